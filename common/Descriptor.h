@@ -1,0 +1,33 @@
+// Sections, keys and fixed values of the package descriptor install.ini and of
+// the builder's scratch file temp.ini.
+#pragma once
+
+namespace desc {
+
+inline constexpr const wchar_t* InstallIni = L"install.ini";  // file name
+inline constexpr const wchar_t* TempIni = L"temp.ini";        // file name
+
+// Sections.
+inline constexpr const wchar_t* Main = L"install.ini";  // named after the file
+inline constexpr const wchar_t* Files = L"Files";
+inline constexpr const wchar_t* ProgressBarSection = L"ProgressBar";
+
+// Keys of section install.ini.
+inline constexpr const wchar_t* Name = L"Name";
+inline constexpr const wchar_t* Author = L"Author";
+inline constexpr const wchar_t* AuthEmail = L"AuthEmail";
+inline constexpr const wchar_t* WWW = L"WWW";
+inline constexpr const wchar_t* Copyright = L"Copyright";
+inline constexpr const wchar_t* Readme = L"Readme";
+inline constexpr const wchar_t* MmType = L"mmType";
+inline constexpr const wchar_t* Timer = L"Timer";
+inline constexpr const wchar_t* TotalFiles = L"TotalFiles";
+// Key of section ProgressBar.
+inline constexpr const wchar_t* Smooth = L"Smooth";
+// Keys of section Files: "File" + n, n from 1.
+inline constexpr const wchar_t* FilePrefix = L"File";
+
+// A package with exactly this name (case-sensitive) runs in demo mode.
+inline constexpr const wchar_t* DemoName = L"Quillet Demo";
+
+}  // namespace desc

@@ -1,0 +1,18 @@
+// The error report both programs end with on an unexpected failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/system.h"
+
+// The address of the web page that explains the error numbers; a setting of the
+// build. It is shown in the report, never opened.
+extern const std::wstring ErrorCodesAddress;
+// The product's own web site, a setting of the build.
+extern const std::wstring ProductWebSite;
+
+// Shows the system-modal warning box "Quillet Error <number>" with the four lines
+// of the report, then ends the program.
+[[noreturn]] void ReportError(int32_t number, const std::wstring& description);
+[[noreturn]] void ReportError(const sys::Status& failure);

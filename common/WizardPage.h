@@ -1,0 +1,46 @@
+// The frame every wizard page of both programs stands on: the white banner with
+// its title, the two etched rules and the three buttons, in a fixed-size window.
+// The page table gives each page its banner text and its buttons' starting state.
+#pragma once
+
+#include <string>
+
+#include "platform/forms.h"
+
+// One row of the page table.
+struct PageSpec {
+    const char* program;  // "setup" or "packsmith"
+    const char* page;     // the form's name, e.g. "frmAR1"
+    const wchar_t* banner;
+    const wchar_t* caption;  // window caption
+    // Buttons: caption (nullptr = the standard one), enabled, visible.
+    const wchar_t* cancelCaption;
+    bool cancelEnabled, cancelVisible;
+    const wchar_t* backCaption;
+    bool backEnabled, backVisible;
+    const wchar_t* nextCaption;
+    bool nextEnabled, nextVisible;
+    bool nextIsDefault;  // Enter presses Next
+    bool closeBox;
+    bool programIcon;
+    ui::MouseShape mouse;
+};
+
+// The row of a page; throws std::out_of_range for a page the table lacks.
+const PageSpec& pageSpec(const std::string& page);
+
+class WizardPage : public ui::Form {
+public:
+    explicit WizardPage(const std::string& pageName);
+
+    ui::PictureBox Picture1;
+    ui::Label lblBanner;
+    ui::Frame fraTopBorder;
+    ui::Frame fraBottomBorder;
+    ui::Button cmdCancel;
+    ui::Button cmdBack;
+    ui::Button cmdNext;
+
+    static constexpr int Width = 6840;  // client area, twips
+    static constexpr int Height = 4845;
+};

@@ -1,0 +1,33 @@
+// The three private-profile functions the INI routines call. On Windows they are
+// the system's own; on other hosts the platform layer supplies functions with the
+// same names, signatures and behaviour (platform/host/profile.cpp), which take
+// Windows paths and map them through platform/hostpath.h.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdint>
+
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using INT = int;
+using BOOL = int;
+using LPCSTR = const char*;
+using LPSTR = char*;
+
+// Copies the value of `key` in section `app` of `file` (or `def` when the key is
+// missing) into `ret`, cut to fit `size` with its terminating zero; returns the
+// number of characters copied without the terminator. See the host source for the
+// cases with a null section or key.
+DWORD GetPrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR ret, DWORD size,
+                               LPCSTR file);
+
+// The decimal number at the start of the value, 0 when there is none, `def` when
+// the key is missing.
+UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT def, LPCSTR file);
+
+// Stores a value (a null `str` deletes the key, a null `key` the section); the
+// file is created when its folder exists. Returns nonzero on success.
+BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR str, LPCSTR file);
+#endif

@@ -1,0 +1,98 @@
+// Files and processes as the programs see them. Paths are Windows paths
+// ("C:\Games\Midtown Madness 2"), joined by the callers with "\"; the host
+// build maps them onto its own file system (platform/hostpath.h).
+//
+// Every operation that can fail returns a Status; a failed Status carries an
+// error number and a description in the style of the programs' error report,
+// so a caller can hand it on to the user as it stands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+// Error numbers the file layer reports. They follow the classic run-time
+// numbering, which is what the error report's web page explains.
+enum ErrorNumber : int32_t {
+    errOverflow = 6,
+    errFileNotFound = 53,
+    errDiskFull = 61,
+    errDeviceUnavailable = 68,
+    errPermissionDenied = 70,
+    errPathFileAccess = 75,
+    errPathNotFound = 76,
+    errCannotStart = 31000,  // a program or address could not be started
+    errRefusedPath = 31001,  // a path that would leave its folder
+};
+
+struct Status {
+    int32_t number = 0;        // 0: success
+    std::wstring description;  // empty on success
+    bool ok() const { return number == 0; }
+    static Status success() { return {}; }
+    static Status failure(int32_t number, std::wstring description) {
+        return {number, std::move(description)};
+    }
+};
+
+// The folder that holds the running executable, without a closing "\".
+std::wstring exeFolder();
+
+// Everything on the command line after the program's name, as one text.
+std::wstring commandLineArgs();
+
+// Copies a file, replacing the target if it exists.
+Status copyFile(const std::wstring& from, const std::wstring& to);
+
+// Moves a file over another in one step (the target is replaced, or stays as it
+// was if the move fails). Both paths lie on the same volume.
+Status replaceFile(const std::wstring& from, const std::wstring& to);
+
+// The length of a file in bytes.
+Status fileLength(const std::wstring& path, int64_t& length);
+
+bool fileExists(const std::wstring& path);    // an existing file, not a folder
+bool folderExists(const std::wstring& path);  // an existing folder
+
+// Creates one folder level; the parent must exist. An existing folder is success.
+Status makeDir(const std::wstring& path);
+
+Status deleteFile(const std::wstring& path);
+Status removeDir(const std::wstring& path);  // an empty folder
+
+// Starts a program as a separate process, its window shown normally and
+// activated, without waiting for it. The path names the executable itself; it is
+// handed over quoted, with no shell between, so blanks in folders are safe.
+Status startProgram(const std::wstring& path);
+
+// Opens a web address (http or https) in the user's default browser.
+Status openInBrowser(const std::wstring& url);
+
+// The current drive ("c:") and folder ("C:\Games") of the process.
+std::wstring currentDrive();
+std::wstring currentFolder();
+
+// The machine's drives, as drive letters with a colon ("c:"), in order, and a
+// label for display ("c: [SYSTEM]").
+struct Drive {
+    std::wstring letter;  // "c:"
+    std::wstring label;   // what the drive list shows
+};
+std::vector<Drive> drives();
+
+// The current folder of a drive ("c:" -> "C:\Games"), its root when unknown.
+std::wstring driveFolder(const std::wstring& drive);
+
+// The subfolders and the files of a folder, sorted without regard to case.
+// A file matches when its name matches one of the ";"-separated wildcard
+// patterns ("*.rtf;*.txt"), compared without regard to case.
+Status listFolders(const std::wstring& folder, std::vector<std::wstring>& names);
+Status listFiles(const std::wstring& folder, const std::wstring& patterns,
+                 std::vector<std::wstring>& names);
+
+// Wildcard match ("*" and "?") without regard to case, as the file lists use it.
+bool matchesPattern(const std::wstring& name, const std::wstring& patterns);
+
+}  // namespace sys

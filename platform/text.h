@@ -1,0 +1,33 @@
+// Text helpers shared by both programs: the programs hold text as wide
+// characters, INI files and the Windows "A" functions speak the ANSI code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Wide text to the system's ANSI code page and back. Where the platform has no
+// ANSI code page of its own (the host build), Windows-1252 is used.
+std::string toAnsi(std::wstring_view wide);
+std::wstring fromAnsi(std::string_view ansi);
+
+// UTF-8, for logs, transcripts and test output.
+std::string toUtf8(std::wstring_view wide);
+std::wstring fromUtf8(std::string_view utf8);
+
+std::wstring upper(std::wstring_view s);  // ASCII and Latin-1 letters
+std::wstring lower(std::wstring_view s);
+std::wstring trim(std::wstring_view s);  // blanks (spaces and tabs) at both ends
+
+// Decimal, without separators or padding: the form every number takes in texts.
+std::wstring dec(long long n);
+
+// Parses a whole decimal number the way the programs' number conversions do:
+// optional blanks, optional sign, digits, optional trailing blanks, nothing else.
+bool parseWhole(std::wstring_view s, long long& out);
+
+inline constexpr const wchar_t* CRLF = L"\r\n";
+
+}  // namespace text
