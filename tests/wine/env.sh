@@ -1,0 +1,75 @@
+# Sourced by the tests that run Windows programs under Wine: a virtual X display
+# and one Wine prefix for the whole test run (made once, reused by every test).
+#
+#   source tests/wine/env.sh; wine_env_up; wine "$exe" ...; wine_env_down
+#
+# QUILLET_WINE_ROOT (default: build/wine) holds the prefix; the prefix is made
+# again when it was made by another Wine or before 32-bit Wine was installed.
+
+_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+QUILLET_SOURCE_DIR="$(cd "$_here/../.." && pwd)"
+QUILLET_WINE_ROOT="${QUILLET_WINE_ROOT:-$QUILLET_SOURCE_DIR/build/wine}"
+export WINEPREFIX="$QUILLET_WINE_ROOT/prefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+
+_started_xvfb=""
+
+wine_display_up() {
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        _started_xvfb=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 1 50); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            sleep 0.1
+        done
+        kill "$_started_xvfb" 2>/dev/null
+        _started_xvfb=""
+    done
+    echo "env.sh: could not start a virtual display" >&2
+    return 1
+}
+
+wine_prefix_up() {
+    local stamp="$QUILLET_WINE_ROOT/prefix.stamp"
+    local want
+    want="$(wine --version 2>/dev/null) $(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null)"
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -d "$WINEPREFIX/drive_c" ]; then
+        return 0
+    fi
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$QUILLET_WINE_ROOT"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    # Wine's own fonts, and the faces the windows ask for, so that what a test or
+    # a screenshot sees is what Windows shows.
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    local key='HKCU\Software\Wine\Fonts\Replacements'
+    wine reg add "$key" /v "Times New Roman" /d "Liberation Serif" /f >/dev/null 2>&1
+    wine reg add "$key" /v "MS Sans Serif" /d "Tahoma" /f >/dev/null 2>&1
+    wine reg add "$key" /v "Microsoft Sans Serif" /d "Tahoma" /f >/dev/null 2>&1
+    wineserver -w
+    echo "$want" >"$stamp"
+}
+
+wine_env_up() {
+    wine_display_up || return 1
+    wine_prefix_up
+}
+
+wine_env_down() {
+    wineserver -k 2>/dev/null || true
+    if [ -n "$_started_xvfb" ]; then
+        kill "$_started_xvfb" 2>/dev/null || true
+        _started_xvfb=""
+    fi
+}
+
+# A Windows path (Z:\...) for a host path, as Wine sees it.
+winpath() { winepath -w "$1" 2>/dev/null; }
