@@ -12,9 +12,9 @@ std::wstring ReadIniString(const std::wstring& path, const std::wstring& section
 
 // The whole number at the start of the value, 0 when the value does not start
 // with one, `def` when the key is missing.
-int32_t ReadIniInt(const std::wstring& path, const std::wstring& section,
-                   const std::wstring& key, int16_t def);
+int32_t ReadIniInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                   int16_t def);
 
 // Stores a value; CR and LF in it become blanks. A refused write goes unnoticed.
-void WriteIniString(const std::wstring& path, const std::wstring& section,
-                    const std::wstring& key, const std::wstring& value);
+void WriteIniString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+                    const std::wstring& value);

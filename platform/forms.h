@@ -51,15 +51,15 @@ enum class Kind {
 
 // What changed on a control or form, so that a backend updates only that.
 enum class Prop {
-    Text,      // caption or text
+    Text,  // caption or text
     Enabled,
     Visible,
     Rect,
-    Value,     // check/option state, progress value, up-down value
-    Range,     // progress minimum and maximum
-    Style,     // progress look, fonts, colours, read-only
-    Items,     // list contents
-    Selection, // list index
+    Value,      // check/option state, progress value, up-down value
+    Range,      // progress minimum and maximum
+    Style,      // progress look, fonts, colours, read-only
+    Items,      // list contents
+    Selection,  // list index
     Icon,
     Cursor,
 };
@@ -160,9 +160,12 @@ public:
     Button(Form& f, std::string name, Rect r, std::wstring caption);
     const std::wstring& caption() const { return caption_; }
     void setCaption(std::wstring c);
-    // The user presses the button (mouse, keyboard or accessibility client).
-    // A button the user cannot reach is not pressed.
-    void click();
+    // The user clicks the button (mouse, Space, an accessibility client).
+    // A button the user cannot reach (hidden or disabled) is not pressed: false.
+    bool click();
+    // The button's role key (Enter for the default button, Esc for the cancel
+    // button) presses it when it is enabled, even where it is hidden.
+    bool press();
 
     std::function<void()> onClick;
 
@@ -178,7 +181,8 @@ public:
     const std::wstring& caption() const { return caption_; }
     const std::wstring& address() const { return address_; }
     void setAddress(std::wstring a) { address_ = std::move(a); }
-    void click();
+    // Opens the address when it is a web address; false when nothing opened.
+    bool click();
     Align align = Align::Left;
 
 private:
@@ -202,7 +206,7 @@ public:
     bool value() const { return value_; }
     void setValue(bool v);
     int index() const { return index_; }
-    void click();  // the user selects it: checks it, then runs the group's onClick
+    bool click();  // the user selects it: checks it, then runs the group's onClick
 
 private:
     friend class OptionGroup;
@@ -232,7 +236,7 @@ public:
     void setCaption(std::wstring c);
     bool value() const { return value_; }
     void setValue(bool v);
-    void click();  // the user toggles it
+    bool click();  // the user toggles it
     std::function<void()> onClick;
 
 private:
@@ -313,7 +317,8 @@ public:
     };
     const std::vector<Entry>& entries() const { return entries_; }
     int listIndex() const { return index_; }
-    void userSelect(int i);  // highlights an entry; does not open it
+    void userSelect(int i);                           // highlights an entry; does not open it
+    int indexOfPath(const std::wstring& path) const;  // -1 when not listed
     // The user opens an entry (double-click, or Enter): as setPath.
     sys::Status userOpen(int i);
     std::function<void()> onChange;
@@ -501,7 +506,7 @@ public:
 private:
     friend class Control;
     friend class Timer;
-    friend class Runtime;
+    friend void abandonAllForms();
     std::string name_;
     std::wstring caption_;
     int width_, height_;
@@ -603,5 +608,9 @@ public:
 
 void setBackend(Backend* b);
 Backend& backend();
+
+// Forgets every form without running a handler, for a backend that ends a
+// program without ending the process (the headless one, between test runs).
+void abandonAllForms();
 
 }  // namespace ui

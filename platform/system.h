@@ -50,6 +50,9 @@ Status copyFile(const std::wstring& from, const std::wstring& to);
 // was if the move fails). Both paths lie on the same volume.
 Status replaceFile(const std::wstring& from, const std::wstring& to);
 
+// The whole content of a file.
+Status readFile(const std::wstring& path, std::string& bytes);
+
 // The length of a file in bytes.
 Status fileLength(const std::wstring& path, int64_t& length);
 

@@ -78,7 +78,7 @@ public:
     // Why the run failed ("unexpected box: ...", "stuck: ...", a handler's
     // exception, "time limit"), "" when it did not.
     const std::string& failure() const;
-    bool scriptDone() const;  // every scripted step was taken
+    bool scriptDone() const;          // every scripted step was taken
     std::string pendingStep() const;  // the step the script stopped at, if any
     // The transcript, one line an event:
     //   "load NAME", "show NAME", "hide NAME", "unload NAME",

@@ -1,0 +1,24 @@
+#include "common/ErrorReport.h"
+
+#include "platform/forms.h"
+#include "platform/text.h"
+
+const std::wstring ErrorCodesAddress = QUILLET_ERROR_CODES_ADDRESS;
+const std::wstring ProductWebSite = QUILLET_WEB_SITE;
+
+void ReportError(int32_t number, const std::wstring& description) {
+    ui::MessageBox box;
+    box.title = L"Quillet Error " + text::dec(number);
+    box.text = L"The following error has occured:\r\n" + description + L"\r\nError ID: " +
+               text::dec(number) + L"\r\nPlease visit '" + ErrorCodesAddress +
+               L"' for more information.";
+    box.icon = ui::BoxIcon::Warning;
+    box.buttons = ui::BoxButtons::OK;
+    box.systemModal = true;
+    ui::msgBox(box);
+    ui::endProgram();
+}
+
+void ReportError(const sys::Status& failure) {
+    ReportError(failure.number, failure.description);
+}

@@ -1,0 +1,148 @@
+// The forms model and the headless runtime: page operations, the program's end,
+// keyboard roles, timers on the virtual clock and the scripted user.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+#include "platform/forms.h"
+#include "platform/headless/harness.h"
+
+namespace {
+
+using headless::Session;
+using ui::BoxAnswer;
+
+class Page : public ui::Form {
+public:
+    Page() : ui::Form("Page", L"Quillet 2.0", 6840, 4845) {
+        cancelButton = &cmdCancel;
+        defaultButton = &cmdNext;
+        onLoad = [this] { ++loads; };
+        cmdNext.onClick = [this] { ++nexts; };
+        cmdCancel.onClick = [this] { ++cancels; };
+        tmr.onTick = [this] {
+            ++ticks;
+            if (ticks == 3) unload();
+        };
+    }
+    ui::Button cmdCancel{*this, "cmdCancel", {120, 4440, 1215, 375}, L"&Cancel"};
+    ui::Button cmdNext{*this, "cmdNext", {5520, 4440, 1215, 375}, L"&Next >>"};
+    ui::Timer tmr{*this, "tmr", 1000, true};
+    int loads = 0, nexts = 0, cancels = 0, ticks = 0;
+};
+
+ui::FormSlot<Page> page;
+ui::Form* pageIfLoaded() {
+    return page.ifLoaded();
+}
+
+TEST(FormsRuntime, ModalShowWaitsForTheTimerToUnloadTheForm) {
+    Session s;
+    int64_t returnedAt = -1;
+    s.run([&] {
+        page->showModal();
+        returnedAt = s.now();
+    });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_EQ(returnedAt, 3000);
+    EXPECT_EQ(s.ticksOf("tmr"), (std::vector<int64_t>{1000, 2000, 3000}));
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.transcriptText(), "load Page\nshow Page\nunload Page\nend\n");
+}
+
+TEST(FormsRuntime, AnUnloadedFormIsBuiltAfreshOnTheNextShow) {
+    Session s;
+    int firstLoads = 0;
+    s.run([&] {
+        page->show();
+        firstLoads = page->loads;
+        page->unload();
+        page->show();
+        EXPECT_EQ(page->loads, 1);  // a new instance, loaded once
+        page->unload();
+    });
+    EXPECT_EQ(firstLoads, 1);
+    EXPECT_TRUE(s.ended());
+}
+
+TEST(FormsRuntime, EnterAndEscPressTheirButtonsOnlyWhenEnabledEvenIfHidden) {
+    Session s;
+    s.onForm(pageIfLoaded, [](ui::Form& f) {
+        auto& p = static_cast<Page&>(f);
+        p.cmdNext.setVisible(false);
+        p.pressEnter();  // hidden but enabled: pressed
+        p.cmdCancel.setEnabled(false);
+        p.pressEscape();  // disabled: nothing
+        p.cmdCancel.setEnabled(true);
+        p.pressEscape();
+        EXPECT_FALSE(p.cmdNext.click());  // a hidden button cannot be clicked
+        EXPECT_EQ(p.nexts, 1);
+        EXPECT_EQ(p.cancels, 1);
+        p.unload();
+    });
+    s.run([] { page->show(); });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_TRUE(s.scriptDone());
+}
+
+TEST(FormsRuntime, MessageBoxesTakeTheScriptedAnswersAndAnUnexpectedBoxFails) {
+    Session s;
+    s.answer(BoxAnswer::No, L"sure");
+    BoxAnswer got = BoxAnswer::OK;
+    s.run([&] {
+        got = ui::msgBox({L"Are you sure?", L"Quillet 2.0", ui::BoxIcon::Question,
+                          ui::BoxButtons::YesNo, 2, false});
+        ui::msgBox({L"Surprise", L"Quillet 2.0", ui::BoxIcon::Information});
+    });
+    EXPECT_EQ(got, BoxAnswer::No);
+    EXPECT_EQ(s.failure(), "unexpected box: Quillet 2.0 | Surprise");
+}
+
+TEST(FormsRuntime, AWaitWithNothingToWaitForIsReportedAsStuck) {
+    Session s;
+    s.run([] {
+        page->show();
+        page->tmr.setEnabled(false);
+        ui::waitWhile([] { return true; });
+    });
+    EXPECT_NE(s.failure().find("stuck"), std::string::npos);
+}
+
+TEST(FormsRuntime, TheProgramEndsWhenItsLastFormIsUnloadedAfterStartUp) {
+    Session s;
+    s.click(pageIfLoaded, "cmdNext").after(500, [] { page->unload(); });
+    s.run([] { page->show(); });
+    EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.now(), 500);
+    EXPECT_TRUE(s.scriptDone());
+}
+
+TEST(WebAddresses, OnlyHttpHttpsAndBareWwwAddressesAreWebAddresses) {
+    struct Case {
+        const wchar_t* address;
+        bool web;
+        const wchar_t* url;
+    } cases[] = {
+        {L"http://example.org", true, L"http://example.org"},
+        {L"HTTPS://example.org/page?x=1", true, L"HTTPS://example.org/page?x=1"},
+        {L"www.example.org", true, L"http://www.example.org"},
+        {L"  www.example.org  ", true, L"http://www.example.org"},
+        {L"", false, L""},
+        {L"C:\\Windows\\notepad.exe", false, L""},
+        {L"file:///C:/x", false, L""},
+        {L"mailto:a@b.c", false, L""},
+        {L"javascript:alert(1)", false, L""},
+        {L"http://", false, L""},
+        {L"http://a b", false, L""},
+        {L"\\\\server\\share", false, L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::isWebAddress(c.address), c.web)
+            << std::string(c.address, c.address + wcslen(c.address));
+        if (c.web) {
+            EXPECT_EQ(ui::webUrlOf(c.address), c.url);
+        }
+    }
+}
+
+}  // namespace
