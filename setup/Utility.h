@@ -1,0 +1,51 @@
+// The installer's module of shared procedures and its one record of shared state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Everything the installer's windows share, for the life of the process. The
+// start-up fills it, the destination page adds the destination folder, and the
+// engine adds its progress. Text from install.ini is at most 254 characters.
+struct InstallerState {
+    std::wstring Switch;      // the command line, upper-cased and trimmed
+    std::wstring StatusText;  // the loading screen's status line
+    std::wstring SwitchText;  // "Switches Detected: ..." or empty
+    int16_t LoadStep = 0;     // the loading screen's tick count
+    std::wstring SmoothSetting;  // last Smooth value read
+    std::wstring PackageName;
+    std::wstring Author;
+    std::wstring AuthEmail;
+    std::wstring WWW;
+    std::wstring Readme;
+    int16_t GameType = 0;  // 1 Midtown Madness, 2 Midtown Madness 2
+    std::wstring GameName;
+    int16_t TotalFiles = 0;
+    std::wstring DestinationFolder;
+    int16_t CurrentFileIndex = 0;
+    std::wstring CurrentSource;
+};
+
+extern InstallerState State;
+
+// The installer's version numbers, shown in the copyright box.
+inline constexpr int VersionMajor = 2;
+inline constexpr int VersionMinor = 0;
+inline constexpr int VersionRevision = 8;
+
+// The start-up procedure: StartInstaller with an empty text.
+void Main();
+
+// Reads the switch and answers it; "Copyright" (exactly) shows the copyright box.
+void StartInstaller(const std::wstring& text);
+
+// The running installer's folder + "\install.ini", afresh at every call.
+std::wstring IniPath();
+
+// Asks whether to cancel the installation; ends the program on Yes. On No it
+// switches the caller's countdown on again: "Loader" the loading screen's,
+// "Readme" the readme gate's; any other source: nothing.
+void ConfirmCancel(const std::wstring& source);
+
+// True when the package is the demo package (its name is exactly "Quillet Demo").
+bool IsDemoPackage();
