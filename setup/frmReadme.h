@@ -1,0 +1,33 @@
+// The readme gate: shows the author's readme in a window of its own and holds the
+// user there for the package's delay before the wizard proper begins.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/forms.h"
+
+class FrmReadme : public ui::Form {
+public:
+    FrmReadme();
+
+    ui::Label lblReadme{*this,
+                        "lblReadme",
+                        {2257, 60, 5040, 195},
+                        L"In order to install this file, you must read its author's (or "
+                        L"authors') readme."};
+    ui::RichTextBox txtReadMe{*this, "txtReadMe", {0, 360, 9555, 5295}};
+    ui::ProgressBar pgbStatus{*this, "pgbStatus", {180, 5760, 9195, 315}};
+    ui::Label lblLegal{*this, "lblLegal", {60, 6240, 8295, 315}};
+    ui::Button cmdNext{*this, "cmdNext", {8535, 6135, 975, 435}, L"&Cancel"};
+    ui::Timer tmrLegal{*this, "tmrLegal", 1000, true};
+
+    // The seconds still to wait.
+    int16_t SecondsLeft = 0;
+
+private:
+    void Form_Load();
+    void tmrLegal_Timer();
+    void cmdNext_Click();
+};
+
+extern ui::FormSlot<FrmReadme> frmReadme;
