@@ -1,0 +1,226 @@
+#include "setup/Utility.h"
+
+#include "common/Descriptor.h"
+#include "common/INIFuncs.h"
+#include "platform/forms.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "setup/frmAR0.h"
+#include "setup/frmARBAT.h"
+#include "setup/frmARSwitches.h"
+#include "setup/frmReadme.h"
+
+InstallerState State;
+
+namespace {
+
+constexpr const wchar_t* Title = L"Quillet 2.0";
+constexpr const wchar_t* CopyrightNotice = L" Copyright (C) 2026 the Quillet developers.";
+constexpr const wchar_t* AuthorHeading = L"Copyright Message from the .AR file Author:";
+
+ui::BoxAnswer box(std::wstring text, std::wstring title, ui::BoxIcon icon,
+                  ui::BoxButtons buttons = ui::BoxButtons::OK, int defaultButton = 1) {
+    ui::MessageBox b;
+    b.text = std::move(text);
+    b.title = std::move(title);
+    b.icon = icon;
+    b.buttons = buttons;
+    b.defaultButton = defaultButton;
+    return ui::msgBox(b);
+}
+
+std::wstring readText(const wchar_t* key) {
+    return ReadIniString(IniPath(), desc::Main, key, L"");
+}
+
+// Counters are 16-bit. A package whose number does not fit cannot be installed
+// as its author meant, so the installer says which key is wrong and stops before
+// anything is copied.
+int16_t readSmallNumber(const wchar_t* key) {
+    int32_t value = ReadIniInt(IniPath(), desc::Main, key, 0);
+    if (value < INT16_MIN || value > INT16_MAX) {
+        box(L"The key " + std::wstring(key) + L" of install.ini holds " + text::dec(value) +
+                L", which is beyond what this installer supports (the largest number it takes "
+                L"is 32767, the smallest -32768)." +
+                text::CRLF + text::CRLF + L"Nothing was installed.",
+            Title, ui::BoxIcon::Warning);
+        ui::endProgram();
+    }
+    return static_cast<int16_t>(value);
+}
+
+void loadSettings() {
+    State.GameType = readSmallNumber(desc::MmType);
+    if (State.GameType == 1) {
+        State.GameName = L"Midtown Madness: Chicago Edition";
+    } else if (State.GameType == 2) {
+        State.GameName = L"Midtown Madness 2";
+    }
+    State.AuthEmail = readText(desc::AuthEmail);
+    State.Author = readText(desc::Author);
+    State.WWW = readText(desc::WWW);
+    State.PackageName = readText(desc::Name);
+    State.Readme = readText(desc::Readme);
+    State.TotalFiles = readSmallNumber(desc::TotalFiles);
+}
+
+std::wstring switchTextOf(const std::wstring& typed) {
+    return L"Switches Detected: " + text::lower(text::trim(typed));
+}
+
+std::wstring installStatus() {
+    return L"Status: '" + State.PackageName + L"' is preparing the Quillet, please stand by...";
+}
+
+std::wstring helpStatus(const std::wstring& what) {
+    return L"Status: '" + what + L"' is preparing the Quillet (Help Mode), please stand by...";
+}
+
+std::wstring versionLine() {
+    return L"Quillet 2.0 (Internal Version " + text::dec(VersionMajor) + L"." +
+           text::dec(VersionMinor) + L" Rev " + text::dec(VersionRevision) + L")" + CopyrightNotice;
+}
+
+std::wstring copyrightTitle() {
+    return std::wstring(Title) + L" Copyright Information";
+}
+
+[[noreturn]] void showCopyrightBox() {
+    std::wstring copyright = readText(desc::Copyright);
+    std::wstring message = versionLine();
+    if (!copyright.empty()) {
+        message += text::CRLF;
+        message += text::CRLF;
+        message += AuthorHeading;
+        message += text::CRLF;
+        message += copyright;
+    }
+    box(message, copyrightTitle(), ui::BoxIcon::Information);
+    ui::endProgram();
+}
+
+void showLoadingScreen() {
+    frmAR0->showModal();
+}
+
+void installPath() {
+    loadSettings();
+    State.StatusText = installStatus();
+    showLoadingScreen();
+    frmReadme->show();
+}
+
+void promptPath() {
+    std::wstring name = readText(desc::Name);
+    std::wstring author = readText(desc::Author);
+    if (box(L"Would you like to install '" + name + L"' created by " + author + L"?", Title,
+            ui::BoxIcon::Question, ui::BoxButtons::YesNo, 1) == ui::BoxAnswer::No) {
+        return;
+    }
+    loadSettings();
+    State.StatusText = installStatus();
+    State.SwitchText = switchTextOf(State.Switch);
+    showLoadingScreen();
+    frmReadme->show();
+}
+
+void switchListPath() {
+    State.StatusText = helpStatus(L"Quillet Command Line Switches");
+    State.SwitchText = switchTextOf(State.Switch);
+    showLoadingScreen();
+    frmARSwitches->show();
+}
+
+void unrecognisedPath() {
+    box(L"Unknown switch '" + State.Switch + L"'." + text::CRLF + text::CRLF +
+            L"I will now bring up a list of switches.",
+        std::wstring(Title) + L" Error", ui::BoxIcon::Information);
+    State.Switch = L"Command";
+    switchListPath();
+}
+
+void copyrightPath() {
+    State.StatusText = helpStatus(L"Quillet Copyright");
+    State.SwitchText = switchTextOf(State.Switch);
+    showLoadingScreen();
+    showCopyrightBox();
+}
+
+void copyrightThenInstallPath() {
+    State.StatusText = helpStatus(L"Quillet Copyright");
+    State.SwitchText = switchTextOf(State.Switch);
+    showLoadingScreen();
+    // Unlike the copyright box, this one always names the author's part and says
+    // what comes next, even when the author left the message empty.
+    box(versionLine() + text::CRLF + text::CRLF + AuthorHeading + text::CRLF +
+            readText(desc::Copyright) + text::CRLF + text::CRLF + L"This will start the installer.",
+        copyrightTitle(), ui::BoxIcon::Information);
+    loadSettings();
+    State.StatusText = helpStatus(State.PackageName);
+    State.SwitchText = switchTextOf(State.Switch);
+    showLoadingScreen();
+    frmReadme->show();
+}
+
+void switchHelpPath() {
+    State.StatusText = helpStatus(L"Quillet Run Time Switch Use");
+    State.SwitchText = switchTextOf(State.Switch);
+    showLoadingScreen();
+    frmARBAT->show();
+}
+
+}  // namespace
+
+void Main() {
+    StartInstaller(L"");
+}
+
+void StartInstaller(const std::wstring& request) {
+    if (request == L"Copyright") showCopyrightBox();
+
+    State.Switch = text::upper(text::trim(sys::commandLineArgs()));
+    const std::wstring& s = State.Switch;
+    if (s == L"PROMPT") {
+        promptPath();
+    } else if (s == L"COMMAND") {
+        switchListPath();
+    } else if (s == L"COPYRIGHT") {
+        copyrightPath();
+    } else if (s == L"COPYRIGHTA") {
+        copyrightThenInstallPath();
+    } else if (s == L"SWAHELP") {
+        switchHelpPath();
+    } else if (s.empty()) {
+        installPath();
+    } else {
+        unrecognisedPath();
+    }
+}
+
+std::wstring IniPath() {
+    return sys::exeFolder() + L"\\" + desc::InstallIni;
+}
+
+void ConfirmCancel(const std::wstring& source) {
+    std::wstring question =
+        L"Are you sure you want to cancel the installation of '" + State.PackageName + L"?'";
+    if (box(question, Title, ui::BoxIcon::Question, ui::BoxButtons::YesNo, 2) ==
+        ui::BoxAnswer::Yes) {
+        box(L"Installation of '" + State.PackageName +
+                L"' was terminated early.  Your system isn't changed, and you may run setup at "
+                L"another time if you want.",
+            Title, ui::BoxIcon::Information);
+        ui::endProgram();
+    }
+    // The caller switched its countdown off while the question was open; it goes
+    // on from where it stood.
+    if (source == L"Loader") {
+        if (FrmAR0* loader = frmAR0.ifLoaded()) loader->tmrLoad.setEnabled(true);
+    } else if (source == L"Readme") {
+        if (FrmReadme* readme = frmReadme.ifLoaded()) readme->tmrLegal.setEnabled(true);
+    }
+}
+
+bool IsDemoPackage() {
+    return State.PackageName == desc::DemoName;
+}
