@@ -1,0 +1,56 @@
+# Shared by scripts/test.sh and scripts/run-kit.sh: install what the builds and the
+# tests need on a Debian 12 machine, and build the host and the Windows builds.
+#
+#   source scripts/lib.sh; quillet_install; quillet_build
+
+QUILLET_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUILLET_JOBS="${QUILLET_JOBS:-$(nproc)}"
+
+# What the builds, the tests and the kit under Wine need. wine32:i386 runs the
+# 32-bit exes; the fonts give the windows the faces they ask for.
+QUILLET_PACKAGES=(cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 wine64
+                  xvfb x11-utils xdotool imagemagick fonts-liberation python3)
+
+say() { printf '\n== %s\n' "$*"; }
+
+_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# Installs the missing packages; leaves apt alone when nothing is missing.
+quillet_install() {
+    local missing=() p
+    for p in "${QUILLET_PACKAGES[@]}"; do _installed "$p" || missing+=("$p"); done
+    if [ ${#missing[@]} -eq 0 ]; then
+        say "All packages are installed"
+        return 0
+    fi
+    say "Installing: ${missing[*]}"
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        _as_root dpkg --add-architecture i386
+    fi
+    _as_root apt-get update
+    _as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}
+
+# Configures and builds one build folder: _build_one DIR [cmake options...]
+_build_one() {
+    local dir="$1"
+    shift
+    cmake -S "$QUILLET_ROOT" -B "$QUILLET_ROOT/$dir" "$@"
+    cmake --build "$QUILLET_ROOT/$dir" -j"$QUILLET_JOBS"
+}
+
+# The host build (build/host: programs on the headless backend, the tests) and the
+# Windows build (build/win: the exes, laid out in build/kit, and the Wine tests'
+# programs).
+quillet_build() {
+    say "Host build (build/host)"
+    _build_one build/host
+    say "Windows build (build/win, kit in build/kit)"
+    _build_one build/win -DCMAKE_TOOLCHAIN_FILE="$QUILLET_ROOT/cmake/mingw-i686.cmake"
+}

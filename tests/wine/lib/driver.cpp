@@ -1,0 +1,307 @@
+#include "lib/driver.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+namespace e2e {
+namespace {
+
+constexpr int PollMs = 50;
+
+BOOL CALLBACK collectChild(HWND hwnd, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> children(HWND top) {
+    std::vector<HWND> found;
+    EnumChildWindows(top, collectChild, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+struct TopSearch {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectTop(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<TopSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == search->pid && IsWindowVisible(hwnd)) search->found.push_back(hwnd);
+    return TRUE;
+}
+
+Control describe(HWND top, HWND hwnd) {
+    Control c;
+    c.hwnd = hwnd;
+    c.id = GetDlgCtrlID(hwnd);
+    c.cls = className(hwnd);
+    c.text = windowText(hwnd);
+    c.style = GetWindowLongW(hwnd, GWL_STYLE);
+    c.visible = (c.style & WS_VISIBLE) != 0;
+    c.enabled = IsWindowEnabled(hwnd) != FALSE;
+    GetWindowRect(hwnd, &c.rect);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&c.rect), 2);
+    return c;
+}
+
+bool sameCaption(const std::wstring& a, const std::wstring& b) {
+    return withoutAccessKeys(a) == withoutAccessKeys(b);
+}
+
+}  // namespace
+
+Process::Process(Process&& other) noexcept : handle_(other.handle_), pid_(other.pid_) {
+    other.handle_ = nullptr;
+    other.pid_ = 0;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        this->~Process();
+        handle_ = other.handle_;
+        pid_ = other.pid_;
+        other.handle_ = nullptr;
+        other.pid_ = 0;
+    }
+    return *this;
+}
+
+Process::~Process() {
+    if (!handle_) return;
+    if (running()) kill();
+    CloseHandle(handle_);
+}
+
+bool Process::running() const {
+    return handle_ && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Process::waitExit(int timeoutMs) const {
+    if (!handle_ || WaitForSingleObject(handle_, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(handle_, &code);
+    return code;
+}
+
+void Process::kill() const {
+    if (!handle_) return;
+    TerminateProcess(handle_, 255);
+    WaitForSingleObject(handle_, 5000);
+}
+
+Process start(const std::wstring& exe, const std::wstring& args, const std::wstring& folder) {
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!args.empty()) command += L" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+        return {};
+    CloseHandle(pi.hThread);
+    // The program is ready to be driven once its first message loop waits for input.
+    WaitForInputIdle(pi.hProcess, 10000);
+    return Process(pi.hProcess, pi.dwProcessId);
+}
+
+bool Control::isPushButton() const {
+    if (_wcsicmp(cls.c_str(), L"Button") != 0) return false;
+    LONG type = style & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool Control::isDefaultButton() const {
+    return _wcsicmp(cls.c_str(), L"Button") == 0 && (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+std::vector<HWND> topWindows(DWORD pid) {
+    TopSearch search{pid, {}};
+    EnumWindows(collectTop, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring windowText(HWND hwnd) {
+    // WM_GETTEXT rather than GetWindowText: for a control of another process only
+    // the message reaches the control's own text.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    text.resize(got);
+    return text;
+}
+
+std::wstring className(HWND hwnd) {
+    wchar_t name[256];
+    int n = GetClassNameW(hwnd, name, 256);
+    return std::wstring(name, n > 0 ? n : 0);
+}
+
+SIZE clientSize(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+bool isMessageBox(HWND hwnd) {
+    // A message box is a dialog whose text is a static control with the id that
+    // the system's message boxes give it.
+    return className(hwnd) == L"#32770" && GetDlgItem(hwnd, 0xFFFF) != nullptr;
+}
+
+HWND waitWindow(DWORD pid, const std::wstring& title, bool boxes, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + timeoutMs;
+    do {
+        for (HWND hwnd : topWindows(pid))
+            if (isMessageBox(hwnd) == boxes && windowText(hwnd) == title) return hwnd;
+        Sleep(PollMs);
+    } while (GetTickCount64() < until);
+    return nullptr;
+}
+
+bool waitGone(HWND hwnd, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + timeoutMs;
+    do {
+        if (!IsWindow(hwnd) || !IsWindowVisible(hwnd)) return true;
+        Sleep(PollMs);
+    } while (GetTickCount64() < until);
+    return false;
+}
+
+std::vector<Control> controls(HWND top) {
+    std::vector<Control> list;
+    for (HWND hwnd : children(top)) list.push_back(describe(top, hwnd));
+    return list;
+}
+
+std::optional<Control> findByText(HWND top, const std::wstring& text) {
+    for (const Control& c : controls(top))
+        if (c.text == text) return c;
+    return std::nullopt;
+}
+
+std::vector<Control> findByClass(HWND top, const std::wstring& cls) {
+    std::vector<Control> found;
+    for (const Control& c : controls(top))
+        if (_wcsicmp(c.cls.c_str(), cls.c_str()) == 0) found.push_back(c);
+    return found;
+}
+
+bool press(HWND top, const std::wstring& caption) {
+    for (const Control& c : controls(top)) {
+        if (!c.isPushButton() || !sameCaption(c.text, caption)) continue;
+        if (!c.visible || !c.enabled) return false;
+        return PostMessageW(c.hwnd, BM_CLICK, 0, 0) != FALSE;
+    }
+    return false;
+}
+
+std::optional<MessageBoxView> readMessageBox(HWND box) {
+    if (!IsWindow(box) || !isMessageBox(box)) return std::nullopt;
+    MessageBoxView view;
+    view.hwnd = box;
+    view.title = windowText(box);
+    view.text = windowText(GetDlgItem(box, 0xFFFF));
+    for (const Control& c : controls(box)) {
+        if (!c.isPushButton() || !c.visible) continue;
+        view.buttons.push_back(withoutAccessKeys(c.text));
+        if (c.isDefaultButton()) view.defaultButton = withoutAccessKeys(c.text);
+    }
+    return view;
+}
+
+std::optional<MessageBoxView> waitMessageBox(DWORD pid, const std::wstring& title, int timeoutMs) {
+    HWND box = waitWindow(pid, title, true, timeoutMs);
+    if (!box) return std::nullopt;
+    return readMessageBox(box);
+}
+
+bool answer(const MessageBoxView& box, const std::wstring& caption) {
+    return press(box.hwnd, caption);
+}
+
+void sendKey(HWND top, UINT vk) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    HWND target = top;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) && info.hwndFocus &&
+        (info.hwndFocus == top || IsChild(top, info.hwndFocus)))
+        target = info.hwndFocus;
+    UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+int progressPos(HWND bar) {
+    DWORD_PTR pos = 0;
+    SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &pos);
+    return static_cast<int>(pos);
+}
+
+bool screenshot(HWND top, const std::wstring& bmpPath) {
+    RECT r{};
+    if (!GetWindowRect(top, &r)) return false;
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;  // bottom-up, as BMP files store rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+        SelectObject(memory, old);
+        GdiFlush();
+    }
+    if (ok) {
+        DWORD rowBytes = (w * 3 + 3) & ~3u;
+        DWORD imageBytes = rowBytes * h;
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;  // "BM"
+        file.bfOffBits = sizeof file + sizeof bi.bmiHeader;
+        file.bfSize = file.bfOffBits + imageBytes;
+        HANDLE f =
+            CreateFileW(bmpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ok = f != INVALID_HANDLE_VALUE;
+        if (ok) {
+            DWORD written = 0;
+            ok = WriteFile(f, &file, sizeof file, &written, nullptr) &&
+                 WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &written, nullptr) &&
+                 WriteFile(f, bits, imageBytes, &written, nullptr);
+            CloseHandle(f);
+        }
+    }
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+void pause(int ms) {
+    Sleep(ms);
+}
+
+std::wstring withoutAccessKeys(const std::wstring& caption) {
+    std::wstring out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == L'&' && i + 1 < caption.size()) ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
+}  // namespace e2e
