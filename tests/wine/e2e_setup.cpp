@@ -1,0 +1,437 @@
+// End-to-end tests of the real setup.exe under Wine: every command-line switch is
+// run from a package folder of its own, and the windows and message boxes that
+// follow are read and answered as a user would, through the driver.
+//
+//   e2e_setup.exe <kit folder> <work folder> [--jobs N] [--only CASE]
+#include <string>
+#include <vector>
+
+#include "lib/check.h"
+#include "lib/driver.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int StartMs = 20000;    // a first start under Wine can be slow
+constexpr int LoadingMs = 12000;  // the loading screen lasts six one-second ticks
+constexpr int QuickMs = 5000;
+
+const std::wstring Title = L"Quillet 2.0";
+const std::wstring HelpTitle = L"Quillet 2.0 Help";
+const std::wstring CopyrightTitle = L"Quillet 2.0 Copyright Information";
+const std::wstring VersionLine = L"Quillet 2.0 (Internal Version 2.0 Rev 8)";
+
+const std::wstring InstallStatus =
+    L"Status: 'Downtown Cabs' is preparing the Quillet, please stand by...";
+const std::wstring SwitchesStatus =
+    L"Status: 'Quillet Command Line Switches' is preparing the Quillet (Help Mode), please stand "
+    L"by...";
+const std::wstring CopyrightStatus =
+    L"Status: 'Quillet Copyright' is preparing the Quillet (Help Mode), please stand by...";
+const std::wstring SwaHelpStatus =
+    L"Status: 'Quillet Run Time Switch Use' is preparing the Quillet (Help Mode), please stand "
+    L"by...";
+
+const std::wstring SwitchesText =
+    L"Quillet 2.0 Command Line Options:\r\n"
+    L"'Prompt': This tells the installer that you want to get a simple 'Do you want to install "
+    L"(AR Package Name)?' prompt.  Your choices are Yes or No.\r\n"
+    L"'Copyright': This displays the Copyright information for the Quillet, and an optional "
+    L"copyright message from the author (Provided the 'copyright' field of install.ini has a "
+    L"message in it).\r\n"
+    L"'CopyrightA': This displays the Copyright message just like the 'Copyright' switch, but "
+    L"CopyrightA runs the installer after.  CopyrightA Requires you to have a message.\r\n"
+    L"'Command': Brings this screen up.\r\n"
+    L"'SWAHelp': This shows how to pass command line switches that you want the end user to "
+    L"see.\r\n"
+    L"\r\n"
+    L"Notes:\r\n"
+    L"*Sorry, but switches can't be combined\r\n"
+    L"*An example of correctly passing a switch (yes, do include the quotes):\r\n"
+    L"\"C:\\Program Files\\Brindlecote\\Quillet IDK\\Redist\\setup.exe\" Command\r\n";
+
+const std::wstring SwaHelpText =
+    L"Here's how to pass a switch for the end-user to see (provided you're using a "
+    L"Self-Extracting EXE):\r\n"
+    L"1. In your package folder, rename setup.exe to setupa.exe\r\n"
+    L"2. Copy setup.bat to your package folder, and open the copy in the package folder.  You "
+    L"can use Notepad for this.\r\n"
+    L"3. On the line right after 'REM Below, change the switches as needed', change the switch "
+    L"to whatever switch you want to pass.\r\n"
+    L"4. When creating the Self-Extracting EXE, tell it that the program to launch should be "
+    L"'setup.bat'.\r\n"
+    L"I have instructions on the Quillet site on how to set this up for the following "
+    L"programs:\r\n"
+    L"InstallShield PackageForTheWeb 4.0, WinZip Self-Extractor 2.2, and ZipCentral 3.00 (with "
+    L"the exception of WinZip SE, they are free downloads and links to all three are at the "
+    L"Quillet web site)";
+
+const char* const CabsIni =
+    "[install.ini]\r\n"
+    "Name=Downtown Cabs\r\n"
+    "Copyright=Free for personal use\r\n"
+    "Author=J. Doe\r\n"
+    "Readme=readme.txt\r\n"
+    "mmType=2\r\n"
+    "Timer=10\r\n"
+    "TotalFiles=0\r\n";
+
+const char* const NoCopyrightIni =
+    "[install.ini]\r\n"
+    "Name=Downtown Cabs\r\n"
+    "Author=J. Doe\r\n"
+    "Readme=readme.txt\r\n"
+    "TotalFiles=0\r\n";
+
+bool writeFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    CloseHandle(f);
+    return ok;
+}
+
+// A fresh package folder for this case: setup.exe from the kit beside an
+// install.ini with `ini` and a readme. `tag` tells apart packages of one case.
+std::wstring makePackage(const std::string& ini, const std::wstring& tag = L"") {
+    const std::wstring kit = check::args()[0], work = check::args()[1];
+    std::wstring folder = work + L"\\" + check::caseName() + tag;
+    CreateDirectoryW(work.c_str(), nullptr);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    REQUIRE(CopyFileW((kit + L"\\Redist\\setup.exe").c_str(), (folder + L"\\setup.exe").c_str(),
+                      FALSE));
+    REQUIRE(writeFile(folder + L"\\install.ini", ini));
+    REQUIRE(writeFile(folder + L"\\readme.txt", "Drive carefully.\r\n"));
+    return folder;
+}
+
+Process startSetup(const std::wstring& folder, const std::wstring& args) {
+    Process p = start(folder + L"\\setup.exe", args, folder);
+    REQUIRE(p.started());
+    return p;
+}
+
+bool hasText(HWND top, const std::wstring& text) {
+    return findByText(top, text).has_value();
+}
+
+// The button captioned `caption`; the case stops when the window has none.
+Control button(HWND top, const std::wstring& caption) {
+    for (const Control& c : controls(top))
+        if (c.isPushButton() && c.text == caption) return c;
+    check::fail(__FILE__, __LINE__, "no button " + check::show(caption));
+    throw check::Abort{};
+}
+
+struct ButtonState {
+    const wchar_t* caption;
+    bool enabled, visible, isDefault;
+};
+
+// The frame every wizard page shares: client size, and the three buttons in their
+// places with their states.
+void checkPageFrame(HWND page, const ButtonState (&buttons)[3]) {
+    SIZE size = clientSize(page);
+    CHECK_EQ(size.cx, 456);
+    CHECK_EQ(size.cy, 323);
+    const int lefts[3] = {8, 284, 368};  // Cancel, Back, Next
+    for (int i = 0; i < 3; ++i) {
+        Control b = button(page, buttons[i].caption);
+        CHECK_EQ(b.enabled, buttons[i].enabled);
+        CHECK_EQ(b.visible, buttons[i].visible);
+        CHECK_EQ(b.isDefaultButton(), buttons[i].isDefault);
+        CHECK_EQ(b.rect.left, lefts[i]);
+        CHECK_EQ(b.rect.top, 296);
+        CHECK_EQ(b.rect.right - b.rect.left, 81);
+        CHECK_EQ(b.rect.bottom - b.rect.top, 25);
+    }
+}
+
+// Waits for the loading screen and checks it, then, unless `leaveOpen`, waits until
+// it has counted to five and closed itself. Returns the screen's window.
+HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstring& switchText,
+                   bool leaveOpen = false) {
+    HWND screen = waitWindow(p.pid(), Title, false, StartMs);
+    REQUIRE(screen);
+    CHECK(hasText(screen, L"Loading Engine..."));
+    CHECK(hasText(screen, status));
+    std::optional<Control> line = findByText(screen, switchText);
+    CHECK(line.has_value());
+    if (line) {
+        CHECK_EQ(line->rect.left, 100);  // on the button row, between Cancel and Back
+        CHECK_EQ(line->rect.top, 300);
+    }
+    checkPageFrame(screen, {{L"&Cancel", true, true, false},
+                            {L"<< &Back", false, true, false},
+                            {L"&Next >>", false, true, false}});
+    std::vector<Control> bars = findByClass(screen, L"msctls_progress32");
+    REQUIRE(bars.size() == 1);
+    if (leaveOpen) return screen;
+    int highest = 0;
+    ULONGLONG until = GetTickCount64() + LoadingMs;
+    while (IsWindowVisible(screen) && GetTickCount64() < until) {
+        highest = std::max(highest, progressPos(bars[0].hwnd));
+        pause(50);
+    }
+    CHECK(!IsWindowVisible(screen));
+    CHECK_EQ(highest, 5);
+    return screen;
+}
+
+// After the loading screen, the installation goes on in a new "Quillet 2.0"
+// window (the readme gate).
+void installationFollows(const Process& p, HWND loading) {
+    ULONGLONG until = GetTickCount64() + QuickMs;
+    HWND next = nullptr;
+    while (!next && GetTickCount64() < until) {
+        HWND w = waitWindow(p.pid(), Title, false, 100);
+        if (w != loading) next = w;
+    }
+    CHECK(next != nullptr);
+}
+
+// A message box titled `title` with exactly this text and these buttons.
+MessageBoxView expectBox(const Process& p, const std::wstring& title, const std::wstring& text,
+                         const std::vector<std::wstring>& buttons) {
+    std::optional<MessageBoxView> box = waitMessageBox(p.pid(), title, StartMs);
+    REQUIRE(box);
+    CHECK_EQ(box->text, text);
+    CHECK(box->buttons == buttons);
+    return *box;
+}
+
+void answerAndWait(const MessageBoxView& box, const std::wstring& caption) {
+    REQUIRE(answer(box, caption));
+    CHECK(waitGone(box.hwnd, QuickMs));
+}
+
+void expectEnd(const Process& p) {
+    CHECK(p.waitExit(QuickMs).has_value());
+}
+
+// The copyright box of the copyright and About paths, checked to its end.
+void copyrightBoxEnds(const Process& p, const std::wstring& authorText) {
+    std::optional<MessageBoxView> box = waitMessageBox(p.pid(), CopyrightTitle, StartMs);
+    REQUIRE(box);
+    const std::wstring& text = box->text;
+    CHECK_EQ(text.substr(0, VersionLine.size()), VersionLine);
+    if (authorText.empty()) {
+        CHECK(text.find(L"\r\n") == std::wstring::npos);  // the version line alone
+    } else {
+        std::wstring tail = L"\r\n\r\nCopyright Message from the .AR file Author:\r\n" + authorText;
+        CHECK(text.size() > tail.size());
+        CHECK_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail);
+        CHECK(text.find(L"\r\n") == text.size() - tail.size());
+    }
+    CHECK(box->buttons == std::vector<std::wstring>{L"OK"});
+    answerAndWait(*box, L"OK");
+    expectEnd(p);
+}
+
+// A help screen: its frame, banner and text, with the text box read-only.
+HWND helpScreen(const Process& p, const std::wstring& banner, const std::wstring& text) {
+    HWND help = waitWindow(p.pid(), HelpTitle, false, QuickMs);
+    REQUIRE(help);
+    CHECK(hasText(help, banner));
+    checkPageFrame(help, {{L"&Cancel", false, false, false},
+                          {L"&About", true, true, false},
+                          {L"&OK", true, true, true}});
+    std::vector<Control> edits = findByClass(help, L"Edit");
+    REQUIRE(edits.size() == 1);
+    CHECK_EQ(edits[0].text, text);
+    CHECK((edits[0].style & ES_MULTILINE) != 0);
+    CHECK((edits[0].style & ES_READONLY) != 0);
+    CHECK((edits[0].style & WS_VSCROLL) != 0);
+    return help;
+}
+
+}  // namespace
+
+// The prompt switch, in any letter case and with blanks around it, asks first;
+// No ends the program at once with no window.
+CASE(prompt_no) {
+    for (const wchar_t* args : {L"prompt", L"  Prompt  ", L"pRoMpT"}) {
+        check::note("switch " + check::show(args));
+        Process p = startSetup(makePackage(CabsIni), args);
+        MessageBoxView box =
+            expectBox(p, Title, L"Would you like to install 'Downtown Cabs' created by J. Doe?",
+                      {L"Yes", L"No"});
+        CHECK_EQ(box.defaultButton, std::wstring(L"Yes"));
+        CHECK(topWindows(p.pid()) == std::vector<HWND>{box.hwnd});
+        answerAndWait(box, L"No");
+        expectEnd(p);
+    }
+}
+
+// Yes goes on to the loading screen and then into the installation.
+CASE(prompt_yes) {
+    Process p = startSetup(makePackage(CabsIni), L"prompt");
+    answerAndWait(
+        expectBox(p, Title, L"Would you like to install 'Downtown Cabs' created by J. Doe?",
+                  {L"Yes", L"No"}),
+        L"Yes");
+    HWND loading = loadingScreen(p, InstallStatus, L"Switches Detected: prompt");
+    installationFollows(p, loading);
+}
+
+CASE(no_switch) {
+    Process p = startSetup(makePackage(CabsIni), L"");
+    HWND loading = loadingScreen(p, InstallStatus, L"No Switches Detected");
+    installationFollows(p, loading);
+}
+
+// The switch list: loading screen in help mode, then the help screen; OK ends.
+CASE(command) {
+    Process p = startSetup(makePackage(CabsIni), L"command");
+    loadingScreen(p, SwitchesStatus, L"Switches Detected: command");
+    HWND help = helpScreen(p, L"Supported Command Line Switches", SwitchesText);
+    REQUIRE(press(help, L"OK"));
+    expectEnd(p);
+}
+
+// An unknown switch is named upper-cased, then the switch list follows. Switches
+// do not combine, and a slash or quotes make a switch unknown.
+CASE(unknown_switch) {
+    struct Row {
+        const wchar_t* args;
+        const wchar_t* shown;
+    };
+    for (const Row& row :
+         {Row{L"foo", L"FOO"}, Row{L"/prompt", L"/PROMPT"}, Row{L"\"prompt\"", L"\"PROMPT\""},
+          Row{L"prompt copyright", L"PROMPT COPYRIGHT"}}) {
+        check::note("switch " + check::show(row.args));
+        Process p = startSetup(makePackage(CabsIni), row.args);
+        MessageBoxView box = expectBox(p, L"Quillet 2.0 Error",
+                                       L"Unknown switch '" + std::wstring(row.shown) +
+                                           L"'.\r\n\r\nI will now bring up a list of switches.",
+                                       {L"OK"});
+        answerAndWait(box, L"OK");
+        if (std::wstring(row.args) != L"foo") continue;  // the rest of the road is the same
+        loadingScreen(p, SwitchesStatus, L"Switches Detected: command");
+        helpScreen(p, L"Supported Command Line Switches", SwitchesText);
+    }
+}
+
+// The copyright box, with the author's message and without one.
+CASE(copyright) {
+    Process p = startSetup(makePackage(CabsIni), L"copyright");
+    loadingScreen(p, CopyrightStatus, L"Switches Detected: copyright");
+    copyrightBoxEnds(p, L"Free for personal use");
+}
+
+CASE(copyright_without_message) {
+    Process p = startSetup(makePackage(NoCopyrightIni), L"COPYRIGHT");
+    loadingScreen(p, CopyrightStatus, L"Switches Detected: copyright");
+    copyrightBoxEnds(p, L"");
+}
+
+// copyrighta: loading screen, the box with the heading even for an empty message,
+// the loading screen again with the package's status line, then the installation.
+CASE(copyrighta) {
+    Process p = startSetup(makePackage(NoCopyrightIni), L"copyrighta");
+    HWND first = loadingScreen(p, CopyrightStatus, L"Switches Detected: copyrighta");
+    std::optional<MessageBoxView> box = waitMessageBox(p.pid(), CopyrightTitle, QuickMs);
+    REQUIRE(box);
+    const std::wstring tail =
+        L"\r\n\r\nCopyright Message from the .AR file Author:\r\n\r\n\r\nThis will start the "
+        L"installer.";
+    CHECK_EQ(box->text.substr(0, VersionLine.size()), VersionLine);
+    CHECK(box->text.size() > tail.size());
+    CHECK_EQ(box->text.substr(box->text.size() - std::min(box->text.size(), tail.size())), tail);
+    answerAndWait(*box, L"OK");
+    CHECK(waitGone(first, 0));
+    HWND second = loadingScreen(
+        p, L"Status: 'Downtown Cabs' is preparing the Quillet (Help Mode), please stand by...",
+        L"Switches Detected: copyrighta");
+    installationFollows(p, second);
+}
+
+// swahelp: the switch-passing help; Escape does nothing there, Enter is OK.
+CASE(swahelp) {
+    Process p = startSetup(makePackage(CabsIni), L"swahelp");
+    loadingScreen(p, SwaHelpStatus, L"Switches Detected: swahelp");
+    HWND help = helpScreen(p, L"Passing Switches (for a compiled package)", SwaHelpText);
+    sendKey(help, VK_ESCAPE);
+    pause(1000);
+    CHECK(p.running());
+    CHECK(IsWindowVisible(help));
+    sendKey(help, VK_RETURN);
+    expectEnd(p);
+}
+
+// About on either help screen shows the copyright box, and closing it ends.
+CASE(about) {
+    struct Row {
+        const wchar_t* args;
+        const wchar_t* status;
+        const wchar_t* banner;
+        const std::wstring* text;
+    };
+    for (const Row& row : {Row{L"command", SwitchesStatus.c_str(),
+                               L"Supported Command Line Switches", &SwitchesText},
+                           Row{L"swahelp", SwaHelpStatus.c_str(),
+                               L"Passing Switches (for a compiled package)", &SwaHelpText}}) {
+        check::note("switch " + check::show(row.args));
+        Process p = startSetup(makePackage(CabsIni), row.args);
+        loadingScreen(p, row.status, L"Switches Detected: " + std::wstring(row.args));
+        HWND help = helpScreen(p, row.banner, *row.text);
+        REQUIRE(press(help, L"About"));
+        copyrightBoxEnds(p, L"Free for personal use");
+    }
+}
+
+// Cancel on the loading screen, answered No: the count stands still while the
+// question is open and then goes on; the screen closes and the installation follows.
+CASE(loading_cancel_no) {
+    Process p = startSetup(makePackage(CabsIni), L"");
+    HWND screen = loadingScreen(p, InstallStatus, L"No Switches Detected", true);
+    HWND bar = findByClass(screen, L"msctls_progress32")[0].hwnd;
+    ULONGLONG until = GetTickCount64() + LoadingMs;
+    while (progressPos(bar) < 2 && GetTickCount64() < until) pause(50);
+    REQUIRE(press(screen, L"Cancel"));
+    MessageBoxView box =
+        expectBox(p, Title, L"Are you sure you want to cancel the installation of 'Downtown Cabs?'",
+                  {L"Yes", L"No"});
+    CHECK_EQ(box.defaultButton, std::wstring(L"No"));
+    int held = progressPos(bar);
+    pause(2500);
+    CHECK_EQ(progressPos(bar), held);
+    CHECK(IsWindowVisible(screen));
+    answerAndWait(box, L"No");
+    int highest = held;
+    until = GetTickCount64() + LoadingMs;
+    while (IsWindowVisible(screen) && GetTickCount64() < until) {
+        highest = std::max(highest, progressPos(bar));
+        pause(50);
+    }
+    CHECK(!IsWindowVisible(screen));
+    CHECK_EQ(highest, 5);
+    installationFollows(p, screen);
+}
+
+// Escape on the loading screen is Cancel; Yes tells the installation was ended
+// early and the program ends without opening another window.
+CASE(loading_cancel_yes) {
+    Process p = startSetup(makePackage(CabsIni), L"");
+    HWND screen = loadingScreen(p, InstallStatus, L"No Switches Detected", true);
+    sendKey(screen, VK_ESCAPE);
+    answerAndWait(expectBox(p, Title,
+                            L"Are you sure you want to cancel the installation of 'Downtown "
+                            L"Cabs?'",
+                            {L"Yes", L"No"}),
+                  L"Yes");
+    MessageBoxView notice =
+        expectBox(p, Title,
+                  L"Installation of 'Downtown Cabs' was terminated early.  Your system isn't "
+                  L"changed, and you may run setup at another time if you want.",
+                  {L"OK"});
+    answerAndWait(notice, L"OK");
+    expectEnd(p);
+}
+
+int wmain(int argc, wchar_t** argv) {
+    return check::main(argc, argv, 2, L"<kit folder> <work folder>");
+}
