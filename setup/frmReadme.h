@@ -28,6 +28,7 @@ private:
     void Form_Load();
     void tmrLegal_Timer();
     void cmdNext_Click();
+    void CountdownDone();  // the button turns into Next, the line into the last one
 };
 
 extern ui::FormSlot<FrmReadme> frmReadme;

@@ -1,0 +1,68 @@
+#include "setup/frmAR3.h"
+
+#include "platform/text.h"
+#include "setup/Utility.h"
+#include "setup/frmAR2.h"
+#include "setup/frmAR4.h"
+
+ui::FormSlot<FrmAR3> frmAR3;
+
+FrmAR3::FrmAR3() : WizardPage("frmAR3") {
+    onLoad = [this] { Form_Load(); };
+    Dir1.onChange = [this] { Dir1_Change(); };
+    Drive1.onChange = [this] { Drive1_Change(); };
+    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    cmdBack.onClick = [this] { cmdBack_Click(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+}
+
+void FrmAR3::Form_Load() {
+    if (State.GameType == 1) {
+        lblAid.setCaption(L"You must install this file to your " + State.GameName +
+                          L" folder.  By default, Midtown Madness is installed at "
+                          L"'C:\\Program Files\\Microsoft Games\\Midtown Madness'.");
+    } else if (State.GameType == 2) {
+        lblAid.setCaption(L"You must install this file to your " + State.GameName +
+                          L" folder.  By default, Midtown Madness 2 is installed at "
+                          L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'.");
+    }
+    lblPath.setCaption(L"Folder: " + Dir1.path());
+}
+
+void FrmAR3::Dir1_Change() {
+    lblPath.setCaption(L"Folder: " + Dir1.path());
+    State.DestinationFolder = Dir1.path();
+}
+
+// A drive that cannot be read (no disk in it) is named to the user, and the
+// lists go back to the drive and folder that were open; nothing else changes.
+void FrmAR3::Drive1_Change() {
+    if (restoringDrive_) return;
+    sys::Status opened = Dir1.setPath(Drive1.drive());
+    if (!opened.ok()) {
+        ui::msgBox({L"The drive " + text::upper(Drive1.drive()) +
+                        L" cannot be read. Insert a disk or choose another drive.",
+                    L"Quillet 2.0", ui::BoxIcon::Warning});
+        restoringDrive_ = true;
+        Drive1.setDrive(Dir1.path().substr(0, 2));
+        restoringDrive_ = false;
+        return;
+    }
+    Dir1_Change();
+}
+
+void FrmAR3::cmdCancel_Click() {
+    ConfirmCancel(L"");
+}
+
+void FrmAR3::cmdBack_Click() {
+    frmAR2->show();
+    unload();
+}
+
+// The page accepts any folder; the one open in the list is the destination.
+void FrmAR3::cmdNext_Click() {
+    State.DestinationFolder = Dir1.path();
+    frmAR4->show();
+    unload();
+}

@@ -1,0 +1,33 @@
+// The destination page: the user opens the game's folder, which becomes the
+// destination of the installation.
+#pragma once
+
+#include "common/WizardPage.h"
+
+class FrmAR3 : public WizardPage {
+public:
+    FrmAR3();
+
+    ui::Label lblAid{*this,
+                     "lblAid",
+                     {240, 1260, 6375, 855},
+                     L"You must install this file to your %MM_FULL% folder.  For example, a "
+                     L"Midtown Madness 2 file would be installed to 'C:\\Program Files\\Microsoft "
+                     L"Games\\Midtown Madness 2\\' (in this case, if you've accepted the MM2 "
+                     L"installation defaults)."};
+    ui::DriveList Drive1{*this, "Drive1", {360, 2160, 6255, 315}};
+    ui::DirList Dir1{*this, "Dir1", {360, 2520, 6255, 1215}};
+    ui::Label lblPath{*this, "lblPath", {300, 3840, 6435, 375}};
+
+private:
+    void Form_Load();
+    void Dir1_Change();
+    void Drive1_Change();
+    void cmdCancel_Click();
+    void cmdBack_Click();
+    void cmdNext_Click();
+
+    bool restoringDrive_ = false;  // the drive list is being put back after an unreadable drive
+};
+
+extern ui::FormSlot<FrmAR3> frmAR3;

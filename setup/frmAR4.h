@@ -1,0 +1,24 @@
+// The review page: sums up the installation and offers Install.
+#pragma once
+
+#include "common/WizardPage.h"
+
+class FrmAR4 : public WizardPage {
+public:
+    FrmAR4();
+
+    ui::Label lblReady{*this,
+                       "lblReady",
+                       {720, 1140, 5535, 435},
+                       L"Before you install, please review the settings found below.  If "
+                       L"something's not right, simply click Back and fix it."};
+    ui::TextBox txtSettings{*this, "txtSettings", {180, 1680, 6435, 2535}};
+
+private:
+    void Form_Load();
+    void cmdCancel_Click();
+    void cmdBack_Click();
+    void cmdNext_Click();
+};
+
+extern ui::FormSlot<FrmAR4> frmAR4;

@@ -1,0 +1,22 @@
+// The progress page of the file installation engine. It offers no way out: its
+// buttons are disabled and it has no close box.
+#pragma once
+
+#include "common/WizardPage.h"
+
+class FrmAR5a : public WizardPage {
+public:
+    FrmAR5a();
+
+    ui::Label lblStatus{*this, "lblStatus", {360, 1140, 6135, 255}};
+    ui::Label lblDetails{*this, "lblDetails", {360, 1500, 6135, 1335}};
+    ui::ProgressBar pgbStatus{*this, "pgbStatus", {360, 3480, 6135, 315}};
+    // The demo package's pause: every enabling gives exactly one tick.
+    ui::Timer tmrDemo{*this, "tmrDemo", 500, false};
+
+private:
+    void Form_Load();
+    void tmrDemo_Timer();
+};
+
+extern ui::FormSlot<FrmAR5a> frmAR5a;

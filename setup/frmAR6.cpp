@@ -1,0 +1,56 @@
+#include "setup/frmAR6.h"
+
+#include "platform/system.h"
+#include "platform/text.h"
+#include "setup/Utility.h"
+
+ui::FormSlot<FrmAR6> frmAR6;
+
+FrmAR6::FrmAR6() : WizardPage("frmAR6") {
+    onLoad = [this] { Form_Load(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onQueryUnload = [this](bool&, ui::UnloadMode) { Form_QueryUnload(); };
+    onUnload = [this] { Form_Unload(); };
+}
+
+void FrmAR6::Form_Load() {
+    if (IsDemoPackage()) {
+        lblSetup.setCaption(L"Thanks for using the Quillet Demo");
+        chkMM.setVisible(false);
+        chkMM.setValue(false);
+        return;
+    }
+    lblSetup.setCaption(L"The installation is now completed.  If you'd like, you may launch " +
+                        State.GameName + L" by checking the box below before clicking Finish.");
+    chkMM.setCaption(L"Start " + State.GameName);
+}
+
+void FrmAR6::cmdNext_Click() {
+    unload();
+}
+
+// Finish and the close box both come here. The game is started without waiting
+// for it; if it cannot be started the user is told, and the installer ends all
+// the same.
+void FrmAR6::Form_QueryUnload() {
+    if (!chkMM.value()) return;
+    std::wstring game;
+    if (State.GameType == 1) {
+        game = State.DestinationFolder + L"\\MIDTOWN.exe";
+    } else if (State.GameType == 2) {
+        game = State.DestinationFolder + L"\\MIDTOWN2.exe";
+    } else {
+        return;
+    }
+    sys::Status started = sys::startProgram(game);
+    if (!started.ok()) {
+        ui::msgBox({L"Quillet could not start " + State.GameName + L" from '" + game + L"'." +
+                        text::CRLF + started.description + text::CRLF + text::CRLF +
+                        L"The files are installed; you can start the game yourself.",
+                    L"Quillet 2.0", ui::BoxIcon::Warning});
+    }
+}
+
+void FrmAR6::Form_Unload() {
+    ui::endProgram();
+}
