@@ -3,7 +3,7 @@
 # e2e_setup.exe (one package folder per case, in a fresh work folder).
 #   e2e_setup.test.sh KIT_DIR WIN_BUILD_DIR [HOST_TEST_DIR] [e2e_setup options...]
 set -euo pipefail
-kit="$1" win="$2"
+kit="$(cd "$1" && pwd)" win="$(cd "$2" && pwd)"
 shift 2
 [ $# -gt 0 ] && [[ "$1" != --* ]] && shift  # the host test folder: not needed here
 
