@@ -23,8 +23,8 @@ using LPSTR = char*;
 DWORD GetPrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR ret, DWORD size,
                                LPCSTR file);
 
-// The decimal number at the start of the value, 0 when there is none, `def` when
-// the key is missing.
+// The decimal number at the start of the value (or hexadecimal after "0x"), 0
+// when there is none, `def` when the key is missing or its value empty.
 UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT def, LPCSTR file);
 
 // Stores a value (a null `str` deletes the key, a null `key` the section); the

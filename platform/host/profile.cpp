@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>

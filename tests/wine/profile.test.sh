@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The host build's private-profile functions against Windows' own (kernel32
+# under Wine): the same cases run in both, and their output must match byte
+# for byte.
+#   profile.test.sh KIT_DIR WIN_BUILD_DIR HOST_TEST_DIR
+set -euo pipefail
+win="$2" host="$3"
+
+oracle="$win/tools/profile_oracle.exe"
+runner="$host/profile_runner"
+for f in "$oracle" "$runner"; do
+    [ -f "$f" ] || { echo "profile: $f is missing (build both builds first)" >&2; exit 1; }
+done
+
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/profile.XXXXXX")"
+trap 'wine_env_down; rm -rf "$work"' EXIT
+mkdir "$work/host" "$work/wine"
+
+"$runner" "$work/host" >"$work/host.txt"
+wine_env_up
+wine "$oracle" "$(winpath "$work/wine")" >"$work/wine.txt"
+
+if ! diff -u --label windows --label host "$work/wine.txt" "$work/host.txt" >"$work/diff.txt"; then
+    echo "profile: the host functions differ from Windows' (- windows, + host):"
+    cat "$work/diff.txt"
+    exit 1
+fi
+echo "profile: $(wc -l <"$work/host.txt") result lines agree"
