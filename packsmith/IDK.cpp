@@ -1,0 +1,111 @@
+#include "packsmith/IDK.h"
+
+#include "common/Descriptor.h"
+#include "common/INIFuncs.h"
+#include "packsmith/frmARDone.h"
+#include "packsmith/frmARNew0.h"
+#include "packsmith/frmARNew3.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+BuilderState Builder;
+
+void Main() {
+    frmARNew0->show();
+}
+
+std::wstring BuilderFolder() {
+    return sys::exeFolder();
+}
+
+std::wstring InstallIniPath() {
+    return Builder.PackageFolder + L"\\" + desc::InstallIni;
+}
+
+std::wstring TempIniPath() {
+    return Builder.PackageFolder + L"\\" + desc::TempIni;
+}
+
+void IdkMessage(const std::wstring& text, ui::BoxIcon icon) {
+    ui::MessageBox box;
+    box.text = text;
+    box.title = L"Quillet IDK";
+    box.icon = icon;
+    box.buttons = ui::BoxButtons::OK;
+    ui::msgBox(box);
+}
+
+sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
+    std::wstring target = Builder.PackageFolder + L"\\" + name;
+    if (text::lower(source) == text::lower(target) && sys::fileExists(target)) {
+        return sys::Status::success();
+    }
+    return sys::copyFile(source, target);
+}
+
+void DeploySetup() {
+    std::wstring installer = BuilderFolder() + L"\\Redist\\setup.exe";
+    if (!sys::fileExists(installer)) {
+        IdkMessage(L"The installer program '" + installer +
+                       L"' is missing, so the setup cannot be created." + text::CRLF +
+                       L"Put setup.exe into the Redist folder beside the IDK and try again.",
+                   ui::BoxIcon::Warning);
+        return;
+    }
+    sys::Status copied = sys::copyFile(installer, Builder.PackageFolder + L"\\setup.exe");
+    if (!copied.ok()) {
+        IdkMessage(L"The installer program '" + installer +
+                       L"' could not be copied into the package folder." + text::CRLF +
+                       copied.description,
+                   ui::BoxIcon::Warning);
+        return;
+    }
+    frmARDone->show();
+    frmARNew3->unload();
+}
+
+void ConfirmCancel() {
+    std::wstring name = ReadIniString(InstallIniPath(), desc::Main, desc::Name, L"");
+    ui::MessageBox question;
+    question.text = L"Are you sure you want to cancel the creation of '" + name + L"?'";
+    question.title = L"Quillet 2.0";
+    question.icon = ui::BoxIcon::Question;
+    question.buttons = ui::BoxButtons::YesNo;
+    question.defaultButton = 2;
+    if (ui::msgBox(question) != ui::BoxAnswer::Yes) return;
+
+    name = ReadIniString(InstallIniPath(), desc::Main, desc::Name, L"");
+    ui::MessageBox notice;
+    notice.text = L"Creation of '" + name +
+                  L"' was terminated early.  Your system isn't changed, and you may run the IDK "
+                  L"at another time if you want.";
+    notice.title = L"Quillet 2.0";
+    notice.icon = ui::BoxIcon::Information;
+    notice.buttons = ui::BoxButtons::OK;
+    ui::msgBox(notice);
+    ui::endProgram();
+}
+
+void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {
+    std::wstring shown = text::lower(dir.path().substr(0, 2));
+    if (drive.drive() == shown) return;  // already there, or just set back
+    sys::Status opened = dir.setPath(drive.drive());
+    if (!opened.ok()) {
+        IdkMessage(L"The drive " + text::upper(drive.drive()) + L" cannot be read." + text::CRLF +
+                       opened.description + text::CRLF +
+                       L"Insert a disk into the drive, or choose another drive.",
+                   ui::BoxIcon::Warning);
+        drive.setDrive(shown);
+        return;
+    }
+    file.setPath(dir.path());
+}
+
+void FollowFolder(ui::DirList& dir, ui::FileList& file) {
+    sys::Status listed = file.setPath(dir.path());
+    if (!listed.ok()) {
+        IdkMessage(
+            L"The folder '" + dir.path() + L"' cannot be read." + text::CRLF + listed.description,
+            ui::BoxIcon::Warning);
+    }
+}

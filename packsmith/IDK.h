@@ -1,0 +1,49 @@
+// The builder's module of shared procedures and its one record of shared state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/forms.h"
+
+// What the builder's pages share for the life of the process; empty at start-up
+// and never saved. The package folder page is the only one that sets the folder.
+struct BuilderState {
+    std::wstring PackageFolder;    // absolute path of the package being built
+    int16_t ExampleCountdown = 0;  // seconds left in the options page's example
+};
+
+extern BuilderState Builder;
+
+// The start-up procedure: opens the package folder page and returns.
+void Main();
+
+// Puts the installer into the package folder and moves on to the done page. When
+// the installer beside the builder is missing or cannot be copied, it says so and
+// the AR file page stays.
+void DeploySetup();
+
+// Asks whether to cancel the creation of the package; ends the builder on Yes and
+// returns on No. The name comes from the package's install.ini at each use.
+void ConfirmCancel();
+
+// The folder that holds the running builder.
+std::wstring BuilderFolder();
+
+// The package's descriptor and the builder's scratch file in PackageFolder.
+std::wstring InstallIniPath();
+std::wstring TempIniPath();
+
+// A message of the builder's pages: title "Quillet IDK", an OK button.
+void IdkMessage(const std::wstring& text, ui::BoxIcon icon);
+
+// Copies `source` to PackageFolder + "\" + `name`, replacing a file of that name.
+// A source that already is that file is left alone: an author may keep the
+// files in the package folder from the start.
+sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name);
+
+// The browsing of the builder's file-picking windows. A drive that cannot be read
+// is reported and the drive list goes back to the drive the folder list shows, so
+// the lists stay where they were.
+void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file);
+void FollowFolder(ui::DirList& dir, ui::FileList& file);

@@ -1,0 +1,7 @@
+// The builder's entry: the Windows entry point runs this start-up procedure.
+#include "platform/program.h"
+#include "packsmith/IDK.h"
+
+void programStartup() {
+    Main();
+}

@@ -1,0 +1,130 @@
+#include "packsmith/frmARAddARFiles.h"
+
+#include "common/Descriptor.h"
+#include "common/INIFuncs.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARCreate.h"
+#include "packsmith/frmARNew3.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+ui::FormSlot<FrmARAddARFiles> frmARAddARFiles;
+int16_t FrmARAddARFiles::PackageFileCount = 0;
+
+namespace {
+
+std::wstring fileKey(int n) {
+    return desc::FilePrefix + text::dec(n);
+}
+
+}  // namespace
+
+FrmARAddARFiles::FrmARAddARFiles() : WizardPage("frmARAddARFiles") {
+    onLoad = [this] { Form_Load(); };
+    Drive1.onChange = [this] { Drive1_Change(); };
+    Dir1.onChange = [this] { Dir1_Change(); };
+    File1.onDblClick = [this] { File1_DblClick(); };
+    cmdBack.onClick = [this] { cmdBack_Click(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+}
+
+void FrmARAddARFiles::Form_Load() {
+    PickCount = 0;
+}
+
+void FrmARAddARFiles::Drive1_Change() {
+    FollowDrive(Drive1, Dir1, File1);
+}
+
+void FrmARAddARFiles::Dir1_Change() {
+    FollowFolder(Dir1, File1);
+}
+
+// Every pick is recorded at once: the bare name for the installer, the full path
+// for Add. Picks are numbered afresh from File1 at each opening of the window.
+void FrmARAddARFiles::File1_DblClick() {
+    PickCount = static_cast<int16_t>(PickCount + 1);
+    PackageFileCount = PickCount;
+    lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));
+    std::wstring source = File1.path() + L"\\" + File1.fileName();
+    lstFile.addItem(source);
+    WriteIniString(InstallIniPath(), desc::Files, fileKey(PickCount), File1.fileName());
+    WriteIniString(TempIniPath(), desc::Files, fileKey(PickCount), source);
+}
+
+void FrmARAddARFiles::cmdBack_Click() {
+    ui::MessageBox box;
+    box.text =
+        L"*To add an .AR file to your package, double click on the file (the list below the "
+        L"folder list)\r\n*Clicking Add will add all the files to the package and close the Add "
+        L"AR Files window";
+    box.title = L"Quillet IDK Help";
+    box.icon = ui::BoxIcon::Information;
+    box.buttons = ui::BoxButtons::OK;
+    ui::msgBox(box);
+}
+
+void FrmARAddARFiles::cmdNext_Click() {
+    WriteIniString(InstallIniPath(), desc::Main, desc::TotalFiles,
+                   L" " + text::dec(PackageFileCount));
+    frmARCreate->show();
+    long long total = 0;
+    if (!text::parseWhole(ReadIniString(InstallIniPath(), desc::Main, desc::TotalFiles, L""),
+                          total)) {
+        total = 0;
+    }
+    CopyPickedFiles(static_cast<int>(total));
+    ShowSummary(static_cast<int>(total));
+    frmARCreate->unload();
+    unload();
+}
+
+// One step per recorded file, File1 up to TotalFiles, each copied once. Pending
+// events run between the steps so that the page repaints and stays responsive.
+void FrmARAddARFiles::CopyPickedFiles(int total) {
+    FrmARCreate& create = *frmARCreate;
+    create.lblStatus.setCaption(L"Adding Files to Package Folder...");
+    std::wstring ini = InstallIniPath(), temp = TempIniPath();
+    create.pgbStatus.setMin(0);
+    create.pgbStatus.setMax(total);
+    create.pgbStatus.setValue(0);
+    for (int step = 1; step <= total; ++step) {
+        std::wstring source = ReadIniString(temp, desc::Files, fileKey(step), L"");
+        std::wstring name = ReadIniString(ini, desc::Files, fileKey(step), L"");
+        int64_t length = 0;
+        sys::Status done = sys::fileLength(source, length);
+        create.lblStatus.setCaption(L"Adding File (" + text::dec(step) + L" of " +
+                                    ReadIniString(ini, desc::Main, desc::TotalFiles, L"") +
+                                    L"), Size: " + text::dec(length) + L" bytes");
+        ui::doEvents();
+        if (done.ok()) done = CopyIntoPackage(source, name);
+        if (!done.ok()) {
+            IdkMessage(L"File " + text::dec(step) + L" of the package, '" + source +
+                           L"', could not be copied into the package folder." + text::CRLF +
+                           done.description,
+                       ui::BoxIcon::Warning);
+        }
+        create.pgbStatus.setValue(step);
+        ui::doEvents();
+    }
+}
+
+// The whole descriptor as the installer will read it.
+void FrmARAddARFiles::ShowSummary(int total) {
+    std::wstring ini = InstallIniPath();
+    auto main = [&](const wchar_t* key) { return ReadIniString(ini, desc::Main, key, L""); };
+    std::wstring summary =
+        L"Package Name: " + main(desc::Name) + text::CRLF + L"Author's Name: " +
+        main(desc::Author) + text::CRLF + L"Author's Email Address: " + main(desc::AuthEmail) +
+        text::CRLF + L"Author's Copyright: " + main(desc::Copyright) + text::CRLF +
+        L"Total Number of Files: " + main(desc::TotalFiles) + text::CRLF + L"Readme Delay Timer: " +
+        main(desc::Timer) + text::CRLF + L"Midtown Madness Version Needed: " + main(desc::MmType) +
+        text::CRLF + L"Author's Web Site: " + main(desc::WWW) + text::CRLF + L"Readme File: " +
+        main(desc::Readme) + text::CRLF + L"Progress Bar Display: Smooth=" +
+        ReadIniString(ini, desc::ProgressBarSection, desc::Smooth, L"");
+    for (int i = 1; i <= total; ++i) {
+        summary +=
+            text::CRLF + fileKey(i) + L": " + ReadIniString(ini, desc::Files, fileKey(i), L"");
+    }
+    frmARNew3->txtFiles.setText(summary);
+}

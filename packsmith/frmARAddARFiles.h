@@ -1,0 +1,41 @@
+// The collection window: the author picks .ar files by double-clicking them, and
+// Add copies them into the package folder while the creating page shows progress.
+#pragma once
+
+#include <cstdint>
+
+#include "common/WizardPage.h"
+
+class FrmARAddARFiles : public WizardPage {
+public:
+    FrmARAddARFiles();
+
+    ui::DriveList Drive1{*this, "Drive1", {240, 1035, 2895, 315}};
+    ui::DirList Dir1{*this, "Dir1", {240, 1440, 2895, 2760}};
+    ui::Label lblAddFile{*this,
+                         "lblAddFile",
+                         {3360, 1035, 3240, 255},
+                         L"Double-click on a file to add it to your package"};
+    ui::FileList File1{*this, "File1", {3360, 1320, 3240, 1335}, L"*.ar"};
+    ui::ListBox lstFile{*this, "lstFile", {3360, 2760, 3240, 1080}};
+    ui::Label lblAmount{
+        *this, "lblAmount", {3360, 3930, 3240, 255}, L"Amount of files in package: 0"};
+
+    // Files picked since the window was last loaded.
+    int16_t PickCount = 0;
+    // The number of files the package has; it outlives the window, so an Add
+    // after a later opening without a pick copies the recorded files again.
+    static int16_t PackageFileCount;
+
+private:
+    void Form_Load();
+    void Drive1_Change();
+    void Dir1_Change();
+    void File1_DblClick();
+    void cmdBack_Click();
+    void cmdNext_Click();
+    void CopyPickedFiles(int total);
+    void ShowSummary(int total);
+};
+
+extern ui::FormSlot<FrmARAddARFiles> frmARAddARFiles;

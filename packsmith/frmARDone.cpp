@@ -1,0 +1,31 @@
+#include "packsmith/frmARDone.h"
+
+#include "common/Descriptor.h"
+#include "packsmith/IDK.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+ui::FormSlot<FrmARDone> frmARDone;
+
+FrmARDone::FrmARDone() : WizardPage("frmARDone") {
+    cmdTest.onClick = [this] { cmdTest_Click(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+}
+
+// The installer runs as a separate program, as an end user would start it.
+void FrmARDone::cmdTest_Click() {
+    std::wstring installer = Builder.PackageFolder + L"\\setup.exe";
+    sys::Status started = sys::startProgram(installer);
+    if (!started.ok()) {
+        IdkMessage(L"The package's installer '" + installer + L"' could not be started." +
+                       text::CRLF + started.description,
+                   ui::BoxIcon::Warning);
+    }
+}
+
+// The scratch file is gone only when nothing was ever recorded in it, which is
+// no reason to keep the author here.
+void FrmARDone::cmdNext_Click() {
+    sys::deleteFile(TempIniPath());
+    ui::endProgram();
+}

@@ -1,0 +1,24 @@
+// The done page: the author test-runs the finished package, then leaves.
+#pragma once
+
+#include "common/WizardPage.h"
+
+class FrmARDone : public WizardPage {
+public:
+    FrmARDone();
+
+    ui::Label lblDebug{*this,
+                       "lblDebug",
+                       {360, 1200, 6120, 1335},
+                       L"Creation of your setup package is now completed.  You should test it to "
+                       L"ensure that it's built correctly.  If there's a problem, modify "
+                       L"install.ini (which is the complete driving force for the Quillet), and "
+                       L"add / remove .AR files as needed from the folder."};
+    ui::Button cmdTest{*this, "cmdTest", {360, 2880, 1815, 375}, L"&Test Package"};
+
+private:
+    void cmdTest_Click();
+    void cmdNext_Click();
+};
+
+extern ui::FormSlot<FrmARDone> frmARDone;

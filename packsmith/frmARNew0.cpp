@@ -1,0 +1,107 @@
+#include "packsmith/frmARNew0.h"
+
+#include <array>
+
+#include "common/Descriptor.h"
+#include "common/INIFuncs.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARNew1.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+ui::FormSlot<FrmARNew0> frmARNew0;
+
+namespace {
+
+bool isReservedDeviceName(const std::wstring& name) {
+    // Windows keeps these names for devices, with or without an extension.
+    std::wstring base = text::upper(name.substr(0, name.find(L'.')));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    static const std::array<const wchar_t*, 4> plain = {L"CON", L"PRN", L"AUX", L"NUL"};
+    for (const wchar_t* p : plain) {
+        if (base == p) return true;
+    }
+    return base.size() == 4 && (base.rfind(L"COM", 0) == 0 || base.rfind(L"LPT", 0) == 0) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
+// Why no folder can be made at `folder`, before the disk is asked; "" when it
+// can be tried.
+std::wstring folderProblem(const std::wstring& folder) {
+    bool absolute = (folder.size() >= 3 && folder[1] == L':' && folder[2] == L'\\') ||
+                    folder.rfind(L"\\\\", 0) == 0;
+    if (!absolute) return L"The package folder must be a full path, such as C:\\Packages\\Cabs.";
+    std::wstring name = folder.substr(folder.rfind(L'\\') + 1);
+    if (name.empty()) return L"The package needs a name: type it into the Package Name box.";
+    for (wchar_t c : name) {
+        if (c < L' ' || std::wstring_view(L"/:*?\"<>|").find(c) != std::wstring_view::npos) {
+            return L"A folder name cannot contain any of the characters / : * ? \" < > |.";
+        }
+    }
+    if (isReservedDeviceName(name)) {
+        return L"'" + name + L"' is reserved by Windows for a device and cannot be a folder name.";
+    }
+    if (name.back() == L'.' || name.back() == L' ') {
+        return L"A folder name cannot end with a dot or a blank.";
+    }
+    std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
+    if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
+    if (!sys::folderExists(parent)) {
+        return L"Its parent folder '" + parent +
+               L"' does not exist; create that folder first or choose another name.";
+    }
+    return L"";
+}
+
+}  // namespace
+
+FrmARNew0::FrmARNew0() : WizardPage("frmARNew0") {
+    onLoad = [this] { Form_Load(); };
+    txtPackage.onChange = [this] { txtPackage_Change(); };
+    txtProject.onChange = [this] { txtProject_Change(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+}
+
+void FrmARNew0::Form_Load() {
+    txtProject.setText(BuilderFolder() + L"\\New Project Folder");
+    Builder.PackageFolder = txtProject.text();
+    std::wstring name = ReadIniString(InstallIniPath(), desc::Main, desc::Name, L"");
+    if (name.empty()) return;
+    txtPackage.setText(name);  // runs the folder rule
+}
+
+// The folder box follows the name keystroke by keystroke.
+void FrmARNew0::txtPackage_Change() {
+    txtProject.setText(BuilderFolder() + L"\\" + txtPackage.text());
+    Builder.PackageFolder = txtProject.text();
+}
+
+// A folder typed by hand is where the package is built.
+void FrmARNew0::txtProject_Change() {
+    Builder.PackageFolder = txtProject.text();
+}
+
+// The later pages all write into the package folder, so the wizard goes on only
+// once that folder exists.
+void FrmARNew0::cmdNext_Click() {
+    std::wstring folder = txtProject.text();
+    std::wstring problem = folderProblem(folder);
+    if (problem.empty()) {
+        sys::Status made = sys::makeDir(folder);
+        if (!made.ok()) problem = made.description;
+    }
+    if (!problem.empty()) {
+        IdkMessage(
+            L"The package folder '" + folder + L"' could not be created." + text::CRLF + problem,
+            ui::BoxIcon::Warning);
+        return;
+    }
+    WriteIniString(InstallIniPath(), desc::Main, desc::Name, txtPackage.text());
+    frmARNew1->show();
+    unload();
+}
+
+void FrmARNew0::cmdCancel_Click() {
+    ConfirmCancel();
+}

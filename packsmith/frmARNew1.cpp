@@ -1,0 +1,52 @@
+#include "packsmith/frmARNew1.h"
+
+#include "common/Descriptor.h"
+#include "common/INIFuncs.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARNew2.h"
+#include "packsmith/frmARReadmeLocation.h"
+
+ui::FormSlot<FrmARNew1> frmARNew1;
+
+FrmARNew1::FrmARNew1() : WizardPage("frmARNew1") {
+    txtReadme.readOnly = true;  // only the locating window fills it
+    onLoad = [this] { Form_Load(); };
+    txtReadme.onClick = [this] { txtReadme_Click(); };
+    cmdBrowse.onClick = [this] { cmdBrowse_Click(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+}
+
+// A folder that already holds a package shows that package's details.
+void FrmARNew1::Form_Load() {
+    std::wstring ini = InstallIniPath();
+    if (ReadIniString(ini, desc::Main, desc::Name, L"").empty()) return;
+    txtCopyright.setText(ReadIniString(ini, desc::Main, desc::Copyright, L""));
+    txtAName.setText(ReadIniString(ini, desc::Main, desc::Author, L""));
+    txtAWWW.setText(ReadIniString(ini, desc::Main, desc::WWW, L""));
+    txtAEmail.setText(ReadIniString(ini, desc::Main, desc::AuthEmail, L""));
+    txtReadme.setText(ReadIniString(ini, desc::Main, desc::Readme, L""));
+}
+
+void FrmARNew1::txtReadme_Click() {
+    IdkMessage(L"Use the Browse button to locate the readme file.", ui::BoxIcon::Information);
+}
+
+void FrmARNew1::cmdBrowse_Click() {
+    frmARReadmeLocation->show();
+}
+
+void FrmARNew1::cmdNext_Click() {
+    std::wstring ini = InstallIniPath();
+    WriteIniString(ini, desc::Main, desc::Copyright, txtCopyright.text());
+    WriteIniString(ini, desc::Main, desc::Author, txtAName.text());
+    WriteIniString(ini, desc::Main, desc::WWW, txtAWWW.text());
+    WriteIniString(ini, desc::Main, desc::AuthEmail, txtAEmail.text());
+    WriteIniString(ini, desc::Main, desc::Readme, txtReadme.text());
+    frmARNew2->show();
+    hide();
+}
+
+void FrmARNew1::cmdCancel_Click() {
+    ConfirmCancel();
+}

@@ -1,0 +1,48 @@
+// The interface options page: the installer's progress-bar style, the readme
+// delay and the game the package needs, with a live example bar.
+#pragma once
+
+#include "common/WizardPage.h"
+
+class FrmARNew2 : public WizardPage {
+public:
+    FrmARNew2();
+
+    ui::Label lblPGBDisplay{
+        *this, "lblPGBDisplay", {360, 1035, 2760, 255}, L"Progress Bar Display:"};
+    ui::OptionGroup optPGBDisplay;
+    ui::OptionButton optPGBDisplay0{
+        *this, "optPGBDisplay(0)", {480, 1320, 2640, 285}, L"&Smooth Display", optPGBDisplay, 0};
+    ui::OptionButton optPGBDisplay1{
+        *this, "optPGBDisplay(1)", {480, 1650, 2640, 285}, L"&Windows Standard", optPGBDisplay, 1};
+    ui::Label lblExample{*this, "lblExample", {360, 2130, 2760, 255}, L"Progress Bar Example:"};
+    ui::ProgressBar pgbStatus{*this, "pgbStatus", {360, 2430, 2760, 300}};
+    ui::Button cmdStart{*this, "cmdStart", {360, 2880, 1575, 375}, L"&Start Example"};
+    ui::Timer tmrExample{*this, "tmrExample", 1000, false};
+
+    ui::Frame fraMMV{*this, "fraMMV", {3480, 990, 3135, 1110}, L"Midtown Madness Version Needed"};
+    ui::OptionGroup optMMV;
+    ui::OptionButton optMMV0{
+        *this, "optMMV(0)", {240, 330, 2760, 285}, L"Midtown Madness &1", optMMV, 0};
+    ui::OptionButton optMMV1{
+        *this, "optMMV(1)", {240, 690, 2760, 285}, L"Midtown Madness &2", optMMV, 1};
+
+    ui::Label lblReadmeDelay{*this, "lblReadmeDelay", {3480, 2430, 1335, 255}, L"Readme Delay:"};
+    ui::TextBox txtReadmeDelay{*this, "txtReadmeDelay", {4860, 2385, 495, 315}};
+    ui::UpDown udDelay{*this, "udDelay", {5355, 2385, 255, 315}, txtReadmeDelay, 10, 99, 30};
+    ui::Label lblDelayHint{*this,
+                           "lblDelayHint",
+                           {3480, 2820, 3135, 435},
+                           L"(use the up/down arrows to change between 10 and 99 seconds)"};
+
+private:
+    void Form_Load();
+    void optPGBDisplay_Click(int index);
+    void optMMV_Click(int index);
+    void cmdStart_Click();
+    void tmrExample_Timer();
+    void cmdNext_Click();
+    void cmdCancel_Click();
+};
+
+extern ui::FormSlot<FrmARNew2> frmARNew2;

@@ -1,0 +1,28 @@
+#include "packsmith/frmARNew3.h"
+
+#include "packsmith/IDK.h"
+#include "packsmith/frmARAddARFiles.h"
+
+ui::FormSlot<FrmARNew3> frmARNew3;
+
+FrmARNew3::FrmARNew3() : WizardPage("frmARNew3") {
+    txtFiles.multiLine = true;
+    txtFiles.vScroll = true;
+    txtFiles.readOnly = true;
+    cmdAddAR.onClick = [this] { cmdAddAR_Click(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+}
+
+// An open collection window is only brought forward, not loaded again.
+void FrmARNew3::cmdAddAR_Click() {
+    frmARAddARFiles->show();
+}
+
+void FrmARNew3::cmdNext_Click() {
+    DeploySetup();
+}
+
+void FrmARNew3::cmdCancel_Click() {
+    ConfirmCancel();
+}

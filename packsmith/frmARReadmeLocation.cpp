@@ -1,0 +1,57 @@
+#include "packsmith/frmARReadmeLocation.h"
+
+#include "common/Descriptor.h"
+#include "common/INIFuncs.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARNew1.h"
+#include "platform/text.h"
+
+ui::FormSlot<FrmARReadmeLocation> frmARReadmeLocation;
+
+FrmARReadmeLocation::FrmARReadmeLocation() : WizardPage("frmARReadmeLocation") {
+    Drive1.onChange = [this] { Drive1_Change(); };
+    Dir1.onChange = [this] { Dir1_Change(); };
+    File1.onClick = [this] { File1_Click(); };
+    cmdNext.onClick = [this] { cmdNext_Click(); };
+    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+}
+
+void FrmARReadmeLocation::Drive1_Change() {
+    FollowDrive(Drive1, Dir1, File1);
+}
+
+void FrmARReadmeLocation::Dir1_Change() {
+    FollowFolder(Dir1, File1);
+}
+
+void FrmARReadmeLocation::File1_Click() {
+    lblPath.setCaption(L"Absolute Path: " + File1.path() + L"\\" + File1.fileName() + text::CRLF +
+                       L"File Name: " + File1.fileName());
+}
+
+// The window closes only once the readme lies in the package folder under the
+// name the details page will record.
+void FrmARReadmeLocation::cmdNext_Click() {
+    std::wstring name = File1.fileName();
+    if (name.empty()) {
+        IdkMessage(L"Please select the readme file in the file list first.",
+                   ui::BoxIcon::Information);
+        return;
+    }
+    std::wstring source = File1.path() + L"\\" + name;
+    sys::Status copied = CopyIntoPackage(source, name);
+    if (!copied.ok()) {
+        IdkMessage(L"The readme file '" + source +
+                       L"' could not be copied into the package folder." + text::CRLF +
+                       copied.description,
+                   ui::BoxIcon::Warning);
+        return;
+    }
+    WriteIniString(TempIniPath(), desc::Main, desc::Readme, name);
+    frmARNew1->txtReadme.setText(name);
+    unload();
+}
+
+void FrmARReadmeLocation::cmdCancel_Click() {
+    unload();
+}

@@ -1,0 +1,185 @@
+// The package folder page: the folder rule, the prefill from an existing package,
+// a folder typed by hand, and a folder that cannot be created.
+#include "builder_fixture.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARNew0.h"
+#include "packsmith/frmARNew1.h"
+#include "platform/text.h"
+
+namespace {
+
+using ui::BoxAnswer;
+
+TEST_F(BuilderTest, TheFolderBoxFollowsTheNameKeystrokeByKeystroke) {
+    std::vector<std::pair<std::wstring, std::wstring>> seen;
+    s.onForm(page0, [&](ui::Form&) {
+        FrmARNew0& p = *frmARNew0;
+        seen.push_back({p.txtProject.text(), Builder.PackageFolder});
+        for (const wchar_t* typed : {L"C", L"Ca", L"Cab", L""}) {
+            typeInto(p.txtPackage, typed);
+            seen.push_back({p.txtProject.text(), Builder.PackageFolder});
+        }
+    });
+    thenQuit();
+    runBuilder();
+    const std::vector<std::wstring> want = {L"C:\\Kit\\New Project Folder", L"C:\\Kit\\C",
+                                            L"C:\\Kit\\Ca", L"C:\\Kit\\Cab", L"C:\\Kit\\"};
+    ASSERT_EQ(seen.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(seen[i].first, want[i]);
+        EXPECT_EQ(seen[i].second, want[i]);
+    }
+}
+
+TEST_F(BuilderTest, ThePageOpensWithThePackageNamedInTheDefaultFolder) {
+    struct Case {
+        const char* ini;  // the default folder's install.ini, nullptr: none
+        const wchar_t* name;
+        const wchar_t* folder;
+    } cases[] = {
+        {nullptr, L"", L"C:\\Kit\\New Project Folder"},
+        {"[install.ini]\r\nName=Cabs\r\n", L"Cabs", L"C:\\Kit\\Cabs"},
+        {"[install.ini]\r\nName=\r\nAuthor=J. Doe\r\n", L"", L"C:\\Kit\\New Project Folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini ? c.ini : "no install.ini");
+        std::filesystem::remove_all(s.host(L"C:\\Kit\\New Project Folder"));
+        if (c.ini) writeFile(L"C:\\Kit\\New Project Folder\\install.ini", c.ini);
+        headless::Session run;
+        run.mapDrive(L'C', root);
+        run.setExeFolder(Kit);
+        run.setCurrentFolder(Kit);
+        Builder = BuilderState{};
+        std::wstring name, folder, state;
+        run.onForm(page0, [&](ui::Form&) {
+            name = frmARNew0->txtPackage.text();
+            folder = frmARNew0->txtProject.text();
+            state = Builder.PackageFolder;
+            ui::endProgram();
+        });
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(folder, c.folder);
+        EXPECT_EQ(state, c.folder);
+    }
+}
+
+TEST_F(BuilderTest, NextCreatesTheFolderAndReplacesOnlyTheNameOfAnExistingDescriptor) {
+    writeFile(L"C:\\Kit\\Cabs\\install.ini", "[install.ini]\r\nName=Old\r\nAuthor=J. Doe\r\n");
+    writeFile(L"C:\\Kit\\Cabs\\old.ar", "kept");
+    s.onForm(page0, [](ui::Form&) { passFolderPage(L"Cabs"); });
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(ini(L"C:\\Kit\\Cabs\\install.ini", L"install.ini", L"Name"), L"Cabs");
+    EXPECT_EQ(ini(L"C:\\Kit\\Cabs\\install.ini", L"install.ini", L"Author"), L"J. Doe");
+    EXPECT_EQ(readFile(L"C:\\Kit\\Cabs\\old.ar"), "kept");
+    EXPECT_EQ(s.transcript().back(), "end");
+}
+
+TEST_F(BuilderTest, ANameWithABackslashMakesASubfolderOfAnExistingFolder) {
+    std::filesystem::create_directories(s.host(L"C:\\Kit\\a"));
+    s.onForm(page0, [](ui::Form&) { passFolderPage(L"a\\b"); });
+    thenQuit();
+    runBuilder();
+    EXPECT_TRUE(folderExists(L"C:\\Kit\\a\\b"));
+    EXPECT_EQ(ini(L"C:\\Kit\\a\\b\\install.ini", L"install.ini", L"Name"), L"a\\b");
+}
+
+// A folder typed by hand is where the package is built; a later change of the
+// name derives the folder from the name again.
+TEST_F(BuilderTest, AFolderTypedByHandBecomesThePackageFolder) {
+    std::wstring afterEdit, afterRename;
+    s.onForm(page0, [&](ui::Form&) {
+        FrmARNew0& p = *frmARNew0;
+        typeInto(p.txtPackage, L"Cabs");
+        typeInto(p.txtProject, L"C:\\Source\\Cab Package");
+        afterEdit = Builder.PackageFolder;
+        typeInto(p.txtPackage, L"Taxis");
+        afterRename = Builder.PackageFolder;
+        typeInto(p.txtProject, L"C:\\Source\\Cab Package");
+        p.cmdNext.click();
+        passDetailsPage();
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(afterEdit, L"C:\\Source\\Cab Package");
+    EXPECT_EQ(afterRename, L"C:\\Kit\\Taxis");
+    EXPECT_EQ(Builder.PackageFolder, L"C:\\Source\\Cab Package");
+    EXPECT_EQ(ini(L"C:\\Source\\Cab Package\\install.ini", L"install.ini", L"Name"), L"Taxis");
+    EXPECT_EQ(ini(L"C:\\Source\\Cab Package\\install.ini", L"install.ini", L"Author"), L"J. Doe");
+    EXPECT_TRUE(fileExists(L"C:\\Source\\Cab Package\\readme.rtf"));
+    EXPECT_FALSE(folderExists(L"C:\\Kit\\Taxis"));
+}
+
+// Every later page writes into the package folder, so Next explains why the
+// folder cannot be made and stays on the page instead of going on without it.
+TEST_F(BuilderTest, NextExplainsAFolderThatCannotBeCreatedAndStays) {
+    writeFile(L"C:\\Kit\\Taken", "a file, not a folder");
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* why;  // part of the explanation
+    } cases[] = {
+        {L"missing\\Cabs", L"parent folder 'C:\\Kit\\missing' does not exist"},
+        {L"Cabs?", L"cannot contain any of the characters / : * ? \" < > |"},
+        {L"Cabs/Taxis", L"cannot contain"},
+        {L"a:b", L"cannot contain"},
+        {L"<Cabs>", L"cannot contain"},
+        {L"\"Cabs\"", L"cannot contain"},
+        {L"x|y", L"cannot contain"},
+        {L"Tab\tName", L"cannot contain"},
+        {L"CON", L"'CON' is reserved by Windows for a device"},
+        {L"nul.txt", L"'nul.txt' is reserved"},
+        {L"com1", L"reserved"},
+        {L"LPT9", L"reserved"},
+        {L"Cabs.", L"cannot end with a dot or a blank"},
+        {L"Cabs ", L"cannot end with a dot or a blank"},
+        {L"", L"The package needs a name"},
+        {L"Taken", L"a file has that name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.name));
+        headless::Session run;
+        run.mapDrive(L'C', root);
+        run.setExeFolder(Kit);
+        run.setCurrentFolder(Kit);
+        Builder = BuilderState{};
+        bool stayed = false;
+        run.onForm(page0, [&](ui::Form&) {
+            typeInto(frmARNew0->txtPackage, L"x");  // so that deleting it is a change
+            typeInto(frmARNew0->txtPackage, c.name);
+            frmARNew0->cmdNext.click();
+            stayed = page0() && frmARNew0->visible() && !page1();
+            ui::endProgram();
+        });
+        run.answer(BoxAnswer::OK, c.why);
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(run.boxes().size(), 1u);
+        const ui::MessageBox& box = run.boxes()[0].box;
+        EXPECT_EQ(box.title, L"Quillet IDK");
+        EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
+        EXPECT_EQ(box.text.rfind(L"The package folder 'C:\\Kit\\" + std::wstring(c.name) +
+                                     L"' could not be created.\r\n",
+                                 0),
+                  0u)
+            << text::toUtf8(box.text);
+    }
+    EXPECT_FALSE(folderExists(L"C:\\Kit\\missing"));
+    EXPECT_FALSE(folderExists(L"C:\\Kit\\CON"));
+}
+
+TEST_F(BuilderTest, AFolderTypedWithoutADriveIsRefused) {
+    s.onForm(page0, [](ui::Form&) {
+        typeInto(frmARNew0->txtPackage, L"Cabs");
+        typeInto(frmARNew0->txtProject, L"Cabs");
+        frmARNew0->cmdNext.click();
+        EXPECT_EQ(page1(), nullptr);
+    });
+    s.answer(BoxAnswer::OK, L"must be a full path");
+    thenQuit();
+    runBuilder();
+}
+
+}  // namespace
