@@ -17,8 +17,11 @@ namespace ui {
 namespace {
 
 Backend* currentBackend = nullptr;
-std::vector<Form*> loadedList;
-std::set<Form*> liveForms;
+// Forms held by global slots are destroyed at exit, after or before this unit's
+// globals in an order nobody controls; the registries they leave must outlive
+// them, so they are never destroyed.
+std::vector<Form*>& loadedList = *new std::vector<Form*>;
+std::set<Form*>& liveForms = *new std::set<Form*>;
 std::vector<std::unique_ptr<Form>> graveyard;
 int handlerDepth = 0;
 

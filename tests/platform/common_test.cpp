@@ -1,0 +1,346 @@
+// The shared services of both programs: the INI routines, the error report, the
+// page table of the wizard frame and the progress-bar style rule.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/ErrorReport.h"
+#include "common/INIFuncs.h"
+#include "common/ProgressStyle.h"
+#include "common/WizardPage.h"
+#include "platform/headless/harness.h"
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive C: on a fresh temporary folder, with C:\Pkg in it.
+class OnDriveC : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() / "quillet-common-tests" / info->name();
+        fs::remove_all(root);
+        s.mapDrive(L'C', root);
+        fs::create_directories(s.host(L"C:\\Pkg"));
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void writeFile(const std::wstring& path, const std::string& bytes) {
+        std::ofstream(s.host(path), std::ios::binary) << bytes;
+    }
+    headless::Session s;
+    fs::path root;
+    const std::wstring ini = L"C:\\Pkg\\install.ini";
+};
+
+using IniFuncs = OnDriveC;
+
+TEST_F(IniFuncs, ReadsTextAndNumbersAsThePackagesDescribeThem) {
+    std::string longValue(300, 'x');
+    longValue[253] = 'E';  // the last character that is kept
+    writeFile(ini, "[install.ini]\r\nName=Downtown Cabs\r\nLong=" + longValue +
+                       "\r\nQuoted=\"a b\"\r\nPadded=   spaced out   \r\nTotalFiles= 2\r\n"
+                       "Mixed=12abc\r\nWord=abc\r\nEmpty=\r\n[ProgressBar]\r\nSmooth=True\r\n");
+    struct TextCase {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* def;
+        std::wstring expected;
+    } texts[] = {
+        {L"install.ini", L"Name", L"", L"Downtown Cabs"},
+        {L"INSTALL.INI", L"name", L"", L"Downtown Cabs"},
+        {L"Install.Ini", L"NAME", L"", L"Downtown Cabs"},
+        {L"install.ini", L"Long", L"", std::wstring(253, L'x') + L"E"},
+        {L"install.ini", L"Quoted", L"", L"a b"},
+        {L"install.ini", L"Padded", L"", L"spaced out"},
+        {L"install.ini", L"Missing", L"fallback", L"fallback"},
+        {L"install.ini", L"Empty", L"fallback", L""},
+        {L"progressbar", L"smooth", L"False", L"True"},
+        {L"Other", L"Name", L"", L""},
+    };
+    for (const TextCase& c : texts) {
+        SCOPED_TRACE(text::toUtf8(std::wstring(c.section) + L"/" + c.key));
+        EXPECT_EQ(ReadIniString(ini, c.section, c.key, c.def), c.expected);
+    }
+    struct NumberCase {
+        const wchar_t* key;
+        int16_t def;
+        int32_t expected;
+    } numbers[] = {
+        {L"TotalFiles", 0, 2}, {L"Mixed", 0, 12},  {L"Word", 0, 0},
+        {L"Empty", 0, 0},      {L"Missing", 0, 0}, {L"Missing", 7, 7},
+    };
+    for (const NumberCase& c : numbers) {
+        EXPECT_EQ(ReadIniInt(ini, L"install.ini", c.key, c.def), c.expected) << text::toUtf8(c.key);
+    }
+}
+
+TEST_F(IniFuncs, AMissingFileGivesEveryDefaultUnchanged) {
+    const std::wstring none = L"C:\\Pkg\\absent.ini";
+    EXPECT_EQ(ReadIniString(none, L"install.ini", L"Name", L""), L"");
+    EXPECT_EQ(ReadIniString(none, L"ProgressBar", L"Smooth", L"False"), L"False");
+    EXPECT_EQ(ReadIniInt(none, L"install.ini", L"TotalFiles", 0), 0);
+    EXPECT_EQ(ReadIniInt(none, L"install.ini", L"TotalFiles", -5), -5);
+    EXPECT_FALSE(fs::exists(s.host(none)));  // reading creates nothing
+}
+
+TEST_F(IniFuncs, ADefaultLongerThanTheBufferIsCutLikeAValue) {
+    std::wstring def(300, L'd');
+    EXPECT_EQ(ReadIniString(ini, L"install.ini", L"Name", def), std::wstring(254, L'd'));
+}
+
+TEST_F(IniFuncs, WritesReplaceLineBreaksByBlanksAndAreSeenByTheNextRead) {
+    WriteIniString(ini, L"install.ini", L"Copyright", L"Line one\r\nLine two");
+    WriteIniString(ini, L"install.ini", L"Author", L"CR\ralone, LF\nalone");
+    WriteIniString(ini, L"Files", L"File1", L"cabs.ar");
+    EXPECT_EQ(ReadIniString(ini, L"install.ini", L"Copyright", L""), L"Line one  Line two");
+    EXPECT_EQ(ReadIniString(ini, L"install.ini", L"Author", L""), L"CR alone, LF alone");
+    EXPECT_EQ(ReadIniString(ini, L"FILES", L"file1", L""), L"cabs.ar");
+
+    WriteIniString(ini, L"INSTALL.INI", L"author", L"J. Doe");  // the same key, replaced
+    EXPECT_EQ(ReadIniString(ini, L"install.ini", L"Author", L""), L"J. Doe");
+    std::ifstream in(s.host(ini), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("alone"), std::string::npos);
+    EXPECT_EQ(bytes.find("[INSTALL.INI]"), std::string::npos);  // no second section
+}
+
+TEST_F(IniFuncs, TextCrossesAsTheAnsiCodePage) {
+    WriteIniString(ini, L"install.ini", L"Author", L"Jos\u00e9 M\u00fcller");
+    EXPECT_EQ(ReadIniString(ini, L"install.ini", L"Author", L""), L"Jos\u00e9 M\u00fcller");
+    std::ifstream in(s.host(ini), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Jos\xe9 M\xfcller"), std::string::npos);
+}
+
+TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
+    headless::Session s;
+    s.answer(ui::BoxAnswer::OK);
+    s.run([] { ReportError(sys::Status::failure(53, L"File not found: 'C:\\Pkg\\readme.rtf'")); });
+
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_TRUE(s.ended());
+    ASSERT_EQ(s.boxes().size(), 1u);
+    const ui::MessageBox& box = s.boxes()[0].box;
+    EXPECT_EQ(box.title, L"Quillet Error 53");
+    EXPECT_EQ(box.text,
+              L"The following error has occured:\r\n"
+              L"File not found: 'C:\\Pkg\\readme.rtf'\r\n"
+              L"Error ID: 53\r\n"
+              L"Please visit '" +
+                  ErrorCodesAddress + L"' for more information.");
+    EXPECT_FALSE(ErrorCodesAddress.empty());
+    EXPECT_TRUE(box.systemModal);
+    EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(box.buttons, ui::BoxButtons::OK);
+    EXPECT_EQ(s.transcript().back(), "end");
+}
+
+// Every page of both programs, with the state of its buttons when it is created.
+// nullptr captions are the frame's standard ones.
+TEST(PageTable, EveryPageHasItsBannerCaptionAndButtonStates) {
+    using ui::MouseShape;
+    struct Btn {
+        const wchar_t* caption;
+        bool enabled, visible;
+    };
+    struct Row {
+        const char* page;
+        const wchar_t* banner;
+        Btn cancel, back, next;
+        bool nextDefault, closeBox, icon;
+        MouseShape mouse;
+        const wchar_t* caption;
+    };
+    const Btn std_{L"&Cancel", true, true};
+    const Btn back_{L"<< &Back", true, true};
+    const Btn next_{L"&Next >>", true, true};
+    const Btn cancelOff{L"&Cancel", false, true};
+    const Btn backOff{L"<< &Back", false, true};
+    const Btn nextOff{L"&Next >>", false, true};
+    const Btn cancelGone{L"&Cancel", false, false};
+    const Btn backGone{L"<< &Back", false, false};
+    const Btn ok{L"&OK", true, true};
+    const Btn about{L"&About", true, true};
+    const wchar_t* Q = L"Quillet 2.0";
+    const wchar_t* H = L"Quillet 2.0 Help";
+    const MouseShape D = MouseShape::Default;
+    const Row rows[] = {
+        {"frmAR0", L"Loading Engine...", std_, backOff, nextOff, false, false, false,
+         MouseShape::ArrowHourglass, Q},
+        {"frmAR1", L"Welcome to the Quillet Wizard", std_, back_, next_, true, false, true, D, Q},
+        {"frmARDetails", L"AR File Details", cancelGone, backGone, ok, true, true, true, D, Q},
+        {"frmAR2", L"Visit Author's web site?", std_, back_, next_, true, false, true, D, Q},
+        {"frmAR3", L"Where do you want to install?", std_, back_, next_, true, false, true, D, Q},
+        {"frmAR4",
+         L"Ready to Install",
+         std_,
+         back_,
+         {L"&Install", true, true},
+         true,
+         false,
+         true,
+         D,
+         Q},
+        {"frmAR5a", L"Performing Requested Operations", cancelOff, backOff, nextOff, false, false,
+         true, MouseShape::Hourglass, Q},
+        {"frmAR6",
+         L"Install Completed",
+         cancelOff,
+         backOff,
+         {L"&Finish", true, true},
+         true,
+         true,
+         true,
+         D,
+         Q},
+        {"frmARSwitches", L"Supported Command Line Switches", cancelGone, about, ok, true, false,
+         false, D, H},
+        {"frmARBAT", L"Passing Switches (for a compiled package)", cancelGone, about, ok, true,
+         false, false, D, H},
+        {"frmARNew0", L"Create Package Folder", std_, backOff, next_, false, false, false, D, Q},
+        {"frmARNew1", L"AR Package Details", std_, backOff, next_, false, false, false, D, Q},
+        {"frmARReadmeLocation",
+         L"Locate Readme File",
+         std_,
+         backOff,
+         {L"&Open", true, true},
+         false,
+         false,
+         false,
+         D,
+         Q},
+        {"frmARNew2", L"Configure Quillet User Interface", std_, backOff, next_, false, false,
+         false, D, Q},
+        {"frmARNew3",
+         L"Add .AR File(s)",
+         std_,
+         backOff,
+         {L"&Create Setup", true, true},
+         false,
+         false,
+         false,
+         D,
+         Q},
+        {"frmARAddARFiles",
+         L"Add .AR File(s)",
+         std_,
+         {L"&Help", true, true},
+         {L"&Add", true, true},
+         false,
+         false,
+         false,
+         D,
+         Q},
+        {"frmARCreate", L"Creating Package", cancelOff, backOff, nextOff, false, false, false, D,
+         Q},
+        {"frmARDone",
+         L"Creation Complete",
+         cancelOff,
+         backOff,
+         {L"&Finish", true, true},
+         false,
+         false,
+         false,
+         D,
+         Q},
+    };
+    headless::Session s;  // a backend for the forms to report to
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        WizardPage p(r.page);
+        EXPECT_EQ(p.name(), r.page);
+        EXPECT_EQ(p.caption(), r.caption);
+        EXPECT_EQ(p.lblBanner.caption(), r.banner);
+        auto check = [](const ui::Button& b, const Btn& want) {
+            EXPECT_EQ(b.caption(), want.caption) << b.name();
+            EXPECT_EQ(b.enabled(), want.enabled) << b.name();
+            EXPECT_EQ(b.visible(), want.visible) << b.name();
+        };
+        check(p.cmdCancel, r.cancel);
+        check(p.cmdBack, r.back);
+        check(p.cmdNext, r.next);
+        EXPECT_EQ(p.cancelButton, &p.cmdCancel);  // even where it is hidden
+        EXPECT_EQ(p.defaultButton, r.nextDefault ? &p.cmdNext : nullptr);
+        EXPECT_EQ(p.closeBox, r.closeBox);
+        EXPECT_EQ(p.programIcon, r.icon);
+        EXPECT_EQ(p.mousePointer(), r.mouse);
+        EXPECT_EQ(p.clientWidth(), 6840);
+        EXPECT_EQ(p.clientHeight(), 4845);
+    }
+    EXPECT_THROW(pageSpec("frmReadme"), std::out_of_range);  // the one frameless window
+}
+
+TEST(PageTable, TheFrameElementsLieWhereTheLayoutPutsThem) {
+    headless::Session s;
+    WizardPage p("frmAR1");
+    struct Where {
+        const ui::Control& c;
+        ui::Rect r;
+    } where[] = {
+        {p.Picture1, {0, 0, 6795, 855}},           {p.fraTopBorder, {60, 840, 6735, 75}},
+        {p.fraBottomBorder, {60, 4320, 6615, 75}}, {p.cmdCancel, {120, 4440, 1215, 375}},
+        {p.cmdBack, {4260, 4440, 1215, 375}},      {p.cmdNext, {5520, 4440, 1215, 375}},
+    };
+    for (const Where& w : where) {
+        ui::Rect got = w.c.rect();
+        EXPECT_EQ(got.left, w.r.left) << w.c.name();
+        EXPECT_EQ(got.top, w.r.top) << w.c.name();
+        EXPECT_EQ(got.width, w.r.width) << w.c.name();
+        EXPECT_EQ(got.height, w.r.height) << w.c.name();
+    }
+    EXPECT_EQ(p.Picture1.backColor, ui::SysColor::WindowBackground);
+    EXPECT_EQ(p.lblBanner.container(), &p.Picture1);
+    EXPECT_EQ(p.lblBanner.rect().left, 360);
+    EXPECT_EQ(p.lblBanner.rect().top, 300);
+    EXPECT_EQ(p.lblBanner.rect().height, 330);
+    EXPECT_EQ(p.lblBanner.font, ui::FontRole::Banner);
+    EXPECT_FALSE(p.lblBanner.wordWrap);  // one line, never wrapped
+    EXPECT_TRUE(p.lblBanner.autoSize);
+    EXPECT_TRUE(p.lblBanner.transparent);
+}
+
+// The style rule by the exact text, from the designed look and from a bar that
+// was styled before.
+TEST(ProgressStyle, TheExactTextDecidesTheLook) {
+    using ui::SysColor;
+    struct Look {
+        bool smooth;
+        int border;
+        SysColor back;
+        bool operator==(const Look&) const = default;
+    };
+    const Look designed{false, 0, SysColor::ButtonFace};
+    const Look styled{true, 0, SysColor::ButtonFace};  // smooth, as an author may design it
+    const Look smoothLook{true, 1, SysColor::WindowBackground};
+    struct Case {
+        const wchar_t* setting;
+        Look from, to;
+    } cases[] = {
+        {L"True", designed, smoothLook},
+        {L"False", designed, designed},
+        {L"False", styled, {false, 0, SysColor::ButtonFace}},
+        {L"False", smoothLook, {false, 1, SysColor::WindowBackground}},  // only smooth goes
+        {L"true", styled, styled},
+        {L"TRUE", designed, designed},
+        {L"yes", styled, styled},
+        {L"", styled, styled},
+        {L" True", designed, designed},
+    };
+    headless::Session s;
+    ui::Form form("f", L"", 6840, 4845);
+    for (const Case& c : cases) {
+        ui::ProgressBar bar(form, "pgbStatus", {0, 0, 100, 10});
+        bar.setSmooth(c.from.smooth);
+        bar.setBorderStyle(c.from.border);
+        bar.setBackColor(c.from.back);
+        ApplyProgressStyle(bar, c.setting);
+        EXPECT_EQ((Look{bar.smooth(), bar.borderStyle(), bar.backColor()}), c.to)
+            << "\"" << text::toUtf8(c.setting) << "\"";
+    }
+}
+
+}  // namespace
