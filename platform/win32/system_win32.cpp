@@ -1,0 +1,453 @@
+// Files and processes on Windows: the wide-character Win32 calls behind
+// platform/system.h, with Windows' error codes turned into the programs' error
+// numbers and a description that names the file.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/system.h"
+
+#ifndef ERROR_ELEVATION_REQUIRED
+#define ERROR_ELEVATION_REQUIRED 740L  // not in every SDK's winerror.h
+#endif
+
+namespace sys {
+
+namespace {
+
+std::wstring systemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring message = n ? std::wstring(buffer, n) : L"Windows error " + std::to_wstring(code);
+    if (buffer) LocalFree(buffer);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
+                                message.back() == L' ' || message.back() == L'.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+// Windows' reason for a failure, as the error number of the programs' error
+// report and the words that go with it.
+struct Reason {
+    int32_t number;
+    std::wstring words;
+};
+
+Reason reasonOf(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+            return {errFileNotFound, L"File not found"};
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_DIRECTORY:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return {errPathNotFound, L"Path not found"};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_ELEVATION_REQUIRED:
+            return {errPermissionDenied, L"Permission denied"};
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return {errDiskFull, L"Disk full"};
+        case ERROR_NOT_READY:
+        case ERROR_DEV_NOT_EXIST:
+        case ERROR_UNRECOGNIZED_VOLUME:
+        case ERROR_NO_MEDIA_IN_DRIVE:
+        case ERROR_GEN_FAILURE:
+        case ERROR_CRC:
+            return {errDeviceUnavailable, L"Device unavailable"};
+        default:
+            return {errPathFileAccess, L"Path/File access error"};
+    }
+}
+
+// A failed Status for the last Win32 error: "Permission denied: 'C:\x' (Access is denied)".
+Status lastError(const std::wstring& what) {
+    DWORD code = GetLastError();
+    Reason r = reasonOf(code);
+    return Status::failure(r.number, r.words + L": " + what + L" (" + systemMessage(code) + L")");
+}
+
+std::wstring quoted(const std::wstring& path) {
+    return L"'" + path + L"'";
+}
+
+DWORD attributesOf(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str());
+}
+
+std::wstring joined(const std::wstring& folder, const std::wstring& name) {
+    if (!folder.empty() && folder.back() == L'\\') return folder + name;
+    return folder + L"\\" + name;
+}
+
+// "C:\Games\" -> "C:\Games", a root keeps its backslash.
+std::wstring withoutClosingSlash(std::wstring p) {
+    while (p.size() > 3 && p.back() == L'\\') p.pop_back();
+    return p;
+}
+
+wchar_t folded(wchar_t c) {
+    return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(
+        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
+}
+
+bool matchesOne(const wchar_t* name, const wchar_t* pattern) {
+    // Iterative wildcard match with one backtracking point for the last "*".
+    const wchar_t* star = nullptr;
+    const wchar_t* resume = nullptr;
+    while (*name) {
+        if (*pattern == L'*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == L'?' || (*pattern && folded(*pattern) == folded(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*') ++pattern;
+    return *pattern == 0;
+}
+
+bool lessIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+}
+
+// Lists a folder's entries, folders or files, through one callback per entry.
+template <class Keep>
+Status listFolder(const std::wstring& folder, std::vector<std::wstring>& names, Keep keep) {
+    names.clear();
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+        // An empty drive root has not even "." and "..".
+        if (GetLastError() == ERROR_FILE_NOT_FOUND && folderExists(folder))
+            return Status::success();
+        return lastError(quoted(folder));
+    }
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (keep(data)) names.push_back(std::move(name));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    return Status::success();
+}
+
+// Keeps Windows from asking the user to insert a disk while a drive is looked at.
+class QuietDrives {
+public:
+    QuietDrives() : old_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+    ~QuietDrives() { SetErrorMode(old_); }
+    QuietDrives(const QuietDrives&) = delete;
+    QuietDrives& operator=(const QuietDrives&) = delete;
+
+private:
+    UINT old_;
+};
+
+// Whether this process runs with an elevated (full administrator) token.
+bool runsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    bool full = GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
+                type == TokenElevationTypeFull;
+    CloseHandle(token);
+    return full;
+}
+
+// An elevated installer starts the game with the rights of the signed-in user's
+// desktop, never with its own: the token of the shell's process.
+bool startWithShellToken(const std::wstring& path, std::wstring& commandLine, STARTUPINFOW& si,
+                         PROCESS_INFORMATION& pi) {
+    HWND shell = GetShellWindow();
+    DWORD shellPid = 0;
+    if (!shell || !GetWindowThreadProcessId(shell, &shellPid) || !shellPid) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, shellPid);
+    if (!process) return false;
+    HANDLE token = nullptr, primary = nullptr;
+    bool started = false;
+    if (OpenProcessToken(process, TOKEN_DUPLICATE, &token) &&
+        DuplicateTokenEx(token,
+                         TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY |
+                             TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_SESSIONID,
+                         nullptr, SecurityImpersonation, TokenPrimary, &primary)) {
+        started = CreateProcessWithTokenW(primary, 0, path.c_str(), commandLine.data(), 0, nullptr,
+                                          nullptr, &si, &pi);
+    }
+    if (primary) CloseHandle(primary);
+    if (token) CloseHandle(token);
+    CloseHandle(process);
+    return started;
+}
+
+}  // namespace
+
+std::wstring exeFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(0, slash);
+}
+
+std::wstring commandLineArgs() {
+    const wchar_t* p = GetCommandLineW();
+    // The program's name: quoted, or up to the first blank.
+    if (*p == L'"') {
+        ++p;
+        while (*p && *p != L'"') ++p;
+        if (*p == L'"') ++p;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ' || *p == L'\t') ++p;
+    return p;
+}
+
+Status copyFile(const std::wstring& from, const std::wstring& to) {
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return Status::success();
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
+    return lastError(L"copying " + quoted(from) + L" to " + quoted(to));
+}
+
+Status replaceFile(const std::wstring& from, const std::wstring& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return Status::success();
+    }
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
+    return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
+}
+
+Status readFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError(quoted(path));
+    LARGE_INTEGER size{};
+    Status result = Status::success();
+    if (!GetFileSizeEx(file, &size)) {
+        result = lastError(quoted(path));
+    } else if (size.QuadPart > 0x7fffffff) {
+        result = Status::failure(errOverflow, L"Overflow: " + quoted(path) + L" is too large");
+    } else {
+        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+        size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD got = 0;
+            if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                          nullptr)) {
+                result = lastError(quoted(path));
+                break;
+            }
+            if (got == 0) break;
+            done += got;
+        }
+        bytes.resize(done);
+    }
+    CloseHandle(file);
+    return result;
+}
+
+Status fileLength(const std::wstring& path, int64_t& length) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return lastError(quoted(path));
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return Status::failure(errFileNotFound,
+                               L"File not found: " + quoted(path) + L" is a folder");
+    }
+    length = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return Status::success();
+}
+
+bool fileExists(const std::wstring& path) {
+    DWORD a = attributesOf(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool folderExists(const std::wstring& path) {
+    DWORD a = attributesOf(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Status makeDir(const std::wstring& path) {
+    if (CreateDirectoryW(path.c_str(), nullptr)) return Status::success();
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS && folderExists(path)) return Status::success();
+    SetLastError(code);
+    return lastError(L"creating the folder " + quoted(path));
+}
+
+Status deleteFile(const std::wstring& path) {
+    if (DeleteFileW(path.c_str())) return Status::success();
+    return lastError(quoted(path));
+}
+
+Status removeDir(const std::wstring& path) {
+    if (RemoveDirectoryW(path.c_str())) return Status::success();
+    return lastError(L"removing the folder " + quoted(path));
+}
+
+Status startProgram(const std::wstring& path) {
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi{};
+    bool started = runsElevated() && startWithShellToken(path, commandLine, si, pi);
+    if (!started) {
+        started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &si, &pi);
+    }
+    if (!started && GetLastError() == ERROR_ELEVATION_REQUIRED) {
+        // A program that asks for administrator rights (the installer, on a test
+        // run) can only be started through the consent prompt.
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = L"open";
+        info.lpFile = path.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        if (ShellExecuteExW(&info)) return Status::success();
+    }
+    if (!started) {
+        Status failed = lastError(L"starting " + quoted(path));
+        return Status::failure(errCannotStart, failed.description);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return Status::success();
+}
+
+Status openInBrowser(const std::wstring& url) {
+    auto startsWith = [&](const wchar_t* prefix) {
+        size_t n = wcslen(prefix);
+        return url.size() > n && CompareStringOrdinal(url.c_str(), static_cast<int>(n), prefix,
+                                                      static_cast<int>(n), TRUE) == CSTR_EQUAL;
+    };
+    if (!startsWith(L"http://") && !startsWith(L"https://")) {
+        return Status::failure(errCannotStart, L"Not a web address: " + quoted(url));
+    }
+    auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        return Status::failure(errCannotStart, L"The web browser could not open " + quoted(url));
+    }
+    return Status::success();
+}
+
+std::wstring currentFolder() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring path(n, L'\0');
+    n = GetCurrentDirectoryW(n, path.data());
+    path.resize(n);
+    return withoutClosingSlash(path);
+}
+
+std::wstring currentDrive() {
+    std::wstring folder = currentFolder();
+    if (folder.size() >= 2 && folder[1] == L':') {
+        return {static_cast<wchar_t>(towlower(folder[0])), L':'};
+    }
+    return L"c:";
+}
+
+std::vector<Drive> drives() {
+    std::vector<Drive> list;
+    DWORD n = GetLogicalDriveStringsW(0, nullptr);
+    std::wstring roots(n, L'\0');
+    n = GetLogicalDriveStringsW(n, roots.data());
+    roots.resize(n);
+    QuietDrives quiet;
+    for (size_t at = 0; at < roots.size();) {
+        std::wstring root = roots.c_str() + at;
+        at += root.size() + 1;
+        if (root.size() < 2 || root[1] != L':') continue;
+        Drive d;
+        d.letter = {static_cast<wchar_t>(towlower(root[0])), L':'};
+        d.label = d.letter;
+        UINT type = GetDriveTypeW(root.c_str());
+        // Floppy drives are not asked for their label: that would spin them up.
+        bool floppy = type == DRIVE_REMOVABLE && (d.letter == L"a:" || d.letter == L"b:");
+        wchar_t volume[MAX_PATH + 1] = L"";
+        if (!floppy &&
+            GetVolumeInformationW(root.c_str(), volume, MAX_PATH + 1, nullptr, nullptr, nullptr,
+                                  nullptr, 0) &&
+            volume[0]) {
+            d.label += L" [" + std::wstring(volume) + L"]";
+        }
+        list.push_back(std::move(d));
+    }
+    return list;
+}
+
+std::wstring driveFolder(const std::wstring& drive) {
+    std::wstring letter = drive.substr(0, 2);
+    wchar_t buffer[MAX_PATH];
+    DWORD n = GetFullPathNameW(letter.c_str(), MAX_PATH, buffer, nullptr);
+    std::wstring folder = (n > 0 && n < MAX_PATH) ? std::wstring(buffer, n) : letter + L"\\";
+    if (!folder.empty()) folder[0] = static_cast<wchar_t>(towupper(folder[0]));
+    return withoutClosingSlash(folder);
+}
+
+Status listFolders(const std::wstring& folder, std::vector<std::wstring>& names) {
+    return listFolder(folder, names, [](const WIN32_FIND_DATAW& d) {
+        return (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    });
+}
+
+Status listFiles(const std::wstring& folder, const std::wstring& patterns,
+                 std::vector<std::wstring>& names) {
+    return listFolder(folder, names, [&](const WIN32_FIND_DATAW& d) {
+        return !(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+               matchesPattern(d.cFileName, patterns);
+    });
+}
+
+bool matchesPattern(const std::wstring& name, const std::wstring& patterns) {
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(L';', start);
+        if (end == std::wstring::npos) end = patterns.size();
+        std::wstring one = patterns.substr(start, end - start);
+        size_t first = one.find_first_not_of(L" \t");
+        size_t last = one.find_last_not_of(L" \t");
+        one = first == std::wstring::npos ? L"" : one.substr(first, last - first + 1);
+        // "*.*" means every file, with or without an extension, as in Windows.
+        if (one == L"*.*") one = L"*";
+        if (!one.empty() && matchesOne(name.c_str(), one.c_str())) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace sys

@@ -1,0 +1,75 @@
+// The entry point of both programs on Windows: harden the process, install the
+// Win32 backend and run the program's start-up procedure.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <exception>
+#include <string>
+
+#include "platform/program.h"
+#include "platform/text.h"
+#include "platform/win32/backend.h"
+
+namespace {
+
+// DLLs are looked for in the system folder only, never in the program's own
+// folder or the current one: a package folder is a download folder, and a
+// planted version.dll or uxtheme.dll beside setup.exe must not be loaded.
+// Systems without SetDefaultDllDirectories (Windows 7 before its loader
+// update) at least drop the current folder from the search.
+void hardenDllSearch() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+// The search order is fixed from a TLS callback, which the loader runs before
+// the C runtime starts and so before any static constructor could load a DLL;
+// a high-priority constructor would still run after the runtime's own start-up.
+void NTAPI onProcessStart(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_PROCESS_ATTACH) hardenDllSearch();
+}
+
+extern "C" {
+// The C runtime's TLS directory calls every pointer in the .CRT$XL? sections in
+// name order; XLB runs before the runtime's own callback in XLC.
+__attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK quilletOnProcessStart =
+    onProcessStart;
+}
+
+// Opening a web page through the shell may need COM on this thread. ole32 is
+// loaded from the system folder and only when present.
+void startCom() {
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    HMODULE ole = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!ole) ole = GetModuleHandleW(L"ole32.dll");
+    auto init = reinterpret_cast<CoInitializeExFn>(
+        reinterpret_cast<void*>(ole ? GetProcAddress(ole, "CoInitializeEx") : nullptr));
+    if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+}
+
+[[noreturn]] void fatal(const std::wstring& what) {
+    MessageBoxW(nullptr,
+                (L"The program has met an internal error and must close.\r\n\r\n" + what).c_str(),
+                L"Quillet", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    ExitProcess(1);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    hardenDllSearch();  // again, in case a loader skipped the TLS callback
+    HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
+    startCom();
+    try {
+        ui::setBackend(&win32::backend());
+        return ui::run(programStartup);
+    } catch (const std::exception& e) {
+        fatal(text::fromUtf8(e.what()));
+    } catch (...) {
+        fatal(L"An unknown error.");
+    }
+}
