@@ -1,0 +1,169 @@
+// Single pages of the wizard with the state the pages before them leave: the
+// destination page's lists and help text, and the finish page's game start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wizard_fixture.h"
+
+namespace {
+
+using ui::BoxAnswer;
+
+class Pages : public WizardRun {};
+
+TEST_F(Pages, TheDestinationHelpTextFollowsTheGame) {
+    struct Case {
+        int16_t gameType;
+        const wchar_t* gameName;
+        const wchar_t* help;
+    } cases[] = {
+        {1, L"Midtown Madness: Chicago Edition",
+         L"You must install this file to your Midtown Madness: Chicago Edition folder.  By "
+         L"default, Midtown Madness is installed at 'C:\\Program Files\\Microsoft "
+         L"Games\\Midtown Madness'."},
+        {3, L"",
+         L"You must install this file to your %MM_FULL% folder.  For example, a Midtown Madness "
+         L"2 file would be installed to 'C:\\Program Files\\Microsoft Games\\Midtown Madness 2\\' "
+         L"(in this case, if you've accepted the MM2 installation defaults)."},
+    };
+    for (const Case& c : cases) {
+        freshMachine();
+        State.GameType = c.gameType;
+        State.GameName = c.gameName;
+        std::wstring help;
+        s->onForm(destinationPage, [&](ui::Form& f) {
+            help = static_cast<FrmAR3&>(f).lblAid.caption();
+            ui::endProgram();
+        });
+        s->run([] { frmAR3->show(); });
+        EXPECT_EQ(help, c.help);
+    }
+}
+
+// The open folder is the destination, a drive's root with its backslash.
+TEST_F(Pages, OpeningTheRootOfADriveGivesItsBackslash) {
+    makeFolder(L"C:\\Games");
+    s->setCurrentFolder(L"C:\\Games");
+    s->onForm(destinationPage, [](ui::Form& f) {
+        auto& d = static_cast<FrmAR3&>(f);
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\Games");
+        EXPECT_EQ(State.DestinationFolder, L"");  // the load sets nothing
+        d.Dir1.userOpen(d.Dir1.indexOfPath(L"C:\\"));
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\");
+        d.cmdNext.click();
+    });
+    s->onForm(reviewPage, [](ui::Form&) { ui::endProgram(); });
+    s->run([] { frmAR3->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(State.DestinationFolder, L"C:\\");
+}
+
+// A drive with no disk in it: the user is told, the lists stay on the drive and
+// folder that were open, and the page goes on.
+TEST_F(Pages, ADriveThatCannotBeReadIsNamedAndTheListsStayWhereTheyWere) {
+    makeFolder(L"C:\\Games\\MM2");
+    s->mapDrive(L'D', root / "drive-d");
+    s->addUnreadyDrive(L'A');
+    s->setCurrentFolder(L"C:\\Games\\MM2");
+    s->onForm(destinationPage, [](ui::Form& f) {
+        auto& d = static_cast<FrmAR3&>(f);
+        d.Drive1.userPick(L"a:");
+    });
+    s->answer(BoxAnswer::OK,
+              L"The drive A: cannot be read. Insert a disk or choose another drive.");
+    s->onForm(destinationPage, [](ui::Form& f) {
+        auto& d = static_cast<FrmAR3&>(f);
+        EXPECT_EQ(d.Drive1.drive(), L"c:");
+        EXPECT_EQ(d.Dir1.path(), L"C:\\Games\\MM2");
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\Games\\MM2");
+        d.Drive1.userPick(L"d:");
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: D:\\");
+        EXPECT_EQ(State.DestinationFolder, L"D:\\");
+        ui::endProgram();
+    });
+    s->run([] { frmAR3->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
+}
+
+// Finish and the close box both start the checked game and end the installer.
+TEST_F(Pages, TheFinishPageStartsTheCheckedGameAndEnds) {
+    struct Case {
+        int16_t gameType;
+        const wchar_t* gameName;
+        const wchar_t* destination;
+        bool check;
+        bool closeBox;
+        std::vector<std::wstring> started;
+    } cases[] = {
+        {2,
+         L"Midtown Madness 2",
+         L"C:\\Program Files\\Microsoft Games\\Midtown Madness 2",
+         true,
+         false,
+         {L"C:\\Program Files\\Microsoft Games\\Midtown Madness 2\\MIDTOWN2.exe"}},
+        {2, L"Midtown Madness 2", L"C:\\Games", true, true, {L"C:\\Games\\MIDTOWN2.exe"}},
+        {1,
+         L"Midtown Madness: Chicago Edition",
+         L"C:\\Games",
+         true,
+         false,
+         {L"C:\\Games\\MIDTOWN.exe"}},
+        {2, L"Midtown Madness 2", L"C:\\", true, false, {L"C:\\\\MIDTOWN2.exe"}},
+        {2, L"Midtown Madness 2", L"C:\\Games", false, true, {}},
+        {3, L"", L"C:\\Games", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.destination));
+        freshMachine();
+        State.PackageName = L"Downtown Cabs";
+        State.GameType = c.gameType;
+        State.GameName = c.gameName;
+        State.DestinationFolder = c.destination;
+        for (const std::wstring& game : c.started) writeFile(game, "game");
+        Case cc = c;
+        s->onForm(finishPage, [cc](ui::Form& f) {
+            auto& p = static_cast<FrmAR6&>(f);
+            EXPECT_EQ(p.chkMM.caption(), L"Start " + std::wstring(cc.gameName));
+            if (cc.check) p.chkMM.click();
+            if (cc.closeBox) {
+                p.userClose();
+            } else {
+                p.pressEnter();
+            }
+        });
+        s->run([] { frmAR6->show(); });
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->ended());
+        EXPECT_TRUE(s->boxes().empty());
+        EXPECT_EQ(s->started(), c.started);
+    }
+}
+
+TEST_F(Pages, AGameThatCannotBeStartedIsReportedAndTheInstallerStillEnds) {
+    State.PackageName = L"Downtown Cabs";
+    State.GameType = 2;
+    State.GameName = L"Midtown Madness 2";
+    State.DestinationFolder = L"C:\\Games";  // no MIDTOWN2.exe there
+    s->onForm(finishPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmAR6&>(f);
+        p.chkMM.click();
+        p.cmdNext.click();
+    });
+    s->answer(BoxAnswer::OK,
+              L"Quillet could not start Midtown Madness 2 from "
+              L"'C:\\Games\\MIDTOWN2.exe'.");
+    s->run([] { frmAR6->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->ended());
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
+    EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(count("end"), 1);
+}
+
+}  // namespace
