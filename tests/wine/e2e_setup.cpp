@@ -150,6 +150,13 @@ void checkPageFrame(HWND page, const ButtonState (&buttons)[3]) {
     }
 }
 
+// The loading screen's bar position. The bar is looked up each time: the backend
+// builds it anew when its style changes at the second tick.
+int barPosition(HWND screen) {
+    std::vector<Control> bars = findByClass(screen, L"msctls_progress32");
+    return bars.empty() ? -1 : progressPos(bars[0].hwnd);
+}
+
 // Waits for the loading screen and checks it, then, unless `leaveOpen`, waits until
 // it has counted to five and closed itself. Returns the screen's window.
 HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstring& switchText,
@@ -167,13 +174,12 @@ HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstr
     checkPageFrame(screen, {{L"&Cancel", true, true, false},
                             {L"<< &Back", false, true, false},
                             {L"&Next >>", false, true, false}});
-    std::vector<Control> bars = findByClass(screen, L"msctls_progress32");
-    REQUIRE(bars.size() == 1);
+    REQUIRE(findByClass(screen, L"msctls_progress32").size() == 1);
     if (leaveOpen) return screen;
     int highest = 0;
     ULONGLONG until = GetTickCount64() + LoadingMs;
     while (IsWindowVisible(screen) && GetTickCount64() < until) {
-        highest = std::max(highest, progressPos(bars[0].hwnd));
+        highest = std::max(highest, barPosition(screen));
         pause(50);
     }
     CHECK(!IsWindowVisible(screen));
@@ -388,23 +394,22 @@ CASE(about) {
 CASE(loading_cancel_no) {
     Process p = startSetup(makePackage(CabsIni), L"");
     HWND screen = loadingScreen(p, InstallStatus, L"No Switches Detected", true);
-    HWND bar = findByClass(screen, L"msctls_progress32")[0].hwnd;
     ULONGLONG until = GetTickCount64() + LoadingMs;
-    while (progressPos(bar) < 2 && GetTickCount64() < until) pause(50);
+    while (barPosition(screen) < 2 && GetTickCount64() < until) pause(50);
     REQUIRE(press(screen, L"Cancel"));
     MessageBoxView box =
         expectBox(p, Title, L"Are you sure you want to cancel the installation of 'Downtown Cabs?'",
                   {L"Yes", L"No"});
     CHECK_EQ(box.defaultButton, std::wstring(L"No"));
-    int held = progressPos(bar);
+    int held = barPosition(screen);
     pause(2500);
-    CHECK_EQ(progressPos(bar), held);
+    CHECK_EQ(barPosition(screen), held);
     CHECK(IsWindowVisible(screen));
     answerAndWait(box, L"No");
     int highest = held;
     until = GetTickCount64() + LoadingMs;
     while (IsWindowVisible(screen) && GetTickCount64() < until) {
-        highest = std::max(highest, progressPos(bar));
+        highest = std::max(highest, barPosition(screen));
         pause(50);
     }
     CHECK(!IsWindowVisible(screen));
