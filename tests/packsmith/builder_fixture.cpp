@@ -88,8 +88,9 @@ void BuilderTest::runBuilder() {
 }
 
 void BuilderTest::thenQuit() {
+    // Add lets events run while it copies; the author leaves only after it.
     s.when(
-        "quit", [] { return true; }, [] { ui::endProgram(); });
+        "quit", [] { return createPage() == nullptr; }, [] { ui::endProgram(); });
 }
 
 void BuilderTest::writeFile(const std::wstring& path, const std::string& bytes) {

@@ -29,7 +29,8 @@ protected:
 
     // Runs the builder to its end and expects a clean run that took every step.
     void runBuilder();
-    // Adds a last step that ends the builder, once the steps before it are done.
+    // Adds a last step that ends the builder once the steps before it are done and
+    // no copy is running.
     void thenQuit();
 
     // Files on drive C:, by Windows path.

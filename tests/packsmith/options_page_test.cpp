@@ -1,0 +1,237 @@
+// The interface options page: the settings written at a click or on Next, the
+// example countdown and the delay box with its arrows.
+#include "builder_fixture.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARNew2.h"
+#include "packsmith/frmARNew3.h"
+
+namespace {
+
+using ui::BoxAnswer;
+
+const std::wstring Ini = L"C:\\Kit\\Cabs\\install.ini";
+
+void toOptions() {
+    passFolderPage(L"Cabs");
+    passDetailsPage();
+}
+
+TEST_F(BuilderTest, TheOptionsPageOpensWithNothingSelectedAndThirtySeconds) {
+    writeFile(
+        L"C:\\Kit\\Cabs\\install.ini",
+        "[install.ini]\r\nName=Cabs\r\nmmType=2\r\nTimer=45\r\n[ProgressBar]\r\nSmooth=True\r\n");
+    s.onForm(page0, [](ui::Form&) {
+        toOptions();
+        FrmARNew2& p = *frmARNew2;
+        EXPECT_EQ(p.optMMV.selected(), -1);
+        EXPECT_EQ(p.optPGBDisplay.selected(), -1);
+        EXPECT_EQ(p.txtReadmeDelay.text(), L"30");
+        EXPECT_EQ(p.tmrExample.interval(), 1000);
+        EXPECT_FALSE(p.tmrExample.enabled());
+    });
+    thenQuit();
+    runBuilder();
+}
+
+TEST_F(BuilderTest, AGameClickWritesMmTypeAtOnce) {
+    std::wstring afterFirst, afterSecond;
+    s.onForm(page0, [&](ui::Form&) {
+        toOptions();
+        frmARNew2->optMMV0.click();
+        afterFirst = ini(Ini, L"install.ini", L"mmType");
+        frmARNew2->optMMV1.click();
+        afterSecond = ini(Ini, L"install.ini", L"mmType");
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(afterFirst, L"1");
+    EXPECT_EQ(afterSecond, L"2");
+    EXPECT_EQ(ini(Ini, L"install.ini", L"Timer"), L"<none>");
+    EXPECT_EQ(ini(Ini, L"ProgressBar", L"Smooth"), L"<none>");
+}
+
+TEST_F(BuilderTest, AStyleClickWritesSmoothAndRestylesTheExampleBar) {
+    struct Seen {
+        std::wstring smooth;
+        int border;
+        ui::SysColor back;
+        bool smoothFill;
+    };
+    std::vector<Seen> seen;
+    s.onForm(page0, [&](ui::Form&) {
+        toOptions();
+        FrmARNew2& p = *frmARNew2;
+        for (ui::OptionButton* o : {&p.optPGBDisplay0, &p.optPGBDisplay1}) {
+            o->click();
+            seen.push_back({ini(Ini, L"ProgressBar", L"Smooth"), p.pgbStatus.borderStyle(),
+                            p.pgbStatus.backColor(), p.pgbStatus.smooth()});
+        }
+    });
+    thenQuit();
+    runBuilder();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].smooth, L"True");
+    EXPECT_EQ(seen[0].border, 1);
+    EXPECT_EQ(seen[0].back, ui::SysColor::WindowBackground);
+    EXPECT_TRUE(seen[0].smoothFill);
+    EXPECT_EQ(seen[1].smooth, L"False");
+    EXPECT_EQ(seen[1].border, 0);
+    EXPECT_EQ(seen[1].back, ui::SysColor::ButtonFace);
+    EXPECT_FALSE(seen[1].smoothFill);
+}
+
+TEST_F(BuilderTest, NextWithoutAGameWarnsAndWritesNoTimer) {
+    s.onForm(page0, [](ui::Form&) {
+        toOptions();
+        frmARNew2->optPGBDisplay0.click();
+        frmARNew2->cmdNext.click();
+        EXPECT_TRUE(frmARNew2->visible());
+        EXPECT_EQ(page3(), nullptr);
+    });
+    s.answer(BoxAnswer::OK, L"You need to select the required version of Midtown Madness!");
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(s.boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s.boxes().at(0).box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(ini(Ini, L"install.ini", L"Timer"), L"<none>");
+    EXPECT_EQ(ini(Ini, L"ProgressBar", L"Smooth"), L"True");
+}
+
+TEST_F(BuilderTest, NextWritesTheDelayExactlyAsTyped) {
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* written;
+    } cases[] = {{L"5", L"5"}, {L"ab", L"ab"}, {L"123", L"12"}, {L"", L""}, {L"30", L"30"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
+        headless::Session run;
+        run.mapDrive(L'C', root);
+        run.setExeFolder(Kit);
+        run.setCurrentFolder(Kit);
+        Builder = BuilderState{};
+        run.onForm(page0, [&](ui::Form&) {
+            toOptions();
+            typeInto(frmARNew2->txtReadmeDelay, c.typed);
+            frmARNew2->optMMV1.click();
+            frmARNew2->cmdNext.click();
+            EXPECT_NE(page3(), nullptr);
+            ui::endProgram();
+        });
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_EQ(ini(Ini, L"install.ini", L"Timer"), c.written);
+    }
+}
+
+TEST_F(BuilderTest, TheArrowsStepTheDelayByOneBetweenTenAndNinetyNine) {
+    std::vector<std::wstring> seen;
+    s.onForm(page0, [&](ui::Form&) {
+        toOptions();
+        FrmARNew2& p = *frmARNew2;
+        p.udDelay.userStep(-1);
+        seen.push_back(p.txtReadmeDelay.text());
+        typeInto(p.txtReadmeDelay, L"11");
+        p.udDelay.userStep(-1);
+        p.udDelay.userStep(-1);
+        seen.push_back(p.txtReadmeDelay.text());
+        typeInto(p.txtReadmeDelay, L"98");
+        p.udDelay.userStep(+1);
+        p.udDelay.userStep(+1);
+        seen.push_back(p.txtReadmeDelay.text());
+        typeInto(p.txtReadmeDelay, L"5");
+        p.udDelay.userStep(+1);
+        seen.push_back(p.txtReadmeDelay.text());
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"29", L"10", L"99", L"11"}));
+}
+
+// The example shows d-1 ... 0 a second apart and gives the button back one second
+// later: d+1 ticks, the button disabled for d+1 seconds.
+TEST_F(BuilderTest, TheExampleCountsTheDelayDownAndGivesTheButtonBack) {
+    for (int delay : {3, 30}) {
+        SCOPED_TRACE(delay);
+        headless::Session run;
+        run.mapDrive(L'C', root);
+        run.setExeFolder(Kit);
+        run.setCurrentFolder(Kit);
+        Builder = BuilderState{};
+        int64_t startedAt = -1, enabledAt = -1;
+        std::vector<int> values;
+        run.onForm(page0, [&](ui::Form&) {
+            toOptions();
+            typeInto(frmARNew2->txtReadmeDelay, std::to_wstring(delay));
+            frmARNew2->cmdStart.click();
+            startedAt = run.now();
+            EXPECT_FALSE(frmARNew2->cmdStart.enabled());
+            EXPECT_EQ(Builder.ExampleCountdown, delay);
+            EXPECT_EQ(frmARNew2->pgbStatus.max(), delay);
+            EXPECT_EQ(frmARNew2->pgbStatus.min(), 0);
+        });
+        for (int i = 0; i < delay; ++i) {
+            run.after(1000, [&] { values.push_back(frmARNew2->pgbStatus.value()); });
+        }
+        run.when(
+            "button back", [] { return frmARNew2->cmdStart.enabled(); },
+            [&] {
+                enabledAt = run.now();
+                ui::endProgram();
+            });
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        std::vector<int> want;
+        for (int v = delay - 1; v >= 0; --v) want.push_back(v);
+        EXPECT_EQ(values, want);
+        EXPECT_EQ(enabledAt - startedAt, (delay + 1) * 1000);
+        EXPECT_EQ(run.ticksOf("tmrExample").size(), static_cast<size_t>(delay + 1));
+        EXPECT_EQ(Builder.ExampleCountdown, 0);
+    }
+}
+
+TEST_F(BuilderTest, AStyleClickDuringTheExampleRestylesWithoutStoppingIt) {
+    s.onForm(page0, [](ui::Form&) {
+        toOptions();
+        typeInto(frmARNew2->txtReadmeDelay, L"10");
+        frmARNew2->optPGBDisplay0.click();
+        frmARNew2->cmdStart.click();
+    });
+    s.after(2000, [] {
+        frmARNew2->optPGBDisplay1.click();
+        EXPECT_FALSE(frmARNew2->pgbStatus.smooth());
+        EXPECT_TRUE(frmARNew2->tmrExample.enabled());
+        EXPECT_EQ(frmARNew2->pgbStatus.value(), 8);
+    });
+    s.after(1000, [] { EXPECT_EQ(frmARNew2->pgbStatus.value(), 7); });
+    thenQuit();
+    runBuilder();
+}
+
+// The example counts whole seconds the installer could count; anything else is
+// explained and nothing starts.
+TEST_F(BuilderTest, StartExampleExplainsADelayThatIsNotOneToNinetyNine) {
+    for (const wchar_t* typed : {L"", L"ab", L"0", L"-5", L"5x"}) {
+        SCOPED_TRACE(std::string(typed, typed + wcslen(typed)));
+        headless::Session run;
+        run.mapDrive(L'C', root);
+        run.setExeFolder(Kit);
+        run.setCurrentFolder(Kit);
+        Builder = BuilderState{};
+        run.onForm(page0, [&](ui::Form&) {
+            toOptions();
+            typeInto(frmARNew2->txtReadmeDelay, typed);
+            frmARNew2->cmdStart.click();
+            EXPECT_TRUE(frmARNew2->cmdStart.enabled());
+            EXPECT_FALSE(frmARNew2->tmrExample.enabled());
+            EXPECT_EQ(frmARNew2->txtReadmeDelay.text(), typed);
+            ui::endProgram();
+        });
+        run.answer(BoxAnswer::OK, L"whole seconds, from 1 to 99");
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        ASSERT_EQ(run.boxes().size(), 1u);
+        EXPECT_EQ(run.boxes()[0].box.title, L"Quillet IDK");
+    }
+}
+
+}  // namespace
