@@ -41,11 +41,20 @@ std::wstring slug(const std::wstring& text) {
     return out.substr(0, 40);
 }
 
+// What names a window in its picture's file name: a page's first label (its
+// banner), or the title of a message box.
+std::wstring heading(HWND window) {
+    if (!isMessageBox(window))
+        for (const Control& c : findByClass(window, L"Static"))
+            if (!c.text.empty()) return c.text;
+    return windowText(window);
+}
+
 void picture(HWND window, const std::wstring& label) {
     wchar_t number[8];
     std::swprintf(number, 8, L"%02d", ++pictureCount);
     std::wstring file =
-        picturesFolder + L"\\" + number + L"-" + label + L"-" + slug(windowText(window)) + L".bmp";
+        picturesFolder + L"\\" + number + L"-" + label + L"-" + slug(heading(window)) + L".bmp";
     if (screenshot(window, file)) {
         std::printf("picture %s\n", utf8(file).c_str());
     } else {
