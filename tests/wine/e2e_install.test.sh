@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# An installation with the real setup.exe of the kit under Wine, driven through
+# its windows by e2e_install.exe (one package and game folder per case).
+#   e2e_install.test.sh KIT_DIR WIN_BUILD_DIR [HOST_TEST_DIR] [e2e_install options...]
+# Screenshots of the readme gate and the wizard pages go to build/e2e-shots/ as PNG.
+set -euo pipefail
+kit="$(cd "$1" && pwd)" win="$(cd "$2" && pwd)"
+shift 2
+[ $# -gt 0 ] && [[ "$1" != --* ]] && shift  # the host test folder: not needed here
+
+driver="$win/tools/e2e_install.exe"
+for f in "$kit/Redist/setup.exe" "$driver"; do
+    [ -f "$f" ] || { echo "e2e_install: $f is missing (build the Windows build first)" >&2; exit 1; }
+done
+
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/e2e_install.XXXXXX")"
+shots="$QUILLET_SOURCE_DIR/build/e2e-shots"
+mkdir -p "$shots"
+trap 'wine_env_down; rm -rf "$work"' EXIT
+wine_env_up
+
+run() { wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" "$@"; }
+status=0
+if [ $# -gt 0 ]; then
+    run "$@" || status=$?
+else
+    # The case that takes the screenshots runs alone, so that no other case's
+    # window covers its pages on the shared display; the others run side by side.
+    run --only whole_installation || status=$?
+    run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
+        --only back_through_every_page --only refused_entry \
+        --only failed_copy_restores_the_game_folder || status=$?
+fi
+for bmp in "$shots"/*.bmp; do
+    [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+exit $status
