@@ -187,9 +187,9 @@ bool isWebAddress(const std::wstring& address) {
             return false;
         }
     }
-    for (const wchar_t* prefix : {L"http://", L"https://", L"www."}) {
-        std::wstring p = prefix;
-        if (a.size() > p.size() && a.compare(0, p.size(), p) == 0) {
+    static constexpr std::wstring_view prefixes[] = {L"http://", L"https://", L"www."};
+    for (std::wstring_view p : prefixes) {
+        if (a.size() > p.size() && std::wstring_view(a).substr(0, p.size()) == p) {
             wchar_t first = a[p.size()];
             return first != L'/' && first != L'.' && first != L':';
         }
@@ -429,7 +429,13 @@ sys::Status DirList::userOpen(int i) {
         return sys::Status::failure(sys::errPathNotFound, L"No such folder in the list");
     }
     std::wstring target = entries_[static_cast<size_t>(i)].path;
-    return setPath(target);
+    sys::Status st = setPath(target);
+    if (!st.ok()) {
+        // The user asked for this folder, so the user hears why it did not open;
+        // the list stays at the folder that was open.
+        ui::msgBox({st.description, form().caption(), BoxIcon::Warning, BoxButtons::OK, 1, false});
+    }
+    return st;
 }
 
 FileList::FileList(Form& f, std::string name, Rect r, std::wstring pattern)

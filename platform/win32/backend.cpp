@@ -704,19 +704,13 @@ HWND firstFocus(const FormPeer& fp) {
     return nullptr;
 }
 
-void showMessageBoxFor(const FormPeer& fp, const std::wstring& what) {
-    MessageBoxW(fp.hwnd, what.c_str(), fp.form->caption().c_str(), MB_OK | MB_ICONWARNING);
-}
-
 // The user opens a folder of the folder list (double-click or Enter).
 void openFolder(ControlPeer& cp, int index) {
     FormPeer& fp = *cp.form;
     unsigned long long serial = fp.serial;
     sys::Status st = static_cast<ui::DirList*>(cp.control)->userOpen(index);
-    if (!st.ok() && stillThere(serial)) {
-        showMessageBoxFor(fp, st.description);
-        if (stillThere(serial)) refresh(cp, Prop::Selection);
-    }
+    // The model has told the user why the folder did not open.
+    if (!st.ok() && stillThere(serial)) refresh(cp, Prop::Selection);
 }
 
 void drawFolderGlyph(HDC dc, RECT box, UINT dpi) {

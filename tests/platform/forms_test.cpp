@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
@@ -115,6 +116,45 @@ TEST(FormsRuntime, TheProgramEndsWhenItsLastFormIsUnloadedAfterStartUp) {
     EXPECT_TRUE(s.ended());
     EXPECT_EQ(s.now(), 500);
     EXPECT_TRUE(s.scriptDone());
+}
+
+class Browser : public ui::Form {
+public:
+    Browser() : ui::Form("Browser", L"Quillet 2.0", 6840, 4845) {
+        Dir1.onChange = [this] { ++changes; };
+    }
+    ui::DirList Dir1{*this, "Dir1", {360, 2520, 6255, 1215}};
+    int changes = 0;
+};
+
+ui::FormSlot<Browser> browser;
+
+TEST(FolderList, OpeningAFolderThatHasGoneTellsTheUserAndKeepsTheOpenFolder) {
+    Session s;
+    auto root = std::filesystem::temp_directory_path() / "quillet-forms-test-dirlist";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Games" / "MM2");
+    std::filesystem::create_directories(root / "Games" / "Gone");
+    s.mapDrive(L'c', root);
+    s.setCurrentFolder(L"C:\\Games");
+    s.answer(BoxAnswer::OK, L"Gone");
+    s.run([&] {
+        browser->show();
+        ui::DirList& list = browser->Dir1;
+        EXPECT_EQ(list.path(), L"C:\\Games");
+        std::filesystem::remove_all(root / "Games" / "Gone");
+        EXPECT_FALSE(list.userOpen(list.indexOfPath(L"C:\\Games\\Gone")).ok());
+        EXPECT_EQ(list.path(), L"C:\\Games");
+        EXPECT_EQ(browser->changes, 0);
+        EXPECT_TRUE(list.userOpen(list.indexOfPath(L"C:\\Games\\MM2")).ok());
+        EXPECT_EQ(list.path(), L"C:\\Games\\MM2");
+        EXPECT_EQ(browser->changes, 1);
+        browser->unload();
+    });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_EQ(s.boxes().size(), 1u);
+    EXPECT_EQ(s.boxes()[0].box.icon, ui::BoxIcon::Warning);
+    std::filesystem::remove_all(root);
 }
 
 TEST(WebAddresses, OnlyHttpHttpsAndBareWwwAddressesAreWebAddresses) {
