@@ -199,7 +199,8 @@ bool isWebAddress(const std::wstring& address) {
 
 std::wstring webUrlOf(const std::wstring& address) {
     std::wstring a = text::trim(address);
-    if (text::lower(a).rfind(L"www.", 0) == 0) return L"http://" + a;
+    std::wstring lowered = text::lower(a);
+    if (std::wstring_view(lowered).substr(0, 4) == L"www.") return L"http://" + a;
     return a;
 }
 
