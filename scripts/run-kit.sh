@@ -42,8 +42,11 @@ source "$QUILLET_ROOT/tests/wine/env.sh"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     say "Starting the package and the builder on $DISPLAY"
     wine_prefix_up
-    (cd "$run" && wine "$run/setup.exe" >/dev/null 2>&1 &)
-    [ -f "$kit/packsmith.exe" ] && (cd "$kit" && wine "$kit/packsmith.exe" >/dev/null 2>&1 &)
+    # Detached from this script's output, so that the script ends and they stay.
+    (cd "$run" && exec wine "$run/setup.exe") </dev/null >/dev/null 2>&1 &
+    if [ -f "$kit/packsmith.exe" ]; then
+        (cd "$kit" && exec wine "$kit/packsmith.exe") </dev/null >/dev/null 2>&1 &
+    fi
     echo "setup.exe runs from $run; packsmith.exe from $kit."
     echo "Close their windows when you are done (or: WINEPREFIX=$WINEPREFIX wineserver -k)."
     exit 0
@@ -56,7 +59,7 @@ mkdir -p "$shots"
 trap wine_env_down EXIT
 wine_env_up
 wine "$QUILLET_ROOT/build/win/tools/e2e_tour.exe" "$(winpath "$kit")" "$(winpath "$run")" \
-    "$(winpath "$shots")" | tr -d '\r'
+    "$(winpath "$shots")" | tr -d '\r' | { grep -v '^picture ' || true; }
 for bmp in "$shots"/*.bmp; do
     [ -e "$bmp" ] || continue
     convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
