@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Benchmark of an installation: the real setup.exe under Wine, timed from Install
+# to the finish page, against a bare CopyFileW loop under the same Wine and
+# against cp, on generated packages (4 files of 256 MiB; 2,500, 5,000 and 10,000
+# files of 4 KiB). Prints the times and every ratio. Not a test.
+#
+#   scripts/bench-install.sh [KIT_DIR] [WIN_BUILD_DIR]   (default build/kit, build/win)
+set -euo pipefail
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+kit="$(cd "${1:-$src/build/kit}" && pwd)"
+win="$(cd "${2:-$src/build/win}" && pwd)"
+for f in "$kit/Redist/setup.exe" "$win/tools/bench_setup.exe" "$win/tools/bench_copyloop.exe"; do
+    [ -f "$f" ] || { echo "bench-install: $f is missing (build the Windows build first)" >&2; exit 1; }
+done
+bench="$src/build/bench"
+mkdir -p "$bench"
+
+source "$src/tests/wine/env.sh"
+trap 'wine_env_down' EXIT
+wine_env_up
+
+# make_package NAME COUNT SIZE_BYTES: a package folder with COUNT files of SIZE
+# bytes, listed in install.ini (made once, kept for later runs).
+make_package() {
+    local name="$1" count="$2" size="$3" dir="$bench/$1/Package"
+    if [ ! -f "$dir/install.ini" ] || [ "$(ls "$dir" | grep -c '\.ar$')" != "$count" ]; then
+        rm -rf "$dir" && mkdir -p "$dir"
+        python3 - "$dir" "$count" "$size" <<'PY'
+import os, sys
+folder, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+lines = ["[install.ini]", "Name=Benchmark", "Author=Quillet", "Readme=readme.txt", "mmType=2",
+         "Timer=1", "TotalFiles= %d" % count, "[ProgressBar]", "Smooth=True", "[Files]"]
+chunk = os.urandom(1 << 20)
+for i in range(1, count + 1):
+    name = "f%05d.ar" % i
+    with open(os.path.join(folder, name), "wb") as f:
+        left = size
+        while left > 0:
+            n = min(left, len(chunk))
+            f.write(chunk[:n])
+            left -= n
+    lines.append("File%d=%s" % (i, name))
+open(os.path.join(folder, "install.ini"), "w", newline="\r\n").write("\n".join(lines) + "\n")
+open(os.path.join(folder, "readme.txt"), "w").write("Benchmark package.\n")
+PY
+    fi
+    cp "$kit/Redist/setup.exe" "$dir/setup.exe"
+}
+
+fresh() { rm -rf "$1" && mkdir -p "$1"; }
+now_ms() { date +%s%3N; }
+
+printf '%-22s %12s %12s %12s %10s %10s %10s\n' package setup_ms copyloop_ms cp_ms \
+    setup/loop setup/cp loop/cp
+for spec in "large-4x256MiB 4 268435456" "small-2500x4KiB 2500 4096" \
+    "small-5000x4KiB 5000 4096" "small-10000x4KiB 10000 4096"; do
+    set -- $spec
+    name="$1"
+    make_package "$1" "$2" "$3"
+    pkg="$bench/$name/Package"
+    sync
+
+    fresh "$bench/$name/dest-setup"
+    setup_ms="$(wine "$win/tools/bench_setup.exe" "$(winpath "$pkg")" \
+        "$(winpath "$bench/$name/dest-setup")" | tr -d '\r')"
+
+    fresh "$bench/$name/dest-loop"
+    loop_ms="$(wine "$win/tools/bench_copyloop.exe" "$(winpath "$pkg")" \
+        "$(winpath "$bench/$name/dest-loop")" | tr -d '\r')"
+
+    fresh "$bench/$name/dest-cp"
+    start="$(now_ms)"
+    (cd "$pkg" && find . -maxdepth 1 -name '*.ar' -print0 | xargs -0 cp -t "$bench/$name/dest-cp")
+    cp_ms="$(($(now_ms) - start))"
+
+    # Every installed file must be there, byte for byte.
+    diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
+        "$pkg" "$bench/$name/dest-setup" >/dev/null || echo "  ($name: setup's copy differs!)"
+
+    awk -v n="$name" -v s="$setup_ms" -v l="$loop_ms" -v c="$cp_ms" 'BEGIN {
+        if (c < 1) c = 1
+        printf "%-22s %12.0f %12.0f %12.0f %10.2f %10.2f %10.2f\n", n, s, l, c, s / l, s / c, l / c }'
+    rm -rf "$bench/$name/dest-setup" "$bench/$name/dest-loop" "$bench/$name/dest-cp"
+done
