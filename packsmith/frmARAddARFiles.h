@@ -10,14 +10,15 @@ class FrmARAddARFiles : public WizardPage {
 public:
     FrmARAddARFiles();
 
-    ui::DriveList Drive1{*this, "Drive1", {240, 1035, 2895, 315}};
-    ui::DirList Dir1{*this, "Dir1", {240, 1440, 2895, 2760}};
+    // The hint runs across the top, above the two columns of lists.
     ui::Label lblAddFile{*this,
                          "lblAddFile",
-                         {3360, 1035, 3240, 255},
+                         {240, 1020, 6360, 255},
                          L"Double-click on a file to add it to your package"};
-    ui::FileList File1{*this, "File1", {3360, 1320, 3240, 1335}, L"*.ar"};
-    ui::ListBox lstFile{*this, "lstFile", {3360, 2760, 3240, 1080}};
+    ui::DriveList Drive1{*this, "Drive1", {240, 1365, 2895, 315}};
+    ui::DirList Dir1{*this, "Dir1", {240, 1770, 2895, 2430}};
+    ui::FileList File1{*this, "File1", {3360, 1365, 3240, 1350}, L"*.ar"};
+    ui::ListBox lstFile{*this, "lstFile", {3360, 2805, 3240, 1035}};
     ui::Label lblAmount{
         *this, "lblAmount", {3360, 3930, 3240, 255}, L"Amount of files in package: 0"};
 

@@ -1,0 +1,538 @@
+// End-to-end tests of the real packsmith.exe under Wine: a package built from the
+// files of a folder through every page, checked key by key and then installed by
+// its own setup.exe; Cancel on each page; the collection window opened again; a
+// vanished source file; a folder name that cannot be a folder. Each case works in
+// a folder of its own holding a copy of the kit (the builder makes its packages
+// beside itself) and the author's files; the builder starts in the files' folder,
+// so its file lists open there.
+//
+//   e2e_packsmith.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/check.h"
+#include "lib/driver.h"
+// After windows.h, which the driver brings in.
+#include <tlhelp32.h>
+
+using namespace e2e;
+
+namespace {
+
+constexpr int StartMs = 30000;  // a first start of a program under Wine
+constexpr int QuickMs = 8000;
+
+const std::wstring Idk = L"Quillet IDK";
+const std::wstring Title = L"Quillet 2.0";
+const std::wstring FolderPage = L"Create Package Folder";
+const std::wstring DetailsPage = L"AR Package Details";
+const std::wstring ReadmeWindow = L"Locate Readme File";
+const std::wstring OptionsPage = L"Configure Quillet User Interface";
+const std::wstring FilesPage = L"Add &AR Files...";  // the page's own button
+const std::wstring Collection = L"Double-click on a file to add it to your package";
+const std::wstring CreatingPage = L"Creating Package";
+const std::wstring DonePage = L"Creation Complete";
+
+bool writeFile(const std::wstring& path, const std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    CloseHandle(f);
+    return ok;
+}
+
+std::optional<std::string> readFile(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(f);
+    return bytes;
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// An INI file's lines without their line ends and without blank lines.
+std::vector<std::string> lines(const std::wstring& path) {
+    std::vector<std::string> out;
+    std::string bytes = readFile(path).value_or("");
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        std::string line = bytes.substr(pos, end == std::string::npos ? end : end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) out.push_back(line);
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return out;
+}
+
+std::wstring joined(const std::vector<std::string>& ls) {
+    std::wstring out;
+    for (const std::string& l : ls) out += std::wstring(l.begin(), l.end()) + L"\n";
+    return out;
+}
+
+std::string arBytes(const std::string& tag, size_t length) {
+    std::string bytes = "QUILLET E2E AR " + tag + "\n";
+    for (size_t i = 0; bytes.size() < length; ++i) bytes += static_cast<char>((i * 31 + 5) % 256);
+    bytes.resize(length);
+    return bytes;
+}
+
+// The case's own copy of the kit, the author's files and an empty game folder.
+struct Case {
+    std::wstring kit, source, game;
+};
+
+Case makeCase() {
+    const std::wstring kit = check::args()[0], work = check::args()[1];
+    std::wstring base = work + L"\\" + check::caseName();
+    CreateDirectoryW(work.c_str(), nullptr);
+    REQUIRE(CreateDirectoryW(base.c_str(), nullptr));
+    Case c{base + L"\\Kit", base + L"\\Source", base + L"\\Game"};
+    for (const std::wstring& f :
+         {c.kit, c.kit + L"\\Redist", c.source, c.source + L"\\More", c.game})
+        REQUIRE(CreateDirectoryW(f.c_str(), nullptr));
+    for (const wchar_t* f : {L"packsmith.exe", L"filecopy.avi", L"Redist\\setup.exe"}) {
+        REQUIRE(CopyFileW((kit + L"\\" + f).c_str(), (c.kit + L"\\" + f).c_str(), FALSE));
+    }
+    REQUIRE(writeFile(c.source + L"\\readme.rtf",
+                      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20{\\b Downtown Cabs}\\par "
+                      "Drive carefully.\\par}"));
+    REQUIRE(writeFile(c.source + L"\\notes.doc", "not offered"));
+    REQUIRE(writeFile(c.source + L"\\cabs.ar", arBytes("cabs", 4096)));
+    REQUIRE(writeFile(c.source + L"\\cabs_sound.ar", arBytes("cabs_sound", 70000)));
+    REQUIRE(writeFile(c.source + L"\\taxi.ar", arBytes("taxi", 512)));
+    REQUIRE(writeFile(c.source + L"\\More\\skin.ar", arBytes("skin", 1234)));
+    return c;
+}
+
+Process startBuilder(const Case& c) {
+    Process p = start(c.kit + L"\\packsmith.exe", L"", c.source);
+    REQUIRE(p.started());
+    return p;
+}
+
+bool hasText(HWND top, const std::wstring& text) {
+    return findByText(top, text).has_value();
+}
+
+// The visible window of `pid` that shows `marker`.
+HWND waitPage(DWORD pid, const std::wstring& marker, int timeoutMs = QuickMs) {
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    do {
+        for (HWND w : topWindows(pid)) {
+            if (!isMessageBox(w) && IsWindowVisible(w) && hasText(w, marker)) return w;
+        }
+        pause(50);
+    } while (GetTickCount64() < until);
+    check::fail(__FILE__, __LINE__, "no window shows " + check::show(marker));
+    throw check::Abort{};
+}
+
+bool waitButtonState(HWND top, const std::wstring& caption, bool enabled, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    do {
+        for (const Control& c : controls(top)) {
+            if (c.isPushButton() && withoutAccessKeys(c.text) == caption && c.enabled == enabled)
+                return true;
+        }
+        pause(50);
+    } while (GetTickCount64() < until);
+    return false;
+}
+
+HWND nth(HWND top, const std::wstring& cls, size_t n) {
+    std::vector<Control> found = findByClass(top, cls);
+    REQUIRE(found.size() > n);
+    return found[n].hwnd;
+}
+
+// Typing into a box: the edit control reports the change as typing does.
+void type(HWND edit, const std::wstring& text) {
+    DWORD_PTR result = 0;
+    REQUIRE(SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                                SMTO_ABORTIFHUNG, QuickMs, &result));
+}
+
+std::vector<std::wstring> items(HWND list) {
+    std::vector<std::wstring> out;
+    int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        int n = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, i, 0));
+        std::wstring item(static_cast<size_t>(n > 0 ? n : 0) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<size_t>(n > 0 ? n : 0));
+        out.push_back(item);
+    }
+    return out;
+}
+
+// A click or a double click on an item of a list, as the list reports it to its
+// window; posted, so that a message box it opens does not hold the driver.
+void listNotify(HWND list, const std::wstring& item, WORD code) {
+    int i = static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(item.c_str())));
+    REQUIRE(i >= 0);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    REQUIRE(PostMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), code),
+                         reinterpret_cast<LPARAM>(list)));
+    pause(200);
+}
+
+void clickOption(HWND top, const std::wstring& caption) {
+    std::optional<Control> o = findByText(top, caption);
+    REQUIRE(o);
+    REQUIRE(PostMessageW(o->hwnd, BM_CLICK, 0, 0));
+    pause(200);
+}
+
+MessageBoxView expectBox(DWORD pid, const std::wstring& title, const std::wstring& text) {
+    std::optional<MessageBoxView> box = waitMessageBox(pid, title, QuickMs);
+    REQUIRE(box);
+    if (!CHECK(box->text.find(text) != std::wstring::npos)) check::note(check::show(box->text));
+    return *box;
+}
+
+void answerAndWait(const MessageBoxView& box, const std::wstring& caption) {
+    REQUIRE(answer(box, caption));
+    CHECK(waitGone(box.hwnd, QuickMs));
+}
+
+void screenshotTo(HWND window, const std::wstring& name) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pause(600);
+    CHECK(screenshot(window, check::args()[2] + L"\\" + name + L".bmp"));
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The installers that process `parent` started, still running.
+std::vector<Process> childrenNamed(DWORD parent, const std::wstring& exe) {
+    std::vector<Process> out;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W e{};
+    e.dwSize = sizeof e;
+    for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e)) {
+        if (e.th32ParentProcessID != parent || _wcsicmp(e.szExeFile, exe.c_str()) != 0) continue;
+        HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION,
+                               FALSE, e.th32ProcessID);
+        if (h) out.emplace_back(h, e.th32ProcessID);
+    }
+    CloseHandle(snap);
+    return out;
+}
+
+std::vector<Process> waitChildren(DWORD parent, size_t count) {
+    for (int i = 0; i < StartMs / 100; ++i) {
+        std::vector<Process> found = childrenNamed(parent, L"setup.exe");
+        if (found.size() >= count) return found;
+        pause(100);
+    }
+    return childrenNamed(parent, L"setup.exe");
+}
+
+// Opens `target` in a folder list: up to the root, then down one level at a time.
+void openFolder(HWND list, const std::wstring& target) {
+    std::vector<std::wstring> first = items(list);
+    REQUIRE(!first.empty());
+    listNotify(list, first[0], LBN_DBLCLK);
+    for (size_t at = target.find(L'\\', 3);; at = target.find(L'\\', at + 1)) {
+        size_t from = target.rfind(L'\\', at == std::wstring::npos ? std::wstring::npos : at - 1);
+        std::wstring part = target.substr(from + 1, at == std::wstring::npos ? at : at - from - 1);
+        if (!part.empty()) listNotify(list, part, LBN_DBLCLK);
+        if (at == std::wstring::npos) break;
+    }
+}
+
+// The folder page to the AR file page: a package named `name` with the details,
+// the readme, Smooth Display, Midtown Madness 2 and a delay of 3 seconds.
+HWND toFilesPage(const Process& p, const std::wstring& name, bool pictures) {
+    HWND folder = waitPage(p.pid(), FolderPage, StartMs);
+    type(nth(folder, L"Edit", 0), name);
+    if (pictures) screenshotTo(folder, L"builder_folder_page");
+    REQUIRE(press(folder, L"Next >>"));
+
+    HWND details = waitPage(p.pid(), DetailsPage);
+    type(nth(details, L"Edit", 1), L"J. Doe");
+    type(nth(details, L"Edit", 2), L"j.doe@example.org");
+    type(nth(details, L"Edit", 3), L"www.example.org");
+    type(nth(details, L"Edit", 4), L"Free for personal use");
+    REQUIRE(press(details, L"Browse..."));
+    HWND locate = waitPage(p.pid(), ReadmeWindow);
+    HWND files = nth(locate, L"ListBox", 1);
+    CHECK(items(files) == (std::vector<std::wstring>{L"readme.rtf"}));
+    listNotify(files, L"readme.rtf", LBN_SELCHANGE);
+    if (pictures) screenshotTo(locate, L"builder_readme_window");
+    REQUIRE(press(locate, L"Open"));
+    CHECK(waitGone(locate, QuickMs));
+    CHECK_EQ(windowText(nth(details, L"Edit", 0)), std::wstring(L"readme.rtf"));
+    if (pictures) screenshotTo(details, L"builder_details_page");
+    REQUIRE(press(details, L"Next >>"));
+
+    HWND options = waitPage(p.pid(), OptionsPage);
+    clickOption(options, L"&Smooth Display");
+    clickOption(options, L"Midtown Madness &2");
+    type(nth(options, L"Edit", 0), L"3");
+    if (pictures) screenshotTo(options, L"builder_options_page");
+    REQUIRE(press(options, L"Next >>"));
+    return waitPage(p.pid(), FilesPage);
+}
+
+// Opens the collection window, double-clicks `names` in its file list, and Adds.
+void addFiles(const Process& p, HWND page, const std::vector<std::wstring>& names,
+              const std::wstring& subfolder = L"", bool pictures = false) {
+    REQUIRE(press(page, L"Add AR Files..."));
+    HWND w = waitPage(p.pid(), Collection);
+    if (!subfolder.empty()) listNotify(nth(w, L"ListBox", 0), subfolder, LBN_DBLCLK);
+    for (const std::wstring& n : names) listNotify(nth(w, L"ListBox", 1), n, LBN_DBLCLK);
+    CHECK(hasText(w, L"Amount of files in package: " + std::to_wstring(names.size())) ||
+          names.empty());
+    if (pictures) screenshotTo(w, L"builder_collection_window");
+    REQUIRE(press(w, L"Add"));
+    CHECK(waitGone(w, QuickMs));
+}
+
+std::wstring summaryOf(HWND page) {
+    return windowText(nth(page, L"Edit", 0));
+}
+
+}  // namespace
+
+// A whole run: the package built page by page, its files and keys, the test run of
+// its own setup.exe through a whole installation, a second test run, and Finish.
+CASE(whole_package) {
+    Case c = makeCase();
+    Process p = startBuilder(c);
+    HWND folder = waitPage(p.pid(), FolderPage, StartMs);
+    CHECK_EQ(windowText(nth(folder, L"Edit", 1)), c.kit + L"\\New Project Folder");
+    HWND page = toFilesPage(p, L"Downtown Cabs", true);
+    const std::wstring pkg = c.kit + L"\\Downtown Cabs";
+
+    addFiles(p, page, {L"cabs.ar", L"cabs_sound.ar"}, L"", true);
+    CHECK_EQ(summaryOf(page),
+             std::wstring(L"Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nAuthor's Email "
+                          L"Address: j.doe@example.org\r\nAuthor's Copyright: Free for personal "
+                          L"use\r\nTotal Number of Files: 2\r\nReadme Delay Timer: 3\r\nMidtown "
+                          L"Madness Version Needed: 2\r\nAuthor's Web Site: www.example.org\r\n"
+                          L"Readme File: readme.rtf\r\nProgress Bar Display: Smooth=True\r\n"
+                          L"File1: cabs.ar\r\nFile2: cabs_sound.ar"));
+    screenshotTo(page, L"builder_files_page");
+    REQUIRE(press(page, L"Create Setup"));
+    HWND done = waitPage(p.pid(), DonePage);
+    screenshotTo(done, L"builder_done_page");
+
+    std::vector<std::string> want = {"[install.ini]",
+                                     "Name=Downtown Cabs",
+                                     "Copyright=Free for personal use",
+                                     "Author=J. Doe",
+                                     "WWW=www.example.org",
+                                     "AuthEmail=j.doe@example.org",
+                                     "Readme=readme.rtf",
+                                     "mmType=2",
+                                     "Timer=3",
+                                     "TotalFiles=2",
+                                     "[ProgressBar]",
+                                     "Smooth=True",
+                                     "[Files]",
+                                     "File1=cabs.ar",
+                                     "File2=cabs_sound.ar"};
+    CHECK_EQ(joined(lines(pkg + L"\\install.ini")), joined(want));
+    std::string src(c.source.begin(), c.source.end());
+    CHECK_EQ(joined(lines(pkg + L"\\temp.ini")),
+             joined({"[install.ini]", "Readme=readme.rtf", "[Files]", "File1=" + src + "\\cabs.ar",
+                     "File2=" + src + "\\cabs_sound.ar"}));
+    CHECK(readFile(pkg + L"\\cabs.ar") == arBytes("cabs", 4096));
+    CHECK(readFile(pkg + L"\\cabs_sound.ar") == arBytes("cabs_sound", 70000));
+    CHECK(readFile(pkg + L"\\readme.rtf") == readFile(c.source + L"\\readme.rtf"));
+    CHECK(readFile(pkg + L"\\setup.exe") == readFile(c.kit + L"\\Redist\\setup.exe"));
+
+    // The test run: the package's own installer, a separate program.
+    REQUIRE(press(done, L"Test Package"));
+    std::vector<Process> setups = waitChildren(p.pid(), 1);
+    REQUIRE(setups.size() == 1);
+    DWORD s = setups[0].pid();
+    HWND gate = waitPage(s,
+                         L"In order to install this file, you must read its author's (or "
+                         L"authors') readme.",
+                         StartMs);
+    REQUIRE(waitButtonState(gate, L"Next -->", true, QuickMs));
+    REQUIRE(press(gate, L"Next -->"));
+    REQUIRE(press(waitPage(s, L"Welcome to the Quillet Wizard"), L"Next >>"));
+    REQUIRE(press(waitPage(s, L"Visit Author's web site?"), L"Next >>"));
+    HWND destination = waitPage(s, L"Where do you want to install?");
+    openFolder(nth(destination, L"ListBox", 0), c.game);
+    CHECK(hasText(destination, L"Folder: " + c.game));
+    REQUIRE(press(destination, L"Next >>"));
+    REQUIRE(press(waitPage(s, L"Ready to Install"), L"Install"));
+    HWND finish = waitPage(s, L"Install Completed");
+    CHECK(readFile(c.game + L"\\cabs.ar") == arBytes("cabs", 4096));
+    CHECK(readFile(c.game + L"\\cabs_sound.ar") == arBytes("cabs_sound", 70000));
+    REQUIRE(press(finish, L"Finish"));
+    CHECK(setups[0].waitExit(QuickMs).has_value());
+
+    // A second press starts a second installer; the done page stays as it was.
+    // (The page may be inactive for a moment while the ended installer's window
+    // hands the activation back.)
+    REQUIRE(waitButtonState(done, L"Test Package", true, QuickMs));
+    REQUIRE(press(done, L"Test Package"));
+    std::vector<Process> again = waitChildren(p.pid(), 1);
+    CHECK_EQ(again.size(), static_cast<size_t>(1));
+    CHECK(again.empty() || again[0].pid() != s);
+    CHECK(IsWindowVisible(done));
+    for (const Process& other : again) other.kill();
+
+    REQUIRE(press(done, L"Finish"));
+    CHECK(p.waitExit(QuickMs).has_value());
+    CHECK(!exists(pkg + L"\\temp.ini"));
+    for (const wchar_t* kept : {L"install.ini", L"readme.rtf", L"cabs.ar", L"setup.exe"})
+        CHECK(exists(pkg + L"\\" + kept));
+}
+
+// Cancel on each of the four pages that ask: No keeps the page, Yes ends the builder.
+void cancelOn(int step) {
+    Case c = makeCase();
+    Process p = startBuilder(c);
+    const std::wstring markers[] = {FolderPage, DetailsPage, OptionsPage, FilesPage};
+    HWND page = waitPage(p.pid(), FolderPage, StartMs);
+    if (step >= 1) {
+        type(nth(page, L"Edit", 0), L"Cabs");
+        REQUIRE(press(page, L"Next >>"));
+        page = waitPage(p.pid(), DetailsPage);
+        type(nth(page, L"Edit", 1), L"J. Doe");
+    }
+    if (step >= 2) {
+        REQUIRE(press(page, L"Next >>"));
+        page = waitPage(p.pid(), OptionsPage);
+    }
+    if (step >= 3) {
+        clickOption(page, L"Midtown Madness &1");
+        REQUIRE(press(page, L"Next >>"));
+        page = waitPage(p.pid(), FilesPage);
+    }
+    std::wstring name = step == 0 ? L"" : L"Cabs";
+    REQUIRE(press(page, L"Cancel"));
+    MessageBoxView q = expectBox(
+        p.pid(), Title, L"Are you sure you want to cancel the creation of '" + name + L"?'");
+    CHECK_EQ(q.defaultButton, std::wstring(L"No"));
+    answerAndWait(q, L"No");
+    CHECK(IsWindowVisible(page));
+    CHECK(hasText(page, markers[step]));
+    if (step == 1) CHECK_EQ(windowText(nth(page, L"Edit", 1)), std::wstring(L"J. Doe"));
+    REQUIRE(press(page, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title, L"'" + name + L"?'"), L"Yes");
+    answerAndWait(expectBox(p.pid(), Title,
+                            L"Creation of '" + name +
+                                L"' was terminated early.  Your system isn't changed, and you "
+                                L"may run the IDK at another time if you want."),
+                  L"OK");
+    CHECK(p.waitExit(QuickMs).has_value());
+}
+
+CASE(cancel_on_folder_page) {
+    cancelOn(0);
+}
+CASE(cancel_on_details_page) {
+    cancelOn(1);
+}
+CASE(cancel_on_options_page) {
+    cancelOn(2);
+}
+CASE(cancel_on_files_page) {
+    cancelOn(3);
+}
+
+// The collection window opened again: picks overwrite from File1, and an Add
+// without a pick copies the recorded files again.
+CASE(reopen_collection_window) {
+    Case c = makeCase();
+    Process p = startBuilder(c);
+    HWND page = toFilesPage(p, L"Cabs", false);
+    const std::wstring pkg = c.kit + L"\\Cabs";
+    addFiles(p, page, {L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
+    addFiles(p, page, {L"skin.ar"}, L"More");
+    std::string src(c.source.begin(), c.source.end());
+    std::vector<std::string> ini = lines(pkg + L"\\install.ini");
+    CHECK(std::find(ini.begin(), ini.end(), "TotalFiles=1") != ini.end());
+    CHECK(std::find(ini.begin(), ini.end(), "File1=skin.ar") != ini.end());
+    CHECK(std::find(ini.begin(), ini.end(), "File3=taxi.ar") != ini.end());
+    CHECK_EQ(
+        joined(lines(pkg + L"\\temp.ini")),
+        joined({"[install.ini]", "Readme=readme.rtf", "[Files]", "File1=" + src + "\\More\\skin.ar",
+                "File2=" + src + "\\cabs_sound.ar", "File3=" + src + "\\taxi.ar"}));
+    std::wstring summary = summaryOf(page);
+    const std::wstring last = L"\r\nFile1: skin.ar";  // the summary's last line
+    CHECK(summary.size() > last.size() && summary.substr(summary.size() - last.size()) == last);
+    DeleteFileW((pkg + L"\\skin.ar").c_str());
+    addFiles(p, page, {});
+    CHECK(readFile(pkg + L"\\skin.ar") == arBytes("skin", 1234));
+    CHECK(exists(pkg + L"\\cabs.ar") && exists(pkg + L"\\taxi.ar"));
+    REQUIRE(press(page, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title, L"'Cabs?'"), L"Yes");
+    answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
+    CHECK(p.waitExit(QuickMs).has_value());
+}
+
+// A picked file that has gone by the time of Add is named while the creating page
+// is on screen; the other files are copied.
+CASE(vanished_source_file) {
+    Case c = makeCase();
+    Process p = startBuilder(c);
+    HWND page = toFilesPage(p, L"Cabs", false);
+    REQUIRE(press(page, L"Add AR Files..."));
+    HWND w = waitPage(p.pid(), Collection);
+    listNotify(nth(w, L"ListBox", 1), L"cabs.ar", LBN_DBLCLK);
+    listNotify(nth(w, L"ListBox", 1), L"taxi.ar", LBN_DBLCLK);
+    REQUIRE(DeleteFileW((c.source + L"\\cabs.ar").c_str()));
+    REQUIRE(press(w, L"Add"));
+    MessageBoxView box = expectBox(
+        p.pid(), Idk, L"File 1 of the package, '" + c.source + L"\\cabs.ar', could not be copied");
+    HWND creating = waitPage(p.pid(), CreatingPage);
+    CHECK(hasText(creating, L"Adding File (1 of 2), Size: 0 bytes"));
+    // The box moves below the page for the picture of the page.
+    RECT r{};
+    GetWindowRect(creating, &r);
+    SetWindowPos(box.hwnd, nullptr, r.left, r.bottom + 8, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    screenshotTo(creating, L"builder_creating_page");
+    answerAndWait(box, L"OK");
+    CHECK(waitGone(creating, QuickMs));
+    CHECK(readFile(c.kit + L"\\Cabs\\taxi.ar") == arBytes("taxi", 512));
+    CHECK(!exists(c.kit + L"\\Cabs\\cabs.ar"));
+    p.kill();
+}
+
+// A name that no folder can have is explained, and the page stays.
+CASE(folder_that_cannot_be_created) {
+    Case c = makeCase();
+    Process p = startBuilder(c);
+    HWND folder = waitPage(p.pid(), FolderPage, StartMs);
+    type(nth(folder, L"Edit", 0), L"Cabs?");
+    CHECK_EQ(windowText(nth(folder, L"Edit", 1)), c.kit + L"\\Cabs?");
+    REQUIRE(press(folder, L"Next >>"));
+    answerAndWait(expectBox(p.pid(), Idk,
+                            L"The package folder '" + c.kit +
+                                L"\\Cabs?' could not be created.\r\nA folder name cannot contain "
+                                L"any of the characters / : * ? \" < > |."),
+                  L"OK");
+    CHECK(IsWindowVisible(folder));
+    type(nth(folder, L"Edit", 0), L"Cabs");
+    REQUIRE(press(folder, L"Next >>"));
+    waitPage(p.pid(), DetailsPage);
+    CHECK(exists(c.kit + L"\\Cabs\\install.ini"));
+    p.kill();
+}
+
+int wmain(int argc, wchar_t** argv) {
+    return check::main(argc, argv, 3, L"<kit folder> <work folder> <screenshot folder>");
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The real packsmith.exe of the kit under Wine, driven through its windows by
+# e2e_packsmith.exe (a copy of the kit and the author's files per case).
+#   e2e_packsmith.test.sh KIT_DIR WIN_BUILD_DIR [HOST_TEST_DIR] [e2e_packsmith options...]
+# Screenshots of the builder's pages go to build/e2e-shots/ as PNG.
+set -euo pipefail
+kit="$(cd "$1" && pwd)" win="$(cd "$2" && pwd)"
+shift 2
+[ $# -gt 0 ] && [[ "$1" != --* ]] && shift  # the host test folder: not needed here
+
+driver="$win/tools/e2e_packsmith.exe"
+for f in "$kit/packsmith.exe" "$kit/filecopy.avi" "$kit/Redist/setup.exe" "$driver"; do
+    [ -f "$f" ] || { echo "e2e_packsmith: $f is missing (build the Windows build first)" >&2; exit 1; }
+done
+
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/e2e_packsmith.XXXXXX")"
+shots="$QUILLET_SOURCE_DIR/build/e2e-shots"
+mkdir -p "$shots"
+trap 'wine_env_down; rm -rf "$work"' EXIT
+wine_env_up
+
+status=0
+wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" --jobs 3 "$@" ||
+    status=$?
+for bmp in "$shots"/builder_*.bmp; do
+    [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+exit $status
