@@ -286,10 +286,12 @@ WindowSpec specOf(const ui::Control& c) {
         case Kind::DriveList:
             return {L"COMBOBOX", tab | WS_VSCROLL | CBS_DROPDOWNLIST, 0, L""};
         case Kind::ProgressBar: {
+            // Without its single-line border the bar keeps the thin sunken edge of
+            // the standard Windows look, so an empty bar still shows its track.
             auto& p = static_cast<const ui::ProgressBar&>(c);
-            return {PROGRESS_CLASSW,
-                    (p.smooth() ? PBS_SMOOTH : 0u) | (p.borderStyle() == 1 ? WS_BORDER : 0u), 0,
-                    L""};
+            bool line = p.borderStyle() == 1;
+            return {PROGRESS_CLASSW, (p.smooth() ? PBS_SMOOTH : 0u) | (line ? WS_BORDER : 0u),
+                    line ? 0u : static_cast<DWORD>(WS_EX_STATICEDGE), L""};
         }
         case Kind::RichTextBox:
             return {L"RICHEDIT50W",
