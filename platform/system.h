@@ -18,6 +18,7 @@ namespace sys {
 enum ErrorNumber : int32_t {
     errOverflow = 6,
     errFileNotFound = 53,
+    errFileExists = 58,
     errDiskFull = 61,
     errDeviceUnavailable = 68,
     errPermissionDenied = 70,
@@ -49,6 +50,10 @@ Status copyFile(const std::wstring& from, const std::wstring& to);
 // Moves a file over another in one step (the target is replaced, or stays as it
 // was if the move fails). Both paths lie on the same volume.
 Status replaceFile(const std::wstring& from, const std::wstring& to);
+
+// Moves a file to a name that no file has yet; fails with errFileExists, leaving
+// both as they were, when `to` exists. Both paths lie on the same volume.
+Status moveFile(const std::wstring& from, const std::wstring& to);
 
 // The whole content of a file.
 Status readFile(const std::wstring& path, std::string& bytes);

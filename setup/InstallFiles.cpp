@@ -26,9 +26,10 @@ std::wstring ReadEntry(int index) {
     return ReadIniString(IniPath(), desc::Files, EntryKey(index), L"");
 }
 
-// Every entry is checked before the first copy, so a refused one leaves the game
-// folder untouched.
-void RefuseUnsafeEntries(int total) {
+// Every entry is read and checked before the first copy, so a refused one leaves
+// the game folder untouched; the copies then use the names that were checked.
+std::vector<std::wstring> ReadCheckedEntries(int total) {
+    std::vector<std::wstring> names;
     for (int index = 1; index <= total; ++index) {
         std::wstring name = ReadEntry(index);
         std::wstring why = RefusalOf(name);
@@ -38,7 +39,9 @@ void RefuseUnsafeEntries(int total) {
                             L"') was refused: " + why +
                             L". Nothing has been installed; the game folder is unchanged.");
         }
+        names.push_back(std::move(name));
     }
+    return names;
 }
 
 // Puts the game folder back and ends in the error report, which names the file
@@ -72,7 +75,8 @@ void InstallFiles() {
 
     const bool demo = IsDemoPackage();
     const int total = State.TotalFiles;  // the number of passes is fixed before the first
-    if (!demo) RefuseUnsafeEntries(total);
+    std::vector<std::wstring> names;
+    if (!demo) names = ReadCheckedEntries(total);
 
     InstallTransaction transaction;
     for (int index = 1; index <= total; ++index) {
@@ -83,7 +87,7 @@ void InstallFiles() {
             page->lblDetails.setCaption(L"This is the Quillet Demo.  No files are being copied.");
         ui::doEvents();
         if (!demo) {
-            std::wstring name = ReadEntry(index);
+            const std::wstring& name = names[static_cast<size_t>(index - 1)];
             State.CurrentSource = sys::exeFolder() + L"\\" + name;
             int64_t length = 0;
             sys::Status st = sys::fileLength(State.CurrentSource, length);

@@ -11,43 +11,68 @@ std::wstring FreeNameBeside(const std::wstring& target, const std::wstring& suff
     }
 }
 
-bool InstallTransaction::touched(const std::wstring& target) const {
-    std::wstring want = text::lower(target);
-    for (const Change& c : changes_) {
-        if (text::lower(c.target) == want) return true;
+namespace {
+
+std::wstring FolderOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"" : path.substr(0, slash);
+}
+
+}  // namespace
+
+const InstallTransaction::Staging& InstallTransaction::stagingFor(const std::wstring& target) {
+    std::wstring key = text::lower(FolderOf(target));
+    auto found = staging_.find(key);
+    if (found != staging_.end()) return found->second;
+    Staging staging;
+    std::wstring folder = FreeNameBeside(target, L"");
+    if (sys::makeDir(folder).ok()) {
+        staging = {folder, folder + L"\\file.tmp"};
+    } else {
+        staging = {L"", FreeNameBeside(target, L".tmp")};
     }
-    return false;
+    return staging_.emplace(key, staging).first->second;
+}
+
+void InstallTransaction::removeStaging() {
+    for (auto& [key, staging] : staging_) {
+        if (sys::fileExists(staging.file)) sys::deleteFile(staging.file);
+        if (!staging.folder.empty()) sys::removeDir(staging.folder);
+    }
+    staging_.clear();
+}
+
+sys::Status InstallTransaction::failed(const sys::Status& why, const Staging& staging) {
+    if (sys::fileExists(staging.file)) sys::deleteFile(staging.file);
+    if (changes_.empty()) removeStaging();
+    return why;
 }
 
 sys::Status InstallTransaction::install(const std::wstring& source, const std::wstring& target) {
-    std::wstring temp = FreeNameBeside(target, L".tmp");
+    const Staging& staging = stagingFor(target);
+    const std::wstring& temp = staging.file;
     sys::Status st = sys::copyFile(source, temp);
-    if (!st.ok()) {
-        if (sys::fileExists(temp)) sys::deleteFile(temp);
-        return st;
-    }
+    if (!st.ok()) return failed(st, staging);
 
     // A target this installation already wrote needs no backup: rolling back
     // the earlier change removes or restores it.
-    Change change{target, L""};
-    bool first = !touched(target);
-    if (first && sys::fileExists(target)) {
-        change.backup = FreeNameBeside(target, L".bak");
-        st = sys::copyFile(target, change.backup);
-        if (!st.ok()) {
-            if (sys::fileExists(change.backup)) sys::deleteFile(change.backup);
-            sys::deleteFile(temp);
-            return st;
-        }
+    std::wstring key = text::lower(target);
+    if (touched_.count(key)) {
+        st = sys::replaceFile(temp, target);
+        return st.ok() ? st : failed(st, staging);
     }
 
-    st = sys::replaceFile(temp, target);
-    if (!st.ok()) {
-        sys::deleteFile(temp);
-        if (!change.backup.empty()) sys::deleteFile(change.backup);
-        return st;
+    Change change{target, L""};
+    st = sys::moveFile(temp, target);
+    if (st.number == sys::errFileExists) {
+        change.backup = FreeNameBeside(target, L".bak");
+        st = sys::copyFile(target, change.backup);
+        if (st.ok()) st = sys::replaceFile(temp, target);
+        if (!st.ok() && sys::fileExists(change.backup)) sys::deleteFile(change.backup);
     }
-    if (first) changes_.push_back(std::move(change));
+    if (!st.ok()) return failed(st, staging);
+    touched_.insert(std::move(key));
+    changes_.push_back(std::move(change));
     return st;
 }
 
@@ -56,6 +81,8 @@ void InstallTransaction::commit() {
         if (!c.backup.empty()) sys::deleteFile(c.backup);
     }
     changes_.clear();
+    touched_.clear();
+    removeStaging();
 }
 
 std::vector<std::wstring> InstallTransaction::rollBack() {
@@ -66,5 +93,7 @@ std::vector<std::wstring> InstallTransaction::rollBack() {
         if (!st.ok()) notRestored.push_back(it->target);
     }
     changes_.clear();
+    touched_.clear();
+    removeStaging();
     return notRestored;
 }

@@ -1,13 +1,21 @@
 // The installation as one transaction on the game folder: each file arrives in
 // one step, and an installation that stops leaves the folder as it found it.
 //
-// A file is first copied to a temporary name beside its target and then moved
-// over the target in one step, so a crash leaves every target either as it was
-// or complete. A target that already exists is first copied to a backup beside
-// it, which is kept until the end: commit deletes the backups, rollBack puts
-// them back and removes the files the installation added.
+// A file is first copied to a temporary file in the target's folder and then
+// moved over the target in one step, so a crash leaves every target either as it
+// was or complete. A target that already exists is first copied to a backup
+// beside it, which is kept until the end: commit deletes the backups, rollBack
+// puts them back and removes the files the installation added.
+//
+// The temporary file lies in a staging folder of its own inside the target's
+// folder, made once and removed at the end, and a new file is moved in by a move
+// that refuses to replace. Under Wine every look-up of a name that does not exist
+// reads the whole folder, so in a game folder of thousands of files each copy
+// pays for one such look-up, as a plain copy does, instead of several.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +43,17 @@ private:
         std::wstring target;
         std::wstring backup;  // empty: the target was added
     };
-    bool touched(const std::wstring& target) const;
+    struct Staging {
+        std::wstring folder;  // empty: the temporary file lies beside the targets
+        std::wstring file;
+    };
+    const Staging& stagingFor(const std::wstring& target);
+    void removeStaging();
     std::vector<Change> changes_;
+    std::set<std::wstring> touched_;           // targets written, in small letters
+    std::map<std::wstring, Staging> staging_;  // target folder, in small letters
+    // A file is being staged; on failure it is removed with its staging folder.
+    sys::Status failed(const sys::Status& why, const Staging& staging);
 };
 
 // A name beside `target` that no file has yet: target's folder + "\~" + a number

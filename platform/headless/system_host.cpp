@@ -102,6 +102,16 @@ Status replaceFile(const std::wstring& from, const std::wstring& to) {
     return Status::success();
 }
 
+Status moveFile(const std::wstring& from, const std::wstring& to) {
+    std::error_code ec;
+    if (fs::exists(host(to), ec)) {
+        return Status::failure(errFileExists, L"File already exists: '" + to + L"'");
+    }
+    fs::rename(host(from), host(to), ec);
+    if (ec) return fromErrno(ec.value(), L"Cannot move to", to);
+    return Status::success();
+}
+
 Status readFile(const std::wstring& path, std::string& bytes) {
     if (unready(path)) return deviceUnavailable(path);
     std::ifstream in(host(path), std::ios::binary);

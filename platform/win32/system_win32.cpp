@@ -42,6 +42,9 @@ Reason reasonOf(DWORD code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND:
             return {errFileNotFound, L"File not found"};
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return {errFileExists, L"File already exists"};
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
         case ERROR_BAD_PATHNAME:
@@ -242,6 +245,12 @@ Status replaceFile(const std::wstring& from, const std::wstring& to) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return Status::success();
     }
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
+    return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
+}
+
+Status moveFile(const std::wstring& from, const std::wstring& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return Status::success();
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
     return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
 }

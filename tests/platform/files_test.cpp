@@ -1,0 +1,76 @@
+// The host's files layer: Windows paths on mapped drives, and the failures the
+// programs report in their own words.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "platform/headless/harness.h"
+#include "platform/system.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("quillet-files-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        session.mapDrive(L'c', root);
+        fs::create_directories(root / "Game");
+        write("Game/old.ar", "old");
+        write("new.tmp", "new");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void write(const std::string& rel, const std::string& bytes) {
+        std::ofstream(root / rel, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& rel) {
+        std::ifstream in(root / rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    headless::Session session;
+    fs::path root;
+};
+
+TEST_F(Files, MoveFileTakesOnlyAFreeNameAndReplaceFileTakesAnyName) {
+    sys::Status refused = sys::moveFile(L"C:\\new.tmp", L"C:\\Game\\old.ar");
+    EXPECT_EQ(refused.number, sys::errFileExists);
+    EXPECT_EQ(read("Game/old.ar"), "old");
+    EXPECT_EQ(read("new.tmp"), "new");
+
+    EXPECT_TRUE(sys::moveFile(L"C:\\new.tmp", L"C:\\Game\\fresh.ar").ok());
+    EXPECT_EQ(read("Game/fresh.ar"), "new");
+    EXPECT_FALSE(fs::exists(root / "new.tmp"));
+
+    EXPECT_TRUE(sys::replaceFile(L"C:\\Game\\fresh.ar", L"C:\\Game\\old.ar").ok());
+    EXPECT_EQ(read("Game/old.ar"), "new");
+}
+
+TEST_F(Files, FailuresCarryTheirNumberAndNameThePath) {
+    struct Case {
+        const char* what;
+        sys::Status status;
+        int32_t number;
+        const wchar_t* named;
+    } cases[] = {
+        {"copy from a missing file", sys::copyFile(L"C:\\none.ar", L"C:\\Game\\x.ar"),
+         sys::errFileNotFound, L"C:\\none.ar"},
+        {"copy into a missing folder", sys::copyFile(L"C:\\new.tmp", L"C:\\Nowhere\\x.ar"),
+         sys::errPathNotFound, L"C:\\Nowhere\\x.ar"},
+        {"a folder under a missing parent", sys::makeDir(L"C:\\Nowhere\\Deeper"),
+         sys::errPathNotFound, L"C:\\Nowhere\\Deeper"},
+        {"a drive that is not there", sys::copyFile(L"C:\\new.tmp", L"Q:\\x.ar"),
+         sys::errPathNotFound, L"Q:\\x.ar"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.status.number, c.number) << c.what;
+        EXPECT_NE(c.status.description.find(c.named), std::wstring::npos) << c.what;
+    }
+    EXPECT_TRUE(sys::makeDir(L"C:\\Game").ok()) << "an existing folder is no failure";
+}
+
+}  // namespace
