@@ -127,7 +127,10 @@ void Control::changed(Prop p) {
 Label::Label(Form& f, std::string name, Rect r, std::wstring caption)
     : Control(f, Kind::Label, std::move(name), r), caption_(std::move(caption)) {}
 
+// Setters tell the backend only about real changes: a page that sets the same
+// status line for every file should not repaint it every time.
 void Label::setCaption(std::wstring c) {
+    if (c == caption_) return;
     caption_ = std::move(c);
     changed(Prop::Text);
 }
@@ -156,6 +159,7 @@ Button::Button(Form& f, std::string name, Rect r, std::wstring caption)
     : Control(f, Kind::Button, std::move(name), r), caption_(std::move(caption)) {}
 
 void Button::setCaption(std::wstring c) {
+    if (c == caption_) return;
     caption_ = std::move(c);
     changed(Prop::Text);
 }
@@ -254,6 +258,7 @@ CheckBox::CheckBox(Form& f, std::string name, Rect r, std::wstring caption)
     : Control(f, Kind::CheckBox, std::move(name), r), caption_(std::move(caption)) {}
 
 void CheckBox::setCaption(std::wstring c) {
+    if (c == caption_) return;
     caption_ = std::move(c);
     changed(Prop::Text);
 }
@@ -493,16 +498,19 @@ ProgressBar::ProgressBar(Form& f, std::string name, Rect r)
     : Control(f, Kind::ProgressBar, std::move(name), r) {}
 
 void ProgressBar::setMin(int v) {
+    if (v == min_) return;
     min_ = v;
     changed(Prop::Range);
 }
 
 void ProgressBar::setMax(int v) {
+    if (v == max_) return;
     max_ = v;
     changed(Prop::Range);
 }
 
 void ProgressBar::setValue(int v) {
+    if (v == value_) return;
     value_ = v;
     changed(Prop::Value);
 }

@@ -1200,8 +1200,47 @@ public:
         }
     }
 
+    // Status lines and bars that a working loop sets for every step are shown at
+    // most every PaintIntervalMs; what comes in between is shown at the next turn
+    // of the loop or before the program waits. Under Wine a static control
+    // repaints at once on every new text, which would pace an installation.
+    struct Deferred {
+        unsigned long long serial;
+        ui::Control* control;
+        Prop prop;
+    };
+    std::vector<Deferred> deferred_;
+    ULONGLONG lastShown_ = 0;
+
     void controlChanged(ui::Control& c, Prop p) override {
-        if (auto* cp = static_cast<ControlPeer*>(c.peer)) refresh(*cp, p);
+        auto* cp = static_cast<ControlPeer*>(c.peer);
+        if (!cp) return;
+        bool frequent = (c.kind() == Kind::Label && p == Prop::Text) ||
+                        (c.kind() == Kind::ProgressBar && p == Prop::Value);
+        if (frequent) {
+            ULONGLONG now = GetTickCount64();
+            if (now - lastShown_ < PaintIntervalMs) {
+                for (const Deferred& d : deferred_) {
+                    if (d.control == &c && d.prop == p) return;
+                }
+                deferred_.push_back({cp->form->serial, &c, p});
+                return;
+            }
+            lastShown_ = now;
+        }
+        refresh(*cp, p);
+    }
+
+    void showDeferred() {
+        std::vector<Deferred> pending;
+        pending.swap(deferred_);
+        for (const Deferred& d : pending) {
+            // A form that has gone took its controls with it.
+            if (stillThere(d.serial) && d.control->peer) {
+                refresh(*static_cast<ControlPeer*>(d.control->peer), d.prop);
+            }
+        }
+        lastShown_ = GetTickCount64();
     }
 
     void timerChanged(ui::Timer& t) override {
@@ -1217,9 +1256,24 @@ public:
         startTimer(*fp, id);
     }
 
+    // A handler that works in a loop lets events run between its steps. Its page is
+    // repainted at most every PaintIntervalMs meanwhile (input, timers and sent
+    // messages still run every time), so that an installation of thousands of small
+    // files is not paced by its repaints.
+    static constexpr ULONGLONG PaintIntervalMs = 15;
+    ULONGLONG lastPaint_ = 0;
+
     void doEvents() override {
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        ULONGLONG now = GetTickCount64();
+        bool paint = now - lastPaint_ >= PaintIntervalMs;
+        UINT flags =
+            paint ? PM_REMOVE : PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+        if (paint) {
+            lastPaint_ = now;
+            showDeferred();
+        }
+        while (PeekMessageW(&m, nullptr, 0, 0, flags)) {
             if (m.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(m.wParam));
                 return;
@@ -1229,6 +1283,7 @@ public:
     }
 
     void waitWhile(const std::function<bool()>& condition) override {
+        showDeferred();
         while (condition()) {
             MSG m;
             if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -1238,12 +1293,14 @@ public:
                 }
                 dispatch(m);
             } else {
+                showDeferred();
                 MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             }
         }
     }
 
     ui::BoxAnswer messageBox(const ui::MessageBox& box) override {
+        showDeferred();
         HWND active = GetActiveWindow();
         FormPeer* owner = loadedFormOf(active);
         // Like the program's other dialogs, the box holds off every window of
@@ -1292,6 +1349,7 @@ public:
     void runUntil(const std::function<bool()>& done) override {
         while (!done()) {
             MSG m;
+            if (!deferred_.empty()) showDeferred();
             BOOL got = GetMessageW(&m, nullptr, 0, 0);
             if (got == 0) {
                 PostQuitMessage(static_cast<int>(m.wParam));
