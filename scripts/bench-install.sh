@@ -5,6 +5,8 @@
 # files of 4 KiB). Prints the times and every ratio. Not a test.
 #
 #   scripts/bench-install.sh [KIT_DIR] [WIN_BUILD_DIR]   (default build/kit, build/win)
+#   BENCH_RUNS=N (default 3): runs of each measurement; the median is printed.
+#   BENCH_ONLY=PATTERN: only the packages whose name matches (e.g. large).
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kit="$(cd "${1:-$src/build/kit}" && pwd)"
@@ -48,6 +50,8 @@ PY
 }
 
 fresh() { rm -rf "$1" && mkdir -p "$1"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+runs="${BENCH_RUNS:-3}"
 now_ms() { date +%s%3N; }
 
 printf '%-22s %12s %12s %12s %10s %10s %10s\n' package setup_ms copyloop_ms cp_ms \
@@ -56,26 +60,37 @@ for spec in "large-4x256MiB 4 268435456" "small-2500x4KiB 2500 4096" \
     "small-5000x4KiB 5000 4096" "small-10000x4KiB 10000 4096"; do
     set -- $spec
     name="$1"
+    [[ "$name" == *${BENCH_ONLY:-}* ]] || continue
     make_package "$1" "$2" "$3"
     pkg="$bench/$name/Package"
-    sync
 
-    fresh "$bench/$name/dest-setup"
-    setup_ms="$(wine "$win/tools/bench_setup.exe" "$(winpath "$pkg")" \
-        "$(winpath "$bench/$name/dest-setup")" | tr -d '\r')"
+    # Each measurement runs $runs times, in turn with the others, and its median
+    # counts: a single run is at the mercy of the page cache's write-back.
+    setup_all=() loop_all=() cp_all=()
+    for _ in $(seq 1 "$runs"); do
+        fresh "$bench/$name/dest-setup"
+        sync
+        setup_all+=("$(wine "$win/tools/bench_setup.exe" "$(winpath "$pkg")" \
+            "$(winpath "$bench/$name/dest-setup")" | tr -d '\r')")
 
-    fresh "$bench/$name/dest-loop"
-    loop_ms="$(wine "$win/tools/bench_copyloop.exe" "$(winpath "$pkg")" \
-        "$(winpath "$bench/$name/dest-loop")" | tr -d '\r')"
+        # Every installed file must be there, byte for byte.
+        diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
+            "$pkg" "$bench/$name/dest-setup" >/dev/null || echo "  ($name: setup's copy differs!)"
 
-    fresh "$bench/$name/dest-cp"
-    start="$(now_ms)"
-    (cd "$pkg" && find . -maxdepth 1 -name '*.ar' -print0 | xargs -0 cp -t "$bench/$name/dest-cp")
-    cp_ms="$(($(now_ms) - start))"
+        fresh "$bench/$name/dest-loop"
+        sync
+        loop_all+=("$(wine "$win/tools/bench_copyloop.exe" "$(winpath "$pkg")" \
+            "$(winpath "$bench/$name/dest-loop")" | tr -d '\r')")
 
-    # Every installed file must be there, byte for byte.
-    diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
-        "$pkg" "$bench/$name/dest-setup" >/dev/null || echo "  ($name: setup's copy differs!)"
+        fresh "$bench/$name/dest-cp"
+        sync
+        start="$(now_ms)"
+        (cd "$pkg" && find . -maxdepth 1 -name '*.ar' -print0 | xargs -0 cp -t "$bench/$name/dest-cp")
+        cp_all+=("$(($(now_ms) - start))")
+    done
+    setup_ms="$(median "${setup_all[@]}")"
+    loop_ms="$(median "${loop_all[@]}")"
+    cp_ms="$(median "${cp_all[@]}")"
 
     awk -v n="$name" -v s="$setup_ms" -v l="$loop_ms" -v c="$cp_ms" 'BEGIN {
         if (c < 1) c = 1

@@ -27,6 +27,26 @@ HWND waitPage(const Process& p, const std::wstring& marker, int timeoutMs, int s
     std::exit(1);
 }
 
+// The finish page, watched without disturbing the installer: reading a control's
+// text sends the installer a message it must answer between its copies, so while
+// it works only window styles are looked at (the finish page is the one visible
+// page with a close box; the readme gate, which has one too, is hidden by then).
+HWND waitFinishPage(const Process& p, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    do {
+        for (HWND w : topWindows(p.pid())) {
+            if (IsWindowVisible(w) && !isMessageBox(w) &&
+                (GetWindowLongW(w, GWL_STYLE) & WS_SYSMENU)) {
+                return w;
+            }
+        }
+        pause(1);
+    } while (GetTickCount64() < until);
+    std::fwprintf(stderr, L"bench_setup: the finish page did not come\n");
+    p.kill();
+    std::exit(1);
+}
+
 void pressOrDie(const Process& p, HWND top, const std::wstring& caption) {
     if (press(top, caption)) return;
     std::fwprintf(stderr, L"bench_setup: cannot press '%ls'\n", caption.c_str());
@@ -60,8 +80,13 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     pressOrDie(p, review, L"Install");
-    HWND finish = waitPage(p, L"Install Completed", Long, 5);
+    HWND finish = waitFinishPage(p, Long);
     QueryPerformanceCounter(&end);
+    if (!findByText(finish, L"Install Completed")) {
+        std::fwprintf(stderr, L"bench_setup: the page after Install is not the finish page\n");
+        p.kill();
+        return 1;
+    }
     std::printf("%.1f\n",
                 1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart));
     std::fflush(stdout);
