@@ -8,10 +8,10 @@
 // start-up fills it, the destination page adds the destination folder, and the
 // engine adds its progress. Text from install.ini is at most 254 characters.
 struct InstallerState {
-    std::wstring Switch;      // the command line, upper-cased and trimmed
-    std::wstring StatusText;  // the loading screen's status line
-    std::wstring SwitchText;  // "Switches Detected: ..." or empty
-    int16_t LoadStep = 0;     // the loading screen's tick count
+    std::wstring Switch;         // the command line, upper-cased and trimmed
+    std::wstring StatusText;     // the loading screen's status line
+    std::wstring SwitchText;     // "Switches Detected: ..." or empty
+    int16_t LoadStep = 0;        // the loading screen's tick count
     std::wstring SmoothSetting;  // last Smooth value read
     std::wstring PackageName;
     std::wstring Author;
