@@ -144,16 +144,23 @@ void openFolder(ui::DirList& dir, const std::wstring& path) {
     ASSERT_EQ(dir.path(), path);
 }
 
-void selectFile(ui::FileList& list, const std::wstring& name) {
+namespace {
+
+// A click (select) or a double click (pick) on the file `name` of a list.
+void onFile(ui::FileList& list, const std::wstring& name, void (ui::FileList::*click)(int)) {
     int i = list.indexOf(name);
     ASSERT_GE(i, 0) << "the file list does not offer the file";
-    list.userSelect(i);
+    (list.*click)(i);
+}
+
+}  // namespace
+
+void selectFile(ui::FileList& list, const std::wstring& name) {
+    onFile(list, name, &ui::FileList::userSelect);
 }
 
 void pickFile(ui::FileList& list, const std::wstring& name) {
-    int i = list.indexOf(name);
-    ASSERT_GE(i, 0) << "the file list does not offer the file";
-    list.userDoubleClick(i);
+    onFile(list, name, &ui::FileList::userDoubleClick);
 }
 
 void passFolderPage(const std::wstring& name) {
@@ -184,6 +191,12 @@ void passOptionsPage() {
     ASSERT_TRUE(p.optMMV1.click());
     ASSERT_TRUE(p.cmdNext.click());
     ASSERT_NE(page3(), nullptr);
+}
+
+void toFilesPage() {
+    passFolderPage(L"Cabs");
+    passDetailsPage();
+    passOptionsPage();
 }
 
 void addFiles(const std::vector<std::wstring>& names, const std::wstring& folder) {

@@ -60,5 +60,7 @@ void passFolderPage(const std::wstring& name);
 // Fills the details, picks C:\Source\readme.rtf through the locating window.
 void passDetailsPage();
 void passOptionsPage();  // Smooth Display, Midtown Madness 2, delay 30
+// The three pages above for the package Cabs, on to the AR file page.
+void toFilesPage();
 // Opens the collection window, picks the files of C:\Source, and Adds.
 void addFiles(const std::vector<std::wstring>& names, const std::wstring& folder = L"C:\\Source");

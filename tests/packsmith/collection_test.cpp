@@ -13,12 +13,6 @@ using ui::BoxAnswer;
 
 const std::wstring Pkg = L"C:\\Kit\\Cabs";
 
-void toFilesPage() {
-    passFolderPage(L"Cabs");
-    passDetailsPage();
-    passOptionsPage();
-}
-
 // The lines of the summary after the ten fixed ones.
 std::vector<std::wstring> fileLines(const std::wstring& summary) {
     std::vector<std::wstring> all;

@@ -14,12 +14,6 @@ using ui::BoxAnswer;
 
 const std::wstring Pkg = L"C:\\Kit\\Cabs";
 
-void toFilesPage() {
-    passFolderPage(L"Cabs");
-    passDetailsPage();
-    passOptionsPage();
-}
-
 TEST_F(BuilderTest, CreateSetupReplacesAnInstallerAlreadyInThePackage) {
     writeFile(Pkg + L"\\setup.exe", "an older installer");
     s.onForm(page0, [](ui::Form&) {

@@ -1,8 +1,6 @@
-// One run of the installer's wizard per test, on a fresh virtual machine: drive
-// C: is a temporary host folder, the package lies in C:\Package beside the
-// installer, and the shared state starts empty as in a new process. Helpers
-// script the user along the road of an installation and take snapshots of
-// folders, so a test can say "the game folder is exactly as it was".
+// One run of the installer's wizard per test, on a fresh machine (SetupMachine).
+// Helpers script the user along the road of an installation and take snapshots
+// of folders, so a test can say "the game folder is exactly as it was".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/headless/harness.h"
 #include "platform/text.h"
 #include "setup/Utility.h"
 #include "setup/frmAR1.h"
@@ -26,10 +22,8 @@
 #include "setup/frmAR6.h"
 #include "setup/frmARDetails.h"
 #include "setup/frmReadme.h"
+#include "setup_fixture.h"
 
-inline ui::Form* readmePage() {
-    return frmReadme.ifLoaded();
-}
 inline ui::Form* welcomePage() {
     return frmAR1.ifLoaded();
 }
@@ -84,42 +78,8 @@ struct Package {
     std::string files = "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\n";
 };
 
-class WizardRun : public ::testing::Test {
+class WizardRun : public SetupMachine {
 protected:
-    void SetUp() override { freshMachine(); }
-    void TearDown() override {
-        s.reset();
-        std::filesystem::remove_all(root);
-    }
-
-    // A new process on a new machine (also for the next case of a table).
-    void freshMachine() {
-        s.reset();  // the old session gives the backend up before the new one takes it
-        State = InstallerState{};
-        s.emplace();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        root = std::filesystem::temp_directory_path() / "quillet-wizard-tests" / name;
-        std::filesystem::remove_all(root);
-        s->mapDrive(L'C', root);
-        s->setExeFolder(L"C:\\Package");
-        std::filesystem::create_directories(host(L"C:\\Package"));
-    }
-
-    std::filesystem::path host(const std::wstring& windowsPath) const {
-        return s->host(windowsPath);
-    }
-    void writeFile(const std::wstring& windowsPath, const std::string& bytes) {
-        std::filesystem::create_directories(host(windowsPath).parent_path());
-        std::ofstream(host(windowsPath), std::ios::binary) << bytes;
-    }
-    void makeFolder(const std::wstring& windowsPath) {
-        std::filesystem::create_directories(host(windowsPath));
-    }
-
     void writePackage(const Package& p = {}) {
         auto key = [](const char* k, const std::optional<std::string>& v) {
             return v ? std::string(k) + "=" + *v + "\r\n" : std::string();
@@ -186,13 +146,4 @@ protected:
     }
 
     void runInstaller() { s->run(Main); }
-
-    int count(const std::string& line) const {
-        int n = 0;
-        for (const std::string& l : s->transcript()) n += l == line;
-        return n;
-    }
-
-    std::optional<headless::Session> s;
-    std::filesystem::path root;
 };
