@@ -4,74 +4,26 @@
 // as its current folder, so the destination page opens there and Next takes it.
 //
 //   e2e_install.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "lib/check.h"
 #include "lib/driver.h"
+#include "lib/files.h"
+#include "lib/steps.h"
 
 using namespace e2e;
 
 namespace {
 
 constexpr int StartMs = 30000;  // a first start and the six-second loading screen
-constexpr int QuickMs = 8000;
 
 const std::wstring Title = L"Quillet 2.0";
 const std::wstring ReadmeIntro =
     L"In order to install this file, you must read its author's (or authors') readme.";
 const std::wstring Final =
     L"After you've read the author's readme, you may click Next to continue.";
-
-bool writeFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    CloseHandle(f);
-    return ok;
-}
-
-std::optional<std::string> readFile(const std::wstring& path) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(f);
-    return bytes;
-}
-
-// Every file and folder below `folder` (relative names), with each file's bytes.
-void listTree(const std::wstring& folder, const std::wstring& prefix,
-              std::vector<std::pair<std::wstring, std::string>>& out) {
-    WIN32_FIND_DATAW d;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        std::wstring name = d.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back({prefix + name + L"\\", "<folder>"});
-            listTree(folder + L"\\" + name, prefix + name + L"\\", out);
-        } else {
-            out.push_back({prefix + name, readFile(folder + L"\\" + name).value_or("?")});
-        }
-    } while (FindNextFileW(h, &d));
-    FindClose(h);
-}
-using Tree = std::vector<std::pair<std::wstring, std::string>>;
-Tree tree(const std::wstring& folder) {
-    Tree out;
-    listTree(folder, L"", out);
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::string arBytes(const std::string& tag, size_t length) {
     std::string bytes = "QUILLET E2E AR " + tag + "\n";
@@ -87,16 +39,13 @@ struct Case {
 // A fresh package folder (setup.exe from the kit, install.ini, readme, two .ar
 // files and one in a subfolder) and an empty game folder for this case.
 Case makeCase(const std::string& settings, const std::string& files, int totalFiles) {
-    const std::wstring kit = check::args()[0], work = check::args()[1];
-    std::wstring base = work + L"\\" + check::caseName();
-    CreateDirectoryW(work.c_str(), nullptr);
+    std::wstring base = caseFolder();
     CreateDirectoryW(base.c_str(), nullptr);
     Case c{base + L"\\Package", base + L"\\Game Folder"};
     REQUIRE(CreateDirectoryW(c.package.c_str(), nullptr));
     REQUIRE(CreateDirectoryW(c.game.c_str(), nullptr));
     REQUIRE(CreateDirectoryW((c.package + L"\\sub").c_str(), nullptr));
-    REQUIRE(CopyFileW((kit + L"\\Redist\\setup.exe").c_str(), (c.package + L"\\setup.exe").c_str(),
-                      FALSE));
+    REQUIRE(copyFromKit(L"Redist\\setup.exe", c.package + L"\\setup.exe"));
     REQUIRE(writeFile(c.package + L"\\install.ini",
                       "[install.ini]\r\n" + settings +
                           "Author=J. Doe\r\nWWW=www.example.org\r\nAuthEmail=j.doe@example.org\r\n"
@@ -121,23 +70,6 @@ Process startSetup(const Case& c) {
     return p;
 }
 
-bool hasText(HWND top, const std::wstring& text) {
-    return findByText(top, text).has_value();
-}
-
-// The visible window of `pid` that shows `marker` (a page's banner), or nullptr.
-HWND waitPage(const Process& p, const std::wstring& marker, int timeoutMs = QuickMs) {
-    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    do {
-        for (HWND w : topWindows(p.pid())) {
-            if (!isMessageBox(w) && IsWindowVisible(w) && hasText(w, marker)) return w;
-        }
-        pause(50);
-    } while (GetTickCount64() < until);
-    check::fail(__FILE__, __LINE__, "no window shows " + check::show(marker));
-    throw check::Abort{};
-}
-
 // Waits until the button captioned `caption` is on `top` and can be pressed.
 void waitButton(HWND top, const std::wstring& caption, int timeoutMs = QuickMs) {
     ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
@@ -158,7 +90,7 @@ std::wstring editText(HWND page) {
 }
 
 HWND readmeGate(const Process& p) {
-    return waitPage(p, ReadmeIntro, StartMs);
+    return waitPage(p.pid(), ReadmeIntro, StartMs);
 }
 
 // Through the gate and on to the review page.
@@ -166,29 +98,12 @@ HWND toReview(const Process& p, const Case& c) {
     HWND gate = readmeGate(p);
     waitButton(gate, L"Next -->");
     REQUIRE(press(gate, L"Next -->"));
-    REQUIRE(press(waitPage(p, L"Welcome to the Quillet Wizard"), L"Next >>"));
-    REQUIRE(press(waitPage(p, L"Visit Author's web site?"), L"Next >>"));
-    HWND destination = waitPage(p, L"Where do you want to install?");
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
+    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
     CHECK(hasText(destination, L"Folder: " + c.game));
     REQUIRE(press(destination, L"Next >>"));
-    return waitPage(p, L"Ready to Install");
-}
-
-MessageBoxView expectBox(const Process& p, const std::wstring& title, const std::wstring& text) {
-    std::optional<MessageBoxView> box = waitMessageBox(p.pid(), title, QuickMs);
-    REQUIRE(box);
-    CHECK(box->text.find(text) != std::wstring::npos);
-    if (box->text.find(text) == std::wstring::npos) check::note(check::show(box->text));
-    return *box;
-}
-
-void answerAndWait(const MessageBoxView& box, const std::wstring& caption) {
-    REQUIRE(answer(box, caption));
-    CHECK(waitGone(box.hwnd, QuickMs));
-}
-
-void expectEnd(const Process& p) {
-    CHECK(p.waitExit(QuickMs).has_value());
+    return waitPage(p.pid(), L"Ready to Install");
 }
 
 // The message box of `pid` whose title begins with "Quillet Error ".
@@ -203,14 +118,6 @@ std::optional<MessageBoxView> waitErrorReport(const Process& p) {
         pause(50);
     }
     return std::nullopt;
-}
-
-void screenshotTo(HWND window, const std::wstring& name) {
-    // The screen is copied: lift the window above any other and let it paint first.
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    pause(500);
-    CHECK(screenshot(window, check::args()[2] + L"\\" + name + L".bmp"));
-    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -235,43 +142,43 @@ CASE(whole_installation) {
     CHECK(hasText(gate, Final));
     sendKey(gate, VK_RETURN);  // the gate's default button
 
-    HWND welcome = waitPage(p, L"Welcome to the Quillet Wizard");
+    HWND welcome = waitPage(p.pid(), L"Welcome to the Quillet Wizard");
     CHECK(hasText(welcome,
                   L"This wizard will guide you through the process of installing 'Downtown "
                   L"Cabs.'  In order for the installation to continue, you should close down "
                   L"Midtown Madness if it's running.  This will ensure that the AR file is "
                   L"correctly read."));
     REQUIRE(press(welcome, L"AR Details..."));
-    HWND details = waitPage(p, L"AR File Details");
+    HWND details = waitPage(p.pid(), L"AR File Details");
     CHECK_EQ(editText(details),
              std::wstring(L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nAuthor's "
                           L"Email Address: j.doe@example.org\r\nMidtown Madness Edition Required: "
                           L"Midtown Madness 2\r\nWeb Site: www.example.org\r\nNumber of AR files "
                           L"to be installed: 3"));
     REQUIRE(press(details, L"OK"));
-    welcome = waitPage(p, L"Welcome to the Quillet Wizard");
+    welcome = waitPage(p.pid(), L"Welcome to the Quillet Wizard");
     screenshotTo(welcome, L"welcome_page");
     REQUIRE(press(welcome, L"Next >>"));
 
-    HWND site = waitPage(p, L"Visit Author's web site?");
+    HWND site = waitPage(p.pid(), L"Visit Author's web site?");
     CHECK(hasText(site,
                   L"Would you like to visit the author's web site?  Send J. Doe comments "
                   L"from the site.\r\nTheir email address is j.doe@example.org"));
     REQUIRE(press(site, L"Next >>"));
 
-    HWND destination = waitPage(p, L"Where do you want to install?");
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
     CHECK(hasText(destination, L"Folder: " + c.game));
     screenshotTo(destination, L"destination_page");
     REQUIRE(press(destination, L"Next >>"));
 
-    HWND review = waitPage(p, L"Ready to Install");
+    HWND review = waitPage(p.pid(), L"Ready to Install");
     CHECK_EQ(editText(review),
              L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. "
              L"Doe\r\nDestination Folder: " +
                  c.game + L"\r\nTotal Files to install: 3");
     REQUIRE(press(review, L"Install"));
 
-    HWND finish = waitPage(p, L"Install Completed");
+    HWND finish = waitPage(p.pid(), L"Install Completed");
     CHECK(hasText(finish, L"Start Midtown Madness 2"));
     screenshotTo(finish, L"finish_page");
     Tree want = {{L"cabs.ar", arBytes("cabs", 4096)},
@@ -292,9 +199,9 @@ CASE(demo_package) {
     CHECK_EQ(editText(review),
              std::wstring(L"During an install, you'll get Setup information here."));
     REQUIRE(press(review, L"Install"));
-    HWND progress = waitPage(p, L"Performing Requested Operations");
+    HWND progress = waitPage(p.pid(), L"Performing Requested Operations");
     CHECK(hasText(progress, L"This is the Quillet Demo.  No files are being copied."));
-    HWND finish = waitPage(p, L"Install Completed");
+    HWND finish = waitPage(p.pid(), L"Install Completed");
     CHECK(hasText(finish, L"Thanks for using the Quillet Demo"));
     CHECK(tree(c.game).empty());
     REQUIRE(press(finish, L"Finish"));
@@ -307,7 +214,7 @@ CASE(readme_cancel_no_then_yes) {
     Process p = startSetup(c);
     HWND gate = readmeGate(p);
     REQUIRE(press(gate, L"Cancel"));
-    answerAndWait(expectBox(p, Title,
+    answerAndWait(expectBox(p.pid(), Title,
                             L"Are you sure you want to cancel the installation of "
                             L"'Downtown Cabs?'"),
                   L"No");
@@ -321,9 +228,9 @@ CASE(readme_cancel_no_then_yes) {
     }
     CHECK(counting);
     sendKey(gate, VK_RETURN);
-    answerAndWait(expectBox(p, Title, L"'Downtown Cabs?'"), L"Yes");
-    answerAndWait(expectBox(p, Title, L"Installation of 'Downtown Cabs' was terminated early."),
-                  L"OK");
+    answerAndWait(expectBox(p.pid(), Title, L"'Downtown Cabs?'"), L"Yes");
+    answerAndWait(
+        expectBox(p.pid(), Title, L"Installation of 'Downtown Cabs' was terminated early."), L"OK");
     expectEnd(p);
     CHECK(tree(c.game).empty());
 }
@@ -335,16 +242,16 @@ CASE(back_through_every_page) {
     Process p = startSetup(c);
     HWND review = toReview(p, c);
     REQUIRE(press(review, L"<< Back"));
-    REQUIRE(press(waitPage(p, L"Where do you want to install?"), L"<< Back"));
-    REQUIRE(press(waitPage(p, L"Visit Author's web site?"), L"<< Back"));
-    REQUIRE(press(waitPage(p, L"Welcome to the Quillet Wizard"), L"<< Back"));
+    REQUIRE(press(waitPage(p.pid(), L"Where do you want to install?"), L"<< Back"));
+    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"<< Back"));
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"<< Back"));
     HWND gate = readmeGate(p);
     CHECK(hasText(gate, Final));
     CHECK(hasText(gate, L"&Next -->"));
     review = toReview(p, c);
     REQUIRE(press(review, L"Cancel"));
-    answerAndWait(expectBox(p, Title, L"'Downtown Cabs?'"), L"Yes");
-    answerAndWait(expectBox(p, Title, L"was terminated early."), L"OK");
+    answerAndWait(expectBox(p.pid(), Title, L"'Downtown Cabs?'"), L"Yes");
+    answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
     expectEnd(p);
     CHECK(tree(c.game).empty());
 }
@@ -356,7 +263,7 @@ CASE(refused_entry) {
     Tree before = tree(c.game);
     Process p = startSetup(c);
     REQUIRE(press(toReview(p, c), L"Install"));
-    MessageBoxView box = expectBox(p, L"Quillet Error 31001",
+    MessageBoxView box = expectBox(p.pid(), L"Quillet Error 31001",
                                    L"The package entry File2 ('..\\..\\evil.ar') was refused");
     answerAndWait(box, L"OK");
     expectEnd(p);

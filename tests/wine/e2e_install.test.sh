@@ -9,16 +9,10 @@ shift 2
 [ $# -gt 0 ] && [[ "$1" != --* ]] && shift  # the host test folder: not needed here
 
 driver="$win/tools/e2e_install.exe"
-for f in "$kit/Redist/setup.exe" "$driver"; do
-    [ -f "$f" ] || { echo "e2e_install: $f is missing (build the Windows build first)" >&2; exit 1; }
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-work="$(mktemp -d "${TMPDIR:-/tmp}/e2e_install.XXXXXX")"
+wine_test_begin e2e_install "$kit/Redist/setup.exe" "$driver"
 shots="$QUILLET_SOURCE_DIR/build/e2e-shots"
 mkdir -p "$shots"
-trap 'wine_env_down; rm -rf "$work"' EXIT
-wine_env_up
 
 run() { wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" "$@"; }
 status=0

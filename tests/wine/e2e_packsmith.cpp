@@ -14,6 +14,8 @@
 
 #include "lib/check.h"
 #include "lib/driver.h"
+#include "lib/files.h"
+#include "lib/steps.h"
 // After windows.h, which the driver brings in.
 #include <tlhelp32.h>
 
@@ -22,7 +24,6 @@ using namespace e2e;
 namespace {
 
 constexpr int StartMs = 30000;  // a first start of a program under Wine
-constexpr int QuickMs = 8000;
 
 const std::wstring Idk = L"Quillet IDK";
 const std::wstring Title = L"Quillet 2.0";
@@ -34,32 +35,6 @@ const std::wstring FilesPage = L"Add &AR Files...";  // the page's own button
 const std::wstring Collection = L"Double-click on a file to add it to your package";
 const std::wstring CreatingPage = L"Creating Package";
 const std::wstring DonePage = L"Creation Complete";
-
-bool writeFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    CloseHandle(f);
-    return ok;
-}
-
-std::optional<std::string> readFile(const std::wstring& path) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (f == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(f);
-    return bytes;
-}
-
-bool exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // An INI file's lines without their line ends and without blank lines.
 std::vector<std::string> lines(const std::wstring& path) {
@@ -96,16 +71,14 @@ struct Case {
 };
 
 Case makeCase() {
-    const std::wstring kit = check::args()[0], work = check::args()[1];
-    std::wstring base = work + L"\\" + check::caseName();
-    CreateDirectoryW(work.c_str(), nullptr);
+    std::wstring base = caseFolder();
     REQUIRE(CreateDirectoryW(base.c_str(), nullptr));
     Case c{base + L"\\Kit", base + L"\\Source", base + L"\\Game"};
     for (const std::wstring& f :
          {c.kit, c.kit + L"\\Redist", c.source, c.source + L"\\More", c.game})
         REQUIRE(CreateDirectoryW(f.c_str(), nullptr));
     for (const wchar_t* f : {L"packsmith.exe", L"filecopy.avi", L"Redist\\setup.exe"}) {
-        REQUIRE(CopyFileW((kit + L"\\" + f).c_str(), (c.kit + L"\\" + f).c_str(), FALSE));
+        REQUIRE(copyFromKit(f, c.kit + L"\\" + f));
     }
     REQUIRE(writeFile(c.source + L"\\readme.rtf",
                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20{\\b Downtown Cabs}\\par "
@@ -122,23 +95,6 @@ Process startBuilder(const Case& c) {
     Process p = start(c.kit + L"\\packsmith.exe", L"", c.source);
     REQUIRE(p.started());
     return p;
-}
-
-bool hasText(HWND top, const std::wstring& text) {
-    return findByText(top, text).has_value();
-}
-
-// The visible window of `pid` that shows `marker`.
-HWND waitPage(DWORD pid, const std::wstring& marker, int timeoutMs = QuickMs) {
-    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    do {
-        for (HWND w : topWindows(pid)) {
-            if (!isMessageBox(w) && IsWindowVisible(w) && hasText(w, marker)) return w;
-        }
-        pause(50);
-    } while (GetTickCount64() < until);
-    check::fail(__FILE__, __LINE__, "no window shows " + check::show(marker));
-    throw check::Abort{};
 }
 
 bool waitButtonState(HWND top, const std::wstring& caption, bool enabled, int timeoutMs) {
@@ -196,25 +152,6 @@ void clickOption(HWND top, const std::wstring& caption) {
     REQUIRE(o);
     REQUIRE(PostMessageW(o->hwnd, BM_CLICK, 0, 0));
     pause(200);
-}
-
-MessageBoxView expectBox(DWORD pid, const std::wstring& title, const std::wstring& text) {
-    std::optional<MessageBoxView> box = waitMessageBox(pid, title, QuickMs);
-    REQUIRE(box);
-    if (!CHECK(box->text.find(text) != std::wstring::npos)) check::note(check::show(box->text));
-    return *box;
-}
-
-void answerAndWait(const MessageBoxView& box, const std::wstring& caption) {
-    REQUIRE(answer(box, caption));
-    CHECK(waitGone(box.hwnd, QuickMs));
-}
-
-void screenshotTo(HWND window, const std::wstring& name) {
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    pause(600);
-    CHECK(screenshot(window, check::args()[2] + L"\\" + name + L".bmp"));
-    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // The installers that process `parent` started, still running.
@@ -379,7 +316,7 @@ CASE(whole_package) {
     CHECK(readFile(c.game + L"\\cabs.ar") == arBytes("cabs", 4096));
     CHECK(readFile(c.game + L"\\cabs_sound.ar") == arBytes("cabs_sound", 70000));
     REQUIRE(press(finish, L"Finish"));
-    CHECK(setups[0].waitExit(QuickMs).has_value());
+    expectEnd(setups[0]);
 
     // A second press starts a second installer; the done page stays as it was.
     // (The page may be inactive for a moment while the ended installer's window
@@ -393,7 +330,7 @@ CASE(whole_package) {
     for (const Process& other : again) other.kill();
 
     REQUIRE(press(done, L"Finish"));
-    CHECK(p.waitExit(QuickMs).has_value());
+    expectEnd(p);
     CHECK(!exists(pkg + L"\\temp.ini"));
     for (const wchar_t* kept : {L"install.ini", L"readme.rtf", L"cabs.ar", L"setup.exe"})
         CHECK(exists(pkg + L"\\" + kept));
@@ -436,7 +373,7 @@ void cancelOn(int step) {
                                 L"' was terminated early.  Your system isn't changed, and you "
                                 L"may run the IDK at another time if you want."),
                   L"OK");
-    CHECK(p.waitExit(QuickMs).has_value());
+    expectEnd(p);
 }
 
 CASE(cancel_on_folder_page) {
@@ -480,7 +417,7 @@ CASE(reopen_collection_window) {
     REQUIRE(press(page, L"Cancel"));
     answerAndWait(expectBox(p.pid(), Title, L"'Cabs?'"), L"Yes");
     answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
-    CHECK(p.waitExit(QuickMs).has_value());
+    expectEnd(p);
 }
 
 // A picked file that has gone by the time of Add is named while the creating page

@@ -8,6 +8,8 @@
 
 #include "lib/check.h"
 #include "lib/driver.h"
+#include "lib/files.h"
+#include "lib/steps.h"
 
 using namespace e2e;
 
@@ -15,7 +17,7 @@ namespace {
 
 constexpr int StartMs = 20000;    // a first start under Wine can be slow
 constexpr int LoadingMs = 12000;  // the loading screen lasts six one-second ticks
-constexpr int QuickMs = 5000;
+constexpr int ReplyMs = 5000;     // a running installer's next window, box or end
 
 const std::wstring Title = L"Quillet 2.0";
 const std::wstring HelpTitle = L"Quillet 2.0 Help";
@@ -84,25 +86,12 @@ const char* const NoCopyrightIni =
     "Readme=readme.txt\r\n"
     "TotalFiles=0\r\n";
 
-bool writeFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    CloseHandle(f);
-    return ok;
-}
-
 // A fresh package folder for this case: setup.exe from the kit beside an
 // install.ini with `ini` and a readme. `tag` tells apart packages of one case.
 std::wstring makePackage(const std::string& ini, const std::wstring& tag = L"") {
-    const std::wstring kit = check::args()[0], work = check::args()[1];
-    std::wstring folder = work + L"\\" + check::caseName() + tag;
-    CreateDirectoryW(work.c_str(), nullptr);
+    std::wstring folder = caseFolder(tag);
     CreateDirectoryW(folder.c_str(), nullptr);
-    REQUIRE(CopyFileW((kit + L"\\Redist\\setup.exe").c_str(), (folder + L"\\setup.exe").c_str(),
-                      FALSE));
+    REQUIRE(copyFromKit(L"Redist\\setup.exe", folder + L"\\setup.exe"));
     REQUIRE(writeFile(folder + L"\\install.ini", ini));
     REQUIRE(writeFile(folder + L"\\readme.txt", "Drive carefully.\r\n"));
     return folder;
@@ -112,10 +101,6 @@ Process startSetup(const std::wstring& folder, const std::wstring& args) {
     Process p = start(folder + L"\\setup.exe", args, folder);
     REQUIRE(p.started());
     return p;
-}
-
-bool hasText(HWND top, const std::wstring& text) {
-    return findByText(top, text).has_value();
 }
 
 // The button captioned `caption`; the case stops when the window has none.
@@ -190,7 +175,7 @@ HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstr
 // After the loading screen, the installation goes on in a new "Quillet 2.0"
 // window (the readme gate).
 void installationFollows(const Process& p, HWND loading) {
-    ULONGLONG until = GetTickCount64() + QuickMs;
+    ULONGLONG until = GetTickCount64() + ReplyMs;
     HWND next = nullptr;
     while (!next && GetTickCount64() < until) {
         HWND w = waitWindow(p.pid(), Title, false, 100);
@@ -200,22 +185,13 @@ void installationFollows(const Process& p, HWND loading) {
 }
 
 // A message box titled `title` with exactly this text and these buttons.
-MessageBoxView expectBox(const Process& p, const std::wstring& title, const std::wstring& text,
-                         const std::vector<std::wstring>& buttons) {
+MessageBoxView expectExactBox(const Process& p, const std::wstring& title, const std::wstring& text,
+                              const std::vector<std::wstring>& buttons) {
     std::optional<MessageBoxView> box = waitMessageBox(p.pid(), title, StartMs);
     REQUIRE(box);
     CHECK_EQ(box->text, text);
     CHECK(box->buttons == buttons);
     return *box;
-}
-
-void answerAndWait(const MessageBoxView& box, const std::wstring& caption) {
-    REQUIRE(answer(box, caption));
-    CHECK(waitGone(box.hwnd, QuickMs));
-}
-
-void expectEnd(const Process& p) {
-    CHECK(p.waitExit(QuickMs).has_value());
 }
 
 // The copyright box of the copyright and About paths, checked to its end.
@@ -233,13 +209,13 @@ void copyrightBoxEnds(const Process& p, const std::wstring& authorText) {
         CHECK(text.find(L"\r\n") == text.size() - tail.size());
     }
     CHECK(box->buttons == std::vector<std::wstring>{L"OK"});
-    answerAndWait(*box, L"OK");
-    expectEnd(p);
+    answerAndWait(*box, L"OK", ReplyMs);
+    expectEnd(p, ReplyMs);
 }
 
 // A help screen: its frame, banner and text, with the text box read-only.
 HWND helpScreen(const Process& p, const std::wstring& banner, const std::wstring& text) {
-    HWND help = waitWindow(p.pid(), HelpTitle, false, QuickMs);
+    HWND help = waitWindow(p.pid(), HelpTitle, false, ReplyMs);
     REQUIRE(help);
     CHECK(hasText(help, banner));
     checkPageFrame(help, {{L"&Cancel", false, false, false},
@@ -262,13 +238,13 @@ CASE(prompt_no) {
     for (const wchar_t* args : {L"prompt", L"  Prompt  ", L"pRoMpT"}) {
         check::note("switch " + check::show(args));
         Process p = startSetup(makePackage(CabsIni), args);
-        MessageBoxView box =
-            expectBox(p, Title, L"Would you like to install 'Downtown Cabs' created by J. Doe?",
-                      {L"Yes", L"No"});
+        MessageBoxView box = expectExactBox(
+            p, Title, L"Would you like to install 'Downtown Cabs' created by J. Doe?",
+            {L"Yes", L"No"});
         CHECK_EQ(box.defaultButton, std::wstring(L"Yes"));
         CHECK(topWindows(p.pid()) == std::vector<HWND>{box.hwnd});
-        answerAndWait(box, L"No");
-        expectEnd(p);
+        answerAndWait(box, L"No", ReplyMs);
+        expectEnd(p, ReplyMs);
     }
 }
 
@@ -276,9 +252,9 @@ CASE(prompt_no) {
 CASE(prompt_yes) {
     Process p = startSetup(makePackage(CabsIni), L"prompt");
     answerAndWait(
-        expectBox(p, Title, L"Would you like to install 'Downtown Cabs' created by J. Doe?",
-                  {L"Yes", L"No"}),
-        L"Yes");
+        expectExactBox(p, Title, L"Would you like to install 'Downtown Cabs' created by J. Doe?",
+                       {L"Yes", L"No"}),
+        L"Yes", ReplyMs);
     HWND loading = loadingScreen(p, InstallStatus, L"Switches Detected: prompt");
     installationFollows(p, loading);
 }
@@ -295,7 +271,7 @@ CASE(command) {
     loadingScreen(p, SwitchesStatus, L"Switches Detected: command");
     HWND help = helpScreen(p, L"Supported Command Line Switches", SwitchesText);
     REQUIRE(press(help, L"OK"));
-    expectEnd(p);
+    expectEnd(p, ReplyMs);
 }
 
 // An unknown switch is named upper-cased, then the switch list follows. Switches
@@ -310,11 +286,12 @@ CASE(unknown_switch) {
           Row{L"prompt copyright", L"PROMPT COPYRIGHT"}}) {
         check::note("switch " + check::show(row.args));
         Process p = startSetup(makePackage(CabsIni), row.args);
-        MessageBoxView box = expectBox(p, L"Quillet 2.0 Error",
-                                       L"Unknown switch '" + std::wstring(row.shown) +
-                                           L"'.\r\n\r\nI will now bring up a list of switches.",
-                                       {L"OK"});
-        answerAndWait(box, L"OK");
+        MessageBoxView box =
+            expectExactBox(p, L"Quillet 2.0 Error",
+                           L"Unknown switch '" + std::wstring(row.shown) +
+                               L"'.\r\n\r\nI will now bring up a list of switches.",
+                           {L"OK"});
+        answerAndWait(box, L"OK", ReplyMs);
         if (std::wstring(row.args) != L"foo") continue;  // the rest of the road is the same
         loadingScreen(p, SwitchesStatus, L"Switches Detected: command");
         helpScreen(p, L"Supported Command Line Switches", SwitchesText);
@@ -339,7 +316,7 @@ CASE(copyright_without_message) {
 CASE(copyrighta) {
     Process p = startSetup(makePackage(NoCopyrightIni), L"copyrighta");
     HWND first = loadingScreen(p, CopyrightStatus, L"Switches Detected: copyrighta");
-    std::optional<MessageBoxView> box = waitMessageBox(p.pid(), CopyrightTitle, QuickMs);
+    std::optional<MessageBoxView> box = waitMessageBox(p.pid(), CopyrightTitle, ReplyMs);
     REQUIRE(box);
     const std::wstring tail =
         L"\r\n\r\nCopyright Message from the .AR file Author:\r\n\r\n\r\nThis will start the "
@@ -347,7 +324,7 @@ CASE(copyrighta) {
     CHECK_EQ(box->text.substr(0, VersionLine.size()), VersionLine);
     CHECK(box->text.size() > tail.size());
     CHECK_EQ(box->text.substr(box->text.size() - std::min(box->text.size(), tail.size())), tail);
-    answerAndWait(*box, L"OK");
+    answerAndWait(*box, L"OK", ReplyMs);
     CHECK(waitGone(first, 0));
     HWND second = loadingScreen(
         p, L"Status: 'Downtown Cabs' is preparing the Quillet (Help Mode), please stand by...",
@@ -365,7 +342,7 @@ CASE(swahelp) {
     CHECK(p.running());
     CHECK(IsWindowVisible(help));
     sendKey(help, VK_RETURN);
-    expectEnd(p);
+    expectEnd(p, ReplyMs);
 }
 
 // About on either help screen shows the copyright box, and closing it ends.
@@ -397,15 +374,15 @@ CASE(loading_cancel_no) {
     ULONGLONG until = GetTickCount64() + LoadingMs;
     while (barPosition(screen) < 2 && GetTickCount64() < until) pause(50);
     REQUIRE(press(screen, L"Cancel"));
-    MessageBoxView box =
-        expectBox(p, Title, L"Are you sure you want to cancel the installation of 'Downtown Cabs?'",
-                  {L"Yes", L"No"});
+    MessageBoxView box = expectExactBox(
+        p, Title, L"Are you sure you want to cancel the installation of 'Downtown Cabs?'",
+        {L"Yes", L"No"});
     CHECK_EQ(box.defaultButton, std::wstring(L"No"));
     int held = barPosition(screen);
     pause(2500);
     CHECK_EQ(barPosition(screen), held);
     CHECK(IsWindowVisible(screen));
-    answerAndWait(box, L"No");
+    answerAndWait(box, L"No", ReplyMs);
     int highest = held;
     until = GetTickCount64() + LoadingMs;
     while (IsWindowVisible(screen) && GetTickCount64() < until) {
@@ -423,18 +400,18 @@ CASE(loading_cancel_yes) {
     Process p = startSetup(makePackage(CabsIni), L"");
     HWND screen = loadingScreen(p, InstallStatus, L"No Switches Detected", true);
     sendKey(screen, VK_ESCAPE);
-    answerAndWait(expectBox(p, Title,
-                            L"Are you sure you want to cancel the installation of 'Downtown "
-                            L"Cabs?'",
-                            {L"Yes", L"No"}),
-                  L"Yes");
+    answerAndWait(expectExactBox(p, Title,
+                                 L"Are you sure you want to cancel the installation of 'Downtown "
+                                 L"Cabs?'",
+                                 {L"Yes", L"No"}),
+                  L"Yes", ReplyMs);
     MessageBoxView notice =
-        expectBox(p, Title,
-                  L"Installation of 'Downtown Cabs' was terminated early.  Your system isn't "
-                  L"changed, and you may run setup at another time if you want.",
-                  {L"OK"});
-    answerAndWait(notice, L"OK");
-    expectEnd(p);
+        expectExactBox(p, Title,
+                       L"Installation of 'Downtown Cabs' was terminated early.  Your system isn't "
+                       L"changed, and you may run setup at another time if you want.",
+                       {L"OK"});
+    answerAndWait(notice, L"OK", ReplyMs);
+    expectEnd(p, ReplyMs);
 }
 
 int wmain(int argc, wchar_t** argv) {

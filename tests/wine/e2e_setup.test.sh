@@ -8,14 +8,8 @@ shift 2
 [ $# -gt 0 ] && [[ "$1" != --* ]] && shift  # the host test folder: not needed here
 
 driver="$win/tools/e2e_setup.exe"
-for f in "$kit/Redist/setup.exe" "$driver"; do
-    [ -f "$f" ] || { echo "e2e_setup: $f is missing (build the Windows build first)" >&2; exit 1; }
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-work="$(mktemp -d "${TMPDIR:-/tmp}/e2e_setup.XXXXXX")"
-trap 'wine_env_down; rm -rf "$work"' EXIT
-wine_env_up
+wine_test_begin e2e_setup "$kit/Redist/setup.exe" "$driver"
 
 # The cases mostly wait for six-second loading screens, so several run at once.
 wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" --jobs 4 "$@"

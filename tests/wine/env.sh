@@ -71,5 +71,20 @@ wine_env_down() {
     fi
 }
 
+# The start of a test script: checks that the programs it needs are built, makes
+# a fresh work folder $work (removed at the end, when the display and Wine's
+# server are brought down too) and brings the environment up.
+#   wine_test_begin NAME FILE...
+wine_test_begin() {
+    local name="$1" f
+    shift
+    for f in "$@"; do
+        [ -f "$f" ] || { echo "$name: $f is missing (build the Windows and host builds first)" >&2; exit 1; }
+    done
+    work="$(mktemp -d "${TMPDIR:-/tmp}/$name.XXXXXX")"
+    trap 'wine_env_down; rm -rf "$work"' EXIT
+    wine_env_up
+}
+
 # A Windows path (Z:\...) for a host path, as Wine sees it.
 winpath() { winepath -w "$1" 2>/dev/null; }

@@ -8,17 +8,11 @@ win="$2" host="$3"
 
 oracle="$win/tools/profile_oracle.exe"
 runner="$host/profile_runner"
-for f in "$oracle" "$runner"; do
-    [ -f "$f" ] || { echo "profile: $f is missing (build both builds first)" >&2; exit 1; }
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-work="$(mktemp -d "${TMPDIR:-/tmp}/profile.XXXXXX")"
-trap 'wine_env_down; rm -rf "$work"' EXIT
+wine_test_begin profile "$oracle" "$runner"
 mkdir "$work/host" "$work/wine"
 
 "$runner" "$work/host" >"$work/host.txt"
-wine_env_up
 wine "$oracle" "$(winpath "$work/wine")" >"$work/wine.txt"
 
 if ! diff -u --label windows --label host "$work/wine.txt" "$work/host.txt" >"$work/diff.txt"; then

@@ -1,0 +1,24 @@
+// Files as the end-to-end cases make and compare them, through the wide Win32
+// calls, so that names are exactly as the programs under test see them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+// Writes `bytes` as the whole file; false when it cannot.
+bool writeFile(const std::wstring& path, const std::string& bytes);
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const std::wstring& path);
+// A file or folder of that name exists.
+bool exists(const std::wstring& path);
+
+// Every file and folder below a folder, sorted by relative name: a folder as
+// "name\" with the bytes "<folder>", a file with its bytes ("?" when unreadable).
+using Tree = std::vector<std::pair<std::wstring, std::string>>;
+Tree tree(const std::wstring& folder);
+
+}  // namespace e2e

@@ -1,0 +1,58 @@
+#include "lib/steps.h"
+
+#include <optional>
+
+#include "lib/check.h"
+
+namespace e2e {
+
+std::wstring caseFolder(const std::wstring& tag) {
+    const std::wstring& work = check::args()[1];
+    CreateDirectoryW(work.c_str(), nullptr);
+    return work + L"\\" + check::caseName() + tag;
+}
+
+bool copyFromKit(const std::wstring& name, const std::wstring& to) {
+    return CopyFileW((check::args()[0] + L"\\" + name).c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+bool hasText(HWND top, const std::wstring& text) {
+    return findByText(top, text).has_value();
+}
+
+HWND waitPage(DWORD pid, const std::wstring& marker, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    do {
+        for (HWND w : topWindows(pid)) {
+            if (!isMessageBox(w) && IsWindowVisible(w) && hasText(w, marker)) return w;
+        }
+        pause(50);
+    } while (GetTickCount64() < until);
+    check::fail(__FILE__, __LINE__, "no window shows " + check::show(marker));
+    throw check::Abort{};
+}
+
+MessageBoxView expectBox(DWORD pid, const std::wstring& title, const std::wstring& text) {
+    std::optional<MessageBoxView> box = waitMessageBox(pid, title, QuickMs);
+    REQUIRE(box);
+    if (!CHECK(box->text.find(text) != std::wstring::npos)) check::note(check::show(box->text));
+    return *box;
+}
+
+void answerAndWait(const MessageBoxView& box, const std::wstring& caption, int timeoutMs) {
+    REQUIRE(answer(box, caption));
+    CHECK(waitGone(box.hwnd, timeoutMs));
+}
+
+void expectEnd(const Process& p, int timeoutMs) {
+    CHECK(p.waitExit(timeoutMs).has_value());
+}
+
+void screenshotTo(HWND window, const std::wstring& name) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pause(600);
+    CHECK(screenshot(window, check::args()[2] + L"\\" + name + L".bmp"));
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+}  // namespace e2e

@@ -1,0 +1,43 @@
+// Steps that the end-to-end cases share: their folders below the work folder,
+// and waiting for, reading and answering the windows of the program they drive.
+// A step that cannot go on fails the case (check::Abort), as REQUIRE does.
+//
+// The cases' programs take the kit folder as their first argument, the work
+// folder as their second and, where they take pictures, the folder for them as
+// their third.
+#pragma once
+
+#include <string>
+
+#include "lib/driver.h"
+
+namespace e2e {
+
+// How long a step waits for the next window, message box or end of a program
+// that is already running.
+constexpr int QuickMs = 8000;
+
+// The running case's folder, "<work folder>\<case name><tag>"; the work folder
+// is made when missing, the case's folder is left to the caller to make.
+std::wstring caseFolder(const std::wstring& tag = L"");
+// Copies `name` (relative to the kit folder) to `to`; false when it cannot.
+bool copyFromKit(const std::wstring& name, const std::wstring& to);
+
+// `top` has a control whose text is exactly `text`.
+bool hasText(HWND top, const std::wstring& text);
+// The visible window (not a message box) of `pid` that shows `marker`, such as
+// a page's banner; the case fails when none comes within `timeoutMs`.
+HWND waitPage(DWORD pid, const std::wstring& marker, int timeoutMs = QuickMs);
+
+// Waits for a message box of `pid` titled `title` whose text contains `text`.
+MessageBoxView expectBox(DWORD pid, const std::wstring& title, const std::wstring& text);
+// Presses `caption` on the box and checks that it closes.
+void answerAndWait(const MessageBoxView& box, const std::wstring& caption, int timeoutMs = QuickMs);
+// Checks that the program ends.
+void expectEnd(const Process& p, int timeoutMs = QuickMs);
+
+// Saves a picture of `window` as "<picture folder>\<name>.bmp", the window lifted
+// above any other and given time to paint first (the screen is copied).
+void screenshotTo(HWND window, const std::wstring& name);
+
+}  // namespace e2e
