@@ -17,9 +17,15 @@ done
 bench="$src/build/bench"
 mkdir -p "$bench"
 
+# A prefix of its own, whose windows are not left to a window manager: with none
+# on the virtual display, Wine waits a second for one at every page change, which
+# would be counted as the installer's time.
+export QUILLET_WINE_ROOT="${QUILLET_WINE_ROOT:-$src/build/wine-bench}"
 source "$src/tests/wine/env.sh"
 trap 'wine_env_down' EXIT
 wine_env_up
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
 
 # make_package NAME COUNT SIZE_BYTES: a package folder with COUNT files of SIZE
 # bytes, listed in install.ini (made once, kept for later runs).

@@ -31,6 +31,10 @@ HWND waitPage(const Process& p, const std::wstring& marker, int timeoutMs, int s
 // text sends the installer a message it must answer between its copies, so while
 // it works only window styles are looked at (the finish page is the one visible
 // page with a close box; the readme gate, which has one too, is hidden by then).
+// Polled every PollMs: often enough for times of seconds, seldom enough not to
+// keep Wine's server busy with window lists while the installer copies.
+constexpr int PollMs = 10;
+
 HWND waitFinishPage(const Process& p, int timeoutMs) {
     ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     do {
@@ -40,7 +44,7 @@ HWND waitFinishPage(const Process& p, int timeoutMs) {
                 return w;
             }
         }
-        pause(1);
+        pause(PollMs);
     } while (GetTickCount64() < until);
     std::fwprintf(stderr, L"bench_setup: the finish page did not come\n");
     p.kill();
