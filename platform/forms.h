@@ -603,7 +603,6 @@ public:
     [[noreturn]] virtual void endProgram() = 0;
     // Runs events until done() is true.
     virtual void runUntil(const std::function<bool()>& done) = 0;
-    virtual void formRetired(Form&) {}
 };
 
 void setBackend(Backend* b);
