@@ -48,7 +48,9 @@ std::wstring commandLineArgs();
 Status copyFile(const std::wstring& from, const std::wstring& to);
 
 // Moves a file over another in one step (the target is replaced, or stays as it
-// was if the move fails). Both paths lie on the same volume.
+// was if the move fails). Both paths lie on the same volume. On Windows the
+// file's data reaches the disk before the move, so that even a power cut leaves
+// the target either as it was or complete; the same holds for moveFile.
 Status replaceFile(const std::wstring& from, const std::wstring& to);
 
 // Moves a file to a name that no file has yet; fails with errFileExists, leaving

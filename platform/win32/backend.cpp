@@ -1231,6 +1231,14 @@ public:
         refresh(*cp, p);
     }
 
+    void showBeforeLongWork() {
+        showDeferred();
+        for (auto& [serial, fp] : liveForms) {
+            if (IsWindowVisible(fp->hwnd)) UpdateWindow(fp->hwnd);
+        }
+        lastPaint_ = GetTickCount64();
+    }
+
     void showDeferred() {
         std::vector<Deferred> pending;
         pending.swap(deferred_);
@@ -1371,9 +1379,17 @@ private:
 
 }  // namespace
 
-ui::Backend& backend() {
+Win32Backend& theBackend() {
     static Win32Backend instance;
     return instance;
+}
+
+ui::Backend& backend() {
+    return theBackend();
+}
+
+void showBeforeLongWork() {
+    theBackend().showBeforeLongWork();
 }
 
 }  // namespace win32

@@ -10,4 +10,9 @@ namespace win32 {
 // The one backend of the process; the first call loads the common controls.
 ui::Backend& backend();
 
+// Shows every update that is still held back and paints what is out of date, now:
+// called before work that blocks the program for a noticeable time (a large
+// copy), so that the page shows what is being done, not what was done before.
+void showBeforeLongWork();
+
 }  // namespace win32

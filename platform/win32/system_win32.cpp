@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/system.h"
+#include "platform/win32/backend.h"
 
 #ifndef ERROR_ELEVATION_REQUIRED
 #define ERROR_ELEVATION_REQUIRED 740L  // not in every SDK's winerror.h
@@ -16,6 +17,9 @@
 namespace sys {
 
 namespace {
+
+// A copy of this many bytes or more takes long enough to be worth a repaint first.
+constexpr DWORD LongCopyBytes = 1 << 20;
 
 std::wstring systemMessage(DWORD code) {
     wchar_t* buffer = nullptr;
@@ -236,12 +240,33 @@ std::wstring commandLineArgs() {
 }
 
 Status copyFile(const std::wstring& from, const std::wstring& to) {
+    // A copy that takes a while first brings the windows up to date.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(from.c_str(), GetFileExInfoStandard, &data) &&
+        (data.nFileSizeHigh > 0 || data.nFileSizeLow >= LongCopyBytes)) {
+        win32::showBeforeLongWork();
+    }
     if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return Status::success();
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
     return lastError(L"copying " + quoted(from) + L" to " + quoted(to));
 }
 
+namespace {
+
+// Sends a file's data to the disk, so that the move that follows gives its new
+// name to a complete file even if the power fails right after.
+void flushToDisk(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;  // the move reports what is wrong
+    FlushFileBuffers(file);
+    CloseHandle(file);
+}
+
+}  // namespace
+
 Status replaceFile(const std::wstring& from, const std::wstring& to) {
+    flushToDisk(from);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return Status::success();
     }
@@ -250,6 +275,7 @@ Status replaceFile(const std::wstring& from, const std::wstring& to) {
 }
 
 Status moveFile(const std::wstring& from, const std::wstring& to) {
+    flushToDisk(from);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return Status::success();
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
     return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
