@@ -75,6 +75,7 @@ public:
     // --- what happened -----------------------------------------------------
     int64_t now() const;  // virtual milliseconds since the session began
     bool ended() const;   // the program ended
+    bool killed() const;  // the program was killed by the file layer's seam (machine.h)
     // Why the run failed ("unexpected box: ...", "stuck: ...", a handler's
     // exception, "time limit"), "" when it did not.
     const std::string& failure() const;
@@ -82,7 +83,7 @@ public:
     std::string pendingStep() const;  // the step the script stopped at, if any
     // The transcript, one line an event:
     //   "load NAME", "show NAME", "hide NAME", "unload NAME",
-    //   "box TITLE | TEXT -> ANSWER", "start PATH", "browse URL", "end"
+    //   "box TITLE | TEXT -> ANSWER", "start PATH", "browse URL", "end", "killed"
     const std::vector<std::string>& transcript() const;
     std::string transcriptText() const;  // lines joined by "\n"
     const std::vector<BoxRecord>& boxes() const;
