@@ -770,8 +770,8 @@ void waitWhile(const std::function<bool()>& condition) {
     backend().waitWhile(condition);
 }
 
-void waitForWork(const std::function<bool()>& condition) {
-    backend().waitForWork(condition);
+void waitForWork(const std::function<bool()>& condition, int timeoutMs) {
+    backend().waitForWork(condition, timeoutMs);
 }
 
 void wake() {

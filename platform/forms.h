@@ -577,8 +577,11 @@ void doEvents();
 void waitWhile(const std::function<bool()>& condition);
 // The same for a condition that work on other threads changes (sys::Workers):
 // after each change such work calls wake(). While it waits for that work, the
-// program is not stuck even though no timer runs and no input can come.
-void waitForWork(const std::function<bool()>& condition);
+// program is not stuck even though no timer runs and no input can come. With a
+// timeout it also returns once that many milliseconds of the program's clock
+// have passed (the headless backend's clock is virtual: there it returns as soon
+// as no step of the user is ready).
+void waitForWork(const std::function<bool()>& condition, int timeoutMs = -1);
 // Makes the window thread look at the condition of its waitForWork again. The one
 // call of this layer that may be made from any thread.
 void wake();
@@ -606,7 +609,7 @@ public:
     virtual void timerChanged(Timer& t) = 0;  // enabled switched (restart interval)
     virtual void doEvents() = 0;
     virtual void waitWhile(const std::function<bool()>& condition) = 0;
-    virtual void waitForWork(const std::function<bool()>& condition) = 0;
+    virtual void waitForWork(const std::function<bool()>& condition, int timeoutMs) = 0;
     virtual void wake() = 0;  // any thread
     virtual BoxAnswer messageBox(const MessageBox& box) = 0;
     [[noreturn]] virtual void endProgram() = 0;

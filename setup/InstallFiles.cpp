@@ -146,19 +146,19 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     }
     transaction.start(InstallWorkers);
     int installed = 0;
-    InstallTransaction::News news;
-    while (transaction.next(news)) {
-        if (news.kind == InstallTransaction::News::Started) {
-            State.CurrentFileIndex = static_cast<int16_t>(news.entry + 1);
-            page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
-            State.CurrentSource = entries[static_cast<size_t>(news.entry)].source;
-            ShowDetails(page, transaction.lengthOf(news.entry));
-            ui::doEvents();
-        } else {
-            ui::doEvents();
-            page.pgbStatus.setValue(++installed);
-            ui::doEvents();
+    std::vector<InstallTransaction::News> batch;
+    while (transaction.next(batch)) {
+        for (const InstallTransaction::News& news : batch) {
+            if (news.kind == InstallTransaction::News::Started) {
+                State.CurrentFileIndex = static_cast<int16_t>(news.entry + 1);
+                page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
+                State.CurrentSource = entries[static_cast<size_t>(news.entry)].source;
+                ShowDetails(page, transaction.lengthOf(news.entry));
+            } else {
+                page.pgbStatus.setValue(++installed);
+            }
         }
+        ui::doEvents();
     }
     st = transaction.finish();
     if (st.ok()) st = transaction.commit();

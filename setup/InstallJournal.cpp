@@ -135,13 +135,24 @@ sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
     return st;
 }
 
+namespace {
+
+// Removes a file whose attributes are known.
+sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
+    sys::Status st;
+    if (attributes & sys::attrReadOnly) {
+        st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
+    }
+    if (st.ok()) st = sys::deleteFile(path);
+    return st;
+}
+
+}  // namespace
+
 sys::Status RemoveFile(const std::wstring& path) {
     sys::FileInfo info;
     sys::Status st = sys::fileInfo(path, info);
-    if (st.ok() && (info.attributes & sys::attrReadOnly)) {
-        st = sys::setAttributes(path, info.attributes & ~sys::attrReadOnly);
-    }
-    if (st.ok()) st = sys::deleteFile(path);
+    if (st.ok()) st = RemoveFileWith(path, info.attributes);
     return st;
 }
 
@@ -183,7 +194,7 @@ sys::Status RemoveTree(const std::wstring& path) {
         if (!st.ok()) break;
         std::wstring inner = path + L"\\" + e.name;
         if (!(e.attributes & sys::attrFolder)) {
-            st = RemoveFile(inner);
+            st = RemoveFileWith(inner, e.attributes);
         } else if (e.attributes & sys::attrLink) {
             st = sys::removeDir(inner);  // the link, never what it leads to
         } else {

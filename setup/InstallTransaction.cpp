@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/forms.h"
 #include "platform/text.h"
@@ -12,6 +13,7 @@ struct InstallTransaction::Shared {
     size_t read = 0;        // news taken by the window thread
     size_t nextTarget = 0;  // the next target a worker takes
     int running = 0;        // workers still at work
+    bool woken = false;     // the window thread has been woken for news it has not taken
     bool stop = false;
     sys::Status failure;
     int failedEntry = -1;
@@ -150,16 +152,22 @@ void InstallTransaction::start(int workers) {
     workers_ = std::make_unique<sys::Workers>(count, [this](int w) { work(w); });
 }
 
-bool InstallTransaction::next(News& news) {
+bool InstallTransaction::next(std::vector<News>& news) {
     Shared& s = *shared_;
+    auto working = [&s] {
+        Hold hold(s.lock);
+        return s.running > 0;
+    };
     ui::waitForWork([&s] {
         Hold hold(s.lock);
         return s.read == s.news.size() && s.running > 0;
     });
+    ui::waitForWork(working, PaceMs);
     Hold hold(s.lock);
-    if (s.read == s.news.size()) return false;
-    news = s.news[s.read++];
-    return true;
+    s.woken = false;
+    news.assign(s.news.begin() + static_cast<std::ptrdiff_t>(s.read), s.news.end());
+    s.read = s.news.size();
+    return !news.empty();
 }
 
 sys::Status InstallTransaction::finish() {
@@ -174,11 +182,13 @@ int InstallTransaction::failedEntry() const {
 }
 
 void InstallTransaction::tell(News::Kind kind, int entry) {
+    bool wake = false;
     {
         Hold hold(shared_->lock);
         shared_->news.push_back({kind, entry});
+        wake = !std::exchange(shared_->woken, true);
     }
-    ui::wake();
+    if (wake) ui::wake();
 }
 
 bool InstallTransaction::stopping() {
@@ -217,6 +227,7 @@ void InstallTransaction::work(int worker) {
     {
         Hold hold(s.lock);
         --s.running;
+        s.woken = true;
     }
     ui::wake();
 }

@@ -51,9 +51,12 @@ public:
 
     // Starts `workers` threads on the copies.
     void start(int workers);
-    // Waits, letting window events run, for the next news; false when the work is
-    // over. The news comes in the order it happened.
-    bool next(News& news);
+    // Waits, letting window events run, for news, and gives all that came since
+    // the last call, in the order it happened; false when the work is over. News
+    // is gathered for PaceMs at a time: a page that shows it changes at that pace,
+    // and the workers wake the window thread at most once a gathering.
+    bool next(std::vector<News>& news);
+    static constexpr int PaceMs = 15;
     // After the work is over: success, or the first failure (the other workers
     // stopped at it). An exception on a worker is thrown again here.
     sys::Status finish();

@@ -91,6 +91,9 @@ public:
     const std::vector<std::wstring>& browsed() const;  // addresses opened
     // Tick times (virtual ms) of a timer by name, for checking a countdown.
     std::vector<int64_t> ticksOf(const std::string& timerName) const;
+    // Every caption a label was given, in order ("frmAR5a.lblDetails"): what the
+    // page showed, however briefly.
+    std::vector<std::wstring> captionsOf(const std::string& formAndLabel) const;
 
     struct Impl;
 

@@ -57,6 +57,7 @@ struct Session::Impl : ui::Backend {
     std::vector<BoxRecord> boxes;
     std::map<ui::Timer*, int64_t> due;  // next tick of each running timer
     std::map<std::string, std::vector<int64_t>> ticks;
+    std::map<std::string, std::vector<std::wstring>> captions;  // of labels, by "form.label"
     std::vector<ui::Timer*> ticking;  // timers whose tick handler is running
     bool ended = false;
     bool killed = false;
@@ -81,7 +82,11 @@ struct Session::Impl : ui::Backend {
     void formChanged(ui::Form& f, ui::Prop p) override {
         if (p == ui::Prop::Visible) log((f.visible() ? "show " : "hide ") + f.name());
     }
-    void controlChanged(ui::Control&, ui::Prop) override {}
+    void controlChanged(ui::Control& c, ui::Prop p) override {
+        if (auto* label = dynamic_cast<ui::Label*>(&c); label && p == ui::Prop::Text) {
+            captions[c.form().name() + "." + c.name()].push_back(label->caption());
+        }
+    }
     void timerChanged(ui::Timer& t) override {
         if (t.enabled() && t.form().loaded() && t.interval() > 0) {
             due[&t] = now + t.interval();
@@ -103,10 +108,11 @@ struct Session::Impl : ui::Backend {
 
     // Virtual time stands still while the program waits for its workers, which
     // work in real time; only a minute without a sign from them is "stuck".
-    void waitForWork(const std::function<bool()>& condition) override {
+    void waitForWork(const std::function<bool()>& condition, int timeoutMs) override {
         while (condition()) {
             if (runReadyStep()) continue;
             fireDueTimers();
+            if (timeoutMs >= 0) return;
             std::unique_lock<std::mutex> hold(wakeLock);
             if (!woken.wait_for(hold, std::chrono::minutes(1), [this] { return wakePending; })) {
                 throw RunFailed{"stuck: the work on other threads gave no sign for a minute"};
@@ -384,6 +390,11 @@ const std::vector<std::wstring>& Session::started() const {
 const std::vector<std::wstring>& Session::browsed() const {
     return machine().browsed;
 }
+std::vector<std::wstring> Session::captionsOf(const std::string& formAndLabel) const {
+    auto it = impl_->captions.find(formAndLabel);
+    return it == impl_->captions.end() ? std::vector<std::wstring>{} : it->second;
+}
+
 std::vector<int64_t> Session::ticksOf(const std::string& timerName) const {
     auto it = impl_->ticks.find(timerName);
     return it == impl_->ticks.end() ? std::vector<int64_t>{} : it->second;

@@ -1290,9 +1290,25 @@ public:
         }
     }
 
-    void waitWhile(const std::function<bool()>& condition) override {
+    void waitWhile(const std::function<bool()>& condition) override { pump(condition, 0); }
+
+    // Work on other threads wakes the wait with an empty message to this thread.
+    void waitForWork(const std::function<bool()>& condition, int timeoutMs) override {
+        pump(condition, timeoutMs < 0 ? 0 : GetTickCount64() + static_cast<ULONGLONG>(timeoutMs));
+    }
+    void wake() override { PostThreadMessageW(windowThread_, WM_NULL, 0, 0); }
+
+    // Runs messages while the condition holds, sleeping while none is pending, and
+    // returns at the tick count `until` (0: no end).
+    void pump(const std::function<bool()>& condition, ULONGLONG until) {
         showDeferred();
         while (condition()) {
+            DWORD wait = INFINITE;
+            if (until) {
+                ULONGLONG now = GetTickCount64();
+                if (now >= until) return;
+                wait = static_cast<DWORD>(until - now);
+            }
             MSG m;
             if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
                 if (m.message == WM_QUIT) {
@@ -1302,14 +1318,10 @@ public:
                 dispatch(m);
             } else {
                 showDeferred();
-                MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+                MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             }
         }
     }
-
-    // Work on other threads wakes the wait with an empty message to this thread.
-    void waitForWork(const std::function<bool()>& condition) override { waitWhile(condition); }
-    void wake() override { PostThreadMessageW(windowThread_, WM_NULL, 0, 0); }
 
     ui::BoxAnswer messageBox(const ui::MessageBox& box) override {
         showDeferred();

@@ -50,8 +50,8 @@ protected:
         State.TotalFiles = static_cast<int16_t>(std::stoi(p.totalFiles));
         State.DestinationFolder = Dest;
     }
-    // Install, then records the progress page's status and details whenever they
-    // change, until the finish page is up; then Finish. With `report`, the
+    // Install, then Finish once the finish page is up; records every status and
+    // details text the progress page showed, and its bar. With `report`, the
     // installation is expected to end in a box that contains it instead.
     void install(const std::wstring& report = L"") {
         s->click(reviewPage, "cmdNext");
@@ -64,12 +64,6 @@ protected:
             "finish page",
             [this] {
                 if (FrmAR5a* p = frmAR5a.ifLoaded()) {
-                    if (details.empty() || details.back() != p->lblDetails.caption()) {
-                        details.push_back(p->lblDetails.caption());
-                    }
-                    if (status.empty() || status.back() != p->lblStatus.caption()) {
-                        status.push_back(p->lblStatus.caption());
-                    }
                     barMax = p->pgbStatus.max();
                     barValue = p->pgbStatus.value();
                 }
@@ -77,6 +71,8 @@ protected:
             },
             [] { frmAR6->cmdNext.click(); });
         s->run([] { frmAR4->show(); });
+        status = s->captionsOf("frmAR5a.lblStatus");
+        details = s->captionsOf("frmAR5a.lblDetails");
     }
     std::string package(const std::wstring& name) {
         return readHostFile(host(L"C:\\Package\\" + name));
@@ -102,10 +98,10 @@ TEST_F(Engine, CopiesEveryEntryByteForByteAndShowsEachFile) {
                                               {"sub", "<folder>"},
                                               {"sub/big.ar", package(L"sub\\big.ar")},
                                               {"cabs_sound.ar", package(L"cabs_sound.ar")}}));
-    EXPECT_EQ(status, (std::vector<std::wstring>{L"", L"Preparing to install...",
+    EXPECT_EQ(status, (std::vector<std::wstring>{L"Preparing to install...",
                                                  L"Status: Installing 'Downtown Cabs'"}));
     EXPECT_EQ(details, (std::vector<std::wstring>{
-                           L"", L"Details:\r\nFile: C:\\Package\\cabs.ar\r\nSize (bytes): 3000",
+                           L"Details:\r\nFile: C:\\Package\\cabs.ar\r\nSize (bytes): 3000",
                            L"Details:\r\nFile: C:\\Package\\sub\\big.ar\r\nSize (bytes): 1234567",
                            L"Details:\r\nFile: C:\\Package\\cabs_sound.ar\r\nSize (bytes): 5000"}));
     EXPECT_EQ(barMax, 3);
@@ -135,7 +131,7 @@ TEST_F(Engine, NoEntriesGoesStraightToTheFinishPage) {
     settle({.totalFiles = "0", .files = ""});
     install();
     EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(status, (std::vector<std::wstring>{L"", L"Preparing to install..."}));
+    EXPECT_EQ(status, (std::vector<std::wstring>{L"Preparing to install..."}));
     EXPECT_EQ(barMax, 0);
     EXPECT_EQ(State.CurrentFileIndex, 1);
     EXPECT_TRUE(snapshot(host(Dest)).empty());
@@ -238,7 +234,7 @@ protected:
     // The whole work, as the engine runs it.
     sys::Status run(InstallTransaction& t, int workers = 1) {
         t.start(workers);
-        InstallTransaction::News news;
+        std::vector<InstallTransaction::News> news;
         while (t.next(news)) {
         }
         return t.finish();
