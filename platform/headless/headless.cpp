@@ -16,7 +16,9 @@ namespace headless {
 namespace {
 
 // Thrown to unwind a run: the program ended, or the run failed.
-struct ProgramEnded {};
+struct ProgramEnded {
+    int exitCode;
+};
 struct RunFailed {
     std::string why;
 };
@@ -56,6 +58,7 @@ struct Session::Impl : ui::Backend {
     std::map<std::string, std::vector<int64_t>> ticks;
     std::vector<ui::Timer*> ticking;  // timers whose tick handler is running
     bool ended = false;
+    int exitCode = -1;
     std::string failure;
     int boxDepth = 0;
 
@@ -138,7 +141,7 @@ struct Session::Impl : ui::Backend {
         return step.answer;
     }
 
-    [[noreturn]] void endProgram() override { throw ProgramEnded{}; }
+    [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
 
     // --- the clock and the script -----------------------------------------
     int64_t nextTimerDue() const {
@@ -299,10 +302,11 @@ Session& Session::onForm(ui::Form* (*form)(), std::function<void(ui::Form&)> act
 void Session::run(const std::function<void()>& startup, int64_t limitMs) {
     impl_->limit = impl_->now + limitMs;
     try {
-        ui::run(startup);
+        impl_->exitCode = ui::run(startup);
         impl_->ended = true;
         impl_->log("end");
-    } catch (const ProgramEnded&) {
+    } catch (const ProgramEnded& e) {
+        impl_->exitCode = e.exitCode;
         impl_->ended = true;
         impl_->log("end");
     } catch (const RunFailed& f) {
@@ -321,6 +325,9 @@ int64_t Session::now() const {
 }
 bool Session::ended() const {
     return impl_->ended;
+}
+int Session::exitCode() const {
+    return impl_->exitCode;
 }
 const std::string& Session::failure() const {
     return impl_->failure;
