@@ -1,6 +1,7 @@
 #include "common/ErrorReport.h"
 
 #include "platform/forms.h"
+#include "platform/program.h"
 #include "platform/text.h"
 
 const std::wstring ErrorCodesAddress = QUILLET_ERROR_CODES_ADDRESS;
@@ -16,7 +17,7 @@ void ReportError(int32_t number, const std::wstring& description) {
     box.buttons = ui::BoxButtons::OK;
     box.systemModal = true;
     ui::msgBox(box);
-    ui::endProgram();
+    ui::endProgram(ExitErrorReport);
 }
 
 void ReportError(const sys::Status& failure) {

@@ -13,6 +13,6 @@ extern const std::wstring ErrorCodesAddress;
 extern const std::wstring ProductWebSite;
 
 // Shows the system-modal warning box "Quillet Error <number>" with the four lines
-// of the report, then ends the program.
+// of the report, then ends the program with ExitErrorReport.
 [[noreturn]] void ReportError(int32_t number, const std::wstring& description);
 [[noreturn]] void ReportError(const sys::Status& failure);

@@ -5,6 +5,7 @@
 #include "packsmith/frmARDone.h"
 #include "packsmith/frmARNew0.h"
 #include "packsmith/frmARNew3.h"
+#include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -83,7 +84,7 @@ void ConfirmCancel() {
     notice.icon = ui::BoxIcon::Information;
     notice.buttons = ui::BoxButtons::OK;
     ui::msgBox(notice);
-    ui::endProgram();
+    ui::endProgram(ExitCancelled);
 }
 
 void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {

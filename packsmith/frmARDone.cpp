@@ -2,6 +2,7 @@
 
 #include "common/Descriptor.h"
 #include "packsmith/IDK.h"
+#include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -27,5 +28,5 @@ void FrmARDone::cmdTest_Click() {
 // no reason to keep the author here.
 void FrmARDone::cmdNext_Click() {
     sys::deleteFile(TempIniPath());
-    ui::endProgram();
+    ui::endProgram(ExitFinished);
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/text.h"
+#include "platform/textcut.h"
 
 namespace ui {
 
@@ -24,6 +25,7 @@ std::vector<Form*>& loadedList = *new std::vector<Form*>;
 std::set<Form*>& liveForms = *new std::set<Form*>;
 std::vector<std::unique_ptr<Form>> graveyard;
 int handlerDepth = 0;
+int codeWhenNoFormIsLeft = 0;  // the exit code of a program that ends for want of forms
 
 void runHandler(const std::function<void()>& handler) {
     if (!handler) return;
@@ -539,7 +541,7 @@ double ProgressBar::fraction() const {
 RichTextBox::RichTextBox(Form& f, std::string name, Rect r)
     : Control(f, Kind::RichTextBox, std::move(name), r) {}
 
-sys::Status RichTextBox::loadFile(const std::wstring& path) {
+sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& cutNote) {
     if (!sys::fileExists(path)) {
         if (sys::folderExists(path)) {
             return sys::Status::failure(sys::errPathFileAccess,
@@ -548,10 +550,13 @@ sys::Status RichTextBox::loadFile(const std::wstring& path) {
         return sys::Status::failure(sys::errFileNotFound, L"File not found: '" + path + L"'");
     }
     std::string bytes;
-    sys::Status st = sys::readFile(path, bytes);
+    int64_t length = 0;
+    sys::Status st = sys::readFileStart(path, MaxBytes, bytes, length);
     if (!st.ok()) return st;
+    rtf_ = bytes.rfind("{\\rtf", 0) == 0;
+    cut_ = length > static_cast<int64_t>(bytes.size());
+    if (cut_) bytes = rtf_ ? text::cutRtf(bytes, cutNote) : text::cutPlainText(bytes, cutNote);
     content_ = std::move(bytes);
-    rtf_ = content_.rfind("{\\rtf", 0) == 0;
     changed(Prop::Text);
     return st;
 }
@@ -778,15 +783,20 @@ void wake() {
     backend().wake();
 }
 
-void endProgram() {
-    backend().endProgram();
+void endProgram(int exitCode) {
+    backend().endProgram(exitCode);
     std::abort();  // a backend's endProgram never returns
 }
 
+void setExitCode(int exitCode) {
+    codeWhenNoFormIsLeft = exitCode;
+}
+
 int run(const std::function<void()>& startup) {
+    codeWhenNoFormIsLeft = 0;
     runHandler(startup);
     backend().runUntil([] { return loadedList.empty(); });
-    return 0;
+    return codeWhenNoFormIsLeft;
 }
 
 }  // namespace ui

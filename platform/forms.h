@@ -384,16 +384,25 @@ private:
 class RichTextBox : public Control {
 public:
     RichTextBox(Form& f, std::string name, Rect r);
+    // The most of a file the box takes, in bytes. Windows' rich edit control
+    // holds far more (under Wine it fails between 16 and 24 MB), but it takes
+    // about 1.5 s a megabyte to load there, and a readme is rarely more than a
+    // few pages.
+    static constexpr size_t MaxBytes = 1 << 20;
     // Loads a file by its full path. Fails when the file is missing or cannot be
-    // read (a folder, for one); the box then stays as it was.
-    sys::Status loadFile(const std::wstring& path);
-    const std::string& content() const { return content_; }  // the file's bytes
+    // read (a folder, for one); the box then stays as it was. Of a file longer
+    // than MaxBytes only the start is read and shown, then `cutNote` on a line
+    // of its own.
+    sys::Status loadFile(const std::wstring& path, const std::wstring& cutNote = L"");
+    const std::string& content() const { return content_; }  // what the box shows
     bool isRtf() const { return rtf_; }
-    std::wstring plainText() const;  // what the user reads
+    bool cut() const { return cut_; }  // the file was longer than what is shown
+    std::wstring plainText() const;    // what the user reads
 
 private:
     std::string content_;
     bool rtf_ = false;
+    bool cut_ = false;
 };
 
 // An up-down box bound to a text box: its arrows step the number in the box.
@@ -585,12 +594,15 @@ void waitForWork(const std::function<bool()>& condition, int timeoutMs = -1);
 // Makes the window thread look at the condition of its waitForWork again. The one
 // call of this layer that may be made from any thread.
 void wake();
-// Ends the program at once: no handler runs after it.
-[[noreturn]] void endProgram();
+// Ends the program at once with this exit code: no handler runs after it.
+[[noreturn]] void endProgram(int exitCode = 0);
+
+// The exit code of a program that ends because no form is left (0 unless set).
+void setExitCode(int exitCode);
 
 // Runs a program: calls its start-up procedure, then runs events until the
 // start-up procedure has returned and no form is loaded, or the program ends.
-// Returns the exit code.
+// Returns the exit code set for that end.
 int run(const std::function<void()>& startup);
 
 // The forms that are loaded, in the order they were loaded.
@@ -612,7 +624,7 @@ public:
     virtual void waitForWork(const std::function<bool()>& condition, int timeoutMs) = 0;
     virtual void wake() = 0;  // any thread
     virtual BoxAnswer messageBox(const MessageBox& box) = 0;
-    [[noreturn]] virtual void endProgram() = 0;
+    [[noreturn]] virtual void endProgram(int exitCode) = 0;
     // Runs events until done() is true.
     virtual void runUntil(const std::function<bool()>& done) = 0;
 };

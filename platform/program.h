@@ -1,5 +1,18 @@
-// Each program defines its start-up procedure under this name; the Windows entry
-// point hardens the process, starts the Win32 backend and runs it through ui::run.
+// What a program gives the Windows entry point, and how its process ends.
 #pragma once
 
+// Each program defines its start-up procedure under this name; the Windows entry
+// point hardens the process, starts the Win32 backend and runs it through ui::run.
 void programStartup();
+
+// The exit codes of both programs: what a batch file or a self-extractor that
+// starts setup.exe or packsmith.exe sees. README.md documents the table.
+enum ExitCode : int {
+    ExitFinished = 0,       // the installation finished; a help screen or the copyright
+                            // notice was closed; the builder's Finish
+    ExitInternalError = 1,  // the program met an internal error (a fault of the program)
+    ExitErrorReport = 2,    // the error report: a failed copy, a refused entry, a number
+                            // beyond range, a readme that cannot be shown
+    ExitCancelled = 3,      // the user confirmed a Cancel, or closed the readme window
+    ExitDeclined = 4,       // the prompt was answered No
+};

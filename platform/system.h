@@ -70,6 +70,12 @@ Status moveFile(const std::wstring& from, const std::wstring& to);
 // The whole content of a file.
 Status readFile(const std::wstring& path, std::string& bytes);
 
+// At most the first `maxBytes` bytes of a file (all of it when it is shorter),
+// and the length of the whole file, so that a caller can show the start of a
+// file of any size without holding all of it.
+Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& bytes,
+                     int64_t& length);
+
 // The length of a file in bytes.
 Status fileLength(const std::wstring& path, int64_t& length);
 

@@ -45,6 +45,13 @@ _build_one() {
     cmake --build "$QUILLET_ROOT/$dir" -j"$QUILLET_JOBS"
 }
 
+# The host build under AddressSanitizer and UndefinedBehaviorSanitizer
+# (build/host-asan), for the host suites only: scripts/test.sh runs them there too.
+quillet_build_sanitized() {
+    say "Host build under the sanitizers (build/host-asan)"
+    _build_one build/host-asan -DQUILLET_SANITIZE=ON
+}
+
 # The host build (build/host: programs on the headless backend, the tests) and the
 # Windows build (build/win: the exes, laid out in build/kit, and the Wine tests'
 # programs).

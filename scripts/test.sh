@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds both builds, and runs every
-# test (the host suites and the tests of the real exes under Wine).
+# test (the host suites and the tests of the real exes under Wine), then the host
+# suites again in a build under AddressSanitizer and UndefinedBehaviorSanitizer.
 #
 #   scripts/test.sh              everything
 #   scripts/test.sh -R wine_     only tests whose name matches (ctest options)
@@ -9,6 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 quillet_install
 quillet_build
+quillet_build_sanitized
 
 # The Wine tests always run on a virtual display of their own, never on the
 # desktop of whoever runs this.
@@ -19,3 +21,11 @@ trap wine_env_down EXIT
 
 say "Tests"
 ctest --test-dir "$QUILLET_ROOT/build/host" --output-on-failure -j"$QUILLET_JOBS" "$@"
+
+# The first report of either sanitizer ends the test that made it, and so fails
+# the run. The Wine tests run the Windows build and are not run again.
+say "Host suites under the sanitizers"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$QUILLET_ROOT/build/host-asan" --output-on-failure -j"$QUILLET_JOBS" \
+    -E '^wine_' "$@"

@@ -1,8 +1,10 @@
 #include "setup/Utility.h"
 
 #include "common/Descriptor.h"
+#include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
 #include "platform/forms.h"
+#include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "setup/frmAR0.h"
@@ -33,24 +35,8 @@ std::wstring readText(const wchar_t* key) {
     return ReadIniString(IniPath(), desc::Main, key, L"");
 }
 
-// Counters are 16-bit. A package whose number does not fit cannot be installed
-// as its author meant, so the installer says which key is wrong and stops before
-// anything is copied.
-int16_t readSmallNumber(const wchar_t* key) {
-    int32_t value = ReadIniInt(IniPath(), desc::Main, key, 0);
-    if (value < INT16_MIN || value > INT16_MAX) {
-        box(L"The key " + std::wstring(key) + L" of install.ini holds " + text::dec(value) +
-                L", which is beyond what this installer supports (the largest number it takes "
-                L"is 32767, the smallest -32768)." +
-                text::CRLF + text::CRLF + L"Nothing was installed.",
-            Title, ui::BoxIcon::Warning);
-        ui::endProgram();
-    }
-    return static_cast<int16_t>(value);
-}
-
 void loadSettings() {
-    State.GameType = readSmallNumber(desc::MmType);
+    State.GameType = ReadSmallNumber(desc::MmType);
     if (State.GameType == 1) {
         State.GameName = L"Midtown Madness: Chicago Edition";
     } else if (State.GameType == 2) {
@@ -61,7 +47,8 @@ void loadSettings() {
     State.WWW = readText(desc::WWW);
     State.PackageName = readText(desc::Name);
     State.Readme = readText(desc::Readme);
-    State.TotalFiles = readSmallNumber(desc::TotalFiles);
+    // The engine's 16-bit file counter has to reach TotalFiles + 1.
+    State.TotalFiles = ReadSmallNumber(desc::TotalFiles, INT16_MAX - 1);
 }
 
 std::wstring switchTextOf(const std::wstring& typed) {
@@ -96,7 +83,7 @@ std::wstring copyrightTitle() {
         message += copyright;
     }
     box(message, copyrightTitle(), ui::BoxIcon::Information);
-    ui::endProgram();
+    ui::endProgram(ExitFinished);
 }
 
 void showLoadingScreen() {
@@ -115,6 +102,7 @@ void promptPath() {
     std::wstring author = readText(desc::Author);
     if (box(L"Would you like to install '" + name + L"' created by " + author + L"?", Title,
             ui::BoxIcon::Question, ui::BoxButtons::YesNo, 1) == ui::BoxAnswer::No) {
+        ui::setExitCode(ExitDeclined);  // no window is open, so the installer ends
         return;
     }
     loadSettings();
@@ -197,6 +185,22 @@ void StartInstaller(const std::wstring& request) {
     }
 }
 
+// Counters are 16-bit. A package whose number does not fit cannot be installed
+// as its author meant, so the installer says which key is wrong and stops before
+// anything is copied.
+int16_t ReadSmallNumber(const wchar_t* key, int32_t largest) {
+    int32_t value = ReadIniInt(IniPath(), desc::Main, key, 0);
+    if (value < INT16_MIN || value > largest) {
+        ReportError(sys::errOverflow,
+                    L"The key " + std::wstring(key) + L" of install.ini holds " + text::dec(value) +
+                        L", which is beyond what this installer supports (the largest number it "
+                        L"takes is " +
+                        text::dec(largest) + L", the smallest " + text::dec(INT16_MIN) +
+                        L"). Nothing was installed.");
+    }
+    return static_cast<int16_t>(value);
+}
+
 std::wstring IniPath() {
     return sys::exeFolder() + L"\\" + desc::InstallIni;
 }
@@ -210,7 +214,7 @@ void ConfirmCancel(const std::wstring& source) {
                 L"' was terminated early.  Your system isn't changed, and you may run setup at "
                 L"another time if you want.",
             Title, ui::BoxIcon::Information);
-        ui::endProgram();
+        ui::endProgram(ExitCancelled);
     }
     // The caller switched its countdown off while the question was open; it goes
     // on from where it stood.

@@ -42,6 +42,11 @@ void StartInstaller(const std::wstring& text);
 // The running installer's folder + "\install.ini", afresh at every call.
 std::wstring IniPath();
 
+// A number of section install.ini (0 when missing), held in 16 bits. A number
+// below -32768 or above `largest` ends the installer in the error report, which
+// names the key and the number.
+int16_t ReadSmallNumber(const wchar_t* key, int32_t largest = INT16_MAX);
+
 // Asks whether to cancel the installation; ends the program on Yes. On No it
 // switches the caller's countdown on again: "Loader" the loading screen's,
 // "Readme" the readme gate's; any other source: nothing.

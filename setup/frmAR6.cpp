@@ -1,5 +1,6 @@
 #include "setup/frmAR6.h"
 
+#include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "setup/Utility.h"
@@ -52,5 +53,5 @@ void FrmAR6::Form_QueryUnload() {
 }
 
 void FrmAR6::Form_Unload() {
-    ui::endProgram();
+    ui::endProgram(ExitFinished);
 }

@@ -1,6 +1,7 @@
 #include "setup/frmARBAT.h"
 
 #include "platform/forms.h"
+#include "platform/program.h"
 #include "setup/Utility.h"
 
 ui::FormSlot<FrmARBAT> frmARBAT;
@@ -39,7 +40,7 @@ void FrmARBAT::Form_Load() {
 }
 
 void FrmARBAT::cmdNext_Click() {
-    ui::endProgram();
+    ui::endProgram(ExitFinished);
 }
 
 void FrmARBAT::cmdBack_Click() {

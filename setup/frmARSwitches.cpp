@@ -1,6 +1,7 @@
 #include "setup/frmARSwitches.h"
 
 #include "platform/forms.h"
+#include "platform/program.h"
 #include "setup/Utility.h"
 
 ui::FormSlot<FrmARSwitches> frmARSwitches;
@@ -47,5 +48,5 @@ void FrmARSwitches::cmdBack_Click() {
 
 // This is the last window of its process: closing it ends the installer.
 void FrmARSwitches::Form_Unload() {
-    ui::endProgram();
+    ui::endProgram(ExitFinished);
 }

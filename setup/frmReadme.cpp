@@ -4,6 +4,7 @@
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
 #include "common/ProgressStyle.h"
+#include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "setup/Utility.h"
@@ -37,6 +38,11 @@ FrmReadme::FrmReadme() : ui::Form("frmReadme", L"Author's Readme - Quillet 2.0",
     cmdNext.setVisible(false);
     defaultButton = &cmdNext;  // no cancel button: Esc does nothing here
     onLoad = [this] { Form_Load(); };
+    // No other window is open while the gate is shown, so its close box ends the
+    // installer before anything is installed, as a confirmed Cancel does.
+    onQueryUnload = [](bool&, ui::UnloadMode mode) {
+        if (mode == ui::UnloadMode::CloseBox) ui::setExitCode(ExitCancelled);
+    };
     tmrLegal.onTick = [this] { tmrLegal_Timer(); };
     cmdNext.onClick = [this] { cmdNext_Click(); };
 }
@@ -49,10 +55,9 @@ void FrmReadme::Form_Load() {
     if (ReadIniString(IniPath(), desc::Main, desc::Timer, L"").empty()) {
         SecondsLeft = 30;
     } else {
-        int32_t delay = ReadIniInt(IniPath(), desc::Main, desc::Timer, 0);
-        if (delay > INT16_MAX || delay < INT16_MIN) ReportError(sys::errOverflow, L"Overflow");
+        int16_t delay = ReadSmallNumber(desc::Timer);
         // A delay of 0 or less would never count down to 0: there is nothing to wait for.
-        SecondsLeft = static_cast<int16_t>(delay > 0 ? delay : 0);
+        SecondsLeft = delay > 0 ? delay : int16_t{0};
     }
 
     pgbStatus.setMax(SecondsLeft);
@@ -62,10 +67,30 @@ void FrmReadme::Form_Load() {
     setCaption(L"Quillet 2.0");
     cmdNext.setVisible(true);
 
-    sys::Status loaded = txtReadMe.loadFile(sys::exeFolder() + L"\\" + State.Readme);
-    if (!loaded.ok()) ReportError(loaded);
+    LoadReadme();
 
     if (SecondsLeft == 0) CountdownDone();
+}
+
+// A readme that cannot be shown ends the installer; the report says what is
+// missing: the package's install.ini, its Readme key, or the file it names.
+void FrmReadme::LoadReadme() {
+    if (!sys::fileExists(IniPath())) {
+        ReportError(sys::errFileNotFound,
+                    L"There is no install.ini in the folder '" + sys::exeFolder() +
+                        L"', so there is no package to install. Setup installs the package of "
+                        L"the folder it lies in: start the setup.exe that came with the package.");
+    }
+    if (State.Readme.empty()) {
+        ReportError(sys::errFileNotFound,
+                    L"The key Readme of install.ini is empty or missing, so the package names no "
+                    L"readme to show.");
+    }
+    std::wstring path = sys::exeFolder() + L"\\" + State.Readme;
+    sys::Status loaded =
+        txtReadMe.loadFile(path, L"[The readme goes on in the file '" + path +
+                                     L"'; it is too long to be shown here in full.]");
+    if (!loaded.ok()) ReportError(loaded);
 }
 
 void FrmReadme::tmrLegal_Timer() {

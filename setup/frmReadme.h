@@ -29,6 +29,7 @@ private:
     void tmrLegal_Timer();
     void cmdNext_Click();
     void CountdownDone();  // the button turns into Next, the line into the last one
+    void LoadReadme();     // shows the readme, or ends in the error report
 };
 
 extern ui::FormSlot<FrmReadme> frmReadme;

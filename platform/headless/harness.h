@@ -73,9 +73,10 @@ public:
     void run(const std::function<void()>& startup, int64_t limitMs = 3'600'000);
 
     // --- what happened -----------------------------------------------------
-    int64_t now() const;  // virtual milliseconds since the session began
-    bool ended() const;   // the program ended
-    bool killed() const;  // the program was killed by the file layer's seam (machine.h)
+    int64_t now() const;   // virtual milliseconds since the session began
+    bool ended() const;    // the program ended
+    int exitCode() const;  // the code it ended with; -1 while it has not ended
+    bool killed() const;   // the program was killed by the file layer's seam (machine.h)
     // Why the run failed ("unexpected box: ...", "stuck: ...", a handler's
     // exception, "time limit"), "" when it did not.
     const std::string& failure() const;

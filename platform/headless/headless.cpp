@@ -19,7 +19,9 @@ namespace headless {
 namespace {
 
 // Thrown to unwind a run: the program ended, or the run failed.
-struct ProgramEnded {};
+struct ProgramEnded {
+    int exitCode;
+};
 struct RunFailed {
     std::string why;
 };
@@ -61,6 +63,7 @@ struct Session::Impl : ui::Backend {
     std::vector<ui::Timer*> ticking;  // timers whose tick handler is running
     bool ended = false;
     bool killed = false;
+    int exitCode = -1;
     std::string failure;
     // Work on other threads wakes the window thread's waitForWork.
     std::mutex wakeLock;
@@ -174,7 +177,7 @@ struct Session::Impl : ui::Backend {
         return step.answer;
     }
 
-    [[noreturn]] void endProgram() override { throw ProgramEnded{}; }
+    [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
 
     // --- the clock and the script -----------------------------------------
     int64_t nextTimerDue() const {
@@ -335,10 +338,11 @@ Session& Session::onForm(ui::Form* (*form)(), std::function<void(ui::Form&)> act
 void Session::run(const std::function<void()>& startup, int64_t limitMs) {
     impl_->limit = impl_->now + limitMs;
     try {
-        ui::run(startup);
+        impl_->exitCode = ui::run(startup);
         impl_->ended = true;
         impl_->log("end");
-    } catch (const ProgramEnded&) {
+    } catch (const ProgramEnded& e) {
+        impl_->exitCode = e.exitCode;
         impl_->ended = true;
         impl_->log("end");
     } catch (const Killed&) {
@@ -363,6 +367,9 @@ bool Session::ended() const {
 }
 bool Session::killed() const {
     return impl_->killed;
+}
+int Session::exitCode() const {
+    return impl_->exitCode;
 }
 const std::string& Session::failure() const {
     return impl_->failure;

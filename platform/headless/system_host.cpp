@@ -241,6 +241,21 @@ Status readFile(const std::wstring& path, std::string& bytes) {
     return Status::success();
 }
 
+Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& bytes,
+                     int64_t& length) {
+    if (unready(path)) return deviceUnavailable(path);
+    std::error_code ec;
+    fs::path p = host(path);
+    std::ifstream in(p, std::ios::binary);
+    uintmax_t size = fs::file_size(p, ec);
+    if (!in || ec) return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+    bytes.assign(static_cast<size_t>(std::min<uintmax_t>(size, maxBytes)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    length = static_cast<int64_t>(size);
+    return Status::success();
+}
+
 Status fileLength(const std::wstring& path, int64_t& length) {
     if (unready(path)) return deviceUnavailable(path);
     std::error_code ec;

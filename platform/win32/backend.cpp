@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/program.h"
 #include "platform/text.h"
 
 #undef MessageBox  // the forms layer has a MessageBox of its own
@@ -117,13 +118,6 @@ int groundColorOf(const ui::Control& c) {
         }
     }
     return COLOR_BTNFACE;
-}
-
-[[noreturn]] void fatal(const std::wstring& what) {
-    MessageBoxW(nullptr,
-                (L"The program has met an internal error and must close.\r\n\r\n" + what).c_str(),
-                L"Quillet", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-    ExitProcess(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -1368,7 +1362,9 @@ public:
         }
     }
 
-    [[noreturn]] void endProgram() override { ExitProcess(0); }
+    [[noreturn]] void endProgram(int exitCode) override {
+        ExitProcess(static_cast<UINT>(exitCode));
+    }
 
     void runUntil(const std::function<bool()>& done) override {
         while (!done()) {
@@ -1408,6 +1404,13 @@ ui::Backend& backend() {
 
 void showBeforeLongWork() {
     theBackend().showBeforeLongWork();
+}
+
+void fatal(const std::wstring& what) {
+    MessageBoxW(nullptr,
+                (L"The program has met an internal error and must close.\r\n\r\n" + what).c_str(),
+                L"Quillet", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    ExitProcess(ExitInternalError);
 }
 
 }  // namespace win32

@@ -3,6 +3,8 @@
 // clients read and press them as a user does.
 #pragma once
 
+#include <string>
+
 #include "platform/forms.h"
 
 namespace win32 {
@@ -14,5 +16,9 @@ ui::Backend& backend();
 // called before work that blocks the program for a noticeable time (a large
 // copy), so that the page shows what is being done, not what was done before.
 void showBeforeLongWork();
+
+// Tells the user that the program met an internal error, then ends it with
+// ExitInternalError.
+[[noreturn]] void fatal(const std::wstring& what);
 
 }  // namespace win32

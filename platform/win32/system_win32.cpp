@@ -356,31 +356,66 @@ Status moveFile(const std::wstring& from, const std::wstring& to) {
     return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
 }
 
-Status readFile(const std::wstring& path, std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Opens a file to read it and gives its length; on success the caller closes it.
+Status openToRead(const std::wstring& path, HANDLE& file, int64_t& length) {
+    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastError(quoted(path));
     LARGE_INTEGER size{};
-    Status result = Status::success();
     if (!GetFileSizeEx(file, &size)) {
-        result = lastError(quoted(path));
-    } else if (size.QuadPart > 0x7fffffff) {
+        Status failed = lastError(quoted(path));
+        CloseHandle(file);
+        return failed;
+    }
+    length = size.QuadPart;
+    return Status::success();
+}
+
+// Reads up to `count` bytes from the start of an open file (fewer if it ends
+// sooner).
+Status readOpenFile(HANDLE file, const std::wstring& path, size_t count, std::string& bytes) {
+    bytes.assign(count, '\0');
+    size_t done = 0;
+    Status result = Status::success();
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                      nullptr)) {
+            result = lastError(quoted(path));
+            break;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return result;
+}
+
+}  // namespace
+
+Status readFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file = nullptr;
+    int64_t length = 0;
+    Status result = openToRead(path, file, length);
+    if (!result.ok()) return result;
+    if (length > 0x7fffffff) {
         result = Status::failure(errOverflow, L"Overflow: " + quoted(path) + L" is too large");
     } else {
-        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
-        size_t done = 0;
-        while (done < bytes.size()) {
-            DWORD got = 0;
-            if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
-                          nullptr)) {
-                result = lastError(quoted(path));
-                break;
-            }
-            if (got == 0) break;
-            done += got;
-        }
-        bytes.resize(done);
+        result = readOpenFile(file, path, static_cast<size_t>(length), bytes);
     }
+    CloseHandle(file);
+    return result;
+}
+
+Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& bytes,
+                     int64_t& length) {
+    HANDLE file = nullptr;
+    Status result = openToRead(path, file, length);
+    if (!result.ok()) return result;
+    result =
+        readOpenFile(file, path, static_cast<size_t>(std::min<int64_t>(length, maxBytes)), bytes);
     CloseHandle(file);
     return result;
 }

@@ -51,13 +51,6 @@ void startCom() {
     if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 
-[[noreturn]] void fatal(const std::wstring& what) {
-    MessageBoxW(nullptr,
-                (L"The program has met an internal error and must close.\r\n\r\n" + what).c_str(),
-                L"Quillet", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-    ExitProcess(1);
-}
-
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -68,8 +61,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         ui::setBackend(&win32::backend());
         return ui::run(programStartup);
     } catch (const std::exception& e) {
-        fatal(text::fromUtf8(e.what()));
+        win32::fatal(text::fromUtf8(e.what()));
     } catch (...) {
-        fatal(L"An unknown error.");
+        win32::fatal(L"An unknown error.");
     }
 }

@@ -11,6 +11,7 @@
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
+#include "platform/program.h"
 
 // The builder's windows as the scripted user finds them (nullptr when closed).
 ui::Form* page0();

@@ -121,6 +121,7 @@ TEST_F(BuilderTest, FinishWithoutAScratchFileSimplyEnds) {
         ADD_FAILURE() << "Finish did not end the builder";
     });
     runBuilder();
+    EXPECT_EQ(s.exitCode(), ExitFinished);
     EXPECT_TRUE(s.boxes().empty());
     EXPECT_EQ(s.transcript().back(), "end");
     EXPECT_TRUE(fileExists(Pkg + L"\\setup.exe"));

@@ -174,6 +174,7 @@ TEST_P(CancelOnPage, NoKeepsThePageAndYesEndsTheBuilderWithTheNotice) {
                                    L"' was terminated early.  Your system isn't changed, and "
                                    L"you may run the IDK at another time if you want.");
     runBuilder();
+    EXPECT_EQ(s.exitCode(), ExitCancelled);
     ASSERT_EQ(s.boxes().size(), 3u);
     const ui::MessageBox& q = s.boxes()[0].box;
     EXPECT_EQ(q.text, L"Are you sure you want to cancel the creation of '" + name + L"?'");

@@ -11,6 +11,7 @@
 #include "common/ProgressStyle.h"
 #include "common/WizardPage.h"
 #include "platform/headless/harness.h"
+#include "platform/program.h"
 #include "platform/text.h"
 
 namespace {
@@ -123,6 +124,7 @@ TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
 
     EXPECT_EQ(s.failure(), "");
     EXPECT_TRUE(s.ended());
+    EXPECT_EQ(s.exitCode(), ExitErrorReport);
     ASSERT_EQ(s.boxes().size(), 1u);
     const ui::MessageBox& box = s.boxes()[0].box;
     EXPECT_EQ(box.title, L"Quillet Error 53");

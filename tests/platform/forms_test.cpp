@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
@@ -107,6 +108,36 @@ TEST(FormsRuntime, AWaitWithNothingToWaitForIsReportedAsStuck) {
         ui::waitWhile([] { return true; });
     });
     EXPECT_NE(s.failure().find("stuck"), std::string::npos);
+}
+
+// The exit code: the one endProgram passes, else the one set for the end for
+// want of forms, which every run starts at 0.
+TEST(FormsRuntime, TheProgramEndsWithTheExitCodeOfItsEnding) {
+    struct Case {
+        const char* ending;
+        std::function<void()> startup;
+        int code;
+    } cases[] = {
+        {"endProgram", [] { ui::endProgram(3); }, 3},
+        {"no form left, code set", [] { ui::setExitCode(4); }, 4},
+        {"no form left, code set while a form was up",
+         [] {
+             page->show();
+             ui::setExitCode(5);
+             page->unload();
+         },
+         5},
+        {"no form left, nothing set", [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        Session s;
+        EXPECT_EQ(s.exitCode(), -1);
+        s.run(c.startup);
+        EXPECT_EQ(s.failure(), "");
+        EXPECT_TRUE(s.ended());
+        EXPECT_EQ(s.exitCode(), c.code);
+    }
 }
 
 TEST(FormsRuntime, TheProgramEndsWhenItsLastFormIsUnloadedAfterStartUp) {

@@ -93,6 +93,7 @@ TEST_F(Engine, CopiesEveryEntryByteForByteAndShowsEachFile) {
 
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_EQ(snapshot(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")},
                                               {"sub", "<folder>"},
@@ -164,6 +165,7 @@ TEST_F(Engine, AnEntryThatLeavesItsFolderIsRefusedBeforeAnythingIsCopied) {
 
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitErrorReport);
         ASSERT_EQ(s->boxes().size(), 1u);
         EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 31001");
         EXPECT_NE(s->boxes()[0].box.text.find(L"Nothing has been installed"), std::wstring::npos);
@@ -202,6 +204,7 @@ TEST_F(Engine, AFailureHalfWayLeavesTheGameFolderAsItWas) {
 
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitErrorReport);
         ASSERT_EQ(s->boxes().size(), 1u);
         const std::wstring& text = s->boxes()[0].box.text;
         EXPECT_NE(text.find(L"Could not install '" + std::wstring(c.reported) + L"': "),

@@ -125,6 +125,7 @@ TEST_F(HelpScreens, OkAndEnterEndTheProgramAndEscapeDoesNothing) {
 
             EXPECT_EQ(s->failure(), "");
             EXPECT_TRUE(s->ended());
+            EXPECT_EQ(s->exitCode(), ExitFinished);
             EXPECT_TRUE(stillUp);
             EXPECT_TRUE(s->boxes().empty());
             EXPECT_EQ(s->transcript().back(), "end");
@@ -141,6 +142,7 @@ TEST_F(HelpScreens, ClosingTheSwitchListEndsTheProgram) {
     });
     runWith(L"command");
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
     EXPECT_FALSE(wentOn);
 }
 
@@ -155,6 +157,7 @@ TEST_F(HelpScreens, AboutShowsTheCopyrightBoxOverTheScreenThenEnds) {
 
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitFinished);
         ASSERT_EQ(s->boxes().size(), 1u);
         const ui::MessageBox& box = s->boxes()[0].box;
         EXPECT_EQ(box.title, L"Quillet 2.0 Copyright Information");

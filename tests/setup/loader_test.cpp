@@ -218,6 +218,7 @@ TEST_F(LoadingScreen, CancelAnsweredYesEndsTheInstallerWithTheNotice) {
 
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitCancelled);
         ASSERT_EQ(s->boxes().size(), 2u);
         EXPECT_EQ(s->boxes()[0].box.text, c.question);
         const ui::MessageBox& notice = s->boxes()[1].box;

@@ -139,6 +139,7 @@ TEST_F(Pages, TheFinishPageStartsTheCheckedGameAndEnds) {
         s->run([] { frmAR6->show(); });
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitFinished);
         EXPECT_TRUE(s->boxes().empty());
         EXPECT_EQ(s->started(), c.started);
     }
@@ -160,6 +161,7 @@ TEST_F(Pages, AGameThatCannotBeStartedIsReportedAndTheInstallerStillEnds) {
     s->run([] { frmAR6->show(); });
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
     ASSERT_EQ(s->boxes().size(), 1u);
     EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
     EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);

@@ -14,6 +14,7 @@
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
+#include "platform/program.h"
 #include "platform/text.h"
 #include "setup/Utility.h"
 #include "setup/frmAR0.h"

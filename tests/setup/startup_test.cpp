@@ -109,6 +109,7 @@ TEST_F(StartUp, PromptAnsweredNoOpensNoWindowAndLoadsNothing) {
 
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitDeclined);
     ASSERT_EQ(s->boxes().size(), 1u);
     const ui::MessageBox& box = s->boxes()[0].box;
     EXPECT_EQ(box.title, L"Quillet 2.0");
@@ -222,6 +223,7 @@ TEST_F(StartUp, CopyrightShowsTheAuthorsMessageOnlyWhenThereIsOne) {
 
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitFinished);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].engine,
                   L"Status: 'Quillet Copyright' is preparing the Quillet (Help Mode), please "
@@ -247,6 +249,7 @@ TEST_F(StartUp, StartInstallerWithCopyrightShowsOnlyTheBoxWhateverTheSwitch) {
     s->setCommandLine(L"swahelp");
     s->run([] { StartInstaller(L"Copyright"); });
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
     ASSERT_EQ(s->boxes().size(), 1u);
     EXPECT_EQ(s->boxes()[0].box.text,
               VersionLine + L"\r\n\r\nCopyright Message from the .AR file Author:\r\nMine");
@@ -331,8 +334,9 @@ TEST_F(StartUp, SettingsLoadDerivesTheGameNameFromMmType) {
     }
 }
 
-// A number beyond 16 bits is named with its key, and the installer stops before
-// any window or copy.
+// A number beyond 16 bits is named with its key in the error report, and the
+// installer stops before any window or copy. TotalFiles stops one short of the
+// limit: the engine's 16-bit counter has to go one past it.
 TEST_F(StartUp, ANumberBeyondSixteenBitsEndsTheInstallerWithAMessageNamingIt) {
     struct Case {
         const char* line;
@@ -341,15 +345,19 @@ TEST_F(StartUp, ANumberBeyondSixteenBitsEndsTheInstallerWithAMessageNamingIt) {
     } cases[] = {
         {"mmType=40000\r\n", L"",
          L"The key mmType of install.ini holds 40000, which is beyond what this installer "
-         L"supports (the largest number it takes is 32767, the smallest -32768).\r\n\r\n"
+         L"supports (the largest number it takes is 32767, the smallest -32768). "
          L"Nothing was installed."},
         {"TotalFiles=32768\r\n", L"",
          L"The key TotalFiles of install.ini holds 32768, which is beyond what this installer "
-         L"supports (the largest number it takes is 32767, the smallest -32768).\r\n\r\n"
+         L"supports (the largest number it takes is 32766, the smallest -32768). "
+         L"Nothing was installed."},
+        {"TotalFiles=32767\r\n", L"",
+         L"The key TotalFiles of install.ini holds 32767, which is beyond what this installer "
+         L"supports (the largest number it takes is 32766, the smallest -32768). "
          L"Nothing was installed."},
         {"TotalFiles=-40000\r\n", L"prompt",
          L"The key TotalFiles of install.ini holds -40000, which is beyond what this installer "
-         L"supports (the largest number it takes is 32767, the smallest -32768).\r\n\r\n"
+         L"supports (the largest number it takes is 32766, the smallest -32768). "
          L"Nothing was installed."},
     };
     for (const Case& c : cases) {
@@ -362,24 +370,27 @@ TEST_F(StartUp, ANumberBeyondSixteenBitsEndsTheInstallerWithAMessageNamingIt) {
 
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitErrorReport);
         ASSERT_FALSE(s->boxes().empty());
         const ui::MessageBox& box = s->boxes().back().box;
-        EXPECT_EQ(box.title, L"Quillet 2.0");
+        EXPECT_EQ(box.title, L"Quillet Error 6");
         EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
         EXPECT_EQ(box.buttons, ui::BoxButtons::OK);
-        EXPECT_EQ(box.text, c.text);
+        EXPECT_TRUE(box.systemModal);
+        EXPECT_NE(box.text.find(L"\r\n" + c.text + L"\r\nError ID: 6\r\n"), std::wstring::npos)
+            << text::toUtf8(box.text);
         EXPECT_FALSE(transcriptHas("load frmAR0"));
     }
 }
 
 TEST_F(StartUp, TheSixteenBitLimitsThemselvesAreAccepted) {
-    writePackage("mmType=-32768\r\nTotalFiles=32767\r\n");
+    writePackage("mmType=-32768\r\nTotalFiles=32766\r\n");
     endAtReadmeGate();
     runWith(L"");
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_EQ(State.GameType, -32768);
-    EXPECT_EQ(State.TotalFiles, 32767);
+    EXPECT_EQ(State.TotalFiles, 32766);
 }
 
 TEST_F(StartUp, IniPathFollowsTheInstallersFolderAtEveryCall) {
@@ -410,6 +421,7 @@ TEST_F(StartUp, MainPassesAnEmptyTextSoTheSwitchIsRead) {
     runWith(L"copyright");
     EXPECT_EQ(State.Switch, L"COPYRIGHT");
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST_F(WizardRun, TheWholeRoadInstallsEveryFileAndStartsTheGame) {
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_EQ(readmeCaption, L"Quillet 2.0");
     EXPECT_EQ(readmeText, L"Drive safely.\r\n");
@@ -223,6 +224,7 @@ TEST_F(WizardRun, CancelAsksOnEveryPageNoStaysAndYesEndsWithoutCopying) {
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitCancelled);
         ASSERT_EQ(s->boxes().size(), 3u);
         EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
         EXPECT_EQ(s->boxes()[0].box.defaultButton, 2);
@@ -263,6 +265,7 @@ TEST_F(WizardRun, CancelYesOnTheReadmeGateEndsTheInstaller) {
     runInstaller();
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitCancelled);
     EXPECT_EQ(count("load frmAR1"), 0);
 }
 
@@ -272,6 +275,7 @@ TEST_F(WizardRun, TheReadmeGatesCloseBoxEndsTheInstallerWithoutAQuestion) {
     runInstaller();
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitCancelled);
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_TRUE(ui::loadedForms().empty());
     EXPECT_EQ(count("unload frmReadme"), 1);
@@ -346,27 +350,49 @@ TEST_F(WizardRun, TheReadmeCountdownFollowsItsTable) {
     }
 }
 
-// What ends the installer while the gate loads, before it is ever seen.
+// What ends the installer while the gate loads, before it is ever seen. The
+// report's second line says what is wrong, once.
 TEST_F(WizardRun, AReadmeOrDelayTheGateCannotUseEndsInTheErrorReport) {
     struct Case {
         Package package;
         const char* title;
-        const wchar_t* description;
+        std::wstring description;
+        bool withoutIni = false;
     } cases[] = {
-        {{.timer = "40000"}, "Quillet Error 6", L"\r\nOverflow\r\n"},
-        {{.readme = "missing.txt"}, "Quillet Error 53", L"C:\\Package\\missing.txt"},
-        {{.readme = ""}, "Quillet Error 75", L"C:\\Package\\"},
-        {{.readme = std::nullopt}, "Quillet Error 75", L"C:\\Package\\"},
+        {{.timer = "40000"},
+         "Quillet Error 6",
+         L"The key Timer of install.ini holds 40000, which is beyond what this installer "
+         L"supports (the largest number it takes is 32767, the smallest -32768). Nothing was "
+         L"installed."},
+        {{.readme = "missing.txt"},
+         "Quillet Error 53",
+         L"File not found: 'C:\\Package\\missing.txt'"},
+        {{.readme = ""},
+         "Quillet Error 53",
+         L"The key Readme of install.ini is empty or missing, so the package names no readme to "
+         L"show."},
+        {{.readme = std::nullopt},
+         "Quillet Error 53",
+         L"The key Readme of install.ini is empty or missing, so the package names no readme to "
+         L"show."},
+        {{},
+         "Quillet Error 53",
+         L"There is no install.ini in the folder 'C:\\Package', so there is no package to "
+         L"install. Setup installs the package of the folder it lies in: start the setup.exe "
+         L"that came with the package.",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         freshMachine();
         writePackage(c.package);
-        s->answer(BoxAnswer::OK, c.description);
+        if (c.withoutIni) std::filesystem::remove(host(L"C:\\Package\\install.ini"));
+        s->answer(BoxAnswer::OK, L"occured:\r\n" + c.description + L"\r\nError ID: ");
         runInstaller();
 
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitErrorReport);
         ASSERT_EQ(s->boxes().size(), 1u);
         EXPECT_EQ(text::toUtf8(s->boxes()[0].box.title), c.title);
         EXPECT_TRUE(s->boxes()[0].box.systemModal);
@@ -385,6 +411,34 @@ TEST_F(WizardRun, AnRtfReadmeIsShownFormatted) {
     });
     runInstaller();
     EXPECT_EQ(s->failure(), "");
+}
+
+// A readme longer than the gate shows: its start, then a line that names the
+// file the rest is in.
+TEST_F(WizardRun, ALongReadmeShowsItsStartAndSaysTheRestIsInTheFile) {
+    writePackage();
+    std::string readme;
+    for (int i = 0; readme.size() < 2 * ui::RichTextBox::MaxBytes; ++i) {
+        readme += "Line " + std::to_string(i) + " of a long readme.\r\n";
+    }
+    writeFile(L"C:\\Package\\readme.txt", readme);
+    std::wstring shown;
+    s->onForm(readmePage, [&](ui::Form& f) {
+        shown = static_cast<FrmReadme&>(f).txtReadMe.plainText();
+        ui::endProgram();
+    });
+    runInstaller();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->boxes().empty());
+    ASSERT_GT(shown.size(), 1000u);
+    EXPECT_EQ(shown.substr(0, 27), L"Line 0 of a long readme.\r\nL");
+    const std::wstring note =
+        L"\r\n[The readme goes on in the file 'C:\\Package\\readme.txt'; it is too long to be "
+        L"shown here in full.]\r\n";
+    ASSERT_GT(shown.size(), note.size());
+    EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
+    EXPECT_EQ(shown.substr(shown.size() - note.size() - 20, 20),
+              L" of a long readme.\r\n");  // a whole line
 }
 
 // The details window lists the package; OK and the close box both bring back
@@ -485,6 +539,7 @@ TEST_F(WizardRun, TheDemoPackageRunsEveryPageAndCopiesNothing) {
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
     EXPECT_TRUE(s->ended());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_TRUE(s->started().empty());
     std::vector<int64_t> ticks = s->ticksOf("tmrDemo");

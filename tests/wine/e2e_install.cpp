@@ -4,6 +4,8 @@
 // as its current folder, so the destination page opens there and Next takes it.
 //
 //   e2e_install.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,9 +39,11 @@ struct Case {
 };
 
 // A fresh package folder (setup.exe from the kit, install.ini, readme, two .ar
-// files and one in a subfolder) and an empty game folder for this case.
-Case makeCase(const std::string& settings, const std::string& files, int totalFiles) {
-    std::wstring base = caseFolder();
+// files and one in a subfolder) and an empty game folder for this case; `tag`
+// tells apart the packages of one case.
+Case makeCase(const std::string& settings, const std::string& files, int totalFiles,
+              const std::wstring& tag = L"") {
+    std::wstring base = caseFolder(tag);
     CreateDirectoryW(base.c_str(), nullptr);
     Case c{base + L"\\Package", base + L"\\Game Folder"};
     REQUIRE(CreateDirectoryW(c.package.c_str(), nullptr));
@@ -187,7 +191,7 @@ CASE(whole_installation) {
                  {L"sub\\skin.ar", arBytes("skin", 1234)}};
     CHECK(tree(c.game) == want);
     REQUIRE(press(finish, L"Finish"));
-    expectEnd(p);
+    expectEnd(p, ExitFinished);
 }
 
 // The demo package: every page, nothing copied, even though its entries exist nowhere.
@@ -205,7 +209,7 @@ CASE(demo_package) {
     CHECK(hasText(finish, L"Thanks for using the Quillet Demo"));
     CHECK(tree(c.game).empty());
     REQUIRE(press(finish, L"Finish"));
-    expectEnd(p);
+    expectEnd(p, ExitFinished);
 }
 
 // Cancel on the gate while it counts: No lets it count on, Yes ends the installer.
@@ -231,8 +235,78 @@ CASE(readme_cancel_no_then_yes) {
     answerAndWait(expectBox(p.pid(), Title, L"'Downtown Cabs?'"), L"Yes");
     answerAndWait(
         expectBox(p.pid(), Title, L"Installation of 'Downtown Cabs' was terminated early."), L"OK");
-    expectEnd(p);
+    expectEnd(p, ExitCancelled);
     CHECK(tree(c.game).empty());
+}
+
+// A readme of 30 MB, plain text or RTF: the gate shows its start and a last line
+// that names the file the rest is in; the close box then ends the installer as
+// a cancel does.
+CASE(readme_of_any_size) {
+    for (bool rtf : {false, true}) {
+        check::note(rtf ? "RTF" : "plain text");
+        Case c = makeCase(Cabs, CabsFiles, 3, rtf ? L"_rtf" : L"_text");
+        std::string readme = rtf ? "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " : "";
+        const std::string line = rtf ? "The {\\b quick} brown fox jumps over the lazy dog.\\par\r\n"
+                                     : "The quick brown fox jumps over the lazy dog.\r\n";
+        readme.reserve(30u << 20);
+        while (readme.size() < (30u << 20)) readme += line;
+        if (rtf) readme += "}";
+        REQUIRE(writeFile(c.package + L"\\readme.rtf", readme));
+        Process p = startSetup(c);
+        HWND gate = readmeGate(p);
+        std::vector<Control> boxes = findByClass(gate, L"RICHEDIT50W");
+        REQUIRE(boxes.size() == 1);
+        const std::wstring note = L"[The readme goes on in the file '" + c.package +
+                                  L"\\readme.rtf'; it is too long to be shown here in full.]";
+        std::wstring shown = boxes[0].text;
+        while (!shown.empty() && (shown.back() == L'\r' || shown.back() == L'\n')) shown.pop_back();
+        CHECK(shown.size() > note.size());
+        CHECK_EQ(shown.substr(shown.size() - std::min(shown.size(), note.size())), note);
+        CHECK_EQ(shown.substr(0, 20), std::wstring(L"The quick brown fox "));
+        CHECK(p.running());
+        PostMessageW(gate, WM_CLOSE, 0, 0);
+        expectEnd(p, ExitCancelled);
+        CHECK(tree(c.game).empty());
+    }
+}
+
+// A readme the gate cannot show ends the installer in the error report, which
+// says what is missing, once.
+CASE(readme_that_cannot_be_shown) {
+    struct Row {
+        const char* what;
+        const wchar_t* tag;
+        std::function<void(const Case&)> arrange;
+        std::function<std::wstring(const Case&)> description;
+    };
+    const Row rows[] = {
+        {"no install.ini", L"_ini",
+         [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\install.ini").c_str())); },
+         [](const Case& c) {
+             return L"There is no install.ini in the folder '" + c.package +
+                    L"', so there is no package to install. Setup installs the package of the "
+                    L"folder it lies in: start the setup.exe that came with the package.";
+         }},
+        {"no readme file", L"_readme",
+         [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\readme.rtf").c_str())); },
+         [](const Case& c) { return L"File not found: '" + c.package + L"\\readme.rtf'"; }},
+    };
+    for (const Row& row : rows) {
+        check::note(row.what);
+        Case c = makeCase(Cabs, CabsFiles, 3, row.tag);
+        row.arrange(c);
+        Process p = startSetup(c);
+        ULONGLONG until = GetTickCount64() + StartMs;
+        std::optional<MessageBoxView> box;
+        while (!box && GetTickCount64() < until) box = waitErrorReport(p);
+        REQUIRE(box);
+        const std::wstring lines =
+            L"The following error has occured:\r\n" + row.description(c) + L"\r\nError ID: 53\r\n";
+        CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
+        answerAndWait(*box, L"OK");
+        expectEnd(p, ExitErrorReport);
+    }
 }
 
 // Back from the review page through every page to the gate, which is still done,
@@ -252,7 +326,7 @@ CASE(back_through_every_page) {
     REQUIRE(press(review, L"Cancel"));
     answerAndWait(expectBox(p.pid(), Title, L"'Downtown Cabs?'"), L"Yes");
     answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
-    expectEnd(p);
+    expectEnd(p, ExitCancelled);
     CHECK(tree(c.game).empty());
 }
 
@@ -266,7 +340,7 @@ CASE(refused_entry) {
     MessageBoxView box = expectBox(p.pid(), L"Quillet Error 31001",
                                    L"The package entry File2 ('..\\..\\evil.ar') was refused");
     answerAndWait(box, L"OK");
-    expectEnd(p);
+    expectEnd(p, ExitErrorReport);
     CHECK(tree(c.game) == before);
 }
 
@@ -288,7 +362,7 @@ CASE(failed_copy_restores_the_game_folder) {
     if (box->text.find(L"as it was before") == std::wstring::npos)
         check::note(check::show(box->text));
     answerAndWait(*box, L"OK");
-    expectEnd(p);
+    expectEnd(p, ExitErrorReport);
     CHECK(tree(c.game) == before);
 }
 

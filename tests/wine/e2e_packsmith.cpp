@@ -316,7 +316,7 @@ CASE(whole_package) {
     CHECK(readFile(c.game + L"\\cabs.ar") == arBytes("cabs", 4096));
     CHECK(readFile(c.game + L"\\cabs_sound.ar") == arBytes("cabs_sound", 70000));
     REQUIRE(press(finish, L"Finish"));
-    expectEnd(setups[0]);
+    expectEnd(setups[0], ExitFinished);
 
     // A second press starts a second installer; the done page stays as it was.
     // (The page may be inactive for a moment while the ended installer's window
@@ -330,7 +330,7 @@ CASE(whole_package) {
     for (const Process& other : again) other.kill();
 
     REQUIRE(press(done, L"Finish"));
-    expectEnd(p);
+    expectEnd(p, ExitFinished);
     CHECK(!exists(pkg + L"\\temp.ini"));
     for (const wchar_t* kept : {L"install.ini", L"readme.rtf", L"cabs.ar", L"setup.exe"})
         CHECK(exists(pkg + L"\\" + kept));
@@ -373,7 +373,7 @@ void cancelOn(int step) {
                                 L"' was terminated early.  Your system isn't changed, and you "
                                 L"may run the IDK at another time if you want."),
                   L"OK");
-    expectEnd(p);
+    expectEnd(p, ExitCancelled);
 }
 
 CASE(cancel_on_folder_page) {
@@ -417,7 +417,7 @@ CASE(reopen_collection_window) {
     REQUIRE(press(page, L"Cancel"));
     answerAndWait(expectBox(p.pid(), Title, L"'Cabs?'"), L"Yes");
     answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
-    expectEnd(p);
+    expectEnd(p, ExitCancelled);
 }
 
 // A picked file that has gone by the time of Add is named while the creating page

@@ -210,7 +210,7 @@ void copyrightBoxEnds(const Process& p, const std::wstring& authorText) {
     }
     CHECK(box->buttons == std::vector<std::wstring>{L"OK"});
     answerAndWait(*box, L"OK", ReplyMs);
-    expectEnd(p, ReplyMs);
+    expectEnd(p, ExitFinished, ReplyMs);
 }
 
 // A help screen: its frame, banner and text, with the text box read-only.
@@ -244,7 +244,7 @@ CASE(prompt_no) {
         CHECK_EQ(box.defaultButton, std::wstring(L"Yes"));
         CHECK(topWindows(p.pid()) == std::vector<HWND>{box.hwnd});
         answerAndWait(box, L"No", ReplyMs);
-        expectEnd(p, ReplyMs);
+        expectEnd(p, ExitDeclined, ReplyMs);
     }
 }
 
@@ -271,7 +271,7 @@ CASE(command) {
     loadingScreen(p, SwitchesStatus, L"Switches Detected: command");
     HWND help = helpScreen(p, L"Supported Command Line Switches", SwitchesText);
     REQUIRE(press(help, L"OK"));
-    expectEnd(p, ReplyMs);
+    expectEnd(p, ExitFinished, ReplyMs);
 }
 
 // An unknown switch is named upper-cased, then the switch list follows. Switches
@@ -342,7 +342,7 @@ CASE(swahelp) {
     CHECK(p.running());
     CHECK(IsWindowVisible(help));
     sendKey(help, VK_RETURN);
-    expectEnd(p, ReplyMs);
+    expectEnd(p, ExitFinished, ReplyMs);
 }
 
 // About on either help screen shows the copyright box, and closing it ends.
@@ -411,7 +411,7 @@ CASE(loading_cancel_yes) {
                        L"changed, and you may run setup at another time if you want.",
                        {L"OK"});
     answerAndWait(notice, L"OK", ReplyMs);
-    expectEnd(p, ReplyMs);
+    expectEnd(p, ExitCancelled, ReplyMs);
 }
 
 int wmain(int argc, wchar_t** argv) {
