@@ -31,10 +31,13 @@ enum ErrorNumber : int32_t {
 struct Status {
     int32_t number = 0;        // 0: success
     std::wstring description;  // empty on success
+    // The reason alone, without the file ("Access is denied"), where the system
+    // gave one; for a message that names the file in its own way.
+    std::wstring cause;
     bool ok() const { return number == 0; }
     static Status success() { return {}; }
-    static Status failure(int32_t number, std::wstring description) {
-        return {number, std::move(description)};
+    static Status failure(int32_t number, std::wstring description, std::wstring cause = L"") {
+        return {number, std::move(description), std::move(cause)};
     }
 };
 

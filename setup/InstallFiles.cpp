@@ -90,12 +90,21 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
     }
 }
 
-// Puts the game folder back and ends in the error report, which names the file
-// and the reason.
+// Puts the game folder back and ends in the error report, which names the file,
+// its target and the reason, never a work file.
 [[noreturn]] void StopInstallation(InstallTransaction& transaction, const sys::Status& failure) {
+    std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
+    std::wstring what = L"Could not complete the installation: " + cause;
+    if (int entry = transaction.failedEntry(); entry >= 0) {
+        what = L"Could not install '" + State.CurrentSource + L"' as '" +
+               transaction.targetOf(entry) + L"': " + cause;
+    }
     std::vector<NotRestored> failed = transaction.rollBack();
     std::wstring outcome;
-    if (failed.empty()) {
+    if (!sys::folderExists(State.DestinationFolder)) {
+        outcome = L"The installation has stopped: the game folder '" + State.DestinationFolder +
+                  L"' has gone.";
+    } else if (failed.empty()) {
         outcome =
             L"The installation has stopped. The game folder is as it was before: the "
             L"files it replaced are back and the files it added are removed.";
@@ -103,8 +112,7 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
         outcome = L"The installation has stopped, but these files could not be put back:" +
                   ListOf(failed);
     }
-    ReportError(failure.number, L"Could not install '" + State.CurrentSource + L"': " +
-                                    failure.description + text::CRLF + outcome);
+    ReportError(failure.number, what + text::CRLF + outcome);
 }
 
 void ShowDetails(FrmAR5a& page, int64_t length) {
@@ -137,12 +145,16 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     InstallTransaction transaction(folder, State.PackageName);
     sys::Status st = transaction.prepare(entries);
     if (!st.ok()) {
-        int failed = std::max(transaction.failedEntry(), 0);
-        State.CurrentSource = entries[static_cast<size_t>(failed)].source;
-        ReportError(st.number, L"Could not install '" + State.CurrentSource + L"': " +
-                                   st.description + text::CRLF +
-                                   L"The installation has stopped before its first change. "
-                                   L"The game folder is as it was before.");
+        std::wstring what = st.description;
+        if (int failed = transaction.failedEntry(); failed >= 0) {
+            State.CurrentSource = entries[static_cast<size_t>(failed)].source;
+            what = L"Could not install '" + State.CurrentSource + L"': " + st.description;
+        }
+        ReportError(st.number, what + text::CRLF +
+                                   (sys::folderExists(folder)
+                                        ? L"The installation has stopped before its first "
+                                          L"change. The game folder is as it was before."
+                                        : L"Nothing has been installed."));
     }
     transaction.start(InstallWorkers);
     int installed = 0;

@@ -63,13 +63,15 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
         st = sys::makeDir(KeepFolderOf(folder_, keep));
     }
     if (st.ok()) st = WriteJournal(folder_, journal_);
-    if (!st.ok() && sys::folderExists(WorkFolderOf(folder_))) {
+    if (st.ok()) return st;
+    // The work folder's own names mean nothing to the user: the reason does.
+    std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
+                       (st.cause.empty() ? st.description : st.cause);
+    if (sys::folderExists(WorkFolderOf(folder_))) {
         sys::Status left = RemoveWorkFolder(folder_);
-        if (!left.ok()) {
-            st.description += L"; its work folder could not be removed: " + left.description;
-        }
+        if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
     }
-    return st;
+    return sys::Status::failure(st.number, why, st.cause);
 }
 
 // Finds out, from one listing of each folder the package writes to, which targets
@@ -86,6 +88,7 @@ sys::Status InstallTransaction::resolveTargets() {
         auto same = byKey.find(key);
         if (same != byKey.end()) {
             targets_[same->second].entries.push_back(static_cast<int>(i));
+            targetOfEntry_.push_back(same->second);
             continue;
         }
         size_t slash = name.rfind(L'\\');
@@ -136,6 +139,7 @@ sys::Status InstallTransaction::resolveTargets() {
         target.keep = recorded.keep;
         target.entries.push_back(static_cast<int>(i));
         byKey.emplace(key, targets_.size());
+        targetOfEntry_.push_back(targets_.size());
         targets_.push_back(std::move(target));
         journal_.targets.push_back(std::move(recorded));
     }
@@ -179,6 +183,10 @@ sys::Status InstallTransaction::finish() {
 
 int InstallTransaction::failedEntry() const {
     return failedEntry_;
+}
+
+const std::wstring& InstallTransaction::targetOf(int entry) const {
+    return targets_[targetOfEntry_[static_cast<size_t>(entry)]].path;
 }
 
 void InstallTransaction::tell(News::Kind kind, int entry) {

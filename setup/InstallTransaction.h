@@ -60,7 +60,8 @@ public:
     // After the work is over: success, or the first failure (the other workers
     // stopped at it). An exception on a worker is thrown again here.
     sys::Status finish();
-    int failedEntry() const;  // the entry that failed, -1 if none did
+    int failedEntry() const;                        // the entry that failed, -1 if none did
+    const std::wstring& targetOf(int entry) const;  // its target, with its name on the disk
 
     // Makes the installation final by removing its journal. On failure the
     // installation is not final: roll it back.
@@ -93,6 +94,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<sys::FileInfo> sources_;
     std::vector<Target> targets_;
+    std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
     std::unique_ptr<Shared> shared_;
     std::unique_ptr<sys::Workers> workers_;

@@ -52,17 +52,21 @@ Status deviceUnavailable(const std::wstring& path) {
 Status fromErrno(int e, const std::wstring& what, const std::wstring& path) {
     switch (e) {
         case ENOENT:
-            return Status::failure(errPathNotFound, what + L": path not found: '" + path + L"'");
+            return Status::failure(errPathNotFound, what + L": path not found: '" + path + L"'",
+                                   L"Path not found");
         case EACCES:
         case EPERM:
         case EROFS:
             return Status::failure(errPermissionDenied,
-                                   what + L": permission denied: '" + path + L"'");
+                                   what + L": permission denied: '" + path + L"'",
+                                   L"Permission denied");
         case ENOSPC:
-            return Status::failure(errDiskFull, what + L": the disk is full: '" + path + L"'");
+            return Status::failure(errDiskFull, what + L": the disk is full: '" + path + L"'",
+                                   L"The disk is full");
         default:
             return Status::failure(errPathFileAccess,
-                                   what + L": path/file access error: '" + path + L"'");
+                                   what + L": path/file access error: '" + path + L"'",
+                                   L"Path/File access error");
     }
 }
 
@@ -91,11 +95,12 @@ Status change(const Status& failure, Body body) {
 }
 
 Status diskFull(const std::wstring& path) {
-    return Status::failure(errDiskFull, L"Disk full: '" + path + L"'");
+    return Status::failure(errDiskFull, L"Disk full: '" + path + L"'", L"The disk is full");
 }
 
 Status accessDenied(const std::wstring& path) {
-    return Status::failure(errPermissionDenied, L"Permission denied: '" + path + L"'");
+    return Status::failure(errPermissionDenied, L"Permission denied: '" + path + L"'",
+                           L"Permission denied");
 }
 
 // Read-only as Windows has it: kept in the owner's write permission, and

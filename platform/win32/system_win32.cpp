@@ -80,10 +80,14 @@ Reason reasonOf(DWORD code) {
 }
 
 // A failed Status for the last Win32 error: "Permission denied: 'C:\x' (Access is denied)".
+// The system's own words follow, unless they only say the same again.
 Status lastError(const std::wstring& what) {
     DWORD code = GetLastError();
     Reason r = reasonOf(code);
-    return Status::failure(r.number, r.words + L": " + what + L" (" + systemMessage(code) + L")");
+    std::wstring message = systemMessage(code);
+    bool same = CompareStringOrdinal(message.c_str(), -1, r.words.c_str(), -1, TRUE) == CSTR_EQUAL;
+    return Status::failure(r.number, r.words + L": " + what + (same ? L"" : L" (" + message + L")"),
+                           message);
 }
 
 std::wstring quoted(const std::wstring& path) {

@@ -215,6 +215,30 @@ TEST_F(Engine, AFailureHalfWayLeavesTheGameFolderAsItWas) {
     }
 }
 
+// What the report says when the game folder, or a folder in it, is not there.
+TEST_F(Engine, AMissingFolderIsNamedAsSuch) {
+    struct Case {
+        std::string entry;
+        std::function<void()> arrange;
+        const wchar_t* said;
+    } cases[] = {
+        {"sub\\x.ar", [] {}, L"The game folder has no folder 'sub'"},
+        {"x.ar", [this] { std::filesystem::remove_all(host(Dest)); },
+         L"The game folder 'C:\\Games\\MM2' has gone\r\nNothing has been installed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        freshMachine();
+        makeFolder(Dest);
+        settle({.totalFiles = "1", .files = "File1=" + c.entry + "\r\n"});
+        writeFile(L"C:\\Package\\" + text::fromUtf8(c.entry), "x");
+        c.arrange();
+        install(c.said);
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(count("show frmAR6"), 0);
+    }
+}
+
 TEST_F(Engine, APackageNamedLikeTheDemoInOtherLetterCaseInstalls) {
     settle({.name = "quillet demo"});
     install();
@@ -473,6 +497,8 @@ TEST_F(Recovery, AFailureAtAnyChangeIsRolledBack) {
         } else {
             EXPECT_NE(text.find(L"The game folder is as it was before"), std::wstring::npos)
                 << text::toUtf8(text);
+            // The report names the real file and target, never a work file.
+            EXPECT_EQ(text.find(WorkFolderName), std::wstring::npos) << text::toUtf8(text);
             EXPECT_EQ(StateOf(host(Dest)), before);
         }
     }
