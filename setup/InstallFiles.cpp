@@ -157,16 +157,26 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
                                         : L"Nothing has been installed."));
     }
     transaction.start(InstallWorkers);
+    // The details show a file being copied: the last one begun, and when that one
+    // is in place while others are still being copied, the last of those.
+    auto show = [&](int entry) {
+        State.CurrentFileIndex = static_cast<int16_t>(entry + 1);
+        State.CurrentSource = entries[static_cast<size_t>(entry)].source;
+        ShowDetails(page, transaction.lengthOf(entry));
+    };
+    std::vector<int> copying;
     int installed = 0;
     std::vector<InstallTransaction::News> batch;
     while (transaction.next(batch)) {
         for (const InstallTransaction::News& news : batch) {
             if (news.kind == InstallTransaction::News::Started) {
-                State.CurrentFileIndex = static_cast<int16_t>(news.entry + 1);
+                copying.push_back(news.entry);
                 page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
-                State.CurrentSource = entries[static_cast<size_t>(news.entry)].source;
-                ShowDetails(page, transaction.lengthOf(news.entry));
+                show(news.entry);
             } else {
+                bool shown = State.CurrentFileIndex == news.entry + 1;
+                std::erase(copying, news.entry);
+                if (shown && !copying.empty()) show(copying.back());
                 page.pgbStatus.setValue(++installed);
             }
         }

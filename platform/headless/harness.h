@@ -59,6 +59,9 @@ public:
     // virtual time first (timers that are on keep ticking meanwhile).
     Session& answer(ui::BoxAnswer answer, std::wstring expect = L"", int delayMs = 0);
     Session& when(std::string what, std::function<bool()> condition, std::function<void()> act);
+    // From now on a box with only an OK button that finds no answer step is
+    // answered OK: for runs whose boxes are not known in advance.
+    Session& okEveryBox();
     Session& after(int ms, std::function<void()> act);
     // Shorthands for when(...): the step waits until the form is loaded and
     // visible (and the button enabled), then acts on it.

@@ -69,6 +69,7 @@ struct Session::Impl : ui::Backend {
     std::mutex wakeLock;
     std::condition_variable woken;
     bool wakePending = false;
+    bool okEveryBox = false;
     int boxDepth = 0;
 
     void log(std::string line) { transcript.push_back(std::move(line)); }
@@ -141,6 +142,12 @@ struct Session::Impl : ui::Backend {
 
     ui::BoxAnswer messageBox(const ui::MessageBox& box) override {
         std::string head = "box " + text::toUtf8(box.title) + " | " + text::toUtf8(box.text);
+        if ((script.empty() || script.front().type != Step::Answer) && okEveryBox &&
+            box.buttons == ui::BoxButtons::OK) {
+            log(head + " -> OK");
+            boxes.push_back({box, ui::BoxAnswer::OK});
+            return ui::BoxAnswer::OK;
+        }
         if (script.empty() || script.front().type != Step::Answer) {
             log(head + " -> (no answer)");
             throw RunFailed{"unexpected box: " + text::toUtf8(box.title) + " | " +
@@ -293,6 +300,11 @@ std::filesystem::path Session::host(const std::wstring& windowsPath) const {
 Session& Session::answer(ui::BoxAnswer a, std::wstring expect, int delayMs) {
     Step s{Step::Answer, "answer " + answerName(a), {}, {}, delayMs, a, std::move(expect)};
     impl_->script.push_back(std::move(s));
+    return *this;
+}
+
+Session& Session::okEveryBox() {
+    impl_->okEveryBox = true;
     return *this;
 }
 
