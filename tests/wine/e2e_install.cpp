@@ -38,30 +38,36 @@ struct Case {
     std::wstring package, game;
 };
 
-// A fresh package folder (setup.exe from the kit, install.ini, readme, two .ar
-// files and one in a subfolder) and an empty game folder for this case; `tag`
-// tells apart the packages of one case.
-Case makeCase(const std::string& settings, const std::string& files, int totalFiles,
-              const std::wstring& tag = L"") {
-    std::wstring base = caseFolder(tag);
-    CreateDirectoryW(base.c_str(), nullptr);
-    Case c{base + L"\\Package", base + L"\\Game Folder"};
-    REQUIRE(CreateDirectoryW(c.package.c_str(), nullptr));
-    REQUIRE(CreateDirectoryW(c.game.c_str(), nullptr));
-    REQUIRE(CreateDirectoryW((c.package + L"\\sub").c_str(), nullptr));
-    REQUIRE(copyFromKit(L"Redist\\setup.exe", c.package + L"\\setup.exe"));
-    REQUIRE(writeFile(c.package + L"\\install.ini",
+// A package folder `folder` (setup.exe from the kit, install.ini, readme, two
+// .ar files and one in a subfolder).
+void makePackage(const std::wstring& folder, const std::string& settings, const std::string& files,
+                 int totalFiles) {
+    REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+    REQUIRE(CreateDirectoryW((folder + L"\\sub").c_str(), nullptr));
+    REQUIRE(copyFromKit(L"Redist\\setup.exe", folder + L"\\setup.exe"));
+    REQUIRE(writeFile(folder + L"\\install.ini",
                       "[install.ini]\r\n" + settings +
                           "Author=J. Doe\r\nWWW=www.example.org\r\nAuthEmail=j.doe@example.org\r\n"
                           "Readme=readme.rtf\r\nmmType=2\r\nTotalFiles= " +
                           std::to_string(totalFiles) +
                           "\r\n[ProgressBar]\r\nSmooth=True\r\n[Files]\r\n" + files));
-    REQUIRE(writeFile(c.package + L"\\readme.rtf",
+    REQUIRE(writeFile(folder + L"\\readme.rtf",
                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20{\\b Downtown Cabs}\\par "
                       "Drive carefully.\\par}"));
-    REQUIRE(writeFile(c.package + L"\\cabs.ar", arBytes("cabs", 4096)));
-    REQUIRE(writeFile(c.package + L"\\cabs_sound.ar", arBytes("cabs_sound", 70000)));
-    REQUIRE(writeFile(c.package + L"\\sub\\skin.ar", arBytes("skin", 1234)));
+    REQUIRE(writeFile(folder + L"\\cabs.ar", arBytes("cabs", 4096)));
+    REQUIRE(writeFile(folder + L"\\cabs_sound.ar", arBytes("cabs_sound", 70000)));
+    REQUIRE(writeFile(folder + L"\\sub\\skin.ar", arBytes("skin", 1234)));
+}
+
+// A fresh package (above) and an empty game folder for this case, in the case's
+// folder with this tag.
+Case makeCase(const std::string& settings, const std::string& files, int totalFiles,
+              const std::wstring& tag = L"") {
+    std::wstring base = caseFolder(tag);
+    CreateDirectoryW(base.c_str(), nullptr);
+    Case c{base + L"\\Package", base + L"\\Game Folder"};
+    makePackage(c.package, settings, files, totalFiles);
+    REQUIRE(CreateDirectoryW(c.game.c_str(), nullptr));
     return c;
 }
 
@@ -122,6 +128,27 @@ std::optional<MessageBoxView> waitErrorReport(const Process& p) {
         pause(50);
     }
     return std::nullopt;
+}
+
+// The names of the read-only entries of a listing.
+std::vector<std::wstring> readOnly(const AttributeTree& listing) {
+    std::vector<std::wstring> names;
+    for (const auto& [name, attributes] : listing) {
+        if (attributes & FILE_ATTRIBUTE_READONLY) names.push_back(name);
+    }
+    return names;
+}
+
+void makeReadOnly(const std::wstring& path) {
+    REQUIRE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+// Installs `c` from the gate to the finish page and presses Finish.
+void installWhole(const Case& c) {
+    Process p = startSetup(c);
+    REQUIRE(press(toReview(p, c), L"Install"));
+    REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
+    expectEnd(p);
 }
 
 }  // namespace
@@ -364,6 +391,152 @@ CASE(failed_copy_restores_the_game_folder) {
     answerAndWait(*box, L"OK");
     expectEnd(p, ExitErrorReport);
     CHECK(tree(c.game) == before);
+}
+
+// Setup killed in the middle of a large copy leaves its work folder; the next
+// installation into that folder, of another package, first undoes the killed one
+// (its replaced file back, read-only as it was, its added files gone), tells the
+// user, and installs its own files: the folder then holds the player's files and
+// the second package's, nothing else. While the large file is being copied the
+// page names it with its size.
+CASE(killed_copy_is_undone_by_the_next_installation) {
+    constexpr int64_t LargeBytes = int64_t{1} << 30;  // long enough to copy to be caught at it
+    // More targets than the four workers, the large one last: it is taken up only
+    // after a small one is in place.
+    Case c = makeCase("Name=Big Cabs\r\nTimer=2\r\n",
+                      "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\nFile3=sub\\skin.ar\r\n"
+                      "File4=bonus.ar\r\nFile5=big.ar\r\n",
+                      5);
+    REQUIRE(writeFile(c.package + L"\\bonus.ar", arBytes("bonus", 2000)));
+    REQUIRE(writeZeros(c.package + L"\\big.ar", LargeBytes));
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
+    makeReadOnly(c.game + L"\\cabs.ar");
+    REQUIRE(writeFile(c.game + L"\\sub\\notes.txt", "the player's notes"));
+    Tree before = tree(c.game);
+
+    Process first = startSetup(c);
+    REQUIRE(press(toReview(first, c), L"Install"));
+    HWND progress = waitPage(first.pid(), L"Performing Requested Operations");
+    const std::wstring copyingBig = L"Details:\r\nFile: " + c.package +
+                                    L"\\big.ar\r\nSize (bytes): " + std::to_wstring(LargeBytes);
+    REQUIRE(waitUntil([&] { return hasText(progress, copyingBig); }));
+    std::vector<Control> bars = findByClass(progress, L"msctls_progress32");
+    REQUIRE(bars.size() == 1);
+    CHECK(waitUntil([&] { return progressPos(bars[0].hwnd) == 4; }));
+    screenshotTo(progress, L"large_copy");
+    // Still at the large copy: the page names it and nothing else has come up.
+    REQUIRE(hasText(progress, copyingBig));
+    REQUIRE(first.running());
+    first.kill();
+    REQUIRE(first.waitExit(QuickMs));
+
+    // Half done: the journal, the old cabs.ar replaced (kept in the work folder,
+    // where nothing is read-only), an added file there, the large file not.
+    CHECK(exists(c.game + L"\\~QUILLET.TMP\\JOURNAL"));
+    CHECK(readOnly(attributeTree(c.game + L"\\~QUILLET.TMP")).empty());
+    CHECK(readFile(c.game + L"\\cabs.ar") == arBytes("cabs", 4096));
+    CHECK(exists(c.game + L"\\bonus.ar"));
+    CHECK(!exists(c.game + L"\\big.ar"));
+
+    Case second{caseFolder() + L"\\Second Package", c.game};
+    makePackage(second.package, "Name=Night Taxis\r\nTimer=2\r\n",
+                "File1=taxi.ar\r\nFile2=sub\\night.ar\r\n", 2);
+    REQUIRE(writeFile(second.package + L"\\taxi.ar", arBytes("taxi", 3000)));
+    REQUIRE(writeFile(second.package + L"\\sub\\night.ar", arBytes("night", 500)));
+    Process next = startSetup(second);
+    REQUIRE(press(toReview(next, second), L"Install"));
+    MessageBoxView box = expectBox(next.pid(), Title, L"An earlier installation");
+    CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + c.game +
+                           L"' did not finish. Setup has undone it: the files it replaced are "
+                           L"back and the files it added are removed.");
+    answerAndWait(box, L"OK");
+    HWND finish = waitPage(next.pid(), L"Install Completed");
+    Tree want = before;
+    want.push_back({L"taxi.ar", arBytes("taxi", 3000)});
+    want.push_back({L"sub\\night.ar", arBytes("night", 500)});
+    std::sort(want.begin(), want.end());
+    CHECK(tree(c.game) == want);
+    CHECK(readOnly(attributeTree(c.game)) == std::vector<std::wstring>{L"cabs.ar"});
+    REQUIRE(press(finish, L"Finish"));
+    expectEnd(next);
+}
+
+// Read-only package files are installed read-only, and a second installation
+// replaces them; a third that fails after some of its files are in place (the
+// game holds its last file open, as a running game does) leaves the folder as it
+// was, read-only attributes included.
+CASE(read_only_files_twice_then_a_failed_installation) {
+    // More targets than the four workers, the held one last: it is taken up only
+    // after another target is in place.
+    Case c = makeCase(Cabs,
+                      "File1=cabs.ar\r\nFile2=sub\\skin.ar\r\nFile3=bonus.ar\r\n"
+                      "File4=taxi.ar\r\nFile5=cabs_sound.ar\r\n",
+                      5);
+    REQUIRE(writeFile(c.package + L"\\bonus.ar", arBytes("bonus", 2000)));
+    REQUIRE(writeFile(c.package + L"\\taxi.ar", arBytes("taxi", 3000)));
+    const std::vector<std::wstring> readOnlyFiles = {L"bonus.ar", L"cabs.ar", L"sub\\skin.ar"};
+    for (const std::wstring& name : readOnlyFiles) makeReadOnly(c.package + L"\\" + name);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    const Tree want = {{L"bonus.ar", arBytes("bonus", 2000)},
+                       {L"cabs.ar", arBytes("cabs", 4096)},
+                       {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
+                       {L"sub\\", "<folder>"},
+                       {L"sub\\skin.ar", arBytes("skin", 1234)},
+                       {L"taxi.ar", arBytes("taxi", 3000)}};
+    for (int run = 1; run <= 2; ++run) {
+        installWhole(c);
+        CHECK(tree(c.game) == want);
+        CHECK(readOnly(attributeTree(c.game)) == readOnlyFiles);
+    }
+
+    AttributeTree attributes = attributeTree(c.game);
+    HANDLE held = CreateFileW((c.game + L"\\cabs_sound.ar").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    Process p = startSetup(c);
+    REQUIRE(press(toReview(p, c), L"Install"));
+    std::optional<MessageBoxView> box = waitErrorReport(p);
+    CloseHandle(held);
+    REQUIRE(box);
+    if (!CHECK(box->text.find(L"Could not install '" + c.package + L"\\cabs_sound.ar'") !=
+               std::wstring::npos) ||
+        !CHECK(box->text.find(L"The game folder is as it was before: the files it replaced are "
+                              L"back and the files it added are removed.") != std::wstring::npos)) {
+        check::note(check::show(box->text));
+    }
+    answerAndWait(*box, L"OK");
+    expectEnd(p);
+    CHECK(tree(c.game) == want);
+    CHECK(attributeTree(c.game) == attributes);
+}
+
+// An entry below the installer's work folder, in any letters or separators, is
+// refused before anything is installed.
+CASE(entry_in_the_work_folder_is_refused) {
+    const std::vector<std::string> entries = {"~QUILLET.TMP\\JOURNAL", "~Quillet.tmp/K0/1"};
+    for (size_t row = 0; row < entries.size(); ++row) {
+        const std::string& entry = entries[row];
+        Case c = makeCase(Cabs, "File1=cabs.ar\r\nFile2=" + entry + "\r\nFile3=sub\\skin.ar\r\n", 3,
+                          std::to_wstring(row));
+        REQUIRE(CreateDirectoryW((c.package + L"\\~QUILLET.TMP").c_str(), nullptr));
+        REQUIRE(CreateDirectoryW((c.package + L"\\~QUILLET.TMP\\K0").c_str(), nullptr));
+        REQUIRE(writeFile(c.package + L"\\~QUILLET.TMP\\JOURNAL", "not a journal"));
+        REQUIRE(writeFile(c.package + L"\\~QUILLET.TMP\\K0\\1", "not a kept file"));
+        REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
+        Tree before = tree(c.game);
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        std::wstring wide(entry.begin(), entry.end());
+        MessageBoxView box = expectBox(p.pid(), L"Quillet Error 31001",
+                                       L"The package entry File2 ('" + wide +
+                                           L"') was refused: it names the installer's work "
+                                           L"folder. Nothing has been installed; the game "
+                                           L"folder is unchanged.");
+        answerAndWait(box, L"OK");
+        expectEnd(p);
+        CHECK(tree(c.game) == before);
+    }
 }
 
 int wmain(int argc, wchar_t** argv) {

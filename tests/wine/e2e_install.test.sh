@@ -2,7 +2,7 @@
 # An installation with the real setup.exe of the kit under Wine, driven through
 # its windows by e2e_install.exe (one package and game folder per case).
 #   e2e_install.test.sh KIT_DIR WIN_BUILD_DIR [HOST_TEST_DIR] [e2e_install options...]
-# Screenshots of the readme gate and the wizard pages go to build/e2e-shots/ as PNG.
+# Screenshots of the readme gate, the wizard pages and a large copy go to build/e2e-shots/ as PNG.
 set -euo pipefail
 kit="$(cd "$1" && pwd)" win="$(cd "$2" && pwd)"
 shift 2
@@ -19,12 +19,15 @@ status=0
 if [ $# -gt 0 ]; then
     run "$@" || status=$?
 else
-    # The case that takes the screenshots runs alone, so that no other case's
-    # window covers its pages on the shared display; the others run side by side.
+    # The cases that take screenshots run alone, so that no other case's window
+    # covers their pages on the shared display; the others run side by side.
     run --only whole_installation || status=$?
+    run --only killed_copy_is_undone_by_the_next_installation || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
         --only back_through_every_page --only refused_entry \
-        --only failed_copy_restores_the_game_folder || status=$?
+        --only failed_copy_restores_the_game_folder \
+        --only read_only_files_twice_then_a_failed_installation \
+        --only entry_in_the_work_folder_is_refused || status=$?
 fi
 for bmp in "$shots"/*.bmp; do
     [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"

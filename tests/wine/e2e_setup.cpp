@@ -159,7 +159,8 @@ HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstr
     checkPageFrame(screen, {{L"&Cancel", true, true, false},
                             {L"<< &Back", false, true, false},
                             {L"&Next >>", false, true, false}});
-    REQUIRE(findByClass(screen, L"msctls_progress32").size() == 1);
+    // One bar; for a moment two while the backend builds it anew at the second tick.
+    REQUIRE(waitUntil([screen] { return findByClass(screen, L"msctls_progress32").size() == 1; }));
     if (leaveOpen) return screen;
     int highest = 0;
     ULONGLONG until = GetTickCount64() + LoadingMs;

@@ -7,18 +7,22 @@
 namespace e2e {
 namespace {
 
-void listTree(const std::wstring& folder, const std::wstring& prefix, Tree& out) {
+// Calls `visit(path, relative name, find data)` for every file and folder below
+// `folder`, a folder's name ending in a backslash, each folder before what it holds.
+template <class Visit>
+void walk(const std::wstring& folder, const std::wstring& prefix, const Visit& visit) {
     WIN32_FIND_DATAW d;
     HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &d);
     if (h == INVALID_HANDLE_VALUE) return;
     do {
         std::wstring name = d.cFileName;
         if (name == L"." || name == L"..") continue;
+        std::wstring path = folder + L"\\" + name;
         if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out.push_back({prefix + name + L"\\", "<folder>"});
-            listTree(folder + L"\\" + name, prefix + name + L"\\", out);
+            visit(path, prefix + name + L"\\", d);
+            walk(path, prefix + name + L"\\", visit);
         } else {
-            out.push_back({prefix + name, readFile(folder + L"\\" + name).value_or("?")});
+            visit(path, prefix + name, d);
         }
     } while (FindNextFileW(h, &d));
     FindClose(h);
@@ -48,13 +52,37 @@ std::optional<std::string> readFile(const std::wstring& path) {
     return bytes;
 }
 
+bool writeZeros(const std::wstring& path, int64_t length) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = length;
+    bool ok = SetFilePointerEx(f, end, nullptr, FILE_BEGIN) && SetEndOfFile(f);
+    CloseHandle(f);
+    return ok;
+}
+
 bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 Tree tree(const std::wstring& folder) {
     Tree out;
-    listTree(folder, L"", out);
+    walk(folder, L"",
+         [&out](const std::wstring& path, const std::wstring& name, const WIN32_FIND_DATAW& d) {
+             bool isFolder = d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+             out.push_back({name, isFolder ? "<folder>" : readFile(path).value_or("?")});
+         });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+AttributeTree attributeTree(const std::wstring& folder) {
+    AttributeTree out;
+    walk(folder, L"",
+         [&out](const std::wstring&, const std::wstring& name, const WIN32_FIND_DATAW& d) {
+             out.push_back({name, d.dwFileAttributes});
+         });
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -2,6 +2,7 @@
 // calls, so that names are exactly as the programs under test see them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,9 +17,16 @@ std::optional<std::string> readFile(const std::wstring& path);
 // A file or folder of that name exists.
 bool exists(const std::wstring& path);
 
+// Makes a file of `length` zero bytes at once, without writing them (the volume
+// may keep it sparse); false when it cannot.
+bool writeZeros(const std::wstring& path, int64_t length);
+
 // Every file and folder below a folder, sorted by relative name: a folder as
 // "name\" with the bytes "<folder>", a file with its bytes ("?" when unreadable).
 using Tree = std::vector<std::pair<std::wstring, std::string>>;
 Tree tree(const std::wstring& folder);
+// Every file and folder below a folder with its attributes, sorted as in Tree.
+using AttributeTree = std::vector<std::pair<std::wstring, uint32_t>>;
+AttributeTree attributeTree(const std::wstring& folder);
 
 }  // namespace e2e

@@ -16,6 +16,15 @@ bool copyFromKit(const std::wstring& name, const std::wstring& to) {
     return CopyFileW((check::args()[0] + L"\\" + name).c_str(), to.c_str(), FALSE) != FALSE;
 }
 
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    while (!done()) {
+        if (GetTickCount64() >= until) return false;
+        pause(50);
+    }
+    return true;
+}
+
 bool hasText(HWND top, const std::wstring& text) {
     return findByText(top, text).has_value();
 }

@@ -7,6 +7,7 @@
 // their third.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "lib/driver.h"
@@ -23,6 +24,10 @@ constexpr int QuickMs = 8000;
 std::wstring caseFolder(const std::wstring& tag = L"");
 // Copies `name` (relative to the kit folder) to `to`; false when it cannot.
 bool copyFromKit(const std::wstring& name, const std::wstring& to);
+
+// Checks `done` every 50 ms until it holds; false when it still does not after
+// `timeoutMs`.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = QuickMs);
 
 // `top` has a control whose text is exactly `text`.
 bool hasText(HWND top, const std::wstring& text);
