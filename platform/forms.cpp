@@ -660,7 +660,12 @@ void Timer::setEnabled(bool e) {
 }
 
 void Timer::tick() {
-    if (!enabled_ || !form_.loaded()) return;
+    if (!enabled_ || !form_.loaded() || ticking_) return;
+    ticking_ = true;
+    struct Done {
+        bool& ticking;
+        ~Done() { ticking = false; }
+    } done{ticking_};
     runHandler(onTick);
 }
 

@@ -425,7 +425,8 @@ private:
 };
 
 // A timer: runs onTick every interval milliseconds while enabled and its form is
-// loaded. It belongs to a form but is not shown.
+// loaded. It belongs to a form but is not shown. A tick that comes while the
+// timer's own handler is still running (the handler lets events run) is skipped.
 class Timer {
 public:
     Timer(Form& f, std::string name, int intervalMs, bool enabled);
@@ -439,6 +440,7 @@ public:
     // Switching it on starts a fresh interval.
     void setEnabled(bool e);
     void tick();  // the backend calls this when the interval has passed
+    bool ticking() const { return ticking_; }  // its handler is running
     std::function<void()> onTick;
     void* peer = nullptr;
 
@@ -447,6 +449,7 @@ private:
     std::string name_;
     int interval_;
     bool enabled_;
+    bool ticking_ = false;
 };
 
 // ---------------------------------------------------------------------------

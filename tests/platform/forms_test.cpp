@@ -2,8 +2,10 @@
 // keyboard roles, timers on the virtual clock and the scripted user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
@@ -107,6 +109,45 @@ TEST(FormsRuntime, AWaitWithNothingToWaitForIsReportedAsStuck) {
         ui::waitWhile([] { return true; });
     });
     EXPECT_NE(s.failure().find("stuck"), std::string::npos);
+}
+
+// A tick handler that lets events run: a tick of the same timer that falls due
+// meanwhile does not run the handler again; a real window's timer loses it, so
+// it is skipped rather than run late.
+class Busy : public ui::Form {
+public:
+    Busy() : ui::Form("Busy", L"Quillet 2.0", 6840, 4845) {
+        tmr.onTick = [this] {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            ++ticks;
+            if (ticks == 1) {
+                tmr.tick();  // as a backend would, from inside the wait
+                ui::waitWhile([this] { return !released; });
+            }
+            if (ticks == 3) unload();
+            --depth;
+        };
+    }
+    ui::Timer tmr{*this, "tmr", 100, true};
+    bool released = false;
+    int depth = 0, deepest = 0, ticks = 0;
+};
+
+ui::FormSlot<Busy> busy;
+
+TEST(FormsRuntime, ATickWhileItsHandlerRunsIsSkippedNotRunLater) {
+    Session s;
+    int deepest = 0;
+    s.after(350, [] { busy->released = true; });
+    s.run([&] {
+        Busy& b = *busy;
+        b.showModal();
+        deepest = b.deepest;
+    });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(s.ticksOf("tmr"), (std::vector<int64_t>{100, 400, 500}));
 }
 
 TEST(FormsRuntime, TheProgramEndsWhenItsLastFormIsUnloadedAfterStartUp) {
