@@ -556,6 +556,17 @@ sys::Status RichTextBox::loadFile(const std::wstring& path) {
     return st;
 }
 
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
 std::wstring RichTextBox::plainText() const {
     if (!rtf_) return text::fromAnsi(content_);
     // A reader's view of RTF: text outside control words and destination groups.
@@ -576,11 +587,16 @@ std::wstring RichTextBox::plainText() const {
         } else if (c == '\\') {
             size_t j = i + 1;
             if (j < content_.size() && !isalpha(static_cast<unsigned char>(content_[j]))) {
-                if (content_[j] == '\'' && j + 2 < content_.size()) {
-                    if (skipDepth < 0) {
-                        out += static_cast<char>(std::stoi(content_.substr(j + 1, 2), nullptr, 16));
+                if (content_[j] == '\'') {
+                    // \'hh is one byte in hex; a malformed or cut-off escape takes
+                    // its two characters and gives nothing, as rich edit reads it.
+                    size_t end = std::min(j + 3, content_.size());
+                    int high = end == j + 3 ? hexDigit(content_[j + 1]) : -1;
+                    int low = end == j + 3 ? hexDigit(content_[j + 2]) : -1;
+                    if (skipDepth < 0 && high >= 0 && low >= 0) {
+                        out += static_cast<char>(high * 16 + low);
                     }
-                    i = j + 2;
+                    i = end - 1;
                 } else {
                     if (skipDepth < 0 &&
                         (content_[j] == '\\' || content_[j] == '{' || content_[j] == '}')) {

@@ -198,6 +198,45 @@ TEST(FolderList, OpeningAFolderThatHasGoneTellsTheUserAndKeepsTheOpenFolder) {
     std::filesystem::remove_all(root);
 }
 
+class Reader : public ui::Form {
+public:
+    Reader() : ui::Form("Reader", L"Quillet 2.0", 9555, 5655) {}
+    ui::RichTextBox txtReadMe{*this, "txtReadMe", {0, 360, 9555, 5295}};
+};
+
+// Whatever an author's readme holds, the reader's view of it never fails: a
+// malformed or cut-off escape gives nothing, stray braces are passed over.
+TEST(RichText, MalformedRtfIsReadWithoutFailing) {
+    struct Case {
+        const char* rtf;
+        std::wstring text;
+    } cases[] = {
+        {R"({\rtf1 ok\'41\'e9})", L"okA\u00e9"},
+        {R"({\rtf1 a\'zzb})", L"ab"},
+        {R"({\rtf1 a\'4gb})", L"ab"},
+        {R"({\rtf1 a\'4)", L"a"},
+        {R"({\rtf1 a\')", L"a"},
+        {R"({\rtf1 a\)", L"a"},
+        {R"({\rtf1 a}}}b{)", L"ab"},
+        {R"({\rtf1 {\fonttbl{\f0 Arial;}}x\par y)", L"x\r\ny"},
+        {R"({\rtf1 {\fonttbl{\f0 Arial;)", L""},
+        {R"({\rtf1 \{x\}\\})", L"{x}\\"},
+    };
+    Session s;
+    auto root = std::filesystem::temp_directory_path() / "quillet-forms-test-rtf";
+    std::filesystem::remove_all(root);
+    s.mapDrive(L'c', root);
+    Reader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        { std::ofstream(root / "readme.rtf", std::ios::binary) << c.rtf; }
+        ASSERT_TRUE(reader.txtReadMe.loadFile(L"C:\\readme.rtf").ok());
+        ASSERT_TRUE(reader.txtReadMe.isRtf());
+        EXPECT_EQ(reader.txtReadMe.plainText(), c.text);
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(WebAddresses, OnlyHttpHttpsAndBareWwwAddressesAreWebAddresses) {
     struct Case {
         const wchar_t* address;
