@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/names.h"
 #include "platform/text.h"
 
 namespace ui {
@@ -33,10 +34,6 @@ void runHandler(const std::function<void()>& handler) {
         ~Leave() { --handlerDepth; }
     } leave;
     handler();
-}
-
-bool sameText(const std::wstring& a, const std::wstring& b) {
-    return text::lower(a) == text::lower(b);
 }
 
 }  // namespace
@@ -407,7 +404,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
         std::wstring full = (p.back() == L'\\') ? p + name : p + L"\\" + name;
         entries.push_back({name, full, depth + 1});
     }
-    bool differs = !sameText(p, path_) || p != path_;
+    bool differs = p != path_;
     path_ = p;
     entries_ = std::move(entries);
     index_ = open;
@@ -425,7 +422,7 @@ void DirList::userSelect(int i) {
 int DirList::indexOfPath(const std::wstring& path) const {
     std::wstring want = normalFolder(path);
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (sameText(entries_[i].path, want)) return static_cast<int>(i);
+        if (names::same(entries_[i].path, want)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -473,7 +470,7 @@ int FileList::indexOf(const std::wstring& name) const {
         if (items_[i] == name) return static_cast<int>(i);
     }
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (sameText(items_[i], name)) return static_cast<int>(i);
+        if (names::same(items_[i], name)) return static_cast<int>(i);
     }
     return -1;
 }
