@@ -5,8 +5,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
-
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/win32/backend.h"
