@@ -319,7 +319,8 @@ public:
     int listIndex() const { return index_; }
     void userSelect(int i);                           // highlights an entry; does not open it
     int indexOfPath(const std::wstring& path) const;  // -1 when not listed
-    // The user opens an entry (double-click, or Enter): as setPath.
+    // The user opens an entry (a double-click; Enter only where the form has no
+    // default button, which Enter presses): as setPath.
     sys::Status userOpen(int i);
     std::function<void()> onChange;
 

@@ -22,7 +22,7 @@ else
     # The case that takes the screenshots runs alone, so that no other case's
     # window covers its pages on the shared display; the others run side by side.
     run --only whole_installation || status=$?
-    run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
+    run --jobs 3 --only demo_package --only readme_cancel_no_then_yes --only enter_alone \
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder || status=$?
 fi
