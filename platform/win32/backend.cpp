@@ -1041,15 +1041,15 @@ LRESULT CALLBACK formProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // The keyboard: Enter and Esc belong to the form, the rest to the dialog manager.
 
 // Enter's own use in a control: a line break in a box the user writes in, the
-// highlighted folder opened in a folder list. A form with a default button keeps
-// Enter for that button wherever the focus is, unless it is on a button, as the
-// model's pressEnter does; Ctrl+Enter still writes a line break there.
+// highlighted folder opened in a folder list. Only on a form without a default
+// button: elsewhere Enter presses that button wherever the focus is, unless it is
+// on a button, as the model's pressEnter does.
 bool takesEnter(const ControlPeer& cp) {
+    if (cp.form->form->defaultButton) return false;
     const ui::Control& c = *cp.control;
-    const auto* box = c.kind() == Kind::TextBox ? static_cast<const ui::TextBox*>(&c) : nullptr;
-    bool writes = box && box->multiLine && !box->readOnly;
-    if (!cp.form->form->defaultButton) return writes || c.kind() == Kind::DirList;
-    return writes && (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (c.kind() == Kind::DirList) return true;
+    return c.kind() == Kind::TextBox && !static_cast<const ui::TextBox&>(c).readOnly &&
+           static_cast<const ui::TextBox&>(c).multiLine;
 }
 
 bool preTranslate(MSG& m) {

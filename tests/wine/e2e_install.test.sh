@@ -19,10 +19,11 @@ status=0
 if [ $# -gt 0 ]; then
     run "$@" || status=$?
 else
-    # The case that takes the screenshots runs alone, so that no other case's
-    # window covers its pages on the shared display; the others run side by side.
-    run --only whole_installation || status=$?
-    run --jobs 3 --only demo_package --only readme_cancel_no_then_yes --only enter_alone \
+    # The case that takes the screenshots and the one that follows the keyboard's
+    # focus run one at a time, so that no other case's window covers their pages
+    # or takes the activation from them; the others run side by side.
+    run --only whole_installation --only enter_alone || status=$?
+    run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder || status=$?
 fi
