@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/names.h"
 #include "platform/text.h"
 #include "platform/textcut.h"
 
@@ -35,10 +36,6 @@ void runHandler(const std::function<void()>& handler) {
         ~Leave() { --handlerDepth; }
     } leave;
     handler();
-}
-
-bool sameText(const std::wstring& a, const std::wstring& b) {
-    return text::lower(a) == text::lower(b);
 }
 
 }  // namespace
@@ -409,7 +406,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
         std::wstring full = (p.back() == L'\\') ? p + name : p + L"\\" + name;
         entries.push_back({name, full, depth + 1});
     }
-    bool differs = !sameText(p, path_) || p != path_;
+    bool differs = p != path_;
     path_ = p;
     entries_ = std::move(entries);
     index_ = open;
@@ -427,7 +424,7 @@ void DirList::userSelect(int i) {
 int DirList::indexOfPath(const std::wstring& path) const {
     std::wstring want = normalFolder(path);
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (sameText(entries_[i].path, want)) return static_cast<int>(i);
+        if (names::same(entries_[i].path, want)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -475,7 +472,7 @@ int FileList::indexOf(const std::wstring& name) const {
         if (items_[i] == name) return static_cast<int>(i);
     }
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (sameText(items_[i], name)) return static_cast<int>(i);
+        if (names::same(items_[i], name)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -561,6 +558,17 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
     return st;
 }
 
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
 std::wstring RichTextBox::plainText() const {
     if (!rtf_) return text::fromAnsi(content_);
     // A reader's view of RTF: text outside control words and destination groups.
@@ -581,11 +589,16 @@ std::wstring RichTextBox::plainText() const {
         } else if (c == '\\') {
             size_t j = i + 1;
             if (j < content_.size() && !isalpha(static_cast<unsigned char>(content_[j]))) {
-                if (content_[j] == '\'' && j + 2 < content_.size()) {
-                    if (skipDepth < 0) {
-                        out += static_cast<char>(std::stoi(content_.substr(j + 1, 2), nullptr, 16));
+                if (content_[j] == '\'') {
+                    // \'hh is one byte in hex; a malformed or cut-off escape takes
+                    // its two characters and gives nothing, as rich edit reads it.
+                    size_t end = std::min(j + 3, content_.size());
+                    int high = end == j + 3 ? hexDigit(content_[j + 1]) : -1;
+                    int low = end == j + 3 ? hexDigit(content_[j + 2]) : -1;
+                    if (skipDepth < 0 && high >= 0 && low >= 0) {
+                        out += static_cast<char>(high * 16 + low);
                     }
-                    i = j + 2;
+                    i = end - 1;
                 } else {
                     if (skipDepth < 0 &&
                         (content_[j] == '\\' || content_[j] == '{' || content_[j] == '}')) {
@@ -665,7 +678,12 @@ void Timer::setEnabled(bool e) {
 }
 
 void Timer::tick() {
-    if (!enabled_ || !form_.loaded()) return;
+    if (!enabled_ || !form_.loaded() || ticking_) return;
+    ticking_ = true;
+    struct Done {
+        bool& ticking;
+        ~Done() { ticking = false; }
+    } done{ticking_};
     runHandler(onTick);
 }
 

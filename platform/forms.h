@@ -319,7 +319,8 @@ public:
     int listIndex() const { return index_; }
     void userSelect(int i);                           // highlights an entry; does not open it
     int indexOfPath(const std::wstring& path) const;  // -1 when not listed
-    // The user opens an entry (double-click, or Enter): as setPath.
+    // The user opens an entry (a double-click; Enter only where the form has no
+    // default button, which Enter presses): as setPath.
     sys::Status userOpen(int i);
     std::function<void()> onChange;
 
@@ -434,7 +435,8 @@ private:
 };
 
 // A timer: runs onTick every interval milliseconds while enabled and its form is
-// loaded. It belongs to a form but is not shown.
+// loaded. It belongs to a form but is not shown. A tick that comes while the
+// timer's own handler is still running (the handler lets events run) is skipped.
 class Timer {
 public:
     Timer(Form& f, std::string name, int intervalMs, bool enabled);
@@ -448,6 +450,7 @@ public:
     // Switching it on starts a fresh interval.
     void setEnabled(bool e);
     void tick();  // the backend calls this when the interval has passed
+    bool ticking() const { return ticking_; }  // its handler is running
     std::function<void()> onTick;
     void* peer = nullptr;
 
@@ -456,6 +459,7 @@ private:
     std::string name_;
     int interval_;
     bool enabled_;
+    bool ticking_ = false;
 };
 
 // ---------------------------------------------------------------------------

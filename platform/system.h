@@ -143,14 +143,11 @@ std::vector<Drive> drives();
 // The current folder of a drive ("c:" -> "C:\Games"), its root when unknown.
 std::wstring driveFolder(const std::wstring& drive);
 
-// The subfolders and the files of a folder, sorted without regard to case.
-// A file matches when its name matches one of the ";"-separated wildcard
-// patterns ("*.rtf;*.txt"), compared without regard to case.
+// The subfolders and the files of a folder, in Windows' order of names. A file
+// is listed when its name matches one of the ";"-separated wildcard patterns
+// ("*.rtf;*.txt"). Both rules are names::less and names::matches (names.h).
 Status listFolders(const std::wstring& folder, std::vector<std::wstring>& names);
 Status listFiles(const std::wstring& folder, const std::wstring& patterns,
                  std::vector<std::wstring>& names);
-
-// Wildcard match ("*" and "?") without regard to case, as the file lists use it.
-bool matchesPattern(const std::wstring& name, const std::wstring& patterns);
 
 }  // namespace sys

@@ -60,7 +60,6 @@ struct Session::Impl : ui::Backend {
     std::map<ui::Timer*, int64_t> due;  // next tick of each running timer
     std::map<std::string, std::vector<int64_t>> ticks;
     std::map<std::string, std::vector<std::wstring>> captions;  // of labels, by "form.label"
-    std::vector<ui::Timer*> ticking;  // timers whose tick handler is running
     bool ended = false;
     bool killed = false;
     int exitCode = -1;
@@ -176,6 +175,7 @@ struct Session::Impl : ui::Backend {
                 fireDueTimers();
             }
             now = until;
+            fireDueTimers();  // skips what a running handler missed meanwhile
             --boxDepth;
         }
         lastStep = now;
@@ -187,36 +187,32 @@ struct Session::Impl : ui::Backend {
     [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
 
     // --- the clock and the script -----------------------------------------
+    // The clock never moves for a tick that cannot run: a timer whose handler
+    // is running would only skip it.
     int64_t nextTimerDue() const {
         int64_t best = -1;
         for (auto& [t, when] : due) {
-            if (std::find(ticking.begin(), ticking.end(), t) != ticking.end()) continue;
+            if (t->ticking()) continue;
             if (best < 0 || when < best) best = when;
         }
         return best;
     }
 
+    // Every tick that is due, in time order. The model skips the ticks of a timer
+    // whose handler is still running, as a real window's timer loses them.
     void fireDueTimers() {
         while (true) {
             ui::Timer* next = nullptr;
             int64_t when = 0;
             for (auto& [t, w] : due) {
-                if (w > now) continue;
-                if (std::find(ticking.begin(), ticking.end(), t) != ticking.end()) continue;
-                if (!next || w < when) {
+                if (w <= now && (!next || w < when)) {
                     next = t;
                     when = w;
                 }
             }
             if (!next) return;
             due[next] = when + next->interval();
-            ticks[next->name()].push_back(now);
-            ticking.push_back(next);
-            struct Done {
-                std::vector<ui::Timer*>& list;
-                ui::Timer* t;
-                ~Done() { list.erase(std::find(list.begin(), list.end(), t)); }
-            } done{ticking, next};
+            if (!next->ticking()) ticks[next->name()].push_back(now);
             next->tick();
         }
     }

@@ -10,6 +10,7 @@
 
 #include "platform/headless/machine.h"
 #include "platform/hostpath.h"
+#include "platform/names.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -418,10 +419,6 @@ std::wstring driveFolder(const std::wstring& drive) {
 
 namespace {
 
-bool lessNoCase(const std::wstring& a, const std::wstring& b) {
-    return text::lower(a) < text::lower(b);
-}
-
 Status list(const std::wstring& folder, bool folders, const std::wstring& patterns,
             std::vector<std::wstring>& names) {
     names.clear();
@@ -432,18 +429,11 @@ Status list(const std::wstring& folder, bool folders, const std::wstring& patter
     for (const fs::directory_entry& e : it) {
         std::wstring name = text::fromUtf8(e.path().filename().string());
         if (folders ? e.is_directory(ec) : e.is_regular_file(ec)) {
-            if (folders || matchesPattern(name, patterns)) names.push_back(name);
+            if (folders || names::matches(name, patterns)) names.push_back(name);
         }
     }
-    std::sort(names.begin(), names.end(), lessNoCase);
+    names::sort(names);
     return Status::success();
-}
-
-bool wildcard(const wchar_t* p, const wchar_t* s) {
-    if (*p == 0) return *s == 0;
-    if (*p == L'*') return wildcard(p + 1, s) || (*s && wildcard(p, s + 1));
-    if (*s == 0) return false;
-    return (*p == L'?' || *p == *s) && wildcard(p + 1, s + 1);
 }
 
 }  // namespace
@@ -455,20 +445,6 @@ Status listFolders(const std::wstring& folder, std::vector<std::wstring>& names)
 Status listFiles(const std::wstring& folder, const std::wstring& patterns,
                  std::vector<std::wstring>& names) {
     return list(folder, false, patterns, names);
-}
-
-bool matchesPattern(const std::wstring& name, const std::wstring& patterns) {
-    std::wstring n = text::lower(name);
-    std::wstring all = text::lower(patterns);
-    size_t pos = 0;
-    while (pos <= all.size()) {
-        size_t end = all.find(L';', pos);
-        std::wstring one = text::trim(all.substr(pos, end == std::wstring::npos ? end : end - pos));
-        if (!one.empty() && (one == L"*.*" ? true : wildcard(one.c_str(), n.c_str()))) return true;
-        if (end == std::wstring::npos) break;
-        pos = end + 1;
-    }
-    return false;
 }
 
 }  // namespace sys

@@ -667,12 +667,28 @@ bool usable(HWND hwnd) {
     return hwnd && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
 }
 
+// A box to read rather than to fill in: a multi-line or read-only text box.
+bool readingBox(const ui::Control& c) {
+    if (c.kind() != Kind::TextBox) return false;
+    auto& t = static_cast<const ui::TextBox&>(c);
+    return t.multiLine || t.readOnly;
+}
+
 // The control that gets the focus when the form opens: the first place to
-// type or choose in, else the default button, else the first button.
+// type or choose in, else the default button, else the first button. A box to
+// read does not take the focus from a default button, so that Enter presses it.
 HWND firstFocus(const FormPeer& fp) {
+    HWND defaultButton = nullptr;
+    if (ui::Button* b = fp.form->defaultButton) {
+        auto* cp = static_cast<ControlPeer*>(b->peer);
+        if (cp && usable(cp->hwnd)) defaultButton = cp->hwnd;
+    }
     for (const auto& cp : fp.controls) {
         switch (cp->control->kind()) {
             case Kind::TextBox:
+                if (defaultButton && readingBox(*cp->control)) break;
+                if (usable(cp->hwnd)) return cp->hwnd;
+                break;
             case Kind::ListBox:
             case Kind::DriveList:
             case Kind::DirList:
@@ -690,17 +706,15 @@ HWND firstFocus(const FormPeer& fp) {
                 break;
         }
     }
-    if (ui::Button* b = fp.form->defaultButton) {
-        auto* cp = static_cast<ControlPeer*>(b->peer);
-        if (cp && usable(cp->hwnd)) return cp->hwnd;
-    }
+    if (defaultButton) return defaultButton;
     for (const auto& cp : fp.controls) {
         if (cp->control->kind() == Kind::Button && usable(cp->hwnd)) return cp->hwnd;
     }
     return nullptr;
 }
 
-// The user opens a folder of the folder list (double-click or Enter).
+// The user opens a folder of the folder list (a double-click, or Enter on a
+// form without a default button).
 void openFolder(ControlPeer& cp, int index) {
     FormPeer& fp = *cp.form;
     unsigned long long serial = fp.serial;
@@ -1020,10 +1034,16 @@ LRESULT CALLBACK formProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // ---------------------------------------------------------------------------
 // The keyboard: Enter and Esc belong to the form, the rest to the dialog manager.
 
-bool wantsEnter(const ControlPeer& cp) {
-    if (cp.control->kind() != Kind::TextBox) return false;
-    auto& t = static_cast<const ui::TextBox&>(*cp.control);
-    return t.multiLine && !t.readOnly;
+// Enter's own use in a control: a line break in a box the user writes in, the
+// highlighted folder opened in a folder list. Only on a form without a default
+// button: elsewhere Enter presses that button wherever the focus is, unless it is
+// on a button, as the model's pressEnter does.
+bool takesEnter(const ControlPeer& cp) {
+    if (cp.form->form->defaultButton) return false;
+    const ui::Control& c = *cp.control;
+    if (c.kind() == Kind::DirList) return true;
+    return c.kind() == Kind::TextBox && !static_cast<const ui::TextBox&>(c).readOnly &&
+           static_cast<const ui::TextBox&>(c).multiLine;
 }
 
 bool preTranslate(MSG& m) {
@@ -1041,13 +1061,13 @@ bool preTranslate(MSG& m) {
             fp->form->pressEscape();
             return true;
         }
-        if (cp && wantsEnter(*cp)) return false;
-        if (cp && cp->control->kind() == Kind::Button) {
+        if (cp && takesEnter(*cp)) {
+            if (cp->control->kind() != Kind::DirList) return false;  // the box's line break
+            openFolder(*cp, static_cast<int>(SendMessageW(cp->hwnd, LB_GETCURSEL, 0, 0)));
+        } else if (cp && cp->control->kind() == Kind::Button) {
             static_cast<ui::Button*>(cp->control)->click();
         } else if (cp && cp->control->kind() == Kind::HyperLink) {
             static_cast<ui::HyperLink*>(cp->control)->click();
-        } else if (cp && cp->control->kind() == Kind::DirList) {
-            openFolder(*cp, static_cast<int>(SendMessageW(cp->hwnd, LB_GETCURSEL, 0, 0)));
         } else {
             fp->form->pressEnter();
         }

@@ -5,8 +5,7 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
-
+#include "platform/names.h"
 #include "platform/system.h"
 #include "platform/win32/backend.h"
 
@@ -109,38 +108,6 @@ std::wstring withoutClosingSlash(std::wstring p) {
     return p;
 }
 
-wchar_t folded(wchar_t c) {
-    return static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(
-        CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(c)))));
-}
-
-bool matchesOne(const wchar_t* name, const wchar_t* pattern) {
-    // Iterative wildcard match with one backtracking point for the last "*".
-    const wchar_t* star = nullptr;
-    const wchar_t* resume = nullptr;
-    while (*name) {
-        if (*pattern == L'*') {
-            star = pattern++;
-            resume = name;
-        } else if (*pattern == L'?' || (*pattern && folded(*pattern) == folded(*name))) {
-            ++pattern;
-            ++name;
-        } else if (star) {
-            pattern = star + 1;
-            name = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == L'*') ++pattern;
-    return *pattern == 0;
-}
-
-bool lessIgnoringCase(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
-}
-
 // Lists a folder's entries, folders or files, through one callback per entry.
 template <class Keep>
 Status listFolder(const std::wstring& folder, std::vector<std::wstring>& names, Keep keep) {
@@ -160,7 +127,7 @@ Status listFolder(const std::wstring& folder, std::vector<std::wstring>& names, 
         if (keep(data)) names.push_back(std::move(name));
     } while (FindNextFileW(find, &data));
     FindClose(find);
-    std::sort(names.begin(), names.end(), lessIgnoringCase);
+    names::sort(names);
     return Status::success();
 }
 
@@ -614,25 +581,8 @@ Status listFiles(const std::wstring& folder, const std::wstring& patterns,
                  std::vector<std::wstring>& names) {
     return listFolder(folder, names, [&](const WIN32_FIND_DATAW& d) {
         return !(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-               matchesPattern(d.cFileName, patterns);
+               names::matches(d.cFileName, patterns);
     });
-}
-
-bool matchesPattern(const std::wstring& name, const std::wstring& patterns) {
-    size_t start = 0;
-    while (start <= patterns.size()) {
-        size_t end = patterns.find(L';', start);
-        if (end == std::wstring::npos) end = patterns.size();
-        std::wstring one = patterns.substr(start, end - start);
-        size_t first = one.find_first_not_of(L" \t");
-        size_t last = one.find_last_not_of(L" \t");
-        one = first == std::wstring::npos ? L"" : one.substr(first, last - first + 1);
-        // "*.*" means every file, with or without an extension, as in Windows.
-        if (one == L"*.*") one = L"*";
-        if (!one.empty() && matchesOne(name.c_str(), one.c_str())) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 }  // namespace sys

@@ -2,9 +2,11 @@
 // keyboard roles, timers on the virtual clock and the scripted user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
@@ -140,6 +142,45 @@ TEST(FormsRuntime, TheProgramEndsWithTheExitCodeOfItsEnding) {
     }
 }
 
+// A tick handler that lets events run: a tick of the same timer that falls due
+// meanwhile does not run the handler again; a real window's timer loses it, so
+// it is skipped rather than run late.
+class Busy : public ui::Form {
+public:
+    Busy() : ui::Form("Busy", L"Quillet 2.0", 6840, 4845) {
+        tmr.onTick = [this] {
+            ++depth;
+            deepest = std::max(deepest, depth);
+            ++ticks;
+            if (ticks == 1) {
+                tmr.tick();  // as a backend would, from inside the wait
+                ui::waitWhile([this] { return !released; });
+            }
+            if (ticks == 3) unload();
+            --depth;
+        };
+    }
+    ui::Timer tmr{*this, "tmr", 100, true};
+    bool released = false;
+    int depth = 0, deepest = 0, ticks = 0;
+};
+
+ui::FormSlot<Busy> busy;
+
+TEST(FormsRuntime, ATickWhileItsHandlerRunsIsSkippedNotRunLater) {
+    Session s;
+    int deepest = 0;
+    s.after(350, [] { busy->released = true; });
+    s.run([&] {
+        Busy& b = *busy;
+        b.showModal();
+        deepest = b.deepest;
+    });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(s.ticksOf("tmr"), (std::vector<int64_t>{100, 400, 500}));
+}
+
 TEST(FormsRuntime, TheProgramEndsWhenItsLastFormIsUnloadedAfterStartUp) {
     Session s;
     s.click(pageIfLoaded, "cmdNext").after(500, [] { page->unload(); });
@@ -185,6 +226,45 @@ TEST(FolderList, OpeningAFolderThatHasGoneTellsTheUserAndKeepsTheOpenFolder) {
     EXPECT_EQ(s.failure(), "");
     EXPECT_EQ(s.boxes().size(), 1u);
     EXPECT_EQ(s.boxes()[0].box.icon, ui::BoxIcon::Warning);
+    std::filesystem::remove_all(root);
+}
+
+class Reader : public ui::Form {
+public:
+    Reader() : ui::Form("Reader", L"Quillet 2.0", 9555, 5655) {}
+    ui::RichTextBox txtReadMe{*this, "txtReadMe", {0, 360, 9555, 5295}};
+};
+
+// Whatever an author's readme holds, the reader's view of it never fails: a
+// malformed or cut-off escape gives nothing, stray braces are passed over.
+TEST(RichText, MalformedRtfIsReadWithoutFailing) {
+    struct Case {
+        const char* rtf;
+        std::wstring text;
+    } cases[] = {
+        {R"({\rtf1 ok\'41\'e9})", L"okA\u00e9"},
+        {R"({\rtf1 a\'zzb})", L"ab"},
+        {R"({\rtf1 a\'4gb})", L"ab"},
+        {R"({\rtf1 a\'4)", L"a"},
+        {R"({\rtf1 a\')", L"a"},
+        {R"({\rtf1 a\)", L"a"},
+        {R"({\rtf1 a}}}b{)", L"ab"},
+        {R"({\rtf1 {\fonttbl{\f0 Arial;}}x\par y)", L"x\r\ny"},
+        {R"({\rtf1 {\fonttbl{\f0 Arial;)", L""},
+        {R"({\rtf1 \{x\}\\})", L"{x}\\"},
+    };
+    Session s;
+    auto root = std::filesystem::temp_directory_path() / "quillet-forms-test-rtf";
+    std::filesystem::remove_all(root);
+    s.mapDrive(L'c', root);
+    Reader reader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        { std::ofstream(root / "readme.rtf", std::ios::binary) << c.rtf; }
+        ASSERT_TRUE(reader.txtReadMe.loadFile(L"C:\\readme.rtf").ok());
+        ASSERT_TRUE(reader.txtReadMe.isRtf());
+        EXPECT_EQ(reader.txtReadMe.plainText(), c.text);
+    }
     std::filesystem::remove_all(root);
 }
 

@@ -221,6 +221,48 @@ CASE(whole_installation) {
     expectEnd(p, ExitFinished);
 }
 
+// The whole road with the keyboard's Enter alone, the folder opened by a
+// double-click: Enter presses each page's default button wherever the focus is
+// (the folder list, the summary box), unless a button has it.
+CASE(enter_alone) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    std::wstring base = c.game.substr(0, c.game.rfind(L'\\'));
+    Process p = start(c.package + L"\\setup.exe", L"", base);
+    REQUIRE(p.started());
+
+    HWND gate = readmeGate(p);
+    waitButton(gate, L"Next -->");
+    sendKey(gate, VK_RETURN);
+    sendKey(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), VK_RETURN);
+    sendKey(waitPage(p.pid(), L"Visit Author's web site?"), VK_RETURN);
+
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    CHECK(hasText(destination, L"Folder: " + base));
+    std::vector<Control> lists = findByClass(destination, L"ListBox");
+    REQUIRE(lists.size() == 1);
+    REQUIRE(doubleClickItem(lists[0].hwnd, L"Game Folder"));
+    for (int i = 0; i < 40 && !hasText(destination, L"Folder: " + c.game); ++i) pause(50);
+    CHECK(hasText(destination, L"Folder: " + c.game));
+    CHECK(focusOf(destination) == lists[0].hwnd);
+    sendKey(destination, VK_RETURN);  // Next, not the highlighted folder again
+
+    HWND review = waitPage(p.pid(), L"Ready to Install");
+    CHECK_EQ(editText(review),
+             L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. "
+             L"Doe\r\nDestination Folder: " +
+                 c.game + L"\r\nTotal Files to install: 3");
+    std::optional<Control> install = findByText(review, L"&Install");
+    REQUIRE(install);
+    CHECK(focusOf(review) == install->hwnd);  // not the summary box
+    sendKey(review, VK_RETURN);
+
+    HWND finish = waitPage(p.pid(), L"Install Completed");
+    CHECK_EQ(tree(c.game).size(), size_t{4});  // three files and their subfolder
+    sendKey(finish, VK_RETURN);
+    expectEnd(p);
+}
+
 // The demo package: every page, nothing copied, even though its entries exist nowhere.
 CASE(demo_package) {
     Case c = makeCase("Name=Quillet Demo\r\nTimer=2\r\n",

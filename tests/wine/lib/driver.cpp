@@ -226,16 +226,37 @@ bool answer(const MessageBoxView& box, const std::wstring& caption) {
     return press(box.hwnd, caption);
 }
 
-void sendKey(HWND top, UINT vk) {
+HWND focusOf(HWND top) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    HWND target = top;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) && info.hwndFocus &&
         (info.hwndFocus == top || IsChild(top, info.hwndFocus)))
-        target = info.hwndFocus;
+        return info.hwndFocus;
+    return nullptr;
+}
+
+void sendKey(HWND top, UINT vk) {
+    HWND focus = focusOf(top);
+    HWND target = focus ? focus : top;
     UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
     PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));
+}
+
+bool doubleClickItem(HWND list, const std::wstring& item) {
+    LRESULT found = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(item.c_str()));
+    if (found < 0) return false;
+    int index = static_cast<int>(found);
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    LPARAM at = MAKELPARAM(8, (index - top) * height + height / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    return true;
 }
 
 int progressPos(HWND bar) {

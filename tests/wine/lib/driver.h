@@ -102,6 +102,16 @@ bool answer(const MessageBoxView& box, const std::wstring& caption);
 // the window's own message loop handles them as it would a typed key.
 void sendKey(HWND top, UINT vk);
 
+// Double-clicks the item `item` of a list box as a user's mouse does, with posted
+// button messages at the item's place: the list takes the focus, highlights the
+// item and reports the double-click to its window. False when there is no such
+// item.
+bool doubleClickItem(HWND list, const std::wstring& item);
+
+// The control that has the keyboard focus in `top`'s thread, if it is one of
+// `top`'s.
+HWND focusOf(HWND top);
+
 // The position of a progress bar (PBM_GETPOS).
 int progressPos(HWND bar);
 

@@ -1,0 +1,33 @@
+// File and folder names as Windows compares them: its capital letters, the order
+// of a folder's listing and the wildcard patterns of a file list. Both backends
+// list folders through these, so that a list shows the same names in the same
+// order on Windows and in the tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace names {
+
+// The capital Windows gives one UTF-16 unit in a name: the simple case pairs of
+// Unicode, a small letter and the capital that maps back to it ("ÿ" -> "Ÿ";
+// "ı", "ſ" and "µ" stay as they are). Any other unit is returned as it is.
+wchar_t upper(wchar_t c);
+
+// The same name, letter case aside.
+bool same(std::wstring_view a, std::wstring_view b);
+
+// Windows' order of a folder's names: unit by unit after upper-casing, by the
+// units' values ("a.ar" "Z.ar" "[b].ar" "_x.ar"). Names that differ only in
+// case follow their exact units.
+bool less(std::wstring_view a, std::wstring_view b);
+void sort(std::vector<std::wstring>& list);
+
+// A name matches when it matches one of the ";"-separated patterns ("*.rtf;
+// *.txt"), each without its surrounding blanks and, as Windows reads a file
+// name, without its closing dots and blanks. "*" stands for any run of units,
+// "?" for exactly one; letter case does not count.
+bool matches(std::wstring_view name, std::wstring_view patterns);
+
+}  // namespace names
