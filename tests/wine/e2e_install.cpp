@@ -37,11 +37,13 @@ struct Case {
 };
 
 // A fresh package folder (setup.exe from the kit, install.ini, readme, two .ar
-// files and one in a subfolder) and an empty game folder for this case.
-Case makeCase(const std::string& settings, const std::string& files, int totalFiles) {
-    std::wstring base = caseFolder();
+// files and one in a subfolder) and an empty game folder for this case. The
+// package folder is named `folder`; `tag` tells apart the cases of one test.
+Case makeCase(const std::string& settings, const std::string& files, int totalFiles,
+              const std::wstring& folder = L"Package", const std::wstring& tag = L"") {
+    std::wstring base = caseFolder(tag);
     CreateDirectoryW(base.c_str(), nullptr);
-    Case c{base + L"\\Package", base + L"\\Game Folder"};
+    Case c{base + L"\\" + folder, base + L"\\Game Folder"};
     REQUIRE(CreateDirectoryW(c.package.c_str(), nullptr));
     REQUIRE(CreateDirectoryW(c.game.c_str(), nullptr));
     REQUIRE(CreateDirectoryW((c.package + L"\\sub").c_str(), nullptr));
@@ -63,6 +65,14 @@ Case makeCase(const std::string& settings, const std::string& files, int totalFi
 
 const char* const Cabs = "Name=Downtown Cabs\r\nTimer=2\r\n";
 const char* const CabsFiles = "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\nFile3=sub\\skin.ar\r\n";
+
+// The game folder after an installation of the case's three files.
+Tree cabsInstalled() {
+    return {{L"cabs.ar", arBytes("cabs", 4096)},
+            {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
+            {L"sub\\", "<folder>"},
+            {L"sub\\skin.ar", arBytes("skin", 1234)}};
+}
 
 Process startSetup(const Case& c) {
     Process p = start(c.package + L"\\setup.exe", L"", c.game);
@@ -181,13 +191,50 @@ CASE(whole_installation) {
     HWND finish = waitPage(p.pid(), L"Install Completed");
     CHECK(hasText(finish, L"Start Midtown Madness 2"));
     screenshotTo(finish, L"finish_page");
-    Tree want = {{L"cabs.ar", arBytes("cabs", 4096)},
-                 {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
-                 {L"sub\\", "<folder>"},
-                 {L"sub\\skin.ar", arBytes("skin", 1234)}};
-    CHECK(tree(c.game) == want);
+    CHECK(tree(c.game) == cabsInstalled());
     REQUIRE(press(finish, L"Finish"));
     expectEnd(p);
+}
+
+// A package folder named outside the ANSI code page is read as it is named:
+// setup reads its own install.ini and readme and installs its own files, also
+// beside a folder whose name is the code page's look-alike of its name.
+CASE(package_folder_outside_the_code_page) {
+    struct Row {
+        const wchar_t* folder;
+        const wchar_t* lookAlike;  // a neighbouring package's folder, or none
+    };
+    int n = 0;
+    for (const Row& row :
+         {Row{L"\u041f\u0430\u043a\u0435\u0442", nullptr}, Row{L"\uff50\uff4b\uff47", L"pkg"}}) {
+        check::note("package folder " + check::show(row.folder));
+        Case c = makeCase(Cabs, CabsFiles, 3, row.folder, std::to_wstring(++n));
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        if (row.lookAlike) {
+            std::wstring other = caseFolder(std::to_wstring(n)) + L"\\" + row.lookAlike;
+            REQUIRE(CreateDirectoryW(other.c_str(), nullptr));
+            REQUIRE(writeFile(other + L"\\install.ini",
+                              "[install.ini]\r\nName=Another Package\r\nReadme=other.txt\r\n"
+                              "TotalFiles=1\r\n[Files]\r\nFile1=other.ar\r\n"));
+            REQUIRE(writeFile(other + L"\\other.txt", "Another readme."));
+            REQUIRE(writeFile(other + L"\\other.ar", "another package's file"));
+        }
+        Process p = startSetup(c);
+        HWND gate = readmeGate(p);
+        std::vector<Control> rich = findByClass(gate, L"RICHEDIT50W");
+        REQUIRE(rich.size() == 1);
+        CHECK(rich[0].text.find(L"Drive carefully.") != std::wstring::npos);
+        HWND review = toReview(p, c);
+        CHECK_EQ(editText(review),
+                 L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. "
+                 L"Doe\r\nDestination Folder: " +
+                     c.game + L"\r\nTotal Files to install: 3");
+        REQUIRE(press(review, L"Install"));
+        HWND finish = waitPage(p.pid(), L"Install Completed");
+        CHECK(tree(c.game) == cabsInstalled());
+        REQUIRE(press(finish, L"Finish"));
+        expectEnd(p);
+    }
 }
 
 // The demo package: every page, nothing copied, even though its entries exist nowhere.
