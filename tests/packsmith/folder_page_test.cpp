@@ -46,10 +46,7 @@ TEST_F(BuilderTest, ThePageOpensWithThePackageNamedInTheDefaultFolder) {
         std::filesystem::remove_all(s.host(L"C:\\Kit\\New Project Folder"));
         if (c.ini) writeFile(L"C:\\Kit\\New Project Folder\\install.ini", c.ini);
         headless::Session run;
-        run.mapDrive(L'C', root);
-        run.setExeFolder(Kit);
-        run.setCurrentFolder(Kit);
-        Builder = BuilderState{};
+        newRun(run);
         std::wstring name, folder, state;
         run.onForm(page0, [&](ui::Form&) {
             name = frmARNew0->txtPackage.text();
@@ -134,16 +131,12 @@ TEST_F(BuilderTest, NextExplainsAFolderThatCannotBeCreatedAndStays) {
         {L"LPT9", L"reserved"},
         {L"Cabs.", L"cannot end with a dot or a blank"},
         {L"Cabs ", L"cannot end with a dot or a blank"},
-        {L"", L"The package needs a name"},
         {L"Taken", L"a file has that name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.name));
         headless::Session run;
-        run.mapDrive(L'C', root);
-        run.setExeFolder(Kit);
-        run.setCurrentFolder(Kit);
-        Builder = BuilderState{};
+        newRun(run);
         bool stayed = false;
         run.onForm(page0, [&](ui::Form&) {
             typeInto(frmARNew0->txtPackage, L"x");  // so that deleting it is a change
@@ -168,6 +161,70 @@ TEST_F(BuilderTest, NextExplainsAFolderThatCannotBeCreatedAndStays) {
     }
     EXPECT_FALSE(folderExists(L"C:\\Kit\\missing"));
     EXPECT_FALSE(folderExists(L"C:\\Kit\\CON"));
+}
+
+// A package without a name would install as '' and be built in whatever folder
+// the box names, so Next asks for the name first, on a fresh start as well as
+// after the name was deleted; nothing is created or written.
+TEST_F(BuilderTest, NextWithoutANameAsksForItAndStays) {
+    for (bool typedThenDeleted : {false, true}) {
+        SCOPED_TRACE(typedThenDeleted ? "name deleted" : "fresh start");
+        headless::Session run;
+        newRun(run);
+        bool stayed = false;
+        run.onForm(page0, [&](ui::Form&) {
+            if (typedThenDeleted) {
+                typeInto(frmARNew0->txtPackage, L"Cabs");
+                typeInto(frmARNew0->txtPackage, L"");
+            }
+            frmARNew0->cmdNext.click();
+            stayed = page0() && frmARNew0->visible() && !page1();
+            ui::endProgram();
+        });
+        run.answer(BoxAnswer::OK, L"The package needs a name: type it into the Package Name box.");
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(run.boxes().size(), 1u);
+        EXPECT_EQ(run.boxes()[0].box.title, L"Quillet IDK");
+        EXPECT_EQ(run.boxes()[0].box.icon, ui::BoxIcon::Warning);
+    }
+    EXPECT_FALSE(folderExists(L"C:\\Kit\\New Project Folder"));
+    EXPECT_FALSE(folderExists(L"C:\\Kit\\Cabs"));
+}
+
+// A folder typed with a closing "\" is that folder, and so is one whose name the
+// ANSI code page cannot hold: the package is built there.
+TEST_F(BuilderTest, AFolderTypedWithAClosingBackslashOrOutsideTheCodePageIsThatFolder) {
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"C:\\Source\\Cab Package\\", L"C:\\Source\\Cab Package"},
+        {L"C:\\Source\\Cab Package\\\\", L"C:\\Source\\Cab Package"},
+        {L"C:\\\u041f\u0430\u043a\u0435\u0442", L"C:\\\u041f\u0430\u043a\u0435\u0442"},
+        {L"C:\\\uff50\uff4b\uff47\\", L"C:\\\uff50\uff4b\uff47"},
+    };
+    std::filesystem::create_directories(s.host(L"C:\\pkg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.typed));
+        headless::Session run;
+        newRun(run);
+        frmARNew1.reset();
+        run.onForm(page0, [&](ui::Form&) {
+            typeInto(frmARNew0->txtPackage, L"Cabs");
+            typeInto(frmARNew0->txtProject, c.typed);
+            frmARNew0->cmdNext.click();
+            EXPECT_NE(page1(), nullptr);
+            ui::endProgram();
+        });
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_TRUE(run.boxes().empty());
+        EXPECT_EQ(Builder.PackageFolder, c.folder);
+        EXPECT_EQ(ini(std::wstring(c.folder) + L"\\install.ini", L"install.ini", L"Name"), L"Cabs");
+    }
+    EXPECT_FALSE(fileExists(L"C:\\pkg\\install.ini"));
 }
 
 TEST_F(BuilderTest, AFolderTypedWithoutADriveIsRefused) {
