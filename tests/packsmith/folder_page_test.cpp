@@ -193,17 +193,22 @@ TEST_F(BuilderTest, NextWithoutANameAsksForItAndStays) {
     EXPECT_FALSE(folderExists(L"C:\\Kit\\Cabs"));
 }
 
-// A folder typed with a closing "\" is that folder, and so is one whose name the
-// ANSI code page cannot hold: the package is built there.
-TEST_F(BuilderTest, AFolderTypedWithAClosingBackslashOrOutsideTheCodePageIsThatFolder) {
+// A folder typed by hand is that folder, also with a closing "\" and when the
+// ANSI code page cannot hold its name; one without a drive, or a drive's root, is
+// refused with the reason.
+TEST_F(BuilderTest, ATypedFolderIsTheFolderItNamesOrIsRefusedWithTheReason) {
     struct Case {
         const wchar_t* typed;
-        const wchar_t* folder;
+        const wchar_t* folder;  // where the package is built; null: refused
+        const wchar_t* why;
     } cases[] = {
-        {L"C:\\Source\\Cab Package\\", L"C:\\Source\\Cab Package"},
-        {L"C:\\Source\\Cab Package\\\\", L"C:\\Source\\Cab Package"},
-        {L"C:\\\u041f\u0430\u043a\u0435\u0442", L"C:\\\u041f\u0430\u043a\u0435\u0442"},
-        {L"C:\\\uff50\uff4b\uff47\\", L"C:\\\uff50\uff4b\uff47"},
+        {L"C:\\Source\\Cab Package\\", L"C:\\Source\\Cab Package", nullptr},
+        {L"C:\\Source\\Cab Package\\\\", L"C:\\Source\\Cab Package", nullptr},
+        {L"C:\\\u041f\u0430\u043a\u0435\u0442", L"C:\\\u041f\u0430\u043a\u0435\u0442", nullptr},
+        {L"C:\\\uff50\uff4b\uff47\\", L"C:\\\uff50\uff4b\uff47", nullptr},
+        {L"Cabs", nullptr, L"must be a full path"},
+        {L"C:\\", nullptr, L"A drive's root cannot be the package folder"},
+        {L"C:\\\\", nullptr, L"A drive's root cannot be the package folder"},
     };
     std::filesystem::create_directories(s.host(L"C:\\pkg"));
     for (const Case& c : cases) {
@@ -211,32 +216,25 @@ TEST_F(BuilderTest, AFolderTypedWithAClosingBackslashOrOutsideTheCodePageIsThatF
         headless::Session run;
         newRun(run);
         frmARNew1.reset();
+        bool wentOn = false;
         run.onForm(page0, [&](ui::Form&) {
             typeInto(frmARNew0->txtPackage, L"Cabs");
             typeInto(frmARNew0->txtProject, c.typed);
             frmARNew0->cmdNext.click();
-            EXPECT_NE(page1(), nullptr);
+            wentOn = page1() != nullptr;
             ui::endProgram();
         });
+        if (c.why) run.answer(BoxAnswer::OK, c.why);
         run.run(Main);
         EXPECT_EQ(run.failure(), "");
-        EXPECT_TRUE(run.boxes().empty());
+        EXPECT_EQ(run.boxes().size(), c.why ? 1u : 0u);
+        EXPECT_EQ(wentOn, c.folder != nullptr);
+        if (!c.folder) continue;
         EXPECT_EQ(Builder.PackageFolder, c.folder);
         EXPECT_EQ(ini(std::wstring(c.folder) + L"\\install.ini", L"install.ini", L"Name"), L"Cabs");
     }
     EXPECT_FALSE(fileExists(L"C:\\pkg\\install.ini"));
-}
-
-TEST_F(BuilderTest, AFolderTypedWithoutADriveIsRefused) {
-    s.onForm(page0, [](ui::Form&) {
-        typeInto(frmARNew0->txtPackage, L"Cabs");
-        typeInto(frmARNew0->txtProject, L"Cabs");
-        frmARNew0->cmdNext.click();
-        EXPECT_EQ(page1(), nullptr);
-    });
-    s.answer(BoxAnswer::OK, L"must be a full path");
-    thenQuit();
-    runBuilder();
+    EXPECT_FALSE(fileExists(L"C:\\install.ini"));
 }
 
 }  // namespace
