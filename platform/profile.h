@@ -1,7 +1,8 @@
 // The private-profile functions. The INI routines call the wide ones (the W
 // family), which take the path as wide text, so that a file in a folder named
 // outside the ANSI code page is found; the file itself stays 8-bit text in the
-// ANSI code page (Windows writes UTF-16 only into a file that already is UTF-16).
+// ANSI code page (only a file that starts with a UTF-16 or UTF-8 byte-order mark
+// is read and written in that form).
 // On Windows they are the system's own; on other hosts the platform layer
 // supplies functions with the same names, signatures and behaviour, the 8-bit
 // family (A) included (platform/host/profile.cpp), which take Windows paths and
