@@ -159,6 +159,12 @@ HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstr
     checkPageFrame(screen, {{L"&Cancel", true, true, false},
                             {L"<< &Back", false, true, false},
                             {L"&Next >>", false, true, false}});
+    // The bar is built anew at the second tick, the new one before the old one goes:
+    // a busy machine can show the two side by side for a moment.
+    ULONGLONG settled = GetTickCount64() + ReplyMs;
+    while (findByClass(screen, L"msctls_progress32").size() != 1 && GetTickCount64() < settled) {
+        pause(20);
+    }
     REQUIRE(findByClass(screen, L"msctls_progress32").size() == 1);
     if (leaveOpen) return screen;
     int highest = 0;
