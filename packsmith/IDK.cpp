@@ -1,5 +1,8 @@
 #include "packsmith/IDK.h"
 
+#include <cwchar>
+#include <iterator>
+
 #include "common/Descriptor.h"
 #include "common/INIFuncs.h"
 #include "packsmith/frmARDone.h"
@@ -34,6 +37,22 @@ void IdkMessage(const std::wstring& text, ui::BoxIcon icon) {
     box.icon = icon;
     box.buttons = ui::BoxButtons::OK;
     ui::msgBox(box);
+}
+
+bool FitsDescriptor(const std::wstring& what, const std::wstring& value) {
+    std::wstring c = text::firstNotInAnsi(value);
+    if (c.empty()) return true;
+    // Its number too, for a character that does not show.
+    unsigned number = c.size() == 2 ? 0x10000u + ((c[0] - 0xD800u) << 10) + (c[1] - 0xDC00u)
+                                    : static_cast<unsigned>(c[0]);
+    wchar_t code[16];
+    std::swprintf(code, std::size(code), L"U+%04X", number);
+    IdkMessage(what + L" '" + value + L"' contains the character '" + c + L"' (" + code +
+                   L"), which the package's settings cannot hold: install.ini and temp.ini are "
+                   L"written in the code page of this computer, and it has no such character." +
+                   text::CRLF + L"Please use other characters.",
+               ui::BoxIcon::Warning);
+    return false;
 }
 
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {

@@ -37,6 +37,12 @@ std::wstring TempIniPath();
 // A message of the builder's pages: title "Quillet IDK", an OK button.
 void IdkMessage(const std::wstring& text, ui::BoxIcon icon);
 
+// Whether `value` can go into install.ini or temp.ini, which are 8-bit text in
+// the ANSI code page. When it holds a character the code page cannot hold, it
+// says so, naming the character and `what` the value is, and gives false: the
+// page that took the value then stays.
+bool FitsDescriptor(const std::wstring& what, const std::wstring& value);
+
 // Copies `source` to PackageFolder + "\" + `name`, replacing a file of that name.
 // A source that already is that file is left alone: an author may keep the
 // files in the package folder from the start.

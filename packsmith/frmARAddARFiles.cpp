@@ -42,7 +42,11 @@ void FrmARAddARFiles::Dir1_Change() {
 
 // Every pick is recorded at once: the bare name for the installer, the full path
 // for Add. Picks are numbered afresh from File1 at each opening of the window.
+// A file whose path the descriptor files cannot hold is not picked.
 void FrmARAddARFiles::File1_DblClick() {
+    if (!FitsDescriptor(L"The path of the .AR file", File1.path() + L"\\" + File1.fileName())) {
+        return;
+    }
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
     lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));

@@ -32,7 +32,7 @@ std::wstring folderProblem(const std::wstring& folder) {
                     folder.rfind(L"\\\\", 0) == 0;
     if (!absolute) return L"The package folder must be a full path, such as C:\\Packages\\Cabs.";
     std::wstring name = folder.substr(folder.rfind(L'\\') + 1);
-    if (name.empty()) return L"The package needs a name: type it into the Package Name box.";
+    if (name.empty()) return L"A drive's root cannot be the package folder: add a folder to it.";
     for (wchar_t c : name) {
         if (c < L' ' || std::wstring_view(L"/:*?\"<>|").find(c) != std::wstring_view::npos) {
             return L"A folder name cannot contain any of the characters / : * ? \" < > |.";
@@ -83,9 +83,17 @@ void FrmARNew0::txtProject_Change() {
 }
 
 // The later pages all write into the package folder, so the wizard goes on only
-// once that folder exists.
+// once that folder exists, and only with a name that install.ini can record.
 void FrmARNew0::cmdNext_Click() {
+    if (txtPackage.text().empty()) {
+        IdkMessage(L"The package needs a name: type it into the Package Name box.",
+                   ui::BoxIcon::Warning);
+        return;
+    }
+    if (!FitsDescriptor(L"The package name", txtPackage.text())) return;
+    // A folder typed with a closing "\" is that folder.
     std::wstring folder = txtProject.text();
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
     std::wstring problem = folderProblem(folder);
     if (problem.empty()) {
         sys::Status made = sys::makeDir(folder);
@@ -97,6 +105,7 @@ void FrmARNew0::cmdNext_Click() {
             ui::BoxIcon::Warning);
         return;
     }
+    Builder.PackageFolder = folder;
     WriteIniString(InstallIniPath(), desc::Main, desc::Name, txtPackage.text());
     frmARNew1->show();
     unload();

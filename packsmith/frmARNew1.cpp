@@ -1,5 +1,7 @@
 #include "packsmith/frmARNew1.h"
 
+#include <utility>
+
 #include "common/Descriptor.h"
 #include "common/INIFuncs.h"
 #include "packsmith/IDK.h"
@@ -36,7 +38,15 @@ void FrmARNew1::cmdBrowse_Click() {
     frmARReadmeLocation->show();
 }
 
+// Nothing is written until every box can be recorded.
 void FrmARNew1::cmdNext_Click() {
+    const std::pair<const wchar_t*, ui::TextBox*> boxes[] = {{L"The copyright", &txtCopyright},
+                                                             {L"The author's name", &txtAName},
+                                                             {L"The web site", &txtAWWW},
+                                                             {L"The email address", &txtAEmail}};
+    for (const auto& [what, box] : boxes) {
+        if (!FitsDescriptor(what, box->text())) return;
+    }
     std::wstring ini = InstallIniPath();
     WriteIniString(ini, desc::Main, desc::Copyright, txtCopyright.text());
     WriteIniString(ini, desc::Main, desc::Author, txtAName.text());

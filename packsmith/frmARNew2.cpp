@@ -74,6 +74,7 @@ void FrmARNew2::cmdNext_Click() {
                    ui::BoxIcon::Warning);
         return;
     }
+    if (!FitsDescriptor(L"The readme delay", txtReadmeDelay.text())) return;
     WriteIniString(InstallIniPath(), desc::Main, desc::Timer, txtReadmeDelay.text());
     frmARNew3->show();
     hide();

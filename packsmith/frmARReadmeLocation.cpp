@@ -38,6 +38,7 @@ void FrmARReadmeLocation::cmdNext_Click() {
                    ui::BoxIcon::Information);
         return;
     }
+    if (!FitsDescriptor(L"The readme file name", name)) return;
     std::wstring source = File1.path() + L"\\" + name;
     sys::Status copied = CopyIntoPackage(source, name);
     if (!copied.ok()) {

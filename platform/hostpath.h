@@ -17,7 +17,6 @@ std::string driveRoot(wchar_t letter);
 // "C:\Games\MM2" -> root-of-C + "/Games/MM2". A path on an unmapped drive maps to
 // a place that does not exist, so every access to it fails as on a missing
 // drive. A path without a drive only has its separators turned.
-std::string toHost(std::string_view windowsPath);  // ANSI (Windows-1252) path
 std::string toHost(std::wstring_view windowsPath);
 
 }  // namespace hostpath

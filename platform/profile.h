@@ -1,7 +1,12 @@
-// The three private-profile functions the INI routines call. On Windows they are
-// the system's own; on other hosts the platform layer supplies functions with the
-// same names, signatures and behaviour (platform/host/profile.cpp), which take
-// Windows paths and map them through platform/hostpath.h.
+// The private-profile functions. The INI routines call the wide ones (the W
+// family), which take the path as wide text, so that a file in a folder named
+// outside the ANSI code page is found; the file itself stays 8-bit text in the
+// ANSI code page (only a file that starts with a UTF-16 or UTF-8 byte-order mark
+// is read and written in that form).
+// On Windows they are the system's own; on other hosts the platform layer
+// supplies functions with the same names, signatures and behaviour, the 8-bit
+// family (A) included (platform/host/profile.cpp), which take Windows paths and
+// map them through platform/hostpath.h.
 #pragma once
 
 #ifdef _WIN32
@@ -15,19 +20,25 @@ using INT = int;
 using BOOL = int;
 using LPCSTR = const char*;
 using LPSTR = char*;
+using LPCWSTR = const wchar_t*;
+using LPWSTR = wchar_t*;
 
 // Copies the value of `key` in section `app` of `file` (or `def` when the key is
 // missing) into `ret`, cut to fit `size` with its terminating zero; returns the
 // number of characters copied without the terminator. See the host source for the
 // cases with a null section or key.
+DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR ret, DWORD size,
+                               LPCWSTR file);
 DWORD GetPrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR ret, DWORD size,
                                LPCSTR file);
 
 // The decimal number at the start of the value (or hexadecimal after "0x"), 0
 // when there is none, `def` when the key is missing or its value empty.
+UINT GetPrivateProfileIntW(LPCWSTR app, LPCWSTR key, INT def, LPCWSTR file);
 UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT def, LPCSTR file);
 
 // Stores a value (a null `str` deletes the key, a null `key` the section); the
 // file is created when its folder exists. Returns nonzero on success.
+BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR str, LPCWSTR file);
 BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR str, LPCSTR file);
 #endif

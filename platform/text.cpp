@@ -26,10 +26,30 @@ std::wstring fromAnsi(std::string_view ansi) {
     return out;
 }
 
+std::wstring firstNotInAnsi(std::wstring_view wide) {
+    for (size_t i = 0; i < wide.size(); ++i) {
+        // A character outside the basic plane is a pair of units, and no ANSI
+        // code page holds it.
+        size_t units = (wide[i] >= 0xD800 && wide[i] < 0xDC00 && i + 1 < wide.size()) ? 2 : 1;
+        std::wstring_view c = wide.substr(i, units);
+        char bytes[8];
+        BOOL usedDefault = FALSE;
+        int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, c.data(), static_cast<int>(units),
+                                    bytes, sizeof bytes, nullptr, &usedDefault);
+        if (n <= 0 || usedDefault || fromAnsi(std::string_view(bytes, n)) != c) {
+            return std::wstring(c);
+        }
+        i += units - 1;
+    }
+    return {};
+}
+
 #else
 
 namespace {
-// Windows-1252's characters 0x80 to 0x9F; 0 where the code page has none.
+// Windows-1252's characters 0x80 to 0x9F; 0 where the code page has none, and
+// the byte then stands for the control character of the same number, both ways,
+// as on Windows.
 constexpr char16_t cp1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -46,7 +66,7 @@ std::string toAnsi(std::wstring_view wide) {
         }
         char mapped = '?';
         for (int i = 0; i < 32; ++i) {
-            if (cp1252High[i] != 0 && cp1252High[i] == static_cast<char16_t>(c)) {
+            if (cp1252High[i] != 0 ? cp1252High[i] == c : c == 0x80 + i) {
                 mapped = static_cast<char>(0x80 + i);
                 break;
             }
@@ -69,6 +89,15 @@ std::wstring fromAnsi(std::string_view ansi) {
         }
     }
     return out;
+}
+
+std::wstring firstNotInAnsi(std::wstring_view wide) {
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (fromAnsi(toAnsi(wide.substr(i, 1))) != wide.substr(i, 1)) {
+            return std::wstring(1, wide[i]);
+        }
+    }
+    return {};
 }
 
 #endif

@@ -13,6 +13,11 @@ namespace text {
 std::string toAnsi(std::wstring_view wide);
 std::wstring fromAnsi(std::string_view ansi);
 
+// The first character of `wide` that the ANSI code page cannot hold, so that
+// the text would not come back as it was from an 8-bit file (a character that
+// would only become a look-alike counts too); "" when it holds them all.
+std::wstring firstNotInAnsi(std::wstring_view wide);
+
 // UTF-8, for logs, transcripts and test output.
 std::string toUtf8(std::wstring_view wide);
 std::wstring fromUtf8(std::string_view utf8);

@@ -61,8 +61,4 @@ std::string toHost(std::wstring_view windowsPath) {
     return prefix + rest;
 }
 
-std::string toHost(std::string_view windowsPath) {
-    return toHost(text::fromAnsi(windowsPath));
-}
-
 }  // namespace hostpath

@@ -1,62 +1,75 @@
 // The private-profile functions of the host build, with Windows' behaviour in
 // every case the programs can meet. Each call reads the whole file into a small
-// model (sections of entries), answers from it or changes it, and writes the
-// whole file back from the model when something changed, as Windows does: blank
-// lines are dropped, names and values lose their surrounding blanks, lines end
-// in CR LF. The model keeps everything else of the file, comments included.
+// model (sections of entries, held as wide text), answers from it or changes it,
+// and writes the whole file back from the model when something changed, as
+// Windows does: blank lines are dropped, names and values lose their surrounding
+// blanks, lines end in CR LF. The model keeps everything else of the file,
+// comments included.
+//
+// A file is 8-bit text in the ANSI code page unless it starts with a byte-order
+// mark (UTF-16 little or big endian, or UTF-8), and it is written back in the
+// form it was read in; a new file is 8-bit text. The wide functions are the
+// real ones; the 8-bit functions convert their texts from and to the ANSI code
+// page around them, as Windows' do.
 #include "platform/profile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/hostpath.h"
+#include "platform/text.h"
 
 namespace {
 
 // A line of a section: "name=value", or a line without "=" (a comment, say),
 // which has a name but no value and is kept as it is.
 struct Entry {
-    std::string name;
-    std::optional<std::string> value;
+    std::wstring name;
+    std::optional<std::wstring> value;
 };
 
 struct Section {
-    std::string name;
+    std::wstring name;
     bool headed;  // false for the lines before the first section line
     std::vector<Entry> entries;
 };
 
+enum class Encoding { Ansi, Utf8, Utf16le, Utf16be };
+
 struct Profile {
+    Encoding encoding = Encoding::Ansi;
     std::vector<Section> sections;
 };
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+bool isBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f';
 }
 
-std::string_view trimLeft(std::string_view s) {
+std::wstring_view trimLeft(std::wstring_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     return s;
 }
 
-std::string_view trim(std::string_view s) {
+std::wstring_view trim(std::wstring_view s) {
     s = trimLeft(s);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-// Names match without regard to the case of ASCII letters; other 8-bit
-// letters must match exactly.
-bool sameName(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
+// Names match without regard to the case of ASCII letters; every other letter
+// must match exactly.
+bool sameName(std::wstring_view a, std::wstring_view b) {
+    auto lower = [](wchar_t c) {
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
 }
 
 std::optional<std::string> readFile(const std::string& path) {
@@ -71,45 +84,107 @@ std::optional<std::string> readFile(const std::string& path) {
     return bytes;
 }
 
+const std::string_view kUtf8Mark = "\xef\xbb\xbf";
+const std::string_view kUtf16leMark = "\xff\xfe";
+const std::string_view kUtf16beMark = "\xfe\xff";
+
+std::wstring decodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::wstring out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
+        auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
+        out += static_cast<wchar_t>(lo | (hi << 8));
+    }
+    return out;
+}
+
+std::string encodeUtf16(std::wstring_view text, bool bigEndian) {
+    std::string out;
+    for (wchar_t c : text) {
+        auto unit = static_cast<std::uint16_t>(c);
+        char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+// The file's text and the form it is in, told by its byte-order mark.
+std::wstring decode(std::string_view bytes, Encoding& encoding) {
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        encoding = Encoding::Utf8;
+        return text::fromUtf8(bytes.substr(kUtf8Mark.size()));
+    }
+    if (bytes.substr(0, kUtf16leMark.size()) == kUtf16leMark) {
+        encoding = Encoding::Utf16le;
+        return decodeUtf16(bytes.substr(kUtf16leMark.size()), false);
+    }
+    if (bytes.substr(0, kUtf16beMark.size()) == kUtf16beMark) {
+        encoding = Encoding::Utf16be;
+        return decodeUtf16(bytes.substr(kUtf16beMark.size()), true);
+    }
+    encoding = Encoding::Ansi;
+    return text::fromAnsi(bytes);
+}
+
+std::string encode(std::wstring_view text, Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Utf8:
+            return std::string(kUtf8Mark) + text::toUtf8(text);
+        case Encoding::Utf16le:
+            return std::string(kUtf16leMark) + encodeUtf16(text, false);
+        case Encoding::Utf16be:
+            return std::string(kUtf16beMark) + encodeUtf16(text, true);
+        case Encoding::Ansi:
+            break;
+    }
+    return text::toAnsi(text);
+}
+
 // Lines end at CR, LF or CR LF; blank lines carry nothing.
-Profile parse(std::string_view bytes) {
+Profile parse(std::wstring_view content) {
     Profile profile;
-    profile.sections.push_back({"", false, {}});
-    while (!bytes.empty()) {
-        std::size_t end = bytes.find_first_of("\r\n");
-        std::string_view line = trim(bytes.substr(0, end));
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    profile.sections.push_back({L"", false, {}});
+    while (!content.empty()) {
+        std::size_t end = content.find_first_of(L"\r\n");
+        std::wstring_view line = trim(content.substr(0, end));
+        content.remove_prefix(end == std::wstring_view::npos ? content.size() : end + 1);
         if (line.empty()) continue;
-        std::size_t close = line.rfind(']');
-        if (line.front() == '[' && close != std::string_view::npos) {
-            profile.sections.push_back({std::string(trim(line.substr(1, close - 1))), true, {}});
+        std::size_t close = line.rfind(L']');
+        if (line.front() == L'[' && close != std::wstring_view::npos) {
+            profile.sections.push_back({std::wstring(trim(line.substr(1, close - 1))), true, {}});
             continue;
         }
-        std::size_t eq = line.find('=');
-        Entry entry{std::string(trim(line.substr(0, eq))), std::nullopt};
-        if (eq != std::string_view::npos) entry.value = std::string(trim(line.substr(eq + 1)));
+        std::size_t eq = line.find(L'=');
+        Entry entry{std::wstring(trim(line.substr(0, eq))), std::nullopt};
+        if (eq != std::wstring_view::npos) entry.value = std::wstring(trim(line.substr(eq + 1)));
         profile.sections.back().entries.push_back(std::move(entry));
     }
     return profile;
 }
 
-std::optional<Profile> load(LPCSTR file) {
-    std::optional<std::string> bytes = readFile(hostpath::toHost(std::string_view(file)));
+std::optional<Profile> load(const std::wstring& file) {
+    std::optional<std::string> bytes = readFile(hostpath::toHost(file));
     if (!bytes) return std::nullopt;
-    return parse(*bytes);
+    Encoding encoding;
+    std::wstring content = decode(*bytes, encoding);
+    Profile profile = parse(content);
+    profile.encoding = encoding;
+    return profile;
 }
 
-bool save(const Profile& profile, LPCSTR file) {
-    std::string bytes;
+bool save(const Profile& profile, const std::wstring& file) {
+    std::wstring content;
     for (const Section& section : profile.sections) {
-        if (section.headed) bytes += "[" + section.name + "]\r\n";
+        if (section.headed) content += L"[" + section.name + L"]\r\n";
         for (const Entry& entry : section.entries) {
-            bytes += entry.name;
-            if (entry.value) bytes += "=" + *entry.value;
-            bytes += "\r\n";
+            content += entry.name;
+            if (entry.value) content += L"=" + *entry.value;
+            content += L"\r\n";
         }
     }
-    std::FILE* f = std::fopen(hostpath::toHost(std::string_view(file)).c_str(), "wb");
+    const std::string bytes = encode(content, profile.encoding);
+    std::FILE* f = std::fopen(hostpath::toHost(file).c_str(), "wb");
     if (!f) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
@@ -118,142 +193,189 @@ bool save(const Profile& profile, LPCSTR file) {
 // The first section or entry of that name: the caller's name counts without
 // its surrounding blanks.
 template <typename Items>
-auto findNamed(Items& items, std::string_view name) {
+auto findNamed(Items& items, std::wstring_view name) {
     name = trim(name);
     return std::find_if(items.begin(), items.end(),
                         [&](const auto& item) { return sameName(item.name, name); });
 }
 
+// The caller's buffer: wide, or 8-bit in the ANSI code page, one byte for each
+// character (the host's code page is a single-byte one).
+template <typename C>
+void store(C* out, std::wstring_view s) {
+    for (wchar_t c : s) {
+        if constexpr (sizeof(C) == 1) {
+            *out++ = text::toAnsi(std::wstring_view(&c, 1))[0];
+        } else {
+            *out++ = c;
+        }
+    }
+}
+
+// The wide functions fill the caller's buffer; the 8-bit ones convert what the
+// wide ones found, so they leave out the zeros that only end the wide copy.
+template <typename C>
+constexpr bool isWide = sizeof(C) > 1;
+
 // Copies a value into the caller's buffer, cut to fit with its zero. A value
 // in one pair of matching quotes loses them; Windows drops the closing quote
 // after the cut, so a buffer one short of the quoted text costs a character.
-DWORD copyValue(std::string_view value, LPSTR ret, DWORD size) {
+template <typename C>
+DWORD copyValue(std::wstring_view value, C* ret, DWORD size) {
     if (size == 0) return 0;
     bool quoted = false;
-    if (value.size() > 1 && (value.front() == '"' || value.front() == '\'') &&
+    if (value.size() > 1 && (value.front() == L'"' || value.front() == L'\'') &&
         value.back() == value.front()) {
         value.remove_prefix(1);
         quoted = true;
     }
     std::size_t n = std::min<std::size_t>(value.size(), size - 1);
-    std::memcpy(ret, value.data(), n);
+    store(ret, value.substr(0, n));
+    if (isWide<C>) ret[n] = 0;
     if (quoted && size >= value.size() && n > 0) --n;
-    ret[n] = '\0';
+    ret[n] = 0;
     return static_cast<DWORD>(n);
 }
 
 // The default loses trailing spaces (not tabs) before it is copied like a value.
-DWORD copyDefault(LPCSTR def, LPSTR ret, DWORD size) {
-    std::string_view text = def ? def : "";
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return copyValue(text, ret, size);
+template <typename C>
+DWORD copyDefault(std::wstring_view def, C* ret, DWORD size) {
+    while (!def.empty() && def.back() == L' ') def.remove_suffix(1);
+    return copyValue(def, ret, size);
 }
 
 // Names, each with its zero, and a second zero after the last. When they do not
 // all fit, the last one that starts is cut, ends in one zero, and the result is
-// size - 2, as Windows reports a cut list.
-DWORD copyNames(const std::vector<std::string_view>& names, LPSTR ret, DWORD size) {
+// size - 2, as Windows reports a cut list. The wide functions then fill the
+// buffer with a second zero: always in a list of sections, and in a list of keys
+// when part of the cut name is in it.
+enum class List { Sections, Keys };
+
+template <typename C>
+DWORD copyNames(const std::vector<std::wstring_view>& names, List list, C* ret, DWORD size) {
     if (size == 0) return 0;
     if (size <= 2 || names.empty()) {
-        ret[0] = '\0';
+        ret[0] = 0;
+        if (isWide<C> && size == 2 && !names.empty()) ret[1] = 0;
         return 0;
     }
-    LPSTR p = ret;
+    C* p = ret;
     std::size_t room = size - 1;
-    for (std::string_view name : names) {
+    for (std::wstring_view name : names) {
         if (name.size() + 1 >= room) {
-            std::memcpy(p, name.data(), room - 1);
-            p[room - 1] = '\0';
+            store(p, name.substr(0, room - 1));
+            p[room - 1] = 0;
+            if (isWide<C> && (list == List::Sections || room > 1)) ret[size - 1] = 0;
             return size - 2;
         }
-        std::memcpy(p, name.data(), name.size());
-        p[name.size()] = '\0';
+        store(p, name);
+        p[name.size()] = 0;
         p += name.size() + 1;
         room -= name.size() + 1;
     }
-    *p = '\0';
+    *p = 0;
     return static_cast<DWORD>(p - ret);
 }
 
 // The sections' names, leaving out the lines before the first section and
 // sections without a name.
-DWORD sectionNames(const std::optional<Profile>& profile, LPSTR ret, DWORD size) {
-    std::vector<std::string_view> names;
+template <typename C>
+DWORD sectionNames(const std::optional<Profile>& profile, C* ret, DWORD size) {
+    std::vector<std::wstring_view> names;
     if (profile) {
         for (const Section& section : profile->sections) {
             if (!section.name.empty()) names.push_back(section.name);
         }
     }
-    return copyNames(names, ret, size);
+    return copyNames(names, List::Sections, ret, size);
 }
 
 // The names of the section's entries that have a value and are not comments;
 // the default when not even part of one name fits.
-DWORD keyNames(const Section& section, LPCSTR def, LPSTR ret, DWORD size) {
-    std::vector<std::string_view> names;
+template <typename C>
+DWORD keyNames(const Section& section, std::wstring_view def, C* ret, DWORD size) {
+    std::vector<std::wstring_view> names;
     for (const Entry& entry : section.entries) {
-        if (entry.value && (entry.name.empty() || entry.name.front() != ';')) {
+        if (entry.value && (entry.name.empty() || entry.name.front() != L';')) {
             names.push_back(entry.name);
         }
     }
-    DWORD n = copyNames(names, ret, size);
+    DWORD n = copyNames(names, List::Keys, ret, size);
     return n == 0 ? copyDefault(def, ret, size) : n;
 }
 
-}  // namespace
+// A text argument that may be missing (a null pointer).
+using Arg = std::optional<std::wstring>;
 
-DWORD GetPrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR ret, DWORD size,
-                               LPCSTR file) {
+Arg wide(LPCWSTR s) {
+    return s ? Arg(s) : std::nullopt;
+}
+
+Arg wide(LPCSTR s) {
+    return s ? Arg(text::fromAnsi(s)) : std::nullopt;
+}
+
+// The default of a read whose file or section is missing. Asked for the keys of
+// a missing section with no default, the wide functions give an empty list.
+template <typename C>
+DWORD missingDefault(const Arg& key, const Arg& def, C* ret, DWORD size) {
+    DWORD n = copyDefault(def ? std::wstring_view(*def) : std::wstring_view(), ret, size);
+    if (isWide<C> && !key && !def && size >= 2) ret[1] = 0;
+    return n;
+}
+
+template <typename C>
+DWORD readString(const Arg& app, const Arg& key, const Arg& def, C* ret, DWORD size,
+                 const Arg& file) {
     if (!ret || !file) return 0;
-    std::optional<Profile> profile = load(file);
+    std::optional<Profile> profile = load(*file);
+    const std::wstring_view defText = def ? std::wstring_view(*def) : std::wstring_view();
     if (!app) return sectionNames(profile, ret, size);
-    if (!profile) return copyDefault(def, ret, size);
-    auto section = findNamed(profile->sections, app);
-    if (section == profile->sections.end()) return copyDefault(def, ret, size);
-    if (!key) return keyNames(*section, def, ret, size);
-    auto entry = findNamed(section->entries, key);
-    if (entry == section->entries.end() || !entry->value) return copyDefault(def, ret, size);
+    if (!profile) return missingDefault(key, def, ret, size);
+    auto section = findNamed(profile->sections, *app);
+    if (section == profile->sections.end()) return missingDefault(key, def, ret, size);
+    if (!key) return keyNames(*section, defText, ret, size);
+    auto entry = findNamed(section->entries, *key);
+    if (entry == section->entries.end() || !entry->value) return copyDefault(defText, ret, size);
     return copyValue(*entry->value, ret, size);
 }
 
-UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT def, LPCSTR file) {
+UINT readInt(const Arg& app, const Arg& key, INT def, const Arg& file) {
     // Windows reads the value into a buffer of this size, so digits beyond its
     // 29th character are not seen.
-    char buf[30];
-    if (GetPrivateProfileStringA(app, key, "", buf, sizeof buf, file) == 0) {
-        return static_cast<UINT>(def);
-    }
-    const char* p = buf;
+    wchar_t buf[30];
+    if (readString(app, key, std::wstring(), buf, 30, file) == 0) return static_cast<UINT>(def);
+    const wchar_t* p = buf;
     while (isBlank(*p)) ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
+    const bool negative = *p == L'-';
+    if (*p == L'-' || *p == L'+') ++p;
     // Arithmetic wraps at 32 bits, as Windows' does.
     std::uint32_t n = 0;
-    if (p[0] == '0' && p[1] == 'x') {
+    if (p[0] == L'0' && p[1] == L'x') {
         for (p += 2;; ++p) {
             std::uint32_t digit;
-            if (*p >= '0' && *p <= '9') {
-                digit = *p - '0';
-            } else if (*p >= 'a' && *p <= 'f') {
-                digit = *p - 'a' + 10;
-            } else if (*p >= 'A' && *p <= 'F') {
-                digit = *p - 'A' + 10;
+            if (*p >= L'0' && *p <= L'9') {
+                digit = static_cast<std::uint32_t>(*p - L'0');
+            } else if (*p >= L'a' && *p <= L'f') {
+                digit = static_cast<std::uint32_t>(*p - L'a' + 10);
+            } else if (*p >= L'A' && *p <= L'F') {
+                digit = static_cast<std::uint32_t>(*p - L'A' + 10);
             } else {
                 break;
             }
             n = n * 16 + digit;
         }
     } else {
-        for (; *p >= '0' && *p <= '9'; ++p) n = n * 10 + static_cast<std::uint32_t>(*p - '0');
+        for (; *p >= L'0' && *p <= L'9'; ++p) n = n * 10 + static_cast<std::uint32_t>(*p - L'0');
     }
     return negative ? 0u - n : n;
 }
 
-BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR str, LPCSTR file) {
+BOOL writeString(const Arg& app, const Arg& key, const Arg& str, const Arg& file) {
     if (!app || !file) return 0;
-    std::optional<Profile> loaded = load(file);
-    Profile profile = loaded ? std::move(*loaded) : parse("");
-    auto section = findNamed(profile.sections, app);
+    std::optional<Profile> loaded = load(*file);
+    Profile profile = loaded ? std::move(*loaded) : parse(L"");
+    auto section = findNamed(profile.sections, *app);
 
     if (!key || !str) {
         // Deleting what is not there changes nothing, and creates no file.
@@ -261,26 +383,54 @@ BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR str, LPCSTR file)
         if (!key) {
             profile.sections.erase(section);
         } else {
-            auto entry = findNamed(section->entries, key);
+            auto entry = findNamed(section->entries, *key);
             if (entry == section->entries.end()) return 1;
             section->entries.erase(entry);
         }
-        return save(profile, file) ? 1 : 0;
+        return save(profile, *file) ? 1 : 0;
     }
 
     // New names and values keep their trailing blanks until the file is read again.
-    const std::string value(trimLeft(str));
+    const std::wstring value(trimLeft(*str));
     if (section == profile.sections.end()) {
-        profile.sections.push_back({std::string(trimLeft(app)), true, {}});
+        profile.sections.push_back({std::wstring(trimLeft(*app)), true, {}});
         section = profile.sections.end() - 1;
     }
-    auto entry = findNamed(section->entries, key);
+    auto entry = findNamed(section->entries, *key);
     if (entry == section->entries.end()) {
-        section->entries.push_back({std::string(trimLeft(key)), value});
+        section->entries.push_back({std::wstring(trimLeft(*key)), value});
     } else if (loaded && entry->value == value) {
         return 1;  // the file already says so: Windows leaves it untouched
     } else {
         entry->value = value;
     }
-    return save(profile, file) ? 1 : 0;
+    return save(profile, *file) ? 1 : 0;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR ret, DWORD size,
+                               LPCWSTR file) {
+    return readString(wide(app), wide(key), wide(def), ret, size, wide(file));
+}
+
+DWORD GetPrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR ret, DWORD size,
+                               LPCSTR file) {
+    return readString(wide(app), wide(key), wide(def), ret, size, wide(file));
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR app, LPCWSTR key, INT def, LPCWSTR file) {
+    return readInt(wide(app), wide(key), def, wide(file));
+}
+
+UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT def, LPCSTR file) {
+    return readInt(wide(app), wide(key), def, wide(file));
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR str, LPCWSTR file) {
+    return writeString(wide(app), wide(key), wide(str), wide(file));
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR str, LPCSTR file) {
+    return writeString(wide(app), wide(key), wide(str), wide(file));
 }

@@ -93,6 +93,13 @@ void BuilderTest::thenQuit() {
         "quit", [] { return createPage() == nullptr; }, [] { ui::endProgram(); });
 }
 
+void BuilderTest::newRun(headless::Session& run) {
+    run.mapDrive(L'C', root);
+    run.setExeFolder(Kit);
+    run.setCurrentFolder(Kit);
+    Builder = BuilderState{};
+}
+
 void BuilderTest::writeFile(const std::wstring& path, const std::string& bytes) {
     fs::path p = s.host(path);
     fs::create_directories(p.parent_path());

@@ -33,6 +33,9 @@ protected:
     // Adds a last step that ends the builder once the steps before it are done and
     // no copy is running.
     void thenQuit();
+    // Readies `run` as another start of the builder on the same machine, for the
+    // next case of a table.
+    void newRun(headless::Session& run);
 
     // Files on drive C:, by Windows path.
     void writeFile(const std::wstring& path, const std::string& bytes);

@@ -46,10 +46,7 @@ TEST_F(BuilderTest, ThePageOpensWithThePackageNamedInTheDefaultFolder) {
         std::filesystem::remove_all(s.host(L"C:\\Kit\\New Project Folder"));
         if (c.ini) writeFile(L"C:\\Kit\\New Project Folder\\install.ini", c.ini);
         headless::Session run;
-        run.mapDrive(L'C', root);
-        run.setExeFolder(Kit);
-        run.setCurrentFolder(Kit);
-        Builder = BuilderState{};
+        newRun(run);
         std::wstring name, folder, state;
         run.onForm(page0, [&](ui::Form&) {
             name = frmARNew0->txtPackage.text();
@@ -134,16 +131,12 @@ TEST_F(BuilderTest, NextExplainsAFolderThatCannotBeCreatedAndStays) {
         {L"LPT9", L"reserved"},
         {L"Cabs.", L"cannot end with a dot or a blank"},
         {L"Cabs ", L"cannot end with a dot or a blank"},
-        {L"", L"The package needs a name"},
         {L"Taken", L"a file has that name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.name));
         headless::Session run;
-        run.mapDrive(L'C', root);
-        run.setExeFolder(Kit);
-        run.setCurrentFolder(Kit);
-        Builder = BuilderState{};
+        newRun(run);
         bool stayed = false;
         run.onForm(page0, [&](ui::Form&) {
             typeInto(frmARNew0->txtPackage, L"x");  // so that deleting it is a change
@@ -170,16 +163,78 @@ TEST_F(BuilderTest, NextExplainsAFolderThatCannotBeCreatedAndStays) {
     EXPECT_FALSE(folderExists(L"C:\\Kit\\CON"));
 }
 
-TEST_F(BuilderTest, AFolderTypedWithoutADriveIsRefused) {
-    s.onForm(page0, [](ui::Form&) {
-        typeInto(frmARNew0->txtPackage, L"Cabs");
-        typeInto(frmARNew0->txtProject, L"Cabs");
-        frmARNew0->cmdNext.click();
-        EXPECT_EQ(page1(), nullptr);
-    });
-    s.answer(BoxAnswer::OK, L"must be a full path");
-    thenQuit();
-    runBuilder();
+// A package without a name would install as '' and be built in whatever folder
+// the box names, so Next asks for the name first, on a fresh start as well as
+// after the name was deleted; nothing is created or written.
+TEST_F(BuilderTest, NextWithoutANameAsksForItAndStays) {
+    for (bool typedThenDeleted : {false, true}) {
+        SCOPED_TRACE(typedThenDeleted ? "name deleted" : "fresh start");
+        headless::Session run;
+        newRun(run);
+        bool stayed = false;
+        run.onForm(page0, [&](ui::Form&) {
+            if (typedThenDeleted) {
+                typeInto(frmARNew0->txtPackage, L"Cabs");
+                typeInto(frmARNew0->txtPackage, L"");
+            }
+            frmARNew0->cmdNext.click();
+            stayed = page0() && frmARNew0->visible() && !page1();
+            ui::endProgram();
+        });
+        run.answer(BoxAnswer::OK, L"The package needs a name: type it into the Package Name box.");
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(run.boxes().size(), 1u);
+        EXPECT_EQ(run.boxes()[0].box.title, L"Quillet IDK");
+        EXPECT_EQ(run.boxes()[0].box.icon, ui::BoxIcon::Warning);
+    }
+    EXPECT_FALSE(folderExists(L"C:\\Kit\\New Project Folder"));
+    EXPECT_FALSE(folderExists(L"C:\\Kit\\Cabs"));
+}
+
+// A folder typed by hand is that folder, also with a closing "\" and when the
+// ANSI code page cannot hold its name; one without a drive, or a drive's root, is
+// refused with the reason.
+TEST_F(BuilderTest, ATypedFolderIsTheFolderItNamesOrIsRefusedWithTheReason) {
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* folder;  // where the package is built; null: refused
+        const wchar_t* why;
+    } cases[] = {
+        {L"C:\\Source\\Cab Package\\", L"C:\\Source\\Cab Package", nullptr},
+        {L"C:\\Source\\Cab Package\\\\", L"C:\\Source\\Cab Package", nullptr},
+        {L"C:\\\u041f\u0430\u043a\u0435\u0442", L"C:\\\u041f\u0430\u043a\u0435\u0442", nullptr},
+        {L"C:\\\uff50\uff4b\uff47\\", L"C:\\\uff50\uff4b\uff47", nullptr},
+        {L"Cabs", nullptr, L"must be a full path"},
+        {L"C:\\", nullptr, L"A drive's root cannot be the package folder"},
+        {L"C:\\\\", nullptr, L"A drive's root cannot be the package folder"},
+    };
+    std::filesystem::create_directories(s.host(L"C:\\pkg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.typed));
+        headless::Session run;
+        newRun(run);
+        frmARNew1.reset();
+        bool wentOn = false;
+        run.onForm(page0, [&](ui::Form&) {
+            typeInto(frmARNew0->txtPackage, L"Cabs");
+            typeInto(frmARNew0->txtProject, c.typed);
+            frmARNew0->cmdNext.click();
+            wentOn = page1() != nullptr;
+            ui::endProgram();
+        });
+        if (c.why) run.answer(BoxAnswer::OK, c.why);
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_EQ(run.boxes().size(), c.why ? 1u : 0u);
+        EXPECT_EQ(wentOn, c.folder != nullptr);
+        if (!c.folder) continue;
+        EXPECT_EQ(Builder.PackageFolder, c.folder);
+        EXPECT_EQ(ini(std::wstring(c.folder) + L"\\install.ini", L"install.ini", L"Name"), L"Cabs");
+    }
+    EXPECT_FALSE(fileExists(L"C:\\pkg\\install.ini"));
+    EXPECT_FALSE(fileExists(L"C:\\install.ini"));
 }
 
 }  // namespace

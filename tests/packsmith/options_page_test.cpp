@@ -105,10 +105,7 @@ TEST_F(BuilderTest, NextWritesTheDelayExactlyAsTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
         headless::Session run;
-        run.mapDrive(L'C', root);
-        run.setExeFolder(Kit);
-        run.setCurrentFolder(Kit);
-        Builder = BuilderState{};
+        newRun(run);
         run.onForm(page0, [&](ui::Form&) {
             toOptions();
             typeInto(frmARNew2->txtReadmeDelay, c.typed);
@@ -153,10 +150,7 @@ TEST_F(BuilderTest, TheExampleCountsTheDelayDownAndGivesTheButtonBack) {
     for (int delay : {3, 30}) {
         SCOPED_TRACE(delay);
         headless::Session run;
-        run.mapDrive(L'C', root);
-        run.setExeFolder(Kit);
-        run.setCurrentFolder(Kit);
-        Builder = BuilderState{};
+        newRun(run);
         int64_t startedAt = -1, enabledAt = -1;
         std::vector<int> values;
         run.onForm(page0, [&](ui::Form&) {
@@ -213,10 +207,7 @@ TEST_F(BuilderTest, StartExampleExplainsADelayThatIsNotOneToNinetyNine) {
     for (const wchar_t* typed : {L"", L"ab", L"0", L"-5", L"5x"}) {
         SCOPED_TRACE(std::string(typed, typed + wcslen(typed)));
         headless::Session run;
-        run.mapDrive(L'C', root);
-        run.setExeFolder(Kit);
-        run.setCurrentFolder(Kit);
-        Builder = BuilderState{};
+        newRun(run);
         run.onForm(page0, [&](ui::Form&) {
             toOptions();
             typeInto(frmARNew2->txtReadmeDelay, typed);

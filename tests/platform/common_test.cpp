@@ -117,6 +117,24 @@ TEST_F(IniFuncs, TextCrossesAsTheAnsiCodePage) {
     EXPECT_NE(bytes.find("Jos\xe9 M\xfcller"), std::string::npos);
 }
 
+// The path crosses as wide text: a folder named outside the ANSI code page is
+// that folder, and never a look-alike of it in the code page.
+TEST_F(IniFuncs, AFolderNamedOutsideTheCodePageIsThatFolder) {
+    fs::create_directories(s.host(L"C:\\pkg"));
+    writeFile(L"C:\\pkg\\install.ini", "[install.ini]\r\nName=Other\r\n");
+    for (const wchar_t* folder :
+         {L"C:\\\u041f\u0430\u043a\u0435\u0442", L"C:\\\uff50\uff4b\uff47"}) {
+        SCOPED_TRACE(text::toUtf8(folder));
+        const std::wstring path = std::wstring(folder) + L"\\install.ini";
+        fs::create_directories(s.host(folder));
+        writeFile(path, "[install.ini]\r\nName=Caf\xe9 \x80\r\n");
+        EXPECT_EQ(ReadIniString(path, L"install.ini", L"Name", L""), L"Caf\u00e9 \u20ac");
+        WriteIniString(path, L"install.ini", L"Author", L"J. Doe");
+        EXPECT_EQ(ReadIniString(path, L"install.ini", L"Author", L""), L"J. Doe");
+    }
+    EXPECT_EQ(ReadIniString(L"C:\\pkg\\install.ini", L"install.ini", L"Author", L"none"), L"none");
+}
+
 TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
     headless::Session s;
     s.answer(ui::BoxAnswer::OK);

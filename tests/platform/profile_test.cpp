@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -205,6 +206,36 @@ TEST_F(ProfileTest, ReadAfterWriteSeesTheValue) {
     char buf[16];
     DWORD n = GetPrivateProfileStringA("files", "file1", "", buf, sizeof buf, "C:\\f.ini");
     EXPECT_EQ(std::string(buf, n), "b.ar");
+}
+
+// The wide functions take the path whole, and keep a file in the form it is in:
+// 8-bit text in the ANSI code page (also for a new file), or UTF-16.
+TEST_F(ProfileTest, WideFunctionsKeepTheFileInItsForm) {
+    struct Case {
+        const char* what;
+        const char* start;  // null: no file
+        std::string expected;
+    } cases[] = {
+        {"a new file is 8-bit", nullptr, "[A]\r\nk=caf\xe9 ?\r\n"},
+        {"an 8-bit file stays 8-bit", "[A]\r\nk=1\r\n", "[A]\r\nk=caf\xe9 ?\r\n"},
+        {"a UTF-16 file stays UTF-16", "\xff\xfe[\0A\0]\0\r\0\n\0",
+         std::string("\xff\xfe[\0A\0]\0\r\0\n\0k\0=\0c\0a\0f\0\xe9\0 \0\x22\x04\r\0\n\0", 32)},
+    };
+    std::filesystem::create_directories(root_ + "/\xd0\x9f\xd0\xb0\xd0\xba\xd0\xb5\xd1\x82");
+    const std::wstring file = L"C:\\\u041f\u0430\u043a\u0435\u0442\\w.ini";
+    const std::string raw = "\xd0\x9f\xd0\xb0\xd0\xba\xd0\xb5\xd1\x82/w.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(root_ + "/" + raw);
+        if (c.start)
+            put(raw, std::string(c.start, c.start[0] == '\xff' ? 12 : std::strlen(c.start)));
+        EXPECT_NE(WritePrivateProfileStringW(L"A", L"k", L"caf\u00e9 \u0422", file.c_str()), 0);
+        EXPECT_EQ(contents(raw), c.expected);
+        wchar_t buf[16];
+        DWORD n = GetPrivateProfileStringW(L"a", L"K", L"", buf, 16, file.c_str());
+        EXPECT_EQ(std::wstring(buf, n),
+                  c.expected[0] == '\xff' ? L"caf\u00e9 \u0422" : L"caf\u00e9 ?");
+    }
 }
 
 TEST_F(ProfileTest, WriteFailsWithoutItsFolderOrDrive) {

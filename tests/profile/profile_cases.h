@@ -1,31 +1,54 @@
 // The cases of the private-profile comparison: one fixed list of reads, number
-// reads and write sequences, run against whichever GetPrivateProfileStringA,
-// GetPrivateProfileIntA and WritePrivateProfileStringA the including program is
-// linked with (the host build's, or Windows' own under Wine). Every case prints
-// one line, and each write sequence the bytes of the file it leaves, so two runs
-// agree exactly when the two sets of functions behave alike.
+// reads and write sequences, run against whichever private-profile functions the
+// including program is linked with (the host build's, or Windows' own under
+// Wine): once through the 8-bit functions (the A family), once through the wide
+// ones (the W family) in a folder named outside the ANSI code page, and then the
+// cases of wide names and values and of files in UTF-16 or UTF-8. Every case
+// prints one line, and each write sequence the bytes of the file it leaves, so
+// two runs agree exactly when the two sets of functions behave alike.
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/profile.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+
+#include "platform/text.h"
+#endif
+
 namespace profilecases {
 
-// Where the cases keep their files: `win` is the folder as the profile functions
-// see it (a Windows path), `raw` the same folder as fopen sees it.
-struct Folder {
-    std::string win;
-    std::string raw;
-    char rawSeparator;
+// 8-bit text in the ANSI code page as wide text, as Windows' conversions give it.
+inline std::wstring widen(const std::string& ansi) {
+#ifdef _WIN32
+    std::wstring out(ansi.size(), L'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), out.data(),
+                                static_cast<int>(out.size()));
+    out.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return out;
+#else
+    return text::fromAnsi(ansi);
+#endif
+}
 
-    std::string winFile(const std::string& name) const { return win + "\\" + name; }
-    std::string rawFile(const std::string& name) const { return raw + rawSeparator + name; }
+// Where the cases keep their files: `win` is the folder as the profile functions
+// see it (a Windows path), `raw` the same folder as the runner's own file calls
+// see it, with `rawSeparator` between folder and name.
+struct Folder {
+    std::wstring win;
+    std::wstring raw;
+    wchar_t rawSeparator;
 };
 
-// A text argument that may be a null pointer.
+// A text argument that may be a null pointer: 8-bit text in the ANSI code page,
+// given to the W family as the wide text it stands for.
 struct Arg {
     bool null = false;
     std::string text;
@@ -35,6 +58,9 @@ struct Arg {
     const char* get() const { return null ? nullptr : text.c_str(); }
 };
 inline const Arg kNull{nullptr};
+
+// A wide text argument that may be a null pointer.
+using WArg = std::optional<std::wstring>;
 
 // Bytes as one printable line: controls, 8-bit bytes and the backslash escaped.
 inline std::string show(const std::string& bytes) {
@@ -51,8 +77,31 @@ inline std::string show(const std::string& bytes) {
     return out;
 }
 
+// Wide text as one printable line: everything but printable ASCII escaped.
+inline std::string show(const std::wstring& wide) {
+    std::string out;
+    for (wchar_t c : wide) {
+        if (c >= 0x20 && c < 0x7f && c != L'\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[12];
+            std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(c));
+            out += hex;
+        }
+    }
+    return out;
+}
+
 inline std::string showArg(const Arg& a) {
     return a.null ? "(null)" : "\"" + show(a.text) + "\"";
+}
+
+inline std::string showArg(const WArg& a) {
+    return a ? "\"" + show(*a) + "\"" : "(null)";
+}
+
+inline std::wstring ascii(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
 }
 
 // A value of `n` characters that shows where it was cut.
@@ -66,8 +115,20 @@ class Runner {
 public:
     Runner(Folder folder, std::FILE* out) : folder_(std::move(folder)), out_(out) {}
 
+    // From here on the cases run through the W family, in the subfolder
+    // `subfolder` (made here) of the folder.
+    void useWide(const std::wstring& subfolder) {
+        wide_ = true;
+        sub_ = subfolder + L"\\";
+#ifdef _WIN32
+        CreateDirectoryW((folder_.raw + L"\\" + subfolder).c_str(), nullptr);
+#else
+        mkdir(text::toUtf8(folder_.raw + folder_.rawSeparator + subfolder).c_str(), 0777);
+#endif
+    }
+
     void putFile(const std::string& name, const std::string& bytes) const {
-        std::FILE* f = std::fopen(folder_.rawFile(name).c_str(), "wb");
+        std::FILE* f = open(ascii(name), L"wb");
         if (!f) return;
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
@@ -75,7 +136,7 @@ public:
 
     // The file's bytes, one output line per line of the file.
     void printFile(const std::string& name) {
-        std::FILE* f = std::fopen(folder_.rawFile(name).c_str(), "rb");
+        std::FILE* f = open(ascii(name), L"rb");
         if (!f) {
             line("  file: (none)");
             return;
@@ -94,39 +155,99 @@ public:
         line("  file: " + std::to_string(bytes.size()) + " bytes");
     }
 
-    // The buffer is filled with '#' first, so the line shows every byte written:
-    // the result and the buffer up to two bytes past it.
+    // The buffer is filled with '#' first, so the line shows every unit written:
+    // the result and the buffer up to two units past it.
     void read(const std::string& file, const Arg& app, const Arg& key, const Arg& def,
               unsigned size) {
+        if (wide_) {
+            readWide(file, wide(app), wide(key), wide(def), size);
+            return;
+        }
         std::vector<char> buf(size + 4, '#');
         DWORD n = GetPrivateProfileStringA(app.get(), key.get(), def.get(), buf.data(), size,
-                                           folder_.winFile(file).c_str());
+                                           ansiFile(file).c_str());
         std::size_t shown = std::min<std::size_t>(size, static_cast<std::size_t>(n) + 2);
         line("str " + file + " " + showArg(app) + " " + showArg(key) + " def=" + showArg(def) +
              " size=" + std::to_string(size) + " => " + std::to_string(n) + " [" +
              show(std::string(buf.data(), shown)) + "]");
     }
 
+    void readWide(const std::string& file, const WArg& app, const WArg& key, const WArg& def,
+                  unsigned size) {
+        std::vector<wchar_t> buf(size + 4, L'#');
+        DWORD n = GetPrivateProfileStringW(get(app), get(key), get(def), buf.data(), size,
+                                           wideFile(file).c_str());
+        std::size_t shown = std::min<std::size_t>(size, static_cast<std::size_t>(n) + 2);
+        line("wstr " + file + " " + showArg(app) + " " + showArg(key) + " def=" + showArg(def) +
+             " size=" + std::to_string(size) + " => " + std::to_string(n) + " [" +
+             show(std::wstring(buf.data(), shown)) + "]");
+    }
+
     void readInt(const std::string& file, const Arg& app, const Arg& key, int def) {
-        UINT n = GetPrivateProfileIntA(app.get(), key.get(), def, folder_.winFile(file).c_str());
-        line("int " + file + " " + showArg(app) + " " + showArg(key) +
-             " def=" + std::to_string(def) + " => " +
+        UINT n = wide_ ? GetPrivateProfileIntW(get(wide(app)), get(wide(key)), def,
+                                               wideFile(file).c_str())
+                       : GetPrivateProfileIntA(app.get(), key.get(), def, ansiFile(file).c_str());
+        line(std::string(wide_ ? "wint " : "int ") + file + " " + showArg(app) + " " +
+             showArg(key) + " def=" + std::to_string(def) + " => " +
              std::to_string(static_cast<long long>(static_cast<INT>(n))));
     }
 
     void write(const std::string& file, const Arg& app, const Arg& key, const Arg& value) {
-        BOOL ok = WritePrivateProfileStringA(app.get(), key.get(), value.get(),
-                                             folder_.winFile(file).c_str());
+        if (wide_) {
+            writeWide(file, wide(app), wide(key), wide(value));
+            return;
+        }
+        BOOL ok =
+            WritePrivateProfileStringA(app.get(), key.get(), value.get(), ansiFile(file).c_str());
         line("put " + file + " " + showArg(app) + " " + showArg(key) + " " + showArg(value) +
              " => " + (ok ? "ok" : "failed"));
     }
 
-    void line(const std::string& s) { std::fprintf(out_, "%04d %s\n", ++count_, s.c_str()); }
+    void writeWide(const std::string& file, const WArg& app, const WArg& key, const WArg& value) {
+        BOOL ok =
+            WritePrivateProfileStringW(get(app), get(key), get(value), wideFile(file).c_str());
+        line("wput " + file + " " + showArg(app) + " " + showArg(key) + " " + showArg(value) +
+             " => " + (ok ? "ok" : "failed"));
+    }
+
+    void line(const std::string& s) {
+        std::fprintf(out_, "%04d %s\n", ++count_, s.c_str());
+    }
 
 private:
+    static WArg wide(const Arg& a) {
+        return a.null ? WArg() : WArg(widen(a.text));
+    }
+    static const wchar_t* get(const WArg& a) {
+        return a ? a->c_str() : nullptr;
+    }
+
+    std::wstring wideFile(const std::string& name) const {
+        return folder_.win + L"\\" + sub_ + ascii(name);
+    }
+    // The 8-bit functions run only in the folder itself, whose name is ASCII.
+    std::string ansiFile(const std::string& name) const {
+        std::wstring path = wideFile(name);
+        return std::string(path.begin(), path.end());
+    }
+
+    std::FILE* open(const std::wstring& name, const wchar_t* mode) const {
+        std::wstring path = folder_.raw + folder_.rawSeparator + sub_ + name;
+#ifdef _WIN32
+        return _wfopen(path.c_str(), mode);
+#else
+        for (wchar_t& c : path) {
+            if (c == L'\\') c = folder_.rawSeparator;
+        }
+        return std::fopen(text::toUtf8(path).c_str(), text::toUtf8(mode).c_str());
+#endif
+    }
+
     Folder folder_;
     std::FILE* out_;
     int count_ = 0;
+    bool wide_ = false;
+    std::wstring sub_;
 };
 
 // The lines of the reading file; joined with each of the line ends below.
@@ -290,6 +411,12 @@ inline void listCases(Runner& r) {
     r.read("absent.ini", kNull, "a", "dflt", 255);
     r.read("absent.ini", "One", kNull, "dflt", 255);
     r.read("absent.ini", "One", kNull, kNull, 255);
+    for (unsigned size : {1u, 2u, 3u}) r.read("absent.ini", "One", kNull, kNull, size);
+    for (const char* section : {"Empty", "Comments", "Nowhere"}) {
+        r.read("list2.ini", section, kNull, kNull, 255);
+    }
+    r.read("list.ini", "One", kNull, kNull, 3);
+    r.read("list.ini", "Two", kNull, kNull, 255);
 }
 
 inline void numberCases(Runner& r) {
@@ -487,7 +614,82 @@ inline void writeCases(Runner& r) {
     r.write("", "A", "x", "1");
 }
 
+// Names and values outside the ANSI code page, and files that are not 8-bit
+// text: which form a file is read and written in, and what each family sees.
+inline void wideCases(Runner& r) {
+    const std::wstring cyr = L"\u0422\u0430\u043a\u0441\u0456";  // five Cyrillic letters
+    const std::wstring wideLatin = L"\uff50\uff4b\uff47";        // full-width letters
+    const std::wstring latin = L"caf\u00e9 \u20ac";              // held by the code page
+
+    // A new file is 8-bit text: held characters as their bytes, others as "?".
+    r.line("sequence wide1.ini (no file)");
+    r.writeWide("wide1.ini", L"install.ini", L"Name", latin);
+    r.writeWide("wide1.ini", L"install.ini", L"Readme", cyr + L".rtf");
+    r.writeWide("wide1.ini", cyr, cyr, L"v");
+    r.readWide("wide1.ini", L"install.ini", L"Name", L"dflt", 255);
+    r.readWide("wide1.ini", L"install.ini", L"Readme", L"dflt", 255);
+    r.readWide("wide1.ini", cyr, cyr, L"dflt", 255);
+    r.readWide("wide1.ini", L"?????", L"?????", L"dflt", 255);
+    r.readWide("wide1.ini", L"install.ini", L"Missing", cyr, 255);
+    r.read("wide1.ini", "install.ini", "Name", "dflt", 255);
+    r.printFile("wide1.ini");
+
+    // A file in UTF-16 (little or big endian, with its mark) stays UTF-16 and
+    // holds every character; names match without regard to ASCII case only.
+    const std::string le = std::string("\xff\xfe", 2) +
+                           std::string("[\0S\0]\0\r\0\n\0k\0=\0\x22\x04\x30\x04\r\0\n\0", 22);
+    const std::string be = std::string("\xfe\xff", 2) +
+                           std::string("\0[\0S\0]\0\r\0\n\0k\0=\x04\x22\x04\x30\0\r\0\n", 22);
+    for (const auto& [name, bytes] : {std::pair{"utf16le.ini", le}, std::pair{"utf16be.ini", be}}) {
+        r.line(std::string("sequence ") + name + " from \"" + show(bytes) + "\"");
+        r.putFile(name, bytes);
+        r.readWide(name, L"s", L"K", L"dflt", 255);
+        r.read(name, "S", "k", "dflt", 255);
+        r.writeWide(name, L"S", L"k", cyr);
+        r.writeWide(name, cyr, L"K\u00e9", wideLatin);
+        r.readWide(name, cyr, L"k\u00e9", L"dflt", 255);
+        r.readWide(name, cyr, L"K\u00c9", L"dflt", 255);
+        r.write(name, "S", "a", "caf\xe9");
+        r.readWide(name, L"S", L"a", L"dflt", 255);
+        r.printFile(name);
+    }
+
+    // A file that starts with the UTF-8 mark.
+    const std::string utf8 = "\xef\xbb\xbf[S]\r\nk=\xd0\xa2\xd0\xb0\r\n";
+    r.line("sequence utf8.ini from \"" + show(utf8) + "\"");
+    r.putFile("utf8.ini", utf8);
+    r.readWide("utf8.ini", L"S", L"k", L"dflt", 255);
+    r.read("utf8.ini", "S", "k", "dflt", 255);
+    r.writeWide("utf8.ini", L"S", L"n", cyr);
+    r.readWide("utf8.ini", L"S", L"n", L"dflt", 255);
+    r.printFile("utf8.ini");
+
+    // The code page's own 8-bit characters, and its five unassigned bytes.
+    r.line("sequence high.ini (no file)");
+    r.write("high.ini", "A", "h", "\x80\x81\x8d\x8f\x90\x9d\x9f\xe9\xff");
+    r.read("high.ini", "A", "h", "dflt", 255);
+    r.readWide("high.ini", L"A", L"h", L"dflt", 255);
+    r.writeWide("high.ini", L"A", L"w", L"\x81\x9d\x80\xa0");
+    r.read("high.ini", "A", "w", "dflt", 255);
+    r.printFile("high.ini");
+
+    // Buffer sizes count characters.
+    r.putFile("sized.ini", "[A]\r\nq=\"quoted\"\r\n");
+    for (unsigned size : {0u, 1u, 2u, 6u, 7u, 8u, 255u}) {
+        r.readWide("sized.ini", L"A", L"q", L"dflt", size);
+        r.readWide("sized.ini", WArg(), L"q", L"dflt", size);
+    }
+}
+
 inline void runAll(Runner& r) {
+    readingCases(r);
+    listCases(r);
+    numberCases(r);
+    writeCases(r);
+    wideCases(r);
+    // Everything again through the wide functions, in a folder whose name the
+    // ANSI code page cannot hold.
+    r.useWide(L"\u041f\u0430\u043a\u0435\u0442");
     readingCases(r);
     listCases(r);
     numberCases(r);

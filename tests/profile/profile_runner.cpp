@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/hostpath.h"
+#include "platform/text.h"
 #include "tests/profile/profile_cases.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     hostpath::mapDrive(L'Q', argv[1]);
-    profilecases::Runner runner({"Q:", argv[1], '/'}, stdout);
+    profilecases::Runner runner({L"Q:", text::fromUtf8(argv[1]), L'/'}, stdout);
     profilecases::runAll(runner);
     return 0;
 }

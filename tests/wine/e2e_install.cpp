@@ -59,13 +59,13 @@ void makePackage(const std::wstring& folder, const std::string& settings, const 
     REQUIRE(writeFile(folder + L"\\sub\\skin.ar", arBytes("skin", 1234)));
 }
 
-// A fresh package (above) and an empty game folder for this case, in the case's
-// folder with this tag.
+// A fresh package (above) in a folder named `folder` and an empty game folder for
+// this case, in the case's folder with this tag.
 Case makeCase(const std::string& settings, const std::string& files, int totalFiles,
-              const std::wstring& tag = L"") {
+              const std::wstring& tag = L"", const std::wstring& folder = L"Package") {
     std::wstring base = caseFolder(tag);
     CreateDirectoryW(base.c_str(), nullptr);
-    Case c{base + L"\\Package", base + L"\\Game Folder"};
+    Case c{base + L"\\" + folder, base + L"\\Game Folder"};
     makePackage(c.package, settings, files, totalFiles);
     REQUIRE(CreateDirectoryW(c.game.c_str(), nullptr));
     return c;
@@ -73,6 +73,14 @@ Case makeCase(const std::string& settings, const std::string& files, int totalFi
 
 const char* const Cabs = "Name=Downtown Cabs\r\nTimer=2\r\n";
 const char* const CabsFiles = "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\nFile3=sub\\skin.ar\r\n";
+
+// The game folder after an installation of the case's three files.
+Tree cabsInstalled() {
+    return {{L"cabs.ar", arBytes("cabs", 4096)},
+            {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
+            {L"sub\\", "<folder>"},
+            {L"sub\\skin.ar", arBytes("skin", 1234)}};
+}
 
 Process startSetup(const Case& c) {
     Process p = start(c.package + L"\\setup.exe", L"", c.game);
@@ -148,7 +156,7 @@ void installWhole(const Case& c) {
     Process p = startSetup(c);
     REQUIRE(press(toReview(p, c), L"Install"));
     REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
-    expectEnd(p);
+    expectEnd(p, ExitFinished);
 }
 
 }  // namespace
@@ -212,11 +220,7 @@ CASE(whole_installation) {
     HWND finish = waitPage(p.pid(), L"Install Completed");
     CHECK(hasText(finish, L"Start Midtown Madness 2"));
     screenshotTo(finish, L"finish_page");
-    Tree want = {{L"cabs.ar", arBytes("cabs", 4096)},
-                 {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
-                 {L"sub\\", "<folder>"},
-                 {L"sub\\skin.ar", arBytes("skin", 1234)}};
-    CHECK(tree(c.game) == want);
+    CHECK(tree(c.game) == cabsInstalled());
     REQUIRE(press(finish, L"Finish"));
     expectEnd(p, ExitFinished);
 }
@@ -260,7 +264,48 @@ CASE(enter_alone) {
     HWND finish = waitPage(p.pid(), L"Install Completed");
     CHECK_EQ(tree(c.game).size(), size_t{4});  // three files and their subfolder
     sendKey(finish, VK_RETURN);
-    expectEnd(p);
+    expectEnd(p, ExitFinished);
+}
+
+// A package folder named outside the ANSI code page is read as it is named:
+// setup reads its own install.ini and readme and installs its own files, also
+// beside a folder whose name is the code page's look-alike of its name.
+CASE(package_folder_outside_the_code_page) {
+    struct Row {
+        const wchar_t* folder;
+        const wchar_t* lookAlike;  // a neighbouring package's folder, or none
+    };
+    int n = 0;
+    for (const Row& row :
+         {Row{L"\u041f\u0430\u043a\u0435\u0442", nullptr}, Row{L"\uff50\uff4b\uff47", L"pkg"}}) {
+        check::note("package folder " + check::show(row.folder));
+        Case c = makeCase(Cabs, CabsFiles, 3, std::to_wstring(++n), row.folder);
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        if (row.lookAlike) {
+            std::wstring other = caseFolder(std::to_wstring(n)) + L"\\" + row.lookAlike;
+            REQUIRE(CreateDirectoryW(other.c_str(), nullptr));
+            REQUIRE(writeFile(other + L"\\install.ini",
+                              "[install.ini]\r\nName=Another Package\r\nReadme=other.txt\r\n"
+                              "TotalFiles=1\r\n[Files]\r\nFile1=other.ar\r\n"));
+            REQUIRE(writeFile(other + L"\\other.txt", "Another readme."));
+            REQUIRE(writeFile(other + L"\\other.ar", "another package's file"));
+        }
+        Process p = startSetup(c);
+        HWND gate = readmeGate(p);
+        std::vector<Control> rich = findByClass(gate, L"RICHEDIT50W");
+        REQUIRE(rich.size() == 1);
+        CHECK(rich[0].text.find(L"Drive carefully.") != std::wstring::npos);
+        HWND review = toReview(p, c);
+        CHECK_EQ(editText(review),
+                 L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. "
+                 L"Doe\r\nDestination Folder: " +
+                     c.game + L"\r\nTotal Files to install: 3");
+        REQUIRE(press(review, L"Install"));
+        HWND finish = waitPage(p.pid(), L"Install Completed");
+        CHECK(tree(c.game) == cabsInstalled());
+        REQUIRE(press(finish, L"Finish"));
+        expectEnd(p, ExitFinished);
+    }
 }
 
 // The demo package: every page, nothing copied, even though its entries exist nowhere.
@@ -501,7 +546,7 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
     CHECK(tree(c.game) == want);
     CHECK(readOnly(attributeTree(c.game)) == std::vector<std::wstring>{L"cabs.ar"});
     REQUIRE(press(finish, L"Finish"));
-    expectEnd(next);
+    expectEnd(next, ExitFinished);
 }
 
 // Read-only package files are installed read-only, and a second installation
@@ -548,7 +593,7 @@ CASE(read_only_files_twice_then_a_failed_installation) {
         check::note(check::show(box->text));
     }
     answerAndWait(*box, L"OK");
-    expectEnd(p);
+    expectEnd(p, ExitErrorReport);
     CHECK(tree(c.game) == want);
     CHECK(attributeTree(c.game) == attributes);
 }
@@ -576,7 +621,7 @@ CASE(entry_in_the_work_folder_is_refused) {
                                            L"folder. Nothing has been installed; the game "
                                            L"folder is unchanged.");
         answerAndWait(box, L"OK");
-        expectEnd(p);
+        expectEnd(p, ExitErrorReport);
         CHECK(tree(c.game) == before);
     }
 }

@@ -26,7 +26,7 @@ else
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
         --only back_through_every_page --only refused_entry \
-        --only failed_copy_restores_the_game_folder \
+        --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
         --only read_only_files_twice_then_a_failed_installation \
         --only entry_in_the_work_folder_is_refused || status=$?
 fi

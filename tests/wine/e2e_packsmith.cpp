@@ -1,10 +1,11 @@
 // End-to-end tests of the real packsmith.exe under Wine: a package built from the
 // files of a folder through every page, checked key by key and then installed by
 // its own setup.exe; Cancel on each page; the collection window opened again; a
-// vanished source file; a folder name that cannot be a folder. Each case works in
-// a folder of its own holding a copy of the kit (the builder makes its packages
-// beside itself) and the author's files; the builder starts in the files' folder,
-// so its file lists open there.
+// vanished source file; a folder name that cannot be a folder; names that
+// install.ini cannot hold, and a package folder named outside the code page.
+// Each case works in a folder of its own holding a copy of the kit (the builder
+// makes its packages beside itself) and the author's files; the builder starts in
+// the files' folder, so its file lists open there.
 //
 //   e2e_packsmith.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
 #include <algorithm>
@@ -467,6 +468,69 @@ CASE(folder_that_cannot_be_created) {
     REQUIRE(press(folder, L"Next >>"));
     waitPage(p.pid(), DetailsPage);
     CHECK(exists(c.kit + L"\\Cabs\\install.ini"));
+    p.kill();
+}
+
+// install.ini is 8-bit text in the ANSI code page: a name it cannot hold is
+// refused where it is typed or picked, naming the character, and the page stays;
+// a package folder named outside the code page holds the package. An empty name
+// is refused on a fresh start, and a folder typed with a closing "\" is that folder.
+CASE(names_outside_the_code_page) {
+    Case c = makeCase();
+    const std::wstring taxi = L"\u0422\u0430\u043a\u0441\u0456";
+    const std::wstring readme = L"\u0440\u0438\u0434\u043c\u0438.rtf";
+    REQUIRE(writeFile(c.source + L"\\" + readme, "{\\rtf1 Read me}"));
+    // The start of the message that refuses `value`, naming its first character.
+    auto refusal = [](const std::wstring& what, const std::wstring& value, const wchar_t* code) {
+        return what + L" '" + value + L"' contains the character '" + value.substr(0, 1) + L"' (" +
+               code + L"), which";
+    };
+    Process p = startBuilder(c);
+    HWND folder = waitPage(p.pid(), FolderPage, StartMs);
+    REQUIRE(press(folder, L"Next >>"));
+    answerAndWait(
+        expectBox(p.pid(), Idk, L"The package needs a name: type it into the Package Name box."),
+        L"OK");
+    CHECK(!exists(c.kit + L"\\New Project Folder"));
+
+    type(nth(folder, L"Edit", 0), taxi);
+    REQUIRE(press(folder, L"Next >>"));
+    answerAndWait(expectBox(p.pid(), Idk, refusal(L"The package name", taxi, L"U+0422")), L"OK");
+    CHECK(IsWindowVisible(folder));
+    CHECK(!exists(c.kit + L"\\" + taxi));
+
+    const std::wstring pkg = c.kit + L"\\\u041f\u0430\u043a\u0435\u0442";
+    type(nth(folder, L"Edit", 0), L"Caf\u00e9 Cabs");
+    type(nth(folder, L"Edit", 1), pkg + L"\\");
+    REQUIRE(press(folder, L"Next >>"));
+    HWND details = waitPage(p.pid(), DetailsPage);
+    CHECK(lines(pkg + L"\\install.ini") ==
+          (std::vector<std::string>{"[install.ini]", "Name=Caf\xe9 Cabs"}));
+
+    REQUIRE(press(details, L"Browse..."));
+    HWND locate = waitPage(p.pid(), ReadmeWindow);
+    listNotify(nth(locate, L"ListBox", 1), readme, LBN_SELCHANGE);
+    REQUIRE(press(locate, L"Open"));
+    answerAndWait(expectBox(p.pid(), Idk, refusal(L"The readme file name", readme, L"U+0440")),
+                  L"OK");
+    CHECK(IsWindowVisible(locate));
+    CHECK(!exists(pkg + L"\\" + readme));
+    listNotify(nth(locate, L"ListBox", 1), L"readme.rtf", LBN_SELCHANGE);
+    REQUIRE(press(locate, L"Open"));
+    CHECK(waitGone(locate, QuickMs));
+
+    type(nth(details, L"Edit", 1), taxi + L" Doe");
+    REQUIRE(press(details, L"Next >>"));
+    answerAndWait(expectBox(p.pid(), Idk, refusal(L"The author's name", taxi + L" Doe", L"U+0422")),
+                  L"OK");
+    CHECK(IsWindowVisible(details));
+    type(nth(details, L"Edit", 1), L"J. Doe");
+    REQUIRE(press(details, L"Next >>"));
+    waitPage(p.pid(), OptionsPage);
+    CHECK(lines(pkg + L"\\install.ini") ==
+          (std::vector<std::string>{"[install.ini]", "Name=Caf\xe9 Cabs", "Copyright=",
+                                    "Author=J. Doe", "WWW=", "AuthEmail=", "Readme=readme.rtf"}));
+    CHECK(readFile(pkg + L"\\readme.rtf").has_value());
     p.kill();
 }
 

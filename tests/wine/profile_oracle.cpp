@@ -16,11 +16,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     // The host's output has LF line ends; so must ours, to compare byte for byte.
     _setmode(_fileno(stdout), _O_BINARY);
-    char folder[MAX_PATH];
-    if (!WideCharToMultiByte(CP_ACP, 0, argv[1], -1, folder, sizeof folder, nullptr, nullptr)) {
-        return 2;
-    }
-    profilecases::Runner runner({folder, folder, '\\'}, stdout);
+    profilecases::Runner runner({argv[1], argv[1], L'\\'}, stdout);
     profilecases::runAll(runner);
     return 0;
 }

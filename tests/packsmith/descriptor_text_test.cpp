@@ -1,0 +1,201 @@
+// Texts that install.ini and temp.ini cannot hold: both are 8-bit text in the
+// ANSI code page, so a character outside it would come back as another one (or
+// the descriptor would not be written at all). Each page refuses such a text
+// where it is typed or picked, names the character, and stays.
+#include "builder_fixture.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARAddARFiles.h"
+#include "packsmith/frmARNew0.h"
+#include "packsmith/frmARNew1.h"
+#include "packsmith/frmARNew2.h"
+#include "packsmith/frmARNew3.h"
+#include "packsmith/frmARReadmeLocation.h"
+#include "platform/text.h"
+
+namespace {
+
+using ui::BoxAnswer;
+
+const std::wstring Taxi = L"\u0422\u0430\u043a\u0441\u0456";        // Cyrillic
+const std::wstring Readme = L"\u0440\u0438\u0434\u043c\u0438.rtf";  // Cyrillic
+const std::wstring Pkg = L"C:\\Kit\\Cabs";
+
+// The one box the refusal shows.
+void expectRefusal(headless::Session& s, const std::wstring& what, const std::wstring& value,
+                   const std::wstring& character, const std::wstring& code) {
+    ASSERT_EQ(s.boxes().size(), 1u);
+    const ui::MessageBox& box = s.boxes()[0].box;
+    EXPECT_EQ(box.title, L"Quillet IDK");
+    EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(box.text, what + L" '" + value + L"' contains the character '" + character + L"' (" +
+                            code +
+                            L"), which the package's settings cannot hold: install.ini and "
+                            L"temp.ini are written in the code page of this computer, and it has "
+                            L"no such character.\r\nPlease use other characters.");
+}
+
+TEST_F(BuilderTest, APackageNameOutsideTheCodePageIsRefusedBeforeTheFolderIsMade) {
+    struct Case {
+        std::wstring name;
+        std::wstring character, code;
+    } cases[] = {
+        {Taxi, L"\u0422", L"U+0422"},
+        {L"Cabs \u2603", L"\u2603", L"U+2603"},
+        {L"\uff50\uff4b\uff47", L"\uff50", L"U+FF50"},  // not taken as its look-alike pkg
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.name));
+        headless::Session run;
+        newRun(run);
+        bool stayed = false;
+        run.onForm(page0, [&](ui::Form&) {
+            typeInto(frmARNew0->txtPackage, c.name);
+            frmARNew0->cmdNext.click();
+            stayed = page0() && !page1();
+            ui::endProgram();
+        });
+        run.answer(BoxAnswer::OK);
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_TRUE(stayed);
+        expectRefusal(run, L"The package name", c.name, c.character, c.code);
+        EXPECT_FALSE(folderExists(L"C:\\Kit\\" + c.name));
+    }
+}
+
+// Nothing of the page is written until every box can be.
+TEST_F(BuilderTest, AnAuthorDetailOutsideTheCodePageIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const wchar_t* what;
+        ui::TextBox FrmARNew1::*box;
+    } cases[] = {
+        {L"The copyright", &FrmARNew1::txtCopyright},
+        {L"The author's name", &FrmARNew1::txtAName},
+        {L"The web site", &FrmARNew1::txtAWWW},
+        {L"The email address", &FrmARNew1::txtAEmail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.what));
+        headless::Session run;
+        newRun(run);
+        std::filesystem::remove_all(s.host(Pkg));
+        bool stayed = false;
+        run.onForm(page0, [&](ui::Form&) {
+            passFolderPage(L"Cabs");
+            FrmARNew1& p = *frmARNew1;
+            for (ui::TextBox* b : {&p.txtCopyright, &p.txtAName, &p.txtAWWW, &p.txtAEmail}) {
+                typeInto(*b, L"plain");
+            }
+            typeInto(p.*c.box, L"J. " + Taxi);
+            p.cmdNext.click();
+            stayed = page1() && p.visible() && !page2();
+            ui::endProgram();
+        });
+        run.answer(BoxAnswer::OK);
+        run.run(Main);
+        EXPECT_EQ(run.failure(), "");
+        EXPECT_TRUE(stayed);
+        expectRefusal(run, c.what, L"J. " + Taxi, L"\u0422", L"U+0422");
+        for (const wchar_t* key : {L"Copyright", L"Author", L"WWW", L"AuthEmail", L"Readme"}) {
+            EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", key), L"<none>");
+        }
+    }
+}
+
+TEST_F(BuilderTest, AReadmeNamedOutsideTheCodePageIsNotTaken) {
+    writeFile(L"C:\\Source\\" + Readme, "{\\rtf1 Read me}");
+    bool kept = false;
+    s.onForm(page0, [&](ui::Form&) {
+        passFolderPage(L"Cabs");
+        frmARNew1->cmdBrowse.click();
+        FrmARReadmeLocation& w = *frmARReadmeLocation;
+        openFolder(w.Dir1, L"C:\\Source");
+        selectFile(w.File1, Readme);
+        w.cmdNext.click();
+        kept = readmeWindow() != nullptr && frmARNew1->txtReadme.text().empty();
+        w.pressEscape();
+    });
+    s.answer(BoxAnswer::OK);
+    thenQuit();
+    runBuilder();
+    EXPECT_TRUE(kept);
+    expectRefusal(s, L"The readme file name", Readme, L"\u0440", L"U+0440");
+    EXPECT_FALSE(fileExists(Pkg + L"\\" + Readme));
+    EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"install.ini", L"Readme"), L"<none>");
+}
+
+TEST_F(BuilderTest, AReadmeDelayOutsideTheCodePageIsRefused) {
+    bool stayed = false;
+    s.onForm(page0, [&](ui::Form&) {
+        passFolderPage(L"Cabs");
+        passDetailsPage();
+        FrmARNew2& p = *frmARNew2;
+        p.optMMV1.click();
+        typeInto(p.txtReadmeDelay, L"\u0662\u0660");  // Arabic-Indic digits
+        p.cmdNext.click();
+        stayed = page2() && p.visible() && !page3();
+    });
+    s.answer(BoxAnswer::OK);
+    thenQuit();
+    runBuilder();
+    EXPECT_TRUE(stayed);
+    expectRefusal(s, L"The readme delay", L"\u0662\u0660", L"\u0662", L"U+0662");
+    EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"Timer"), L"<none>");
+}
+
+// The descriptor records the name, the scratch file the whole path: a file named,
+// or lying in a folder named, outside the code page is not picked.
+TEST_F(BuilderTest, AnArFileWhosePathIsOutsideTheCodePageIsNotPicked) {
+    const std::wstring named = L"C:\\Source\\" + Taxi + L".ar";
+    const std::wstring inFolder = L"C:\\Source\\" + Taxi + L"\\cabs.ar";
+    writeFile(named, "x");
+    writeFile(inFolder, "y");
+    std::wstring amount;
+    s.onForm(page0, [&](ui::Form&) {
+        toFilesPage();
+        frmARNew3->cmdAddAR.click();
+        FrmARAddARFiles& w = *frmARAddARFiles;
+        openFolder(w.Dir1, L"C:\\Source");
+        pickFile(w.File1, Taxi + L".ar");
+        openFolder(w.Dir1, L"C:\\Source\\" + Taxi);
+        pickFile(w.File1, L"cabs.ar");
+        amount = w.lblAmount.caption();
+        EXPECT_TRUE(w.lstFile.items().empty());
+    });
+    s.answer(BoxAnswer::OK).answer(BoxAnswer::OK);
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(amount, L"Amount of files in package: 0");
+    ASSERT_EQ(s.boxes().size(), 2u);
+    for (const headless::BoxRecord& b : s.boxes()) {
+        EXPECT_NE(b.box.text.find(L"contains the character '\u0422' (U+0422)"), std::wstring::npos);
+    }
+    EXPECT_EQ(s.boxes()[0].box.text.rfind(L"The path of the .AR file '" + named + L"'", 0), 0u);
+    EXPECT_EQ(s.boxes()[1].box.text.rfind(L"The path of the .AR file '" + inFolder + L"'", 0), 0u);
+    EXPECT_EQ(ini(Pkg + L"\\install.ini", L"Files", L"File1"), L"<none>");
+    EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"Files", L"File1"), L"<none>");
+}
+
+// A package folder named outside the code page holds a whole package whose
+// texts the code page holds.
+TEST_F(BuilderTest, APackageFolderOutsideTheCodePageGetsTheWholePackage) {
+    const std::wstring folder = L"C:\\" + Taxi;
+    s.onForm(page0, [&](ui::Form&) {
+        typeInto(frmARNew0->txtPackage, L"Caf\u00e9 Cabs");
+        typeInto(frmARNew0->txtProject, folder);
+        frmARNew0->cmdNext.click();
+        passDetailsPage();
+        passOptionsPage();
+        addFiles({L"cabs.ar"});
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(ini(folder + L"\\install.ini", L"install.ini", L"Name"), L"Caf\u00e9 Cabs");
+    EXPECT_EQ(ini(folder + L"\\install.ini", L"install.ini", L"Readme"), L"readme.rtf");
+    EXPECT_EQ(ini(folder + L"\\install.ini", L"Files", L"File1"), L"cabs.ar");
+    EXPECT_EQ(ini(folder + L"\\temp.ini", L"Files", L"File1"), L"C:\\Source\\cabs.ar");
+    EXPECT_EQ(readFile(folder + L"\\cabs.ar"), std::string(10, 'a'));
+    EXPECT_EQ(readFile(folder + L"\\readme.rtf"), "{\\rtf1 Read me}");
+}
+
+}  // namespace

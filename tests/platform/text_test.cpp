@@ -1,0 +1,39 @@
+// The conversions between the programs' wide text and the ANSI code page that
+// INI files are written in (Windows-1252 in the host build).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace {
+
+TEST(AnsiCodePage, TellsTheFirstCharacterItCannotHold) {
+    struct Case {
+        std::wstring text;
+        std::wstring first;  // "" when every character is held
+    } cases[] = {
+        {L"", L""},
+        {L"Downtown Cabs", L""},
+        {L"Caf\u00e9 \u20ac \u0160\u017e \u00ff", L""},  // the code page's own 8-bit letters
+        {L"\x81\x8d\x8f\x90\x9d", L""},                  // its five unassigned bytes
+        {L"\u0422\u0430\u043a\u0441\u0456", L"\u0422"},  // Cyrillic
+        {L"readme \u0440\u0438\u0434\u043c\u0438.rtf", L"\u0440"},
+        {L"\uff50\uff4b\uff47", L"\uff50"},  // look-alikes of p, k, g count as not held
+        {L"Cab\u2603s", L"\u2603"},
+        {L"\u0100", L"\u0100"},  // A with macron: Windows would write a plain A
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.text));
+        EXPECT_EQ(text::firstNotInAnsi(c.text), c.first);
+    }
+}
+
+TEST(AnsiCodePage, EveryByteComesBackAsItWas) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(text::toAnsi(text::fromAnsi(all)), all);
+    EXPECT_EQ(text::toAnsi(L"\u0422\uff50"), "??");
+}
+
+}  // namespace
