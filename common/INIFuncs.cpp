@@ -34,3 +34,8 @@ void WriteIniString(const std::wstring& path, const std::wstring& section, const
                 p = text::toAnsi(path);
     WritePrivateProfileStringA(a.c_str(), k.c_str(), v.c_str(), p.c_str());
 }
+
+void DeleteIniKey(const std::wstring& path, const std::wstring& section, const std::wstring& key) {
+    std::string a = text::toAnsi(section), k = text::toAnsi(key), p = text::toAnsi(path);
+    WritePrivateProfileStringA(a.c_str(), k.c_str(), nullptr, p.c_str());
+}

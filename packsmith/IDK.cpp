@@ -1,6 +1,7 @@
 #include "packsmith/IDK.h"
 
 #include "common/Descriptor.h"
+#include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
 #include "packsmith/frmARDone.h"
 #include "packsmith/frmARNew0.h"
@@ -11,7 +12,7 @@
 BuilderState Builder;
 
 void Main() {
-    frmARNew0->show();
+    OpenWindow(*frmARNew0);
 }
 
 std::wstring BuilderFolder() {
@@ -35,12 +36,27 @@ void IdkMessage(const std::wstring& text, ui::BoxIcon icon) {
     ui::msgBox(box);
 }
 
+void OpenWindow(ui::Form& window) {
+    try {
+        window.show();
+    } catch (const ui::WindowError& e) {
+        ReportError(e.status());
+    }
+}
+
+// The copy is made under a name of its own beside the target and takes the
+// target's name only once it is complete, so that a full disk or a failing
+// source leaves no truncated file in the package: the target keeps what it had.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
     std::wstring target = Builder.PackageFolder + L"\\" + name;
     if (text::lower(source) == text::lower(target) && sys::fileExists(target)) {
         return sys::Status::success();
     }
-    return sys::copyFile(source, target);
+    std::wstring partial = Builder.PackageFolder + L"\\~" + name + L".partial";
+    sys::Status done = sys::copyFile(source, partial);
+    if (done.ok()) done = sys::replaceFile(partial, target);
+    if (!done.ok() && sys::fileExists(partial)) sys::deleteFile(partial);
+    return done;
 }
 
 void DeploySetup() {
@@ -52,7 +68,7 @@ void DeploySetup() {
                    ui::BoxIcon::Warning);
         return;
     }
-    sys::Status copied = sys::copyFile(installer, Builder.PackageFolder + L"\\setup.exe");
+    sys::Status copied = CopyIntoPackage(installer, L"setup.exe");
     if (!copied.ok()) {
         IdkMessage(L"The installer program '" + installer +
                        L"' could not be copied into the package folder." + text::CRLF +
@@ -60,7 +76,7 @@ void DeploySetup() {
                    ui::BoxIcon::Warning);
         return;
     }
-    frmARDone->show();
+    OpenWindow(*frmARDone);
     frmARNew3->unload();
 }
 
@@ -103,9 +119,10 @@ void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {
 
 void FollowFolder(ui::DirList& dir, ui::FileList& file) {
     sys::Status listed = file.setPath(dir.path());
-    if (!listed.ok()) {
-        IdkMessage(
-            L"The folder '" + dir.path() + L"' cannot be read." + text::CRLF + listed.description,
-            ui::BoxIcon::Warning);
-    }
+    if (!listed.ok()) ReportFolder(dir.path(), listed);
+}
+
+void ReportFolder(const std::wstring& folder, const sys::Status& why) {
+    IdkMessage(L"The folder '" + folder + L"' cannot be opened." + text::CRLF + why.description,
+               ui::BoxIcon::Warning);
 }

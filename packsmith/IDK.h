@@ -37,6 +37,10 @@ std::wstring TempIniPath();
 // A message of the builder's pages: title "Quillet IDK", an OK button.
 void IdkMessage(const std::wstring& text, ui::BoxIcon icon);
 
+// Shows a window of the builder, or brings it to the front when it is already
+// shown. A window that cannot be opened ends the builder with the error report.
+void OpenWindow(ui::Form& window);
+
 // Copies `source` to PackageFolder + "\" + `name`, replacing a file of that name.
 // A source that already is that file is left alone: an author may keep the
 // files in the package folder from the start.
@@ -47,3 +51,5 @@ sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name
 // the lists stay where they were.
 void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file);
 void FollowFolder(ui::DirList& dir, ui::FileList& file);
+// A folder of those lists that cannot be opened, with the reason.
+void ReportFolder(const std::wstring& folder, const sys::Status& why);

@@ -33,7 +33,7 @@ void FrmARNew1::txtReadme_Click() {
 }
 
 void FrmARNew1::cmdBrowse_Click() {
-    frmARReadmeLocation->show();
+    OpenWindow(*frmARReadmeLocation);
 }
 
 void FrmARNew1::cmdNext_Click() {
@@ -43,7 +43,7 @@ void FrmARNew1::cmdNext_Click() {
     WriteIniString(ini, desc::Main, desc::WWW, txtAWWW.text());
     WriteIniString(ini, desc::Main, desc::AuthEmail, txtAEmail.text());
     WriteIniString(ini, desc::Main, desc::Readme, txtReadme.text());
-    frmARNew2->show();
+    OpenWindow(*frmARNew2);
     hide();
 }
 

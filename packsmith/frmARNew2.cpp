@@ -75,7 +75,7 @@ void FrmARNew2::cmdNext_Click() {
         return;
     }
     WriteIniString(InstallIniPath(), desc::Main, desc::Timer, txtReadmeDelay.text());
-    frmARNew3->show();
+    OpenWindow(*frmARNew3);
     hide();
 }
 
