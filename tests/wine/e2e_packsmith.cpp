@@ -548,10 +548,11 @@ CASE(full_disk) {
     for (const wchar_t* f : {L"cabs.ar", L"big.ar", L"taxi.ar"})
         listNotify(nth(w, L"ListBox", 1), f, LBN_DBLCLK);
     REQUIRE(press(w, L"Add"));
-    answerAndWait(expectBox(p.pid(), Idk,
-                            L"File 2 of the package, '" + c.source +
-                                L"\\big.ar', could not be copied into the package folder"),
-                  L"OK");
+    MessageBoxView full = expectBox(p.pid(), Idk,
+                                    L"File 2 of the package, '" + c.source +
+                                        L"\\big.ar', could not be copied into the package folder");
+    screenshotTo(full.hwnd, L"builder_full_disk_box");
+    answerAndWait(full, L"OK");
     CHECK(waitGone(w, QuickMs));
     std::vector<std::wstring> package = {L"cabs.ar",   L"install.ini", L"readme.rtf",
                                          L"setup.exe", L"taxi.ar",     L"temp.ini"};
