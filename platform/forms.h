@@ -618,7 +618,7 @@ public:
     // nothing made, when it cannot.
     virtual void formLoaded(Form& f) = 0;
     virtual void formUnloaded(Form& f) = 0;
-    virtual void formChanged(Form& f, Prop p) = 0;  // Visible, Text, Cursor
+    virtual void formChanged(Form& f, Prop p) = 0;  // Visible, Front, Text, Cursor
     virtual void controlChanged(Control& c, Prop p) = 0;
     virtual void timerChanged(Timer& t) = 0;  // enabled switched (restart interval)
     virtual void doEvents() = 0;

@@ -123,7 +123,7 @@ ui::WindowError notMade(const ui::Form& f, const std::wstring& what) {
     DWORD code = GetLastError();
     return ui::WindowError(sys::Status::failure(
         ui::errWindowNotMade, L"The window " + text::fromUtf8(f.name()) +
-                                  L" could not be opened: Windows " + L"would not make " + what +
+                                  L" could not be opened: Windows would not make " + what +
                                   L" (Windows error " + std::to_wstring(code) + L")"));
 }
 
