@@ -789,6 +789,14 @@ void waitWhile(const std::function<bool()>& condition) {
     backend().waitWhile(condition);
 }
 
+void waitForWork(const std::function<bool()>& condition) {
+    backend().waitForWork(condition);
+}
+
+void wake() {
+    backend().wake();
+}
+
 void endProgram() {
     backend().endProgram();
     std::abort();  // a backend's endProgram never returns

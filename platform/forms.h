@@ -597,6 +597,13 @@ void doEvents();
 // Lets window events run until the condition is false; sleeps while nothing is
 // pending instead of spinning.
 void waitWhile(const std::function<bool()>& condition);
+// The same for a condition that work on other threads changes (sys::Workers):
+// after each change such work calls wake(). While it waits for that work, the
+// program is not stuck even though no timer runs and no input can come.
+void waitForWork(const std::function<bool()>& condition);
+// Makes the window thread look at the condition of its waitForWork again. The one
+// call of this layer that may be made from any thread.
+void wake();
 // Ends the program at once: no handler runs after it.
 [[noreturn]] void endProgram();
 
@@ -623,6 +630,8 @@ public:
     virtual void timerChanged(Timer& t) = 0;  // enabled switched (restart interval)
     virtual void doEvents() = 0;
     virtual void waitWhile(const std::function<bool()>& condition) = 0;
+    virtual void waitForWork(const std::function<bool()>& condition) = 0;
+    virtual void wake() = 0;  // any thread
     virtual BoxAnswer messageBox(const MessageBox& box) = 0;
     [[noreturn]] virtual void endProgram() = 0;
     // Runs events until done() is true.

@@ -47,14 +47,24 @@ std::wstring commandLineArgs();
 // Copies a file, replacing the target if it exists.
 Status copyFile(const std::wstring& from, const std::wstring& to);
 
+// Copies a file to `to` (replacing a file of that name) and sends the copy's data
+// to the disk on the handle that wrote it, so that a move that follows gives its
+// new name to a complete file even if the power fails right after. The copy keeps
+// the source's time stamp and attributes, except that it is never read-only.
+// A failed copy removes what it wrote of `to`.
+Status copyDurably(const std::wstring& from, const std::wstring& to);
+
+// Writes `bytes` to a file (replacing a file of that name) and sends them to the
+// disk before it returns.
+Status writeFileDurably(const std::wstring& path, const std::string& bytes);
+
 // Moves a file over another in one step (the target is replaced, or stays as it
-// was if the move fails). Both paths lie on the same volume. On Windows the
-// file's data reaches the disk before the move, so that even a power cut leaves
-// the target either as it was or complete; the same holds for moveFile.
+// was if the move fails). Both paths lie on the same volume; a read-only target
+// is not replaced.
 Status replaceFile(const std::wstring& from, const std::wstring& to);
 
-// Moves a file to a name that no file has yet; fails with errFileExists, leaving
-// both as they were, when `to` exists. Both paths lie on the same volume.
+// Moves a file to a name that nothing has yet; fails with errFileExists,
+// leaving both as they were, when `to` exists. Both paths lie on the same volume.
 Status moveFile(const std::wstring& from, const std::wstring& to);
 
 // The whole content of a file.
@@ -62,6 +72,35 @@ Status readFile(const std::wstring& path, std::string& bytes);
 
 // The length of a file in bytes.
 Status fileLength(const std::wstring& path, int64_t& length);
+
+// File attributes, with Windows' values. Only these are ever set or cleared.
+enum Attribute : uint32_t {
+    attrReadOnly = 0x1,
+    attrHidden = 0x2,
+    attrSystem = 0x4,
+    attrFolder = 0x10,  // read only
+    attrArchive = 0x20,
+    attrLink = 0x400,  // a reparse point (junction, symbolic link); read only
+};
+constexpr uint32_t SettableAttributes = attrReadOnly | attrHidden | attrSystem | attrArchive;
+
+// What one look-up tells of a file: its length and its attributes.
+struct FileInfo {
+    int64_t length = 0;
+    uint32_t attributes = 0;
+};
+Status fileInfo(const std::wstring& path, FileInfo& info);  // a file, not a folder
+Status setAttributes(const std::wstring& path, uint32_t attributes);
+
+// The entries of a folder, in no particular order, with the name that each has
+// on the disk, its short (8.3) name where the volume gives it one, and its
+// attributes.
+struct FolderEntry {
+    std::wstring name;
+    std::wstring shortName;  // empty where there is none
+    uint32_t attributes = 0;
+};
+Status listEntries(const std::wstring& folder, std::vector<FolderEntry>& entries);
 
 bool fileExists(const std::wstring& path);    // an existing file, not a folder
 bool folderExists(const std::wstring& path);  // an existing folder

@@ -9,12 +9,19 @@
 #include "platform/forms.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/InstallJournal.h"
 #include "setup/InstallTransaction.h"
 #include "setup/SafePath.h"
 #include "setup/Utility.h"
 #include "setup/frmAR4.h"
 #include "setup/frmAR5a.h"
 #include "setup/frmAR6.h"
+
+#ifndef QUILLET_INSTALL_WORKERS
+#define QUILLET_INSTALL_WORKERS 4
+#endif
+
+int InstallWorkers = QUILLET_INSTALL_WORKERS;
 
 namespace {
 
@@ -28,8 +35,8 @@ std::wstring ReadEntry(int index) {
 
 // Every entry is read and checked before the first copy, so a refused one leaves
 // the game folder untouched; the copies then use the names that were checked.
-std::vector<std::wstring> ReadCheckedEntries(int total) {
-    std::vector<std::wstring> names;
+std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
+    std::vector<InstallTransaction::Entry> entries;
     for (int index = 1; index <= total; ++index) {
         std::wstring name = ReadEntry(index);
         std::wstring why = RefusalOf(name);
@@ -39,26 +46,135 @@ std::vector<std::wstring> ReadCheckedEntries(int total) {
                             L"') was refused: " + why +
                             L". Nothing has been installed; the game folder is unchanged.");
         }
-        names.push_back(std::move(name));
+        entries.push_back({sys::exeFolder() + L"\\" + name, std::move(name)});
     }
-    return names;
+    return entries;
+}
+
+std::wstring ListOf(const std::vector<NotRestored>& failed) {
+    std::wstring list;
+    for (const NotRestored& f : failed) list += text::CRLF + f.target + L" (" + f.why + L")";
+    return list;
+}
+
+// An installation into this folder that did not finish (killed, or the power
+// failed) is undone before the new one begins, and the user is told whose it was.
+void UndoUnfinishedInstallation(const std::wstring& folder) {
+    Recovery r = RecoverFolder(folder);
+    const std::wstring earlier = L"An earlier installation of '" + r.packageName + L"' into '" +
+                                 folder + L"' did not finish";
+    switch (r.outcome) {
+        case Recovery::Nothing:
+        case Recovery::Cleared:
+            return;
+        case Recovery::Undone:
+            ui::msgBox({earlier + L". Setup has undone it: the files it replaced are back and the "
+                                  L"files it added are removed.",
+                        L"Quillet 2.0", ui::BoxIcon::Information});
+            return;
+        case Recovery::Unreadable:
+            ReportError(sys::errPathFileAccess,
+                        L"An earlier installation into '" + folder +
+                            L"' did not finish, and its journal '" + JournalPathOf(folder) +
+                            L"' cannot be read: " + r.why +
+                            L". Nothing has been installed; the game folder is unchanged.");
+        case Recovery::NotUndone:
+            ReportError(sys::errPathFileAccess,
+                        earlier + L", and these of its files could not be put back:" +
+                            ListOf(r.failed) + text::CRLF + L"Nothing has been installed.");
+        case Recovery::NotCleared:
+            ReportError(sys::errPathFileAccess, L"Setup cannot remove the work folder '" +
+                                                    WorkFolderOf(folder) +
+                                                    L"' of an earlier installation: " + r.why +
+                                                    text::CRLF + L"Nothing has been installed.");
+    }
 }
 
 // Puts the game folder back and ends in the error report, which names the file
 // and the reason.
 [[noreturn]] void StopInstallation(InstallTransaction& transaction, const sys::Status& failure) {
-    std::vector<std::wstring> notRestored = transaction.rollBack();
+    std::vector<NotRestored> failed = transaction.rollBack();
     std::wstring outcome;
-    if (notRestored.empty()) {
+    if (failed.empty()) {
         outcome =
             L"The installation has stopped. The game folder is as it was before: the "
             L"files it replaced are back and the files it added are removed.";
     } else {
-        outcome = L"The installation has stopped, but these files could not be put back:";
-        for (const std::wstring& target : notRestored) outcome += text::CRLF + target;
+        outcome = L"The installation has stopped, but these files could not be put back:" +
+                  ListOf(failed);
     }
     ReportError(failure.number, L"Could not install '" + State.CurrentSource + L"': " +
                                     failure.description + text::CRLF + outcome);
+}
+
+void ShowDetails(FrmAR5a& page, int64_t length) {
+    page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
+                               State.CurrentSource + text::CRLF + L"Size (bytes): " +
+                               text::dec(length));
+}
+
+// The demo package walks the page through every entry, half a second each, and
+// touches no file.
+void RunDemo(FrmAR5a& page, int total) {
+    for (int index = 1; index <= total; ++index) {
+        State.CurrentFileIndex = static_cast<int16_t>(index);
+        page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
+        page.lblDetails.setCaption(L"This is the Quillet Demo.  No files are being copied.");
+        ui::doEvents();
+        page.tmrDemo.setEnabled(true);
+        ui::waitWhile([&page] { return page.tmrDemo.enabled(); });
+        ui::doEvents();
+        page.pgbStatus.setValue(index);
+        ui::doEvents();
+    }
+}
+
+// The copies run on worker threads; this thread keeps the page alive and shows
+// each entry as its copy begins and the bar as entries arrive.
+void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>& entries) {
+    const std::wstring& folder = State.DestinationFolder;
+    UndoUnfinishedInstallation(folder);
+    InstallTransaction transaction(folder, State.PackageName);
+    sys::Status st = transaction.prepare(entries);
+    if (!st.ok()) {
+        int failed = std::max(transaction.failedEntry(), 0);
+        State.CurrentSource = entries[static_cast<size_t>(failed)].source;
+        ReportError(st.number, L"Could not install '" + State.CurrentSource + L"': " +
+                                   st.description + text::CRLF +
+                                   L"The installation has stopped before its first change. "
+                                   L"The game folder is as it was before.");
+    }
+    transaction.start(InstallWorkers);
+    int installed = 0;
+    InstallTransaction::News news;
+    while (transaction.next(news)) {
+        if (news.kind == InstallTransaction::News::Started) {
+            State.CurrentFileIndex = static_cast<int16_t>(news.entry + 1);
+            page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
+            State.CurrentSource = entries[static_cast<size_t>(news.entry)].source;
+            ShowDetails(page, transaction.lengthOf(news.entry));
+            ui::doEvents();
+        } else {
+            ui::doEvents();
+            page.pgbStatus.setValue(++installed);
+            ui::doEvents();
+        }
+    }
+    st = transaction.finish();
+    if (st.ok()) st = transaction.commit();
+    if (!st.ok()) {
+        if (transaction.failedEntry() >= 0) {
+            State.CurrentSource = entries[static_cast<size_t>(transaction.failedEntry())].source;
+        }
+        StopInstallation(transaction, st);
+    }
+    st = transaction.cleanUp();
+    if (!st.ok()) {
+        ui::msgBox({L"The files are installed, but Setup could not remove its work folder '" +
+                        WorkFolderOf(folder) + L"': " + st.description + text::CRLF +
+                        L"The next installation into this folder removes it.",
+                    L"Quillet 2.0", ui::BoxIcon::Warning});
+    }
 }
 
 }  // namespace
@@ -73,41 +189,13 @@ void InstallFiles() {
     if (FrmAR4* review = frmAR4.ifLoaded()) review->unload();
     ui::doEvents();
 
-    const bool demo = IsDemoPackage();
     const int total = State.TotalFiles;  // the number of passes is fixed before the first
-    std::vector<std::wstring> names;
-    if (!demo) names = ReadCheckedEntries(total);
-
-    InstallTransaction transaction;
-    for (int index = 1; index <= total; ++index) {
-        State.CurrentFileIndex = static_cast<int16_t>(index);
-
-        page->lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
-        if (demo)
-            page->lblDetails.setCaption(L"This is the Quillet Demo.  No files are being copied.");
-        ui::doEvents();
-        if (!demo) {
-            const std::wstring& name = names[static_cast<size_t>(index - 1)];
-            State.CurrentSource = sys::exeFolder() + L"\\" + name;
-            int64_t length = 0;
-            sys::Status st = sys::fileLength(State.CurrentSource, length);
-            if (!st.ok()) StopInstallation(transaction, st);
-            page->lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
-                                        State.CurrentSource + text::CRLF + L"Size (bytes): " +
-                                        text::dec(length));
-            ui::doEvents();
-            st = transaction.install(State.CurrentSource, State.DestinationFolder + L"\\" + name);
-            if (!st.ok()) StopInstallation(transaction, st);
-        } else {
-            page->tmrDemo.setEnabled(true);
-            ui::waitWhile([page] { return page->tmrDemo.enabled(); });
-        }
-        ui::doEvents();
-        page->pgbStatus.setValue(index);
-        ui::doEvents();
+    if (IsDemoPackage()) {
+        RunDemo(*page, total);
+    } else {
+        RunInstallation(*page, ReadCheckedEntries(total));
     }
     State.CurrentFileIndex = static_cast<int16_t>(std::max(total, 0) + 1);
-    transaction.commit();
 
     page->pgbStatus.setValue(page->pgbStatus.max());
     ui::doEvents();

@@ -5,7 +5,13 @@
 
 // Runs the whole installation within the review page's Install click. Every
 // entry is checked before anything is copied; an entry that would leave the
-// package or the destination folder stops the installation untouched. A failed
-// length query or copy stops it too, and puts the game folder back as it was.
-// Both end in the error report.
+// package or the destination folder stops the installation untouched. So does
+// a package file that is missing or a target folder that is not there. A copy
+// that fails stops it too, and puts the game folder back as it was. All of these
+// end in the error report. An earlier installation into the same folder that did
+// not finish is undone first.
 void InstallFiles();
+
+// How many threads copy the files: a setting of the build
+// (QUILLET_INSTALL_WORKERS), which only tests change.
+extern int InstallWorkers;

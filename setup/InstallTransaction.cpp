@@ -1,99 +1,272 @@
 #include "setup/InstallTransaction.h"
 
+#include <map>
+#include <mutex>
+
+#include "platform/forms.h"
 #include "platform/text.h"
 
-std::wstring FreeNameBeside(const std::wstring& target, const std::wstring& suffix) {
-    size_t slash = target.find_last_of(L"\\/");
-    std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
-    for (long long n = 1;; ++n) {
-        std::wstring name = folder + L"~qi" + text::dec(n) + suffix;
-        if (!sys::fileExists(name) && !sys::folderExists(name)) return name;
-    }
-}
+struct InstallTransaction::Shared {
+    sys::Mutex lock;
+    std::vector<News> news;
+    size_t read = 0;        // news taken by the window thread
+    size_t nextTarget = 0;  // the next target a worker takes
+    int running = 0;        // workers still at work
+    bool stop = false;
+    sys::Status failure;
+    int failedEntry = -1;
+    std::exception_ptr error;
+};
 
 namespace {
 
-std::wstring FolderOf(const std::wstring& path) {
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? L"" : path.substr(0, slash);
+using Hold = std::lock_guard<sys::Mutex>;
+
+// "sub/x.ar" -> "sub\x.ar": the name with its parts joined by "\".
+std::wstring Normalized(std::wstring name) {
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return name;
 }
 
 }  // namespace
 
-const InstallTransaction::Staging& InstallTransaction::stagingFor(const std::wstring& target) {
-    std::wstring key = text::lower(FolderOf(target));
-    auto found = staging_.find(key);
-    if (found != staging_.end()) return found->second;
-    Staging staging;
-    std::wstring folder = FreeNameBeside(target, L"");
-    if (sys::makeDir(folder).ok()) {
-        staging = {folder, folder + L"\\file.tmp"};
-    } else {
-        staging = {L"", FreeNameBeside(target, L".tmp")};
-    }
-    return staging_.emplace(key, staging).first->second;
+InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName)
+    : folder_(std::move(folder)), shared_(std::make_unique<Shared>()) {
+    journal_.packageName = std::move(packageName);
 }
 
-void InstallTransaction::removeStaging() {
-    for (auto& [key, staging] : staging_) {
-        if (sys::fileExists(staging.file)) sys::deleteFile(staging.file);
-        if (!staging.folder.empty()) sys::removeDir(staging.folder);
-    }
-    staging_.clear();
+InstallTransaction::~InstallTransaction() {
+    workers_.reset();
 }
 
-sys::Status InstallTransaction::failed(const sys::Status& why, const Staging& staging) {
-    if (sys::fileExists(staging.file)) sys::deleteFile(staging.file);
-    if (changes_.empty()) removeStaging();
-    return why;
-}
-
-sys::Status InstallTransaction::install(const std::wstring& source, const std::wstring& target) {
-    const Staging& staging = stagingFor(target);
-    const std::wstring& temp = staging.file;
-    sys::Status st = sys::copyFile(source, temp);
-    if (!st.ok()) return failed(st, staging);
-
-    // A target this installation already wrote needs no backup: rolling back
-    // the earlier change removes or restores it.
-    std::wstring key = text::lower(target);
-    if (touched_.count(key)) {
-        st = sys::replaceFile(temp, target);
-        return st.ok() ? st : failed(st, staging);
+sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
+    entries_ = entries;
+    sources_.assign(entries.size(), {});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        sys::Status st = sys::fileInfo(entries[i].source, sources_[i]);
+        if (!st.ok()) {
+            failedEntry_ = static_cast<int>(i);
+            return st;
+        }
     }
+    sys::Status st = resolveTargets();
+    if (!st.ok()) return st;
 
-    Change change{target, L""};
-    st = sys::moveFile(temp, target);
-    if (st.number == sys::errFileExists) {
-        change.backup = FreeNameBeside(target, L".bak");
-        st = sys::copyFile(target, change.backup);
-        if (st.ok()) st = sys::replaceFile(temp, target);
-        if (!st.ok() && sys::fileExists(change.backup)) sys::deleteFile(change.backup);
+    st = sys::makeDir(WorkFolderOf(folder_));
+    int keeps = 0;
+    for (const Target& t : targets_) keeps = std::max(keeps, t.keep);
+    for (int keep = 1; st.ok() && keep <= keeps; keep += KeepsPerFolder) {
+        st = sys::makeDir(KeepFolderOf(folder_, keep));
     }
-    if (!st.ok()) return failed(st, staging);
-    touched_.insert(std::move(key));
-    changes_.push_back(std::move(change));
+    if (st.ok()) st = WriteJournal(folder_, journal_);
+    if (!st.ok() && sys::folderExists(WorkFolderOf(folder_))) {
+        sys::Status left = RemoveWorkFolder(folder_);
+        if (!left.ok()) {
+            st.description += L"; its work folder could not be removed: " + left.description;
+        }
+    }
     return st;
 }
 
-void InstallTransaction::commit() {
-    for (const Change& c : changes_) {
-        if (!c.backup.empty()) sys::deleteFile(c.backup);
+// Finds out, from one listing of each folder the package writes to, which targets
+// exist and under which names and attributes. A target that exists keeps its
+// name on the disk (also when the entry names it in other letters or by its
+// short name), as a copy over it would.
+sys::Status InstallTransaction::resolveTargets() {
+    std::map<std::wstring, size_t> byKey;
+    std::map<std::wstring, std::map<std::wstring, sys::FolderEntry>> listings;
+    int keeps = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        std::wstring name = Normalized(entries_[i].name);
+        std::wstring key = text::upper(name);
+        auto same = byKey.find(key);
+        if (same != byKey.end()) {
+            targets_[same->second].entries.push_back(static_cast<int>(i));
+            continue;
+        }
+        size_t slash = name.rfind(L'\\');
+        std::wstring inside = slash == std::wstring::npos ? L"" : name.substr(0, slash + 1);
+        std::wstring leaf = name.substr(inside.size());
+        std::wstring folder = inside.empty() ? folder_ : folder_ + L"\\" + name.substr(0, slash);
+
+        auto listing = listings.find(text::upper(inside));
+        if (listing == listings.end()) {
+            std::vector<sys::FolderEntry> found;
+            sys::Status st = sys::listEntries(folder, found);
+            if (!st.ok()) {
+                failedEntry_ = static_cast<int>(i);
+                if (!sys::folderExists(folder_)) {
+                    return sys::Status::failure(sys::errPathNotFound,
+                                                L"The game folder '" + folder_ + L"' has gone");
+                }
+                if (!sys::folderExists(folder)) {
+                    return sys::Status::failure(
+                        sys::errPathNotFound,
+                        L"The game folder has no folder '" + name.substr(0, slash) + L"'");
+                }
+                return st;
+            }
+            std::map<std::wstring, sys::FolderEntry> names;
+            for (sys::FolderEntry& e : found) {
+                if (!e.shortName.empty()) names.emplace(text::upper(e.shortName), e);
+                names[text::upper(e.name)] = e;
+            }
+            listing = listings.emplace(text::upper(inside), std::move(names)).first;
+        }
+
+        Target target;
+        JournalTarget recorded{name, false, 0, 0};
+        auto there = listing->second.find(text::upper(leaf));
+        if (there != listing->second.end()) {
+            const sys::FolderEntry& old = there->second;
+            if (old.attributes & sys::attrFolder) {
+                failedEntry_ = static_cast<int>(i);
+                return sys::Status::failure(sys::errPathFileAccess,
+                                            L"'" + folder + L"\\" + old.name + L"' is a folder");
+            }
+            recorded = {inside + old.name, true, old.attributes, ++keeps};
+        }
+        target.path = folder_ + L"\\" + recorded.name;
+        target.existed = recorded.existed;
+        target.attributes = recorded.attributes;
+        target.keep = recorded.keep;
+        target.entries.push_back(static_cast<int>(i));
+        byKey.emplace(key, targets_.size());
+        targets_.push_back(std::move(target));
+        journal_.targets.push_back(std::move(recorded));
     }
-    changes_.clear();
-    touched_.clear();
-    removeStaging();
+    return sys::Status::success();
 }
 
-std::vector<std::wstring> InstallTransaction::rollBack() {
-    std::vector<std::wstring> notRestored;
-    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
-        sys::Status st = it->backup.empty() ? sys::deleteFile(it->target)
-                                            : sys::replaceFile(it->backup, it->target);
-        if (!st.ok()) notRestored.push_back(it->target);
+int64_t InstallTransaction::lengthOf(int entry) const {
+    return sources_[static_cast<size_t>(entry)].length;
+}
+
+void InstallTransaction::start(int workers) {
+    int count = std::max(1, std::min<int>(workers, static_cast<int>(targets_.size())));
+    shared_->running = count;
+    workers_ = std::make_unique<sys::Workers>(count, [this](int w) { work(w); });
+}
+
+bool InstallTransaction::next(News& news) {
+    Shared& s = *shared_;
+    ui::waitForWork([&s] {
+        Hold hold(s.lock);
+        return s.read == s.news.size() && s.running > 0;
+    });
+    Hold hold(s.lock);
+    if (s.read == s.news.size()) return false;
+    news = s.news[s.read++];
+    return true;
+}
+
+sys::Status InstallTransaction::finish() {
+    workers_.reset();
+    if (shared_->error) std::rethrow_exception(shared_->error);
+    failedEntry_ = shared_->failedEntry;
+    return shared_->failure;
+}
+
+int InstallTransaction::failedEntry() const {
+    return failedEntry_;
+}
+
+void InstallTransaction::tell(News::Kind kind, int entry) {
+    {
+        Hold hold(shared_->lock);
+        shared_->news.push_back({kind, entry});
     }
-    changes_.clear();
-    touched_.clear();
-    removeStaging();
-    return notRestored;
+    ui::wake();
+}
+
+bool InstallTransaction::stopping() {
+    Hold hold(shared_->lock);
+    return shared_->stop;
+}
+
+// A worker: takes the next target until there is none or the work stops.
+void InstallTransaction::work(int worker) {
+    Shared& s = *shared_;
+    try {
+        while (true) {
+            size_t next;
+            {
+                Hold hold(s.lock);
+                if (s.stop || s.nextTarget == targets_.size()) break;
+                next = s.nextTarget++;
+            }
+            int entry = -1;
+            sys::Status st = install(targets_[next], worker, entry);
+            if (!st.ok()) {
+                Hold hold(s.lock);
+                if (s.failure.ok()) {
+                    s.failure = st;
+                    s.failedEntry = entry;
+                }
+                s.stop = true;
+                break;
+            }
+        }
+    } catch (...) {
+        Hold hold(s.lock);
+        if (!s.error) s.error = std::current_exception();
+        s.stop = true;
+    }
+    {
+        Hold hold(s.lock);
+        --s.running;
+    }
+    ui::wake();
+}
+
+// The entries of one target, in their order: each copied to the worker's staging
+// file and moved onto the target; before the first, the old file is moved away
+// into the work folder.
+sys::Status InstallTransaction::install(const Target& target, int worker, int& entry) {
+    const std::wstring staging = StagingFileOf(folder_, worker + 1);
+    for (size_t j = 0; j < target.entries.size(); ++j) {
+        entry = target.entries[j];
+        if (stopping()) return sys::Status::success();
+        tell(News::Started, entry);
+        sys::Status st = sys::copyDurably(entries_[static_cast<size_t>(entry)].source, staging);
+        if (st.ok() && j == 0 && target.existed) {
+            std::wstring kept = KeptFileOf(folder_, target.keep);
+            st = sys::moveFile(target.path, kept);
+            // Work files are never read-only, so that nothing stops their removal.
+            if (st.ok() && (target.attributes & sys::attrReadOnly)) {
+                st = sys::setAttributes(kept, target.attributes & ~sys::attrReadOnly);
+            }
+        }
+        if (st.ok()) {
+            st = j == 0 ? sys::moveFile(staging, target.path)
+                        : sys::replaceFile(staging, target.path);
+        }
+        // The package file's read-only attribute, which the staging copy lacks.
+        uint32_t attributes = sources_[static_cast<size_t>(entry)].attributes;
+        if (st.ok() && j + 1 == target.entries.size() && (attributes & sys::attrReadOnly)) {
+            st = sys::setAttributes(target.path, attributes);
+        }
+        if (!st.ok()) return st;
+        tell(News::Installed, entry);
+    }
+    return sys::Status::success();
+}
+
+sys::Status InstallTransaction::commit() {
+    return RemoveFile(JournalPathOf(folder_));
+}
+
+sys::Status InstallTransaction::cleanUp() {
+    return RemoveWorkFolder(folder_);
+}
+
+std::vector<NotRestored> InstallTransaction::rollBack() {
+    std::vector<NotRestored> failed = UndoInstallation(folder_, journal_);
+    if (failed.empty()) {
+        sys::Status st = RemoveWorkFolder(folder_);
+        if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
+    }
+    return failed;
 }

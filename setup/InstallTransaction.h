@@ -1,61 +1,96 @@
-// The installation as one transaction on the game folder: each file arrives in
-// one step, and an installation that stops leaves the folder as it found it.
+// The installation as one transaction on the game folder, with its file work on
+// worker threads. Its journal (InstallJournal.h) is what makes it one: written
+// before the first change, it lets a failure roll everything back here and lets
+// the next run undo an installation that was killed or lost its power.
 //
-// A file is first copied to a temporary file in the target's folder and then
-// moved over the target in one step, so a crash leaves every target either as it
-// was or complete. A target that already exists is first copied to a backup
-// beside it, which is kept until the end: commit deletes the backups, rollBack
-// puts them back and removes the files the installation added.
+// Each target goes through these steps, each one a rename on the volume but the
+// first: the package file is copied to the worker's staging file in the work
+// folder and sent to the disk on the handle that wrote it; an old file in the
+// way is moved into the work folder (renamed, never copied) and the staging file
+// is moved onto the target's name. So after a crash every target is either as it
+// was or complete, and every old file is either in its place or kept whole.
 //
-// The temporary file lies in a staging folder of its own inside the target's
-// folder, made once and removed at the end, and a new file is moved in by a move
-// that refuses to replace. Under Wine every look-up of a name that does not exist
-// reads the whole folder, so in a game folder of thousands of files each copy
-// pays for one such look-up, as a plain copy does, instead of several.
+// Threads: prepare(), next(), finish() and the undo run on the window thread; the
+// workers run only copy and move steps and hand their news over under a lock.
 #pragma once
 
-#include <map>
-#include <set>
+#include <cstdint>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/threads.h"
+#include "setup/InstallJournal.h"
 
 class InstallTransaction {
 public:
-    InstallTransaction() = default;
+    // An entry of the package: its full source path and its name below the game folder.
+    struct Entry {
+        std::wstring source;
+        std::wstring name;
+    };
+    // What the window thread hears of the work: an entry's copy has begun, or an
+    // entry is in place.
+    struct News {
+        enum Kind { Started, Installed } kind;
+        int entry;  // its index in the list given to prepare, from 0
+    };
+
+    InstallTransaction(std::wstring folder, std::wstring packageName);
+    ~InstallTransaction();
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
-    // Copies `source` to `target`, replacing a file of that name. On failure the
-    // target is as it was and no temporary file is left.
-    sys::Status install(const std::wstring& source, const std::wstring& target);
+    // Looks at every package file and at the game folder, and writes the journal.
+    // Nothing in the game folder changes; on failure nothing is left behind, and
+    // failedEntry() names the entry if one is to blame.
+    sys::Status prepare(const std::vector<Entry>& entries);
+    int64_t lengthOf(int entry) const;  // the package file's length, known from prepare
 
-    // Keeps every installed file and deletes the backups.
-    void commit();
+    // Starts `workers` threads on the copies.
+    void start(int workers);
+    // Waits, letting window events run, for the next news; false when the work is
+    // over. The news comes in the order it happened.
+    bool next(News& news);
+    // After the work is over: success, or the first failure (the other workers
+    // stopped at it). An exception on a worker is thrown again here.
+    sys::Status finish();
+    int failedEntry() const;  // the entry that failed, -1 if none did
 
-    // Restores every replaced file and removes every added one, newest first.
-    // Returns the targets that could not be put back (empty: the folder is as it was).
-    std::vector<std::wstring> rollBack();
+    // Makes the installation final by removing its journal. On failure the
+    // installation is not final: roll it back.
+    sys::Status commit();
+    // After the commit: removes the work folder with the old files it kept. On
+    // failure the installed files stay; the next installation removes the rest.
+    sys::Status cleanUp();
+    // Puts the game folder back as it was. Returns what could not be put back;
+    // the work folder stays, with the journal, until it is all back.
+    std::vector<NotRestored> rollBack();
 
 private:
-    struct Change {
-        std::wstring target;
-        std::wstring backup;  // empty: the target was added
+    struct Target {
+        std::wstring path;  // in the game folder, with its name on the disk
+        bool existed = false;
+        uint32_t attributes = 0;  // the old file's
+        int keep = 0;
+        std::vector<int> entries;  // in their order in the package
     };
-    struct Staging {
-        std::wstring folder;  // empty: the temporary file lies beside the targets
-        std::wstring file;
-    };
-    const Staging& stagingFor(const std::wstring& target);
-    void removeStaging();
-    std::vector<Change> changes_;
-    std::set<std::wstring> touched_;           // targets written, in small letters
-    std::map<std::wstring, Staging> staging_;  // target folder, in small letters
-    // A file is being staged; on failure it is removed with its staging folder.
-    sys::Status failed(const sys::Status& why, const Staging& staging);
-};
+    struct Shared;
 
-// A name beside `target` that no file has yet: target's folder + "\~" + a number
-// + `suffix`.
-std::wstring FreeNameBeside(const std::wstring& target, const std::wstring& suffix);
+    sys::Status resolveTargets();
+    void work(int worker);
+    sys::Status install(const Target& target, int worker, int& entry);
+    void tell(News::Kind kind, int entry);
+    bool stopping();
+
+    std::wstring folder_;
+    Journal journal_;
+    std::vector<Entry> entries_;
+    std::vector<sys::FileInfo> sources_;
+    std::vector<Target> targets_;
+    int failedEntry_ = -1;
+    std::unique_ptr<Shared> shared_;
+    std::unique_ptr<sys::Workers> workers_;
+};

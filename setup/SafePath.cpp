@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/text.h"
+#include "setup/InstallJournal.h"
 
 namespace {
 
@@ -54,8 +55,12 @@ std::wstring RefusalOf(const std::wstring& entry) {
     while (true) {
         size_t end = start;
         while (end < entry.size() && !IsSeparator(entry[end])) ++end;
-        std::wstring why = RefusalOfPart(entry.substr(start, end - start));
+        std::wstring part = entry.substr(start, end - start);
+        std::wstring why = RefusalOfPart(part);
         if (!why.empty()) return why;
+        if (start == 0 && text::upper(part) == WorkFolderName) {
+            return L"it names the installer's work folder";
+        }
         if (end == entry.size()) return L"";
         start = end + 1;
     }

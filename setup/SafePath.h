@@ -11,6 +11,7 @@
 // parts ("a\\b", a closing "\"); "." and ".." parts and parts that end in a dot
 // or a blank (Windows drops those, so "..." and "cabs.ar." mean something other
 // than they say); device names such as CON, NUL, PRN, AUX, COM1 and LPT1, with
-// or without an extension; characters that no file name may hold. Both "\" and
-// "/" separate parts, as they do on Windows.
+// or without an extension; characters that no file name may hold; the
+// installer's work folder as the first part. Both "\" and "/" separate parts,
+// as they do on Windows.
 std::wstring RefusalOf(const std::wstring& entry);

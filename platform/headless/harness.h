@@ -78,6 +78,7 @@ public:
     // --- what happened -----------------------------------------------------
     int64_t now() const;  // virtual milliseconds since the session began
     bool ended() const;   // the program ended
+    bool killed() const;  // the program was killed by the file layer's seam (machine.h)
     // Why the run failed ("unexpected box: ...", "stuck: ...", a handler's
     // exception, "time limit"), "" when it did not.
     const std::string& failure() const;
@@ -86,7 +87,7 @@ public:
     // The transcript, one line an event:
     //   "load NAME", "show NAME", "hide NAME", "unload NAME",
     //   "front NAME" (a shown form brought forward), "cannot make NAME",
-    //   "box TITLE | TEXT -> ANSWER", "start PATH", "browse URL", "end"
+    //   "box TITLE | TEXT -> ANSWER", "start PATH", "browse URL", "end", "killed"
     const std::vector<std::string>& transcript() const;
     std::string transcriptText() const;  // lines joined by "\n"
     const std::vector<BoxRecord>& boxes() const;

@@ -1,9 +1,12 @@
 // The headless backend: the forms model without a screen, a virtual clock that
 // jumps to whatever is due next, and the scripted user of a test session.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -57,7 +60,12 @@ struct Session::Impl : ui::Backend {
     std::map<std::string, std::vector<int64_t>> ticks;
     std::vector<ui::Timer*> ticking;  // timers whose tick handler is running
     bool ended = false;
+    bool killed = false;
     std::string failure;
+    // Work on other threads wakes the window thread's waitForWork.
+    std::mutex wakeLock;
+    std::condition_variable woken;
+    bool wakePending = false;
     int boxDepth = 0;
     std::set<std::string> unmakeable;  // forms whose window cannot be made
 
@@ -100,6 +108,28 @@ struct Session::Impl : ui::Backend {
 
     void waitWhile(const std::function<bool()>& condition) override {
         runUntil([&] { return !condition(); });
+    }
+
+    // Virtual time stands still while the program waits for its workers, which
+    // work in real time; only a minute without a sign from them is "stuck".
+    void waitForWork(const std::function<bool()>& condition) override {
+        while (condition()) {
+            if (runReadyStep()) continue;
+            fireDueTimers();
+            std::unique_lock<std::mutex> hold(wakeLock);
+            if (!woken.wait_for(hold, std::chrono::minutes(1), [this] { return wakePending; })) {
+                throw RunFailed{"stuck: the work on other threads gave no sign for a minute"};
+            }
+            wakePending = false;
+        }
+    }
+
+    void wake() override {
+        {
+            std::lock_guard<std::mutex> hold(wakeLock);
+            wakePending = true;
+        }
+        woken.notify_all();
     }
 
     void runUntil(const std::function<bool()>& done) override {
@@ -317,6 +347,9 @@ void Session::run(const std::function<void()>& startup, int64_t limitMs) {
     } catch (const ProgramEnded&) {
         impl_->ended = true;
         impl_->log("end");
+    } catch (const Killed&) {
+        impl_->killed = true;
+        impl_->log("killed");
     } catch (const RunFailed& f) {
         impl_->failure = f.why;
         impl_->log("failed: " + f.why);
@@ -333,6 +366,9 @@ int64_t Session::now() const {
 }
 bool Session::ended() const {
     return impl_->ended;
+}
+bool Session::killed() const {
+    return impl_->killed;
 }
 const std::string& Session::failure() const {
     return impl_->failure;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "platform/headless/machine.h"
@@ -69,6 +70,87 @@ void record(const std::string& line) {
     if (machine().transcript) machine().transcript->push_back(line);
 }
 
+// One change to the disk, counted by the tests' seam (machine.h): it fails with
+// `failure` at its number, and the program is killed right after it at its own.
+// Changes are made one at a time, whichever thread makes them.
+std::mutex changeLock;
+
+template <class Body>
+Status change(const Status& failure, Body body) {
+    std::lock_guard<std::mutex> hold(changeLock);
+    headless::Faults& f = machine().faults;
+    if (f.killed) throw headless::Killed{};
+    long number = ++f.changes;
+    if (number == f.failAt) return failure;
+    Status st = body();
+    if (number == f.stopAfter) {
+        f.killed = true;
+        throw headless::Killed{};
+    }
+    return st;
+}
+
+Status diskFull(const std::wstring& path) {
+    return Status::failure(errDiskFull, L"Disk full: '" + path + L"'");
+}
+
+Status accessDenied(const std::wstring& path) {
+    return Status::failure(errPermissionDenied, L"Permission denied: '" + path + L"'");
+}
+
+// Read-only as Windows has it: kept in the owner's write permission, and
+// enforced here, since the tests may run as root, whom Linux lets write anyway.
+bool readOnly(const fs::path& p) {
+    std::error_code ec;
+    fs::file_status st = fs::status(p, ec);
+    return !ec && (st.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+void setReadOnly(const fs::path& p, bool on, std::error_code& ec) {
+    fs::permissions(p, fs::perms::owner_write,
+                    on ? fs::perm_options::remove : fs::perm_options::add, ec);
+}
+
+uint32_t attributesOf(const fs::path& p) {
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return attrFolder;
+    return attrArchive | (readOnly(p) ? attrReadOnly : 0u);
+}
+
+// Writes `bytes` to `to` as two changes, the first half and the rest, so that
+// a full disk or a kill between them leaves the first half behind.
+Status writeInHalves(const std::wstring& to, const std::string& bytes, bool flush) {
+    fs::path dst = host(to);
+    size_t half = bytes.size() / 2;
+    Status st = change(diskFull(to), [&] {
+        std::ofstream out(dst, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(half));
+        return out ? Status::success() : fromErrno(errno, L"Cannot write", to);
+    });
+    if (!st.ok()) return st;
+    return change(diskFull(to), [&] {
+        std::ofstream out(dst, std::ios::binary | std::ios::app);
+        out.write(bytes.data() + half, static_cast<std::streamsize>(bytes.size() - half));
+        if (flush) out.flush();
+        return out ? Status::success() : fromErrno(errno, L"Cannot write", to);
+    });
+}
+
+// Whether `to` may be written: its folder exists and it is no read-only file.
+Status writable(const std::wstring& to) {
+    if (unready(to)) return deviceUnavailable(to);
+    fs::path dst = host(to);
+    if (!fs::is_directory(dst.parent_path())) {
+        return Status::failure(errPathNotFound, L"Path not found: '" + to + L"'");
+    }
+    std::error_code ec;
+    if (fs::is_directory(dst, ec)) {
+        return Status::failure(errPathFileAccess, L"Path/File access error: '" + to + L"'");
+    }
+    if (fs::exists(dst, ec) && readOnly(dst)) return accessDenied(to);
+    return Status::success();
+}
+
 }  // namespace
 
 std::wstring exeFolder() {
@@ -79,37 +161,76 @@ std::wstring commandLineArgs() {
     return machine().commandLine;
 }
 
-Status copyFile(const std::wstring& from, const std::wstring& to) {
+namespace {
+
+// A copy as two changes (writeInHalves), after the checks Windows makes first;
+// `began` tells whether it wrote anything.
+Status copyInHalves(const std::wstring& from, const std::wstring& to, bool flush, bool& began) {
+    began = false;
     if (unready(from)) return deviceUnavailable(from);
-    if (unready(to)) return deviceUnavailable(to);
     if (!fileExists(from)) {
         return Status::failure(errFileNotFound, L"File not found: '" + from + L"'");
     }
-    fs::path dst = host(to);
-    if (!fs::is_directory(dst.parent_path())) {
-        return Status::failure(errPathNotFound, L"Path not found: '" + to + L"'");
-    }
+    Status st = writable(to);
+    if (!st.ok()) return st;
+    std::string bytes;
+    st = readFile(from, bytes);
+    if (!st.ok()) return st;
+    began = true;
+    return writeInHalves(to, bytes, flush);
+}
+
+}  // namespace
+
+Status copyFile(const std::wstring& from, const std::wstring& to) {
+    bool began;
+    Status st = copyInHalves(from, to, false, began);
+    // Like Windows, the copy takes the source's read-only attribute.
     std::error_code ec;
-    fs::copy_file(host(from), dst, fs::copy_options::overwrite_existing, ec);
-    if (ec) return fromErrno(ec.value(), L"Cannot copy to", to);
-    return Status::success();
+    if (st.ok() && readOnly(host(from))) setReadOnly(host(to), true, ec);
+    return st;
+}
+
+Status copyDurably(const std::wstring& from, const std::wstring& to) {
+    bool began;
+    Status st = copyInHalves(from, to, true, began);
+    if (!st.ok() && began) {
+        // What was written of the copy goes with it.
+        change(st, [&] {
+            std::error_code ec;
+            fs::remove(host(to), ec);
+            return Status::success();
+        });
+    }
+    return st;
+}
+
+Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
+    Status st = writable(path);
+    if (!st.ok()) return st;
+    return writeInHalves(path, bytes, true);
 }
 
 Status replaceFile(const std::wstring& from, const std::wstring& to) {
-    std::error_code ec;
-    fs::rename(host(from), host(to), ec);
-    if (ec) return fromErrno(ec.value(), L"Cannot replace", to);
-    return Status::success();
+    return change(accessDenied(to), [&] {
+        if (readOnly(host(to))) return accessDenied(to);
+        std::error_code ec;
+        fs::rename(host(from), host(to), ec);
+        if (ec) return fromErrno(ec.value(), L"Cannot replace", to);
+        return Status::success();
+    });
 }
 
 Status moveFile(const std::wstring& from, const std::wstring& to) {
-    std::error_code ec;
-    if (fs::exists(host(to), ec)) {
-        return Status::failure(errFileExists, L"File already exists: '" + to + L"'");
-    }
-    fs::rename(host(from), host(to), ec);
-    if (ec) return fromErrno(ec.value(), L"Cannot move to", to);
-    return Status::success();
+    return change(accessDenied(to), [&] {
+        std::error_code ec;
+        if (fs::exists(host(to), ec)) {
+            return Status::failure(errFileExists, L"File already exists: '" + to + L"'");
+        }
+        fs::rename(host(from), host(to), ec);
+        if (ec) return fromErrno(ec.value(), L"Cannot move to", to);
+        return Status::success();
+    });
 }
 
 Status readFile(const std::wstring& path, std::string& bytes) {
@@ -129,6 +250,38 @@ Status fileLength(const std::wstring& path, int64_t& length) {
     }
     length = static_cast<int64_t>(fs::file_size(p, ec));
     if (ec) return fromErrno(ec.value(), L"Cannot read the length of", path);
+    return Status::success();
+}
+
+Status fileInfo(const std::wstring& path, FileInfo& info) {
+    Status st = fileLength(path, info.length);
+    if (st.ok()) info.attributes = attributesOf(host(path));
+    return st;
+}
+
+Status setAttributes(const std::wstring& path, uint32_t attributes) {
+    return change(accessDenied(path), [&] {
+        std::error_code ec;
+        fs::path p = host(path);
+        if (!fs::exists(p, ec)) {
+            return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+        }
+        setReadOnly(p, (attributes & attrReadOnly) != 0, ec);
+        if (ec) return fromErrno(ec.value(), L"Cannot change the attributes of", path);
+        return Status::success();
+    });
+}
+
+Status listEntries(const std::wstring& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    if (unready(folder)) return deviceUnavailable(folder);
+    std::error_code ec;
+    fs::directory_iterator it(host(folder), ec);
+    if (ec) return Status::failure(errPathNotFound, L"Path not found: '" + folder + L"'");
+    for (const fs::directory_entry& e : it) {
+        entries.push_back(
+            {text::fromUtf8(e.path().filename().string()), L"", attributesOf(e.path())});
+    }
     return Status::success();
 }
 
@@ -155,25 +308,36 @@ Status makeDir(const std::wstring& path) {
         return Status::failure(errPathNotFound, L"Cannot create the folder '" + path +
                                                     L"': its parent folder does not exist");
     }
-    fs::create_directory(p, ec);
-    if (ec) return fromErrno(ec.value(), L"Cannot create the folder", path);
-    return Status::success();
+    return change(diskFull(path), [&] {
+        fs::create_directory(p, ec);
+        if (ec) return fromErrno(ec.value(), L"Cannot create the folder", path);
+        return Status::success();
+    });
 }
 
 Status deleteFile(const std::wstring& path) {
     if (!fileExists(path))
         return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
-    std::error_code ec;
-    fs::remove(host(path), ec);
-    if (ec) return fromErrno(ec.value(), L"Cannot delete", path);
-    return Status::success();
+    return change(accessDenied(path), [&] {
+        if (readOnly(host(path))) return accessDenied(path);
+        std::error_code ec;
+        fs::remove(host(path), ec);
+        if (ec) return fromErrno(ec.value(), L"Cannot delete", path);
+        return Status::success();
+    });
 }
 
 Status removeDir(const std::wstring& path) {
-    std::error_code ec;
-    fs::remove(host(path), ec);
-    if (ec) return fromErrno(ec.value(), L"Cannot remove the folder", path);
-    return Status::success();
+    return change(accessDenied(path), [&] {
+        std::error_code ec;
+        fs::path p = host(path);
+        if (!fs::is_directory(p, ec)) {
+            return Status::failure(errPathNotFound, L"Path not found: '" + path + L"'");
+        }
+        fs::remove(p, ec);
+        if (ec) return fromErrno(ec.value(), L"Cannot remove the folder", path);
+        return Status::success();
+    });
 }
 
 Status startProgram(const std::wstring& path) {

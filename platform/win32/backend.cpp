@@ -1322,6 +1322,10 @@ public:
         }
     }
 
+    // Work on other threads wakes the wait with an empty message to this thread.
+    void waitForWork(const std::function<bool()>& condition) override { waitWhile(condition); }
+    void wake() override { PostThreadMessageW(windowThread_, WM_NULL, 0, 0); }
+
     ui::BoxAnswer messageBox(const ui::MessageBox& box) override {
         showDeferred();
         HWND active = GetActiveWindow();
@@ -1384,6 +1388,8 @@ public:
     }
 
 private:
+    DWORD windowThread_ = GetCurrentThreadId();
+
     static void startTimer(FormPeer& fp, size_t id) {
         ui::Timer& t = *fp.timers[id - 1];
         if (t.enabled() && t.interval() > 0) {

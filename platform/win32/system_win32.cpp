@@ -253,20 +253,96 @@ Status copyFile(const std::wstring& from, const std::wstring& to) {
 
 namespace {
 
-// Sends a file's data to the disk, so that the move that follows gives its new
-// name to a complete file even if the power fails right after.
-void flushToDisk(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;  // the move reports what is wrong
-    FlushFileBuffers(file);
-    CloseHandle(file);
+// An open file handle that closes itself.
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (ok()) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+    // Closes it now; false (with the last error set) when closing fails.
+    bool close() {
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(h) != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+
+// Writes all of `size` bytes; false with the last error set when that fails.
+bool writeAll(HANDLE file, const char* data, size_t size) {
+    while (size > 0) {
+        DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr)) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
+
+// The largest block read and written at once by copyDurably.
+constexpr DWORD CopyBlockBytes = 1 << 20;
 
 }  // namespace
 
+Status copyDurably(const std::wstring& from, const std::wstring& to) {
+    Handle source(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!source.ok()) return lastError(quoted(from));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(source.get(), &info)) return lastError(quoted(from));
+    DWORD keep = info.dwFileAttributes &
+                 (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    // A hidden or system file in the way is replaced only when the copy asks for
+    // the same attributes; a work file in the way never has them.
+    Handle target(CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              (keep ? keep : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr));
+    if (!target.ok()) return lastError(L"copying " + quoted(from) + L" to " + quoted(to));
+    auto fail = [&](const std::wstring& what) {
+        Status failed = lastError(what);
+        target.close();
+        DeleteFileW(to.c_str());
+        return failed;
+    };
+    uint64_t left = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    std::string block(static_cast<size_t>(left < CopyBlockBytes ? left : CopyBlockBytes), '\0');
+    while (true) {
+        DWORD got = 0;
+        if (!ReadFile(source.get(), block.data(), static_cast<DWORD>(block.size()), &got,
+                      nullptr)) {
+            return fail(quoted(from));
+        }
+        if (got == 0) break;
+        if (!writeAll(target.get(), block.data(), got)) return fail(quoted(to));
+    }
+    if (!SetFileTime(target.get(), nullptr, nullptr, &info.ftLastWriteTime) ||
+        !FlushFileBuffers(target.get())) {
+        return fail(quoted(to));
+    }
+    if (!target.close()) return fail(quoted(to));
+    return Status::success();
+}
+
+Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok()) return lastError(quoted(path));
+    if (!writeAll(file.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(file.get()) ||
+        !file.close()) {
+        return lastError(quoted(path));
+    }
+    return Status::success();
+}
+
 Status replaceFile(const std::wstring& from, const std::wstring& to) {
-    flushToDisk(from);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return Status::success();
     }
@@ -275,7 +351,6 @@ Status replaceFile(const std::wstring& from, const std::wstring& to) {
 }
 
 Status moveFile(const std::wstring& from, const std::wstring& to) {
-    flushToDisk(from);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return Status::success();
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
     return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
@@ -310,7 +385,7 @@ Status readFile(const std::wstring& path, std::string& bytes) {
     return result;
 }
 
-Status fileLength(const std::wstring& path, int64_t& length) {
+Status fileInfo(const std::wstring& path, FileInfo& info) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
         return lastError(quoted(path));
@@ -319,7 +394,43 @@ Status fileLength(const std::wstring& path, int64_t& length) {
         return Status::failure(errFileNotFound,
                                L"File not found: " + quoted(path) + L" is a folder");
     }
-    length = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info.length = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    info.attributes = data.dwFileAttributes;
+    return Status::success();
+}
+
+Status fileLength(const std::wstring& path, int64_t& length) {
+    FileInfo info;
+    Status st = fileInfo(path, info);
+    if (st.ok()) length = info.length;
+    return st;
+}
+
+Status setAttributes(const std::wstring& path, uint32_t attributes) {
+    DWORD wanted = attributes & SettableAttributes;
+    if (SetFileAttributesW(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)) {
+        return Status::success();
+    }
+    return lastError(L"changing the attributes of " + quoted(path));
+}
+
+Status listEntries(const std::wstring& folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoStandard, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND && folderExists(folder)) {
+            return Status::success();
+        }
+        return lastError(quoted(folder));
+    }
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        entries.push_back({std::move(name), data.cAlternateFileName, data.dwFileAttributes});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
     return Status::success();
 }
 

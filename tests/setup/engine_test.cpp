@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/headless/machine.h"
 #include "setup/InstallFiles.h"
+#include "setup/InstallJournal.h"
 #include "setup/InstallTransaction.h"
 #include "wizard_fixture.h"
 
@@ -19,12 +24,25 @@ using ui::BoxAnswer;
 // and the destination page would have left, and the user presses Install.
 class Engine : public WizardRun {
 protected:
+    // One worker, so that the page shows the entries in their order and the k-th
+    // change to the disk is the same in every run.
     void SetUp() override {
         WizardRun::SetUp();
         makeFolder(Dest);
+        workers = InstallWorkers;
+        InstallWorkers = 1;
     }
+    void TearDown() override {
+        InstallWorkers = workers;
+        WizardRun::TearDown();
+    }
+    int workers = 1;
     void settle(const Package& p) {
         writePackage(p);
+        remember(p);
+    }
+    // The settings of the package as the start-up and the destination page leave them.
+    void remember(const Package& p) {
         State.PackageName = text::fromUtf8(p.name);
         State.Author = L"J. Doe";
         State.GameType = 2;
@@ -217,42 +235,345 @@ protected:
         writeFile(L"C:\\Dest\\keep", "kept");
         before = snapshot(host(L"C:\\Dest"));
     }
+    // The whole work, as the engine runs it.
+    sys::Status run(InstallTransaction& t, int workers = 1) {
+        t.start(workers);
+        InstallTransaction::News news;
+        while (t.next(news)) {
+        }
+        return t.finish();
+    }
     Snapshot before;
 };
 
 TEST_F(Transaction, CommitKeepsTheNewFilesAndLeavesNoBackupOrTemporaryFile) {
-    InstallTransaction t;
-    ASSERT_TRUE(t.install(L"C:\\Src\\a", L"C:\\Dest\\a").ok());
-    ASSERT_TRUE(t.install(L"C:\\Src\\b", L"C:\\Dest\\b").ok());
-    t.commit();
+    InstallTransaction t(L"C:\\Dest", L"Test");
+    ASSERT_TRUE(t.prepare({{L"C:\\Src\\a", L"a"}, {L"C:\\Src\\b", L"b"}}).ok());
+    ASSERT_TRUE(run(t).ok());
+    ASSERT_TRUE(t.commit().ok());
+    ASSERT_TRUE(t.cleanUp().ok());
     EXPECT_EQ(snapshot(host(L"C:\\Dest")),
               (Snapshot{{"a", "new a"}, {"b", "new b"}, {"keep", "kept"}}));
 }
 
 TEST_F(Transaction, RollBackRestoresReplacedFilesAndRemovesAddedOnes) {
-    InstallTransaction t;
-    ASSERT_TRUE(t.install(L"C:\\Src\\a", L"C:\\Dest\\a").ok());
-    ASSERT_TRUE(t.install(L"C:\\Src\\b", L"C:\\Dest\\b").ok());
-    ASSERT_TRUE(t.install(L"C:\\Src\\b", L"C:\\Dest\\a").ok());  // the same target twice
+    InstallTransaction t(L"C:\\Dest", L"Test");
+    // The same target twice: the entries arrive in their order.
+    ASSERT_TRUE(
+        t.prepare({{L"C:\\Src\\a", L"a"}, {L"C:\\Src\\b", L"b"}, {L"C:\\Src\\b", L"a"}}).ok());
+    ASSERT_TRUE(run(t, 3).ok());
     EXPECT_EQ(readHostFile(host(L"C:\\Dest\\a")), "new b");
     EXPECT_TRUE(t.rollBack().empty());
     EXPECT_EQ(snapshot(host(L"C:\\Dest")), before);
 }
 
 TEST_F(Transaction, AFailedCopyLeavesTheTargetAsItWas) {
-    InstallTransaction t;
-    EXPECT_FALSE(t.install(L"C:\\Src\\missing", L"C:\\Dest\\a").ok());
+    {
+        InstallTransaction t(L"C:\\Dest", L"Test");
+        EXPECT_FALSE(t.prepare({{L"C:\\Src\\a", L"b"}, {L"C:\\Src\\missing", L"a"}}).ok());
+        EXPECT_EQ(t.failedEntry(), 1);
+    }
     makeFolder(L"C:\\Dest\\dir");
-    EXPECT_FALSE(t.install(L"C:\\Src\\a", L"C:\\Dest\\dir").ok());
+    InstallTransaction t(L"C:\\Dest", L"Test");
+    sys::Status st = t.prepare({{L"C:\\Src\\a", L"dir"}});
+    EXPECT_EQ(st.description, L"'C:\\Dest\\dir' is a folder");
     EXPECT_EQ(snapshot(host(L"C:\\Dest")),
               (Snapshot{{"a", "old a"}, {"dir", "<folder>"}, {"keep", "kept"}}));
-    EXPECT_TRUE(t.rollBack().empty());
 }
 
-TEST_F(Transaction, TemporaryNamesAvoidFilesThatExist) {
-    writeFile(L"C:\\Dest\\~qi1.tmp", "someone's");
-    EXPECT_EQ(FreeNameBeside(L"C:\\Dest\\a", L".tmp"), L"C:\\Dest\\~qi2.tmp");
-    EXPECT_EQ(FreeNameBeside(L"C:\\Dest\\sub\\a", L".bak"), L"C:\\Dest\\sub\\~qi1.bak");
+// The engine's own names are counted in its work folder; the player's files that
+// look like them are neither used nor touched.
+TEST_F(Transaction, WorkNamesNeverMeetThePlayersFiles) {
+    for (const wchar_t* name : {L"~qi1.tmp", L"~qi1.bak", L"N1", L"K0", L"JOURNAL"}) {
+        writeFile(L"C:\\Dest\\" + std::wstring(name), "the player's");
+    }
+    before = snapshot(host(L"C:\\Dest"));
+    InstallTransaction t(L"C:\\Dest", L"Test");
+    ASSERT_TRUE(t.prepare({{L"C:\\Src\\a", L"a"}, {L"C:\\Src\\b", L"b"}}).ok());
+    ASSERT_TRUE(run(t).ok());
+    ASSERT_TRUE(t.commit().ok());
+    ASSERT_TRUE(t.cleanUp().ok());
+    Snapshot after = before;
+    after["a"] = "new a";
+    after["b"] = "new b";
+    EXPECT_EQ(snapshot(host(L"C:\\Dest")), after);
+}
+
+// An existing target keeps its name on the disk, as a copy over it would.
+TEST_F(Transaction, AReplacedTargetKeepsItsNameOnTheDisk) {
+    InstallTransaction t(L"C:\\Dest", L"Test");
+    ASSERT_TRUE(t.prepare({{L"C:\\Src\\b", L"A"}}).ok());
+    ASSERT_TRUE(run(t).ok());
+    ASSERT_TRUE(t.commit().ok());
+    ASSERT_TRUE(t.cleanUp().ok());
+    EXPECT_EQ(snapshot(host(L"C:\\Dest")), (Snapshot{{"a", "new b"}, {"keep", "kept"}}));
+}
+
+// ---------------------------------------------------------------------------
+// What a kill, a failing disk and read-only files leave behind.
+
+bool IsReadOnly(const std::filesystem::path& p) {
+    return (std::filesystem::status(p).permissions() & std::filesystem::perms::owner_write) ==
+           std::filesystem::perms::none;
+}
+
+// Every file and folder below a folder with each file's bytes, and the mark
+// " (read-only)" after those of a read-only file.
+Snapshot StateOf(const std::filesystem::path& folder) {
+    Snapshot out = snapshot(folder);
+    for (auto& [name, bytes] : out) {
+        if (bytes != "<folder>" && IsReadOnly(folder / name)) bytes += " (read-only)";
+    }
+    return out;
+}
+
+void MakeReadOnly(const std::filesystem::path& p) {
+    std::filesystem::permissions(p, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+}
+
+// A package that adds files, replaces files (one of them read-only), writes into
+// a subfolder, installs a read-only package file and names one target twice,
+// into a game folder that also holds the player's own files.
+class Recovery : public Engine {
+protected:
+    void arrange() {
+        freshMachine();
+        makeFolder(Dest + L"\\sub");
+        writeFile(Dest + L"\\cabs.ar", "the player's old cabs.ar");
+        writeFile(Dest + L"\\locked.ar", "an old read-only file");
+        MakeReadOnly(host(Dest + L"\\locked.ar"));
+        writeFile(Dest + L"\\sub\\old.ar", "an old file in a subfolder");
+        writeFile(Dest + L"\\MIDTOWN2.exe", "game");
+        settle(cabs);
+        for (const wchar_t* name :
+             {L"cabs.ar", L"new.ar", L"locked.ar", L"sub\\old.ar", L"sealed.ar"}) {
+            writeFile(L"C:\\Package\\" + std::wstring(name), "package " + text::toUtf8(name));
+        }
+        MakeReadOnly(host(L"C:\\Package\\sealed.ar"));
+    }
+
+    // Presses Install with the file layer's seam set, and then Finish if the run
+    // gets there. A failure is expected to show a box, which gets OK.
+    void installWith(headless::Faults faults) {
+        headless::machine().faults = faults;
+        s->click(reviewPage, "cmdNext");
+        if (faults.failAt) s->answer(BoxAnswer::OK);
+        s->when(
+            "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
+            [] { frmAR6->cmdNext.click(); });
+        s->run([] { frmAR4->show(); });
+        ASSERT_EQ(s->failure(), "");
+    }
+
+    bool journalThere() { return std::filesystem::exists(host(JournalPathOf(Dest))); }
+
+    // The game folder before and after a whole installation, and the number of
+    // changes the installation makes.
+    void measure() {
+        arrange();
+        before = StateOf(host(Dest));
+        installWith({});
+        ASSERT_TRUE(s->boxes().empty()) << text::toUtf8(s->boxes()[0].box.text);
+        after = StateOf(host(Dest));
+        changes = headless::machine().faults.changes;
+        ASSERT_GT(changes, 10);
+    }
+
+    const Package cabs{.totalFiles = "6",
+                       .files =
+                           "File1=cabs.ar\r\nFile2=new.ar\r\nFile3=locked.ar\r\n"
+                           "File4=sub\\old.ar\r\nFile5=sealed.ar\r\nFile6=cabs.ar\r\n"};
+    Snapshot before, after;
+    long changes = 0;
+};
+
+TEST_F(Recovery, AWholeInstallationHasThePackagesFilesAndAttributesAndNothingElse) {
+    measure();
+    Snapshot want = before;
+    want["cabs.ar"] = package(L"cabs.ar");
+    want["new.ar"] = package(L"new.ar");
+    want["locked.ar"] = package(L"locked.ar");  // replaced, and no longer read-only
+    want["sub/old.ar"] = package(L"sub\\old.ar");
+    want["sealed.ar"] = package(L"sealed.ar") + " (read-only)";
+    EXPECT_EQ(after, want);
+}
+
+TEST_F(Recovery, AKillAfterAnyChangeIsUndoneByTheNextRun) {
+    measure();
+    for (long k = 1; k <= changes; ++k) {
+        SCOPED_TRACE("killed after change " + std::to_string(k));
+        arrange();
+        installWith({.stopAfter = k});
+        ASSERT_TRUE(s->killed());
+        Snapshot left = StateOf(host(Dest));
+        bool unfinished = journalThere();
+        newProcess();
+        ::Recovery r = RecoverFolder(Dest);
+        EXPECT_TRUE(r.outcome == ::Recovery::Undone || r.outcome == ::Recovery::Cleared ||
+                    r.outcome == ::Recovery::Nothing)
+            << r.outcome;
+        Snapshot now = StateOf(host(Dest));
+        if (unfinished) {
+            EXPECT_EQ(now, before);
+            EXPECT_EQ(r.packageName, L"Downtown Cabs");
+        } else {
+            // No journal: nothing was changed yet, or the installation was complete;
+            // recovery only takes away the work folder.
+            EXPECT_TRUE(now == before || now == after);
+            std::erase_if(left, [](const auto& e) { return e.first.starts_with("~QUILLET.TMP"); });
+            EXPECT_EQ(now, left);
+        }
+    }
+}
+
+TEST_F(Recovery, AKillDuringRecoveryIsRecoveredByTheRunAfter) {
+    measure();
+    for (long k = 1; k <= changes; ++k) {
+        for (long j = 1;; ++j) {
+            SCOPED_TRACE("killed after change " + std::to_string(k) +
+                         ", recovery killed after its change " + std::to_string(j));
+            arrange();
+            installWith({.stopAfter = k});
+            newProcess();
+            Snapshot once = StateOf(host(Dest));
+            RecoverFolder(Dest);
+            Snapshot recovered = StateOf(host(Dest));
+            arrange();
+            installWith({.stopAfter = k});
+            newProcess();
+            headless::machine().faults.stopAfter = j;
+            bool killed = false;
+            try {
+                RecoverFolder(Dest);
+            } catch (const headless::Killed&) {
+                killed = true;
+            }
+            newProcess();
+            RecoverFolder(Dest);
+            EXPECT_EQ(StateOf(host(Dest)), recovered);
+            if (!killed) break;
+        }
+    }
+}
+
+TEST_F(Recovery, AFailureAtAnyChangeIsRolledBack) {
+    measure();
+    for (long k = 1; k <= changes; ++k) {
+        SCOPED_TRACE("change " + std::to_string(k) + " fails");
+        arrange();
+        installWith({.failAt = k});
+        ASSERT_EQ(s->boxes().size(), 1u);
+        const std::wstring& text = s->boxes()[0].box.text;
+        if (s->boxes()[0].box.title == L"Quillet 2.0") {
+            // The installation was final; only its work folder could not go.
+            EXPECT_NE(text.find(L"The files are installed"), std::wstring::npos);
+            newProcess();
+            EXPECT_EQ(RecoverFolder(Dest).outcome, ::Recovery::Cleared);
+            EXPECT_EQ(StateOf(host(Dest)), after);
+        } else {
+            EXPECT_NE(text.find(L"The game folder is as it was before"), std::wstring::npos)
+                << text::toUtf8(text);
+            EXPECT_EQ(StateOf(host(Dest)), before);
+        }
+    }
+}
+
+// Several workers, a failure at a random change: the game folder is as it was.
+TEST_F(Recovery, SeveralWorkersRollBackAFailureAnywhere) {
+    measure();
+    InstallWorkers = 4;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::srand(seed);
+        arrange();
+        installWith({.failAt = 1 + std::rand() % changes});
+        ASSERT_EQ(s->boxes().size(), 1u);
+        if (s->boxes()[0].box.title != L"Quillet 2.0") {
+            EXPECT_EQ(StateOf(host(Dest)), before);
+        }
+    }
+}
+
+// The next installation into a folder that holds an unfinished one undoes it,
+// says so, and goes on.
+TEST_F(Recovery, TheNextInstallationUndoesAnUnfinishedOneAndSaysWhose) {
+    measure();
+    arrange();
+    installWith({.stopAfter = changes / 2});
+    ASSERT_TRUE(s->killed());
+    newProcess();
+    settle({.name = "Uptown Buses", .totalFiles = "1", .files = "File1=bus.ar\r\n"});
+    writeFile(L"C:\\Package\\bus.ar", "bus");
+    s->click(reviewPage, "cmdNext");
+    s->answer(BoxAnswer::OK,
+              L"An earlier installation of 'Downtown Cabs' into 'C:\\Games\\MM2' "
+              L"did not finish. Setup has undone it: the files it replaced are "
+              L"back and the files it added are removed.");
+    s->when(
+        "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
+        [] { frmAR6->cmdNext.click(); });
+    s->run([] { frmAR4->show(); });
+    EXPECT_EQ(s->failure(), "");
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
+    EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Information);
+    Snapshot want = before;
+    want["bus.ar"] = "bus";
+    EXPECT_EQ(StateOf(host(Dest)), want);
+}
+
+// Read-only package files installed twice, then an installation that fails:
+// the folder holds the package's files and nothing else, then exactly what it held.
+TEST_F(Recovery, ReadOnlyFilesInstalledTwiceThenAFailureLeaveNothingBehind) {
+    arrange();
+    MakeReadOnly(host(L"C:\\Package\\cabs.ar"));
+    MakeReadOnly(host(L"C:\\Package\\sub\\old.ar"));
+    installWith({});
+    Snapshot once = StateOf(host(Dest));
+    EXPECT_EQ(once.count("~QUILLET.TMP"), 0u);
+    EXPECT_EQ(once["cabs.ar"], package(L"cabs.ar") + " (read-only)");
+    newProcess();
+    remember(cabs);
+    installWith({});
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(StateOf(host(Dest)), once);
+    long twice = headless::machine().faults.changes;
+    newProcess();
+    remember(cabs);
+    installWith({.failAt = twice / 2});
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_NE(s->boxes()[0].box.text.find(L"The game folder is as it was before"),
+              std::wstring::npos)
+        << text::toUtf8(s->boxes()[0].box.text);
+    EXPECT_EQ(StateOf(host(Dest)), once);
+}
+
+// A journal is read from the game folder, where anyone may have written it: one
+// that is not whole, or names anything outside the folder, is not acted on.
+TEST_F(Recovery, AJournalThatCannotBeTrustedTouchesNothing) {
+    const char* journals[] = {
+        "",
+        "Quillet installation journal 1\nPackage\tX\nAdd\tcabs.ar\n",  // not whole
+        "Quillet installation journal 1\nPackage\tX\nAdd\t..\\..\\Windows\\win.ini\nEnd\n",
+        "Quillet installation journal 1\nPackage\tX\nAdd\tC:\\boot.ini\nEnd\n",
+        "Quillet installation journal 1\nPackage\tX\nKeep\t2\t20\tcabs.ar\nEnd\n",
+        "Quillet installation journal 1\nPackage\tX\nKeep\t1\tzz\tcabs.ar\nEnd\n",
+        "Quillet installation journal 1\nPackage\tX\nAdd\t~QUILLET.TMP\\JOURNAL\nEnd\n",
+        "Quillet installation journal 2\nPackage\tX\nEnd\n",
+    };
+    for (const char* journal : journals) {
+        SCOPED_TRACE(journal);
+        arrange();
+        writeFile(L"C:\\Games\\cabs.ar", "outside the game folder");
+        writeFile(JournalPathOf(Dest), journal);
+        Snapshot games = StateOf(host(L"C:\\Games"));
+        s->click(reviewPage, "cmdNext");
+        s->answer(BoxAnswer::OK, L"cannot be read");
+        s->run([] { frmAR4->show(); });
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(StateOf(host(L"C:\\Games")), games);
+    }
 }
 
 }  // namespace

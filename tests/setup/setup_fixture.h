@@ -44,9 +44,6 @@ protected:
 
     // A new process on a new machine (also for the next case of a table).
     void freshMachine() {
-        s.reset();  // the old session gives the backend up before the new one takes it
-        State = InstallerState{};
-        s.emplace();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name) {
@@ -56,9 +53,16 @@ protected:
         root = std::filesystem::temp_directory_path() / "quillet-setup-tests" /
                (name + "." + std::to_string(getpid()));
         std::filesystem::remove_all(root);
+        newProcess();
+        makeFolder(L"C:\\Package");
+    }
+    // A new process on the same machine: the disk stays as the last one left it.
+    void newProcess() {
+        s.reset();  // the old session gives the backend up before the new one takes it
+        State = InstallerState{};
+        s.emplace();
         s->mapDrive(L'C', root);
         s->setExeFolder(L"C:\\Package");
-        makeFolder(L"C:\\Package");
     }
 
     // Files and folders on the machine, by Windows path.

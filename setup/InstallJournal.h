@@ -1,0 +1,91 @@
+// The journal of an installation: what lets the engine undo one that did not
+// finish, whether it failed, was killed or lost its power half-way.
+//
+// Before its first change to a game folder the engine writes the whole plan of
+// the installation into a work folder of its own at the root of that folder:
+// each target, whether it existed, with which attributes, and under which number
+// its old file is kept while the installation runs. The journal is written under
+// another name, sent to the disk and then renamed onto its own name, so a journal
+// that exists is whole. Every change the engine makes is one the journal names.
+//
+// The work folder (WorkFolderName) holds everything the installation makes that
+// is not a target: the journal, the staging file of each worker (Nw) and the kept
+// old files (Kb\n, numbered in the order of the plan, at most KeepsPerFolder to a
+// folder, so no folder grows large). Its name fits the 8.3 form in capitals, so
+// the volume gives it no second, short name; entries that name it are refused.
+//
+// A kept old file got there by a rename, so it is whole once it exists. That is
+// what lets UndoInstallation work from the journal alone, in any state an
+// installation can be left in, and again after being cut short itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+inline constexpr wchar_t WorkFolderName[] = L"~QUILLET.TMP";
+inline constexpr int KeepsPerFolder = 128;
+
+struct JournalTarget {
+    std::wstring name;        // below the game folder, its parts joined by "\"
+    bool existed = false;     // a file of that name was there before
+    uint32_t attributes = 0;  // the old file's attributes, when it existed
+    int keep = 0;             // the number of the kept old file, when it existed
+};
+
+struct Journal {
+    std::wstring packageName;
+    std::vector<JournalTarget> targets;  // in the order of the plan
+};
+
+// Paths in the work folder of the game folder `folder`.
+std::wstring WorkFolderOf(const std::wstring& folder);
+std::wstring JournalPathOf(const std::wstring& folder);
+std::wstring KeepFolderOf(const std::wstring& folder, int keep);  // the folder of keep n
+std::wstring KeptFileOf(const std::wstring& folder, int keep);
+std::wstring StagingFileOf(const std::wstring& folder, int worker);
+
+std::string FormatJournal(const Journal& journal);
+// False, with the reason, when `bytes` is not a whole journal whose every target
+// lies below the game folder.
+bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why);
+
+// Writes the journal into the work folder, which must exist.
+sys::Status WriteJournal(const std::wstring& folder, const Journal& journal);
+
+// A target that could not be put back, and why.
+struct NotRestored {
+    std::wstring target;
+    std::wstring why;
+};
+
+// Puts `folder` back as it was before the installation the journal records,
+// newest target first: every replaced file back with its attributes, every added
+// file removed. Touches nothing the journal does not name. Returns the targets
+// that could not be put back (empty: the folder is as it was).
+std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Journal& journal);
+
+// Recovery: what an installation that did not finish left in `folder`, undone
+// and cleared away. Idempotent: recovery cut short is finished by the next one.
+struct Recovery {
+    enum Outcome {
+        Nothing,     // no work folder
+        Cleared,     // a work folder without a journal, removed
+        Undone,      // an unfinished installation undone, its work folder removed
+        Unreadable,  // a journal that cannot be read: nothing touched (`why`)
+        NotUndone,   // some of its files could not be put back (`failed`)
+        NotCleared,  // undone (or nothing to undo), but its work folder stays (`why`)
+    } outcome = Nothing;
+    std::wstring packageName;  // whose installation it was, when a journal tells
+    std::vector<NotRestored> failed;
+    std::wstring why;
+};
+Recovery RecoverFolder(const std::wstring& folder);
+
+// Removes the work folder and everything in it, the journal first.
+sys::Status RemoveWorkFolder(const std::wstring& folder);
+
+// Removes a file whatever its attributes.
+sys::Status RemoveFile(const std::wstring& path);
