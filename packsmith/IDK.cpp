@@ -44,18 +44,21 @@ void OpenWindow(ui::Form& window) {
     }
 }
 
-// The copy is made under a name of its own beside the target and takes the
-// target's name only once it is complete, so that a full disk or a failing
-// source leaves no truncated file in the package: the target keeps what it had.
+// The copy is made under a name of its own beside the target, sent to the disk,
+// and takes the target's name only once it is complete, so that a full disk, a
+// failing source or a crash leaves no truncated file in the package under the
+// target's name: the target keeps what it had. A failed copy removes what it
+// wrote of its own name; a failed move leaves it to be removed here.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
     std::wstring target = Builder.PackageFolder + L"\\" + name;
     if (text::lower(source) == text::lower(target) && sys::fileExists(target)) {
         return sys::Status::success();
     }
     std::wstring partial = Builder.PackageFolder + L"\\~" + name + L".partial";
-    sys::Status done = sys::copyFile(source, partial);
-    if (done.ok()) done = sys::replaceFile(partial, target);
-    if (!done.ok() && sys::fileExists(partial)) sys::deleteFile(partial);
+    sys::Status done = sys::copyDurably(source, partial);
+    if (!done.ok()) return done;
+    done = sys::replaceFile(partial, target);
+    if (!done.ok()) sys::deleteFile(partial);
     return done;
 }
 

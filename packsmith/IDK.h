@@ -42,8 +42,9 @@ void IdkMessage(const std::wstring& text, ui::BoxIcon icon);
 void OpenWindow(ui::Form& window);
 
 // Copies `source` to PackageFolder + "\" + `name`, replacing a file of that name.
-// A source that already is that file is left alone: an author may keep the
-// files in the package folder from the start.
+// The file arrives whole or not at all: a copy that fails leaves the file of
+// that name as it was. A source that already is that file is left alone: an
+// author may keep the files in the package folder from the start.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name);
 
 // The browsing of the builder's file-picking windows. A drive that cannot be read

@@ -254,11 +254,7 @@ TEST_P(AFileNotCopied, IsNeitherListedNorCounted) {
     int16_t count = -1;
     s.onForm(page0, [&](ui::Form&) {
         toFilesPage();
-        frmARNew3->cmdAddAR.click();
-        openFolder(frmARAddARFiles->Dir1, L"C:\\Source");
-        for (const wchar_t* f : {L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"}) {
-            pickFile(frmARAddARFiles->File1, f);
-        }
+        pickFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
         std::filesystem::remove(s.host(std::wstring(L"C:\\Source\\") + GetParam().gone));
         frmARAddARFiles->cmdNext.click();
         summary = frmARNew3->txtFiles.text();
