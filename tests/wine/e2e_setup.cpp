@@ -159,7 +159,14 @@ HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstr
     checkPageFrame(screen, {{L"&Cancel", true, true, false},
                             {L"<< &Back", false, true, false},
                             {L"&Next >>", false, true, false}});
-    REQUIRE(findByClass(screen, L"msctls_progress32").size() == 1);
+    // The bar is made anew when the second tick applies its style: a look at that
+    // very moment finds none, so the screen gets a moment to finish it.
+    bool oneBar = false;
+    for (int i = 0; i < 20 && !oneBar; ++i) {
+        oneBar = findByClass(screen, L"msctls_progress32").size() == 1;
+        if (!oneBar) pause(50);
+    }
+    REQUIRE(oneBar);
     if (leaveOpen) return screen;
     int highest = 0;
     ULONGLONG until = GetTickCount64() + LoadingMs;
