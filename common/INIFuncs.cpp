@@ -33,3 +33,7 @@ void WriteIniString(const std::wstring& path, const std::wstring& section, const
     }
     WritePrivateProfileStringW(section.c_str(), key.c_str(), cleaned.c_str(), path.c_str());
 }
+
+void DeleteIniKey(const std::wstring& path, const std::wstring& section, const std::wstring& key) {
+    WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, path.c_str());
+}

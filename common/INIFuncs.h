@@ -18,3 +18,6 @@ int32_t ReadIniInt(const std::wstring& path, const std::wstring& section, const 
 // Stores a value; CR and LF in it become blanks. A refused write goes unnoticed.
 void WriteIniString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                     const std::wstring& value);
+
+// Removes a key; a key, section or file that is not there is left so.
+void DeleteIniKey(const std::wstring& path, const std::wstring& section, const std::wstring& key);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/Descriptor.h"
+#include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
 #include "packsmith/frmARDone.h"
 #include "packsmith/frmARNew0.h"
@@ -15,7 +16,7 @@
 BuilderState Builder;
 
 void Main() {
-    frmARNew0->show();
+    OpenWindow(*frmARNew0);
 }
 
 std::wstring BuilderFolder() {
@@ -55,12 +56,30 @@ bool FitsDescriptor(const std::wstring& what, const std::wstring& value) {
     return false;
 }
 
+void OpenWindow(ui::Form& window) {
+    try {
+        window.show();
+    } catch (const ui::WindowError& e) {
+        ReportError(e.status());
+    }
+}
+
+// The copy is made under a name of its own beside the target, sent to the disk,
+// and takes the target's name only once it is complete, so that a full disk, a
+// failing source or a crash leaves no truncated file in the package under the
+// target's name: the target keeps what it had. A failed copy removes what it
+// wrote of its own name; a failed move leaves it to be removed here.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
     std::wstring target = Builder.PackageFolder + L"\\" + name;
     if (text::lower(source) == text::lower(target) && sys::fileExists(target)) {
         return sys::Status::success();
     }
-    return sys::copyFile(source, target);
+    std::wstring partial = Builder.PackageFolder + L"\\~" + name + L".partial";
+    sys::Status done = sys::copyDurably(source, partial);
+    if (!done.ok()) return done;
+    done = sys::replaceFile(partial, target);
+    if (!done.ok()) sys::deleteFile(partial);
+    return done;
 }
 
 void DeploySetup() {
@@ -72,7 +91,7 @@ void DeploySetup() {
                    ui::BoxIcon::Warning);
         return;
     }
-    sys::Status copied = sys::copyFile(installer, Builder.PackageFolder + L"\\setup.exe");
+    sys::Status copied = CopyIntoPackage(installer, L"setup.exe");
     if (!copied.ok()) {
         IdkMessage(L"The installer program '" + installer +
                        L"' could not be copied into the package folder." + text::CRLF +
@@ -80,7 +99,7 @@ void DeploySetup() {
                    ui::BoxIcon::Warning);
         return;
     }
-    frmARDone->show();
+    OpenWindow(*frmARDone);
     frmARNew3->unload();
 }
 
@@ -123,9 +142,10 @@ void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {
 
 void FollowFolder(ui::DirList& dir, ui::FileList& file) {
     sys::Status listed = file.setPath(dir.path());
-    if (!listed.ok()) {
-        IdkMessage(
-            L"The folder '" + dir.path() + L"' cannot be read." + text::CRLF + listed.description,
-            ui::BoxIcon::Warning);
-    }
+    if (!listed.ok()) ReportFolder(dir.path(), listed);
+}
+
+void ReportFolder(const std::wstring& folder, const sys::Status& why) {
+    IdkMessage(L"The folder '" + folder + L"' cannot be opened." + text::CRLF + why.description,
+               ui::BoxIcon::Warning);
 }

@@ -43,9 +43,14 @@ void IdkMessage(const std::wstring& text, ui::BoxIcon icon);
 // page that took the value then stays.
 bool FitsDescriptor(const std::wstring& what, const std::wstring& value);
 
+// Shows a window of the builder, or brings it to the front when it is already
+// shown. A window that cannot be opened ends the builder with the error report.
+void OpenWindow(ui::Form& window);
+
 // Copies `source` to PackageFolder + "\" + `name`, replacing a file of that name.
-// A source that already is that file is left alone: an author may keep the
-// files in the package folder from the start.
+// The file arrives whole or not at all: a copy that fails leaves the file of
+// that name as it was. A source that already is that file is left alone: an
+// author may keep the files in the package folder from the start.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name);
 
 // The browsing of the builder's file-picking windows. A drive that cannot be read
@@ -53,3 +58,5 @@ sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name
 // the lists stay where they were.
 void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file);
 void FollowFolder(ui::DirList& dir, ui::FileList& file);
+// A folder of those lists that cannot be opened, with the reason.
+void ReportFolder(const std::wstring& folder, const sys::Status& why);

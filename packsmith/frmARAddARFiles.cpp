@@ -26,6 +26,7 @@ FrmARAddARFiles::FrmARAddARFiles() : WizardPage("frmARAddARFiles") {
     File1.onDblClick = [this] { File1_DblClick(); };
     cmdBack.onClick = [this] { cmdBack_Click(); };
     cmdNext.onClick = [this] { cmdNext_Click(); };
+    Dir1.onOpenFailed = ReportFolder;
 }
 
 void FrmARAddARFiles::Form_Load() {
@@ -68,49 +69,65 @@ void FrmARAddARFiles::cmdBack_Click() {
     ui::msgBox(box);
 }
 
+// The count is written once the copies are done, and it counts only the files
+// that reached the package folder: the installer must never look for a file
+// that is not there.
 void FrmARAddARFiles::cmdNext_Click() {
-    WriteIniString(InstallIniPath(), desc::Main, desc::TotalFiles,
-                   L" " + text::dec(PackageFileCount));
-    frmARCreate->show();
-    long long total = 0;
-    if (!text::parseWhole(ReadIniString(InstallIniPath(), desc::Main, desc::TotalFiles, L""),
-                          total)) {
-        total = 0;
-    }
-    CopyPickedFiles(static_cast<int>(total));
-    ShowSummary(static_cast<int>(total));
+    OpenWindow(*frmARCreate);
+    int copied = CopyPickedFiles(PackageFileCount);
+    PackageFileCount = static_cast<int16_t>(copied);
+    WriteIniString(InstallIniPath(), desc::Main, desc::TotalFiles, L" " + text::dec(copied));
+    ShowSummary(copied);
     frmARCreate->unload();
     unload();
 }
 
-// One step per recorded file, File1 up to TotalFiles, each copied once. Pending
-// events run between the steps so that the page repaints and stays responsive.
-void FrmARAddARFiles::CopyPickedFiles(int total) {
+// One step per recorded file, File1 up to `total`, each copied once. A file
+// that could not be copied is reported and dropped from both lists; the files
+// after it move up, so that the entries stay numbered from File1 without a gap.
+// Pending events run between the steps so that the page repaints and stays
+// responsive. Returns the number of files copied.
+int FrmARAddARFiles::CopyPickedFiles(int total) {
     FrmARCreate& create = *frmARCreate;
     create.lblStatus.setCaption(L"Adding Files to Package Folder...");
     std::wstring ini = InstallIniPath(), temp = TempIniPath();
     create.pgbStatus.setMin(0);
     create.pgbStatus.setMax(total);
     create.pgbStatus.setValue(0);
+    int copied = 0;
     for (int step = 1; step <= total; ++step) {
         std::wstring source = ReadIniString(temp, desc::Files, fileKey(step), L"");
         std::wstring name = ReadIniString(ini, desc::Files, fileKey(step), L"");
         int64_t length = 0;
         sys::Status done = sys::fileLength(source, length);
         create.lblStatus.setCaption(L"Adding File (" + text::dec(step) + L" of " +
-                                    ReadIniString(ini, desc::Main, desc::TotalFiles, L"") +
-                                    L"), Size: " + text::dec(length) + L" bytes");
+                                    text::dec(total) + L"), Size: " + text::dec(length) +
+                                    L" bytes");
         ui::doEvents();
         if (done.ok()) done = CopyIntoPackage(source, name);
-        if (!done.ok()) {
+        if (done.ok()) {
+            ++copied;
+            if (copied != step) {
+                WriteIniString(ini, desc::Files, fileKey(copied), name);
+                WriteIniString(temp, desc::Files, fileKey(copied), source);
+            }
+        } else {
             IdkMessage(L"File " + text::dec(step) + L" of the package, '" + source +
-                           L"', could not be copied into the package folder." + text::CRLF +
-                           done.description,
+                           L"', could not be copied into the package folder, so it is not "
+                           L"part of the package." +
+                           text::CRLF + done.description,
                        ui::BoxIcon::Warning);
         }
         create.pgbStatus.setValue(step);
         ui::doEvents();
     }
+    // What stood in the places the files moved up from, or a file that was not
+    // copied, is listed no more.
+    for (int gone = copied + 1; gone <= total; ++gone) {
+        DeleteIniKey(ini, desc::Files, fileKey(gone));
+        DeleteIniKey(temp, desc::Files, fileKey(gone));
+    }
+    return copied;
 }
 
 // The whole descriptor as the installer will read it.

@@ -35,7 +35,7 @@ private:
     void File1_DblClick();
     void cmdBack_Click();
     void cmdNext_Click();
-    void CopyPickedFiles(int total);
+    int CopyPickedFiles(int total);
     void ShowSummary(int total);
 };
 

@@ -35,7 +35,7 @@ void FrmARNew1::txtReadme_Click() {
 }
 
 void FrmARNew1::cmdBrowse_Click() {
-    frmARReadmeLocation->show();
+    OpenWindow(*frmARReadmeLocation);
 }
 
 // Nothing is written until every box can be recorded.
@@ -53,7 +53,7 @@ void FrmARNew1::cmdNext_Click() {
     WriteIniString(ini, desc::Main, desc::WWW, txtAWWW.text());
     WriteIniString(ini, desc::Main, desc::AuthEmail, txtAEmail.text());
     WriteIniString(ini, desc::Main, desc::Readme, txtReadme.text());
-    frmARNew2->show();
+    OpenWindow(*frmARNew2);
     hide();
 }
 

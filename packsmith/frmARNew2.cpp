@@ -76,7 +76,7 @@ void FrmARNew2::cmdNext_Click() {
     }
     if (!FitsDescriptor(L"The readme delay", txtReadmeDelay.text())) return;
     WriteIniString(InstallIniPath(), desc::Main, desc::Timer, txtReadmeDelay.text());
-    frmARNew3->show();
+    OpenWindow(*frmARNew3);
     hide();
 }
 

@@ -16,7 +16,7 @@ FrmARNew3::FrmARNew3() : WizardPage("frmARNew3") {
 
 // An open collection window is only brought forward, not loaded again.
 void FrmARNew3::cmdAddAR_Click() {
-    frmARAddARFiles->show();
+    OpenWindow(*frmARAddARFiles);
 }
 
 void FrmARNew3::cmdNext_Click() {

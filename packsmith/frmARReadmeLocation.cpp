@@ -14,6 +14,7 @@ FrmARReadmeLocation::FrmARReadmeLocation() : WizardPage("frmARReadmeLocation") {
     File1.onClick = [this] { File1_Click(); };
     cmdNext.onClick = [this] { cmdNext_Click(); };
     cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    Dir1.onOpenFailed = ReportFolder;
 }
 
 void FrmARReadmeLocation::Drive1_Change() {

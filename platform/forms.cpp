@@ -438,7 +438,12 @@ sys::Status DirList::userOpen(int i) {
     if (!st.ok()) {
         // The user asked for this folder, so the user hears why it did not open;
         // the list stays at the folder that was open.
-        ui::msgBox({st.description, form().caption(), BoxIcon::Warning, BoxButtons::OK, 1, false});
+        if (onOpenFailed) {
+            runHandler([&] { onOpenFailed(target, st); });
+        } else {
+            ui::msgBox(
+                {st.description, form().caption(), BoxIcon::Warning, BoxButtons::OK, 1, false});
+        }
     }
     return st;
 }
@@ -690,6 +695,9 @@ void Timer::tick() {
 // ---------------------------------------------------------------------------
 // Form
 
+WindowError::WindowError(sys::Status why)
+    : std::runtime_error(text::toUtf8(why.description)), status_(std::move(why)) {}
+
 Form::Form(std::string name, std::wstring caption, int widthTwips, int heightTwips)
     : name_(std::move(name)),
       caption_(std::move(caption)),
@@ -738,13 +746,24 @@ void Form::show() {
     if (!loaded_) {
         loaded_ = true;
         loadedList.push_back(this);
-        backend().formLoaded(*this);
+        try {
+            backend().formLoaded(*this);
+        } catch (...) {
+            // The backend has left nothing behind; the next show starts afresh.
+            loaded_ = false;
+            unloaded_ = true;
+            loadedList.erase(std::remove(loadedList.begin(), loadedList.end(), this),
+                             loadedList.end());
+            throw;
+        }
         runHandler(onLoad);
         if (!loaded_) return;  // the load step unloaded the form again
     }
     if (!visible_) {
         visible_ = true;
         backend().formChanged(*this, Prop::Visible);
+    } else {
+        backend().formChanged(*this, Prop::Front);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ enum class Prop {
     Selection,  // list index
     Icon,
     Cursor,
+    Front,  // a form that is already shown comes to the front
 };
 
 enum class SysColor { WindowBackground, ButtonFace };
@@ -320,9 +322,12 @@ public:
     void userSelect(int i);                           // highlights an entry; does not open it
     int indexOfPath(const std::wstring& path) const;  // -1 when not listed
     // The user opens an entry (a double-click; Enter only where the form has no
-    // default button, which Enter presses): as setPath.
+    // default button, which Enter presses): as setPath. A folder that cannot be
+    // read is reported by onOpenFailed, or where a window has none, by a warning
+    // box of the list's own.
     sys::Status userOpen(int i);
     std::function<void()> onChange;
+    std::function<void(const std::wstring& folder, const sys::Status& why)> onOpenFailed;
 
     sys::Status setPath(const std::wstring& path);
 
@@ -467,6 +472,20 @@ private:
 
 enum class UnloadMode { Code, CloseBox };
 
+// A window, or a control of it, that the backend could not make.
+class WindowError : public std::runtime_error {
+public:
+    explicit WindowError(sys::Status why);
+    const sys::Status& status() const { return status_; }
+
+private:
+    sys::Status status_;
+};
+
+// The error number of a window that could not be made, in the programs' own
+// range beside the file layer's.
+inline constexpr int32_t errWindowNotMade = 31100;
+
 class Form {
 public:
     Form(std::string name, std::wstring caption, int widthTwips, int heightTwips);
@@ -495,7 +514,10 @@ public:
     Button* focusedButton = nullptr;  // kept up to date by the backend
 
     // The four page operations.
-    void show();       // loads if needed (running onLoad), then makes visible
+    // Loads if needed (running onLoad), then makes visible; a form that is
+    // already shown comes to the front. A window that cannot be made throws
+    // WindowError and leaves the form unloaded.
+    void show();
     void showModal();  // show, then waits until the form is unloaded
     void hide();
     void unload(UnloadMode mode = UnloadMode::Code);
@@ -618,9 +640,11 @@ const std::vector<Form*>& loadedForms();
 class Backend {
 public:
     virtual ~Backend() = default;
-    virtual void formLoaded(Form& f) = 0;  // create the window and its controls, hidden
+    // Creates the window and its controls, hidden; throws WindowError, leaving
+    // nothing made, when it cannot.
+    virtual void formLoaded(Form& f) = 0;
     virtual void formUnloaded(Form& f) = 0;
-    virtual void formChanged(Form& f, Prop p) = 0;  // Visible, Text, Cursor
+    virtual void formChanged(Form& f, Prop p) = 0;  // Visible, Front, Text, Cursor
     virtual void controlChanged(Control& c, Prop p) = 0;
     virtual void timerChanged(Timer& t) = 0;  // enabled switched (restart interval)
     virtual void doEvents() = 0;

@@ -50,6 +50,9 @@ public:
     void setCurrentFolder(std::wstring windowsPath);  // also sets the current drive
     // Starting programs and opening addresses fail from now on (a missing game).
     void failStarts(bool fail = true);
+    // The window of the form named `formName` cannot be made from now on (the
+    // system is out of window resources): showing it throws ui::WindowError.
+    void failWindow(const std::string& formName);
     // The host path of a Windows path on a mapped drive.
     std::filesystem::path host(const std::wstring& windowsPath) const;
 
@@ -87,6 +90,7 @@ public:
     std::string pendingStep() const;  // the step the script stopped at, if any
     // The transcript, one line an event:
     //   "load NAME", "show NAME", "hide NAME", "unload NAME",
+    //   "front NAME" (a shown form brought forward), "cannot make NAME",
     //   "box TITLE | TEXT -> ANSWER", "start PATH", "browse URL", "end", "killed"
     const std::vector<std::string>& transcript() const;
     std::string transcriptText() const;  // lines joined by "\n"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/headless/harness.h"
@@ -70,11 +71,18 @@ struct Session::Impl : ui::Backend {
     bool wakePending = false;
     bool okEveryBox = false;
     int boxDepth = 0;
+    std::set<std::string> unmakeable;  // forms whose window cannot be made
 
     void log(std::string line) { transcript.push_back(std::move(line)); }
 
     // --- ui::Backend -------------------------------------------------------
     void formLoaded(ui::Form& f) override {
+        if (unmakeable.count(f.name())) {
+            log("cannot make " + f.name());
+            throw ui::WindowError(sys::Status::failure(
+                ui::errWindowNotMade,
+                L"The window " + text::fromUtf8(f.name()) + L" could not be opened"));
+        }
         log("load " + f.name());
         for (ui::Timer* t : f.timers()) timerChanged(*t);
     }
@@ -84,6 +92,7 @@ struct Session::Impl : ui::Backend {
     }
     void formChanged(ui::Form& f, ui::Prop p) override {
         if (p == ui::Prop::Visible) log((f.visible() ? "show " : "hide ") + f.name());
+        if (p == ui::Prop::Front) log("front " + f.name());
     }
     void controlChanged(ui::Control& c, ui::Prop p) override {
         if (auto* label = dynamic_cast<ui::Label*>(&c); label && p == ui::Prop::Text) {
@@ -287,6 +296,9 @@ void Session::setCurrentFolder(std::wstring p) {
 }
 void Session::failStarts(bool fail) {
     machine().failStarts = fail;
+}
+void Session::failWindow(const std::string& formName) {
+    impl_->unmakeable.insert(formName);
 }
 
 std::filesystem::path Session::host(const std::wstring& windowsPath) const {

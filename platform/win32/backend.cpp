@@ -21,7 +21,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +117,15 @@ int groundColorOf(const ui::Control& c) {
         }
     }
     return COLOR_BTNFACE;
+}
+
+// The failure of a window that Windows would not make, for the program to report.
+ui::WindowError notMade(const ui::Form& f, const std::wstring& what) {
+    DWORD code = GetLastError();
+    return ui::WindowError(sys::Status::failure(
+        ui::errWindowNotMade, L"The window " + text::fromUtf8(f.name()) +
+                                  L" could not be opened: Windows would not make " + what +
+                                  L" (Windows error " + std::to_wstring(code) + L")"));
 }
 
 // ---------------------------------------------------------------------------
@@ -371,9 +379,7 @@ void createWindowFor(ControlPeer& cp) {
                               r.right - r.left, r.bottom - r.top, cp.form->hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(cp.id)),
                               GetModuleHandleW(nullptr), nullptr);
-    if (!cp.hwnd) {
-        throw std::runtime_error("cannot create the control " + c.name());
-    }
+    if (!cp.hwnd) throw notMade(*cp.form->form, L"its control " + text::fromUtf8(c.name()));
     SendMessageW(cp.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(c, cp.form->dpi)), FALSE);
     if (c.kind() == Kind::ProgressBar && setWindowTheme) {
         // The classic bar honours the smooth style and the background colour. A
@@ -1118,7 +1124,7 @@ public:
         fp->serial = nextSerial++;
         HWND hwnd = CreateWindowExW(formExStyle, formClass, f.caption().c_str(), formStyle(f), 0, 0,
                                     100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), fp);
-        if (!hwnd) throw std::runtime_error("cannot create the window " + f.name());
+        if (!hwnd) throw notMade(f, L"the window");
         owned.release();
         liveForms[fp->serial] = fp;
         f.peer = fp;
@@ -1133,7 +1139,12 @@ public:
             auto cp = std::make_unique<ControlPeer>(ControlPeer{c, fp, nullptr, id++});
             c->peer = cp.get();
             fp->controls.push_back(std::move(cp));
-            createWindowFor(*fp->controls.back());
+            try {
+                createWindowFor(*fp->controls.back());
+            } catch (const ui::WindowError&) {
+                formUnloaded(f);  // the window goes with the controls it did get
+                throw;
+            }
         }
         // Containers lie beneath what they hold, the outermost lowest. Frames that
         // hold nothing (the rules) keep their place above the banner they touch.
@@ -1195,6 +1206,10 @@ public:
                 } else {
                     ShowWindow(fp->hwnd, SW_HIDE);
                 }
+                break;
+            case Prop::Front:
+                BringWindowToTop(fp->hwnd);
+                SetForegroundWindow(fp->hwnd);
                 break;
             case Prop::Text:
                 SetWindowTextW(fp->hwnd, f.caption().c_str());

@@ -206,11 +206,15 @@ void toFilesPage() {
     passOptionsPage();
 }
 
-void addFiles(const std::vector<std::wstring>& names, const std::wstring& folder) {
+void pickFiles(const std::vector<std::wstring>& names, const std::wstring& folder) {
     ASSERT_TRUE(frmARNew3->cmdAddAR.click());
     FrmARAddARFiles& w = *frmARAddARFiles;
     openFolder(w.Dir1, folder);
     for (const std::wstring& n : names) pickFile(w.File1, n);
-    ASSERT_TRUE(w.cmdNext.click());
+}
+
+void addFiles(const std::vector<std::wstring>& names, const std::wstring& folder) {
+    pickFiles(names, folder);
+    ASSERT_TRUE(frmARAddARFiles->cmdNext.click());
     ASSERT_EQ(collectionWindow(), nullptr);
 }

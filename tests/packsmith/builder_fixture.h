@@ -66,5 +66,7 @@ void passDetailsPage();
 void passOptionsPage();  // Smooth Display, Midtown Madness 2, delay 30
 // The three pages above for the package Cabs, on to the AR file page.
 void toFilesPage();
-// Opens the collection window, picks the files of C:\Source, and Adds.
+// Opens the collection window and picks the files of C:\Source.
+void pickFiles(const std::vector<std::wstring>& names, const std::wstring& folder = L"C:\\Source");
+// Picks them so, and Adds.
 void addFiles(const std::vector<std::wstring>& names, const std::wstring& folder = L"C:\\Source");

@@ -238,6 +238,61 @@ TEST_F(BuilderTest, AFileThatHasGoneIsReportedAndTheOthersAreCopied) {
     EXPECT_TRUE(fileExists(Pkg + L"\\taxi.ar"));
 }
 
+// A file that could not be copied is not part of the package: the descriptor,
+// the scratch file and the summary list the files that were copied, numbered
+// from File1 without a gap, and TotalFiles counts them.
+struct GoneCase {
+    const char* name;
+    const wchar_t* gone;                 // the picked file that has gone by Add
+    std::vector<const wchar_t*> copied;  // what the package lists afterwards
+};
+
+class AFileNotCopied : public BuilderTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(AFileNotCopied, IsNeitherListedNorCounted) {
+    std::wstring summary;
+    int16_t count = -1;
+    s.onForm(page0, [&](ui::Form&) {
+        toFilesPage();
+        pickFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
+        std::filesystem::remove(s.host(std::wstring(L"C:\\Source\\") + GetParam().gone));
+        frmARAddARFiles->cmdNext.click();
+        summary = frmARNew3->txtFiles.text();
+        count = FrmARAddARFiles::PackageFileCount;
+    });
+    s.answer(BoxAnswer::OK, std::wstring(L"\\") + GetParam().gone + L"', could not be copied");
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"TotalFiles"), L"2");
+    EXPECT_EQ(count, 2);
+    std::vector<std::wstring> lines;
+    for (int i = 1; i <= 3; ++i) {
+        std::wstring key = L"File" + text::dec(i);
+        std::wstring name = ini(Pkg + L"\\install.ini", L"Files", key);
+        std::wstring path = ini(Pkg + L"\\temp.ini", L"Files", key);
+        if (i > 2) {
+            EXPECT_EQ(name, L"<none>");
+            EXPECT_EQ(path, L"<none>");
+            continue;
+        }
+        EXPECT_EQ(name, GetParam().copied[static_cast<size_t>(i - 1)]);
+        EXPECT_EQ(path, L"C:\\Source\\" + name);
+        EXPECT_TRUE(fileExists(Pkg + L"\\" + name));
+        lines.push_back(key + L": " + name);
+    }
+    EXPECT_EQ(fileLines(summary), lines);
+    EXPECT_FALSE(fileExists(Pkg + L"\\" + GetParam().gone));
+}
+
+const GoneCase goneCases[] = {
+    {"first", L"cabs.ar", {L"cabs_sound.ar", L"taxi.ar"}},
+    {"middle", L"cabs_sound.ar", {L"cabs.ar", L"taxi.ar"}},
+    {"last", L"taxi.ar", {L"cabs.ar", L"cabs_sound.ar"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Picks, AFileNotCopied, ::testing::ValuesIn(goneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BuilderTest, HelpExplainsPickingAndAdding) {
     s.onForm(page0, [&](ui::Form&) {
         toFilesPage();
@@ -246,7 +301,8 @@ TEST_F(BuilderTest, HelpExplainsPickingAndAdding) {
         frmARAddARFiles->pressEscape();  // Cancel does nothing: the window stays
         EXPECT_NE(collectionWindow(), nullptr);
         frmARNew3->cmdAddAR.click();  // only brings the open window forward
-        EXPECT_EQ(s.transcript().back(),
+        EXPECT_EQ(s.transcript().back(), "front frmARAddARFiles");
+        EXPECT_EQ(s.transcript().end()[-2],
                   "box Quillet IDK Help | *To add an .AR file to your "
                   "package, double click on the file (the list below the "
                   "folder list)\r\n*Clicking Add will add all the files "

@@ -69,6 +69,48 @@ TEST(FormsRuntime, AnUnloadedFormIsBuiltAfreshOnTheNextShow) {
     EXPECT_TRUE(s.ended());
 }
 
+// Showing a form that is already shown brings it to the front; it is neither
+// loaded nor shown again.
+TEST(FormsRuntime, ShowingAShownFormBringsItToTheFront) {
+    Session s;
+    int loads = 0;
+    s.run([&] {
+        page->show();
+        page->show();
+        loads = page->loads;
+        page->unload();
+    });
+    EXPECT_EQ(s.transcriptText(), "load Page\nshow Page\nfront Page\nunload Page\nend\n");
+    EXPECT_EQ(loads, 1);
+}
+
+// A window the backend cannot make is the caller's to report: show() throws
+// with the reason, the form stays unloaded and its load step never runs.
+TEST(FormsRuntime, AWindowThatCannotBeMadeThrowsAndLeavesTheFormUnloaded) {
+    Session s;
+    s.failWindow("Page");
+    sys::Status why;
+    bool loaded = true, listed = true;
+    int loads = -1;
+    s.run([&] {
+        Page& p = *page;
+        try {
+            p.show();
+        } catch (const ui::WindowError& e) {
+            why = e.status();
+        }
+        loaded = p.loaded();
+        loads = p.loads;
+        listed = !ui::loadedForms().empty();
+    });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_EQ(why.number, ui::errWindowNotMade);
+    EXPECT_NE(why.description.find(L"Page"), std::wstring::npos);
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(loads, 0);
+}
+
 TEST(FormsRuntime, EnterAndEscPressTheirButtonsOnlyWhenEnabledEvenIfHidden) {
     Session s;
     s.onForm(pageIfLoaded, [](ui::Form& f) {
@@ -265,6 +307,33 @@ TEST(RichText, MalformedRtfIsReadWithoutFailing) {
         ASSERT_TRUE(reader.txtReadMe.isRtf());
         EXPECT_EQ(reader.txtReadMe.plainText(), c.text);
     }
+}
+
+// A window that reports a folder in its own words gets the folder and the
+// reason, and the list shows no box of its own.
+TEST(FolderList, AFolderThatCannotBeOpenedGoesToTheWindowsOwnReportWhenItHasOne) {
+    Session s;
+    auto root = std::filesystem::temp_directory_path() / "quillet-forms-test-dirlist-report";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Games" / "Gone");
+    s.mapDrive(L'c', root);
+    s.setCurrentFolder(L"C:\\Games");
+    std::vector<std::wstring> reported;
+    s.run([&] {
+        browser->show();
+        ui::DirList& list = browser->Dir1;
+        list.onOpenFailed = [&](const std::wstring& folder, const sys::Status& why) {
+            reported.push_back(folder + L" | " + why.description);
+        };
+        std::filesystem::remove_all(root / "Games" / "Gone");
+        EXPECT_FALSE(list.userOpen(list.indexOfPath(L"C:\\Games\\Gone")).ok());
+        EXPECT_EQ(list.path(), L"C:\\Games");
+        browser->unload();
+    });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_TRUE(s.boxes().empty());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].substr(0, 20), L"C:\\Games\\Gone | Path");
     std::filesystem::remove_all(root);
 }
 

@@ -1,11 +1,12 @@
 // End-to-end tests of the real packsmith.exe under Wine: a package built from the
 // files of a folder through every page, checked key by key and then installed by
 // its own setup.exe; Cancel on each page; the collection window opened again; a
-// vanished source file; a folder name that cannot be a folder; names that
-// install.ini cannot hold, and a package folder named outside the code page.
-// Each case works in a folder of its own holding a copy of the kit (the builder
-// makes its packages beside itself) and the author's files; the builder starts in
-// the files' folder, so its file lists open there.
+// second window brought back to the front; a vanished source file; a full disk;
+// a folder name that cannot be a folder; names that install.ini cannot hold, and
+// a package folder named outside the code page. Each case works in a folder of
+// its own holding a copy of the kit (the builder makes its packages beside
+// itself) and the author's files; the builder starts in the files' folder, so its
+// file lists open there.
 //
 //   e2e_packsmith.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
 #include <algorithm>
@@ -71,10 +72,11 @@ struct Case {
     std::wstring kit, source, game;
 };
 
-Case makeCase() {
+// The kit goes to `kit` when given (a folder that does not exist yet).
+Case makeCase(const std::wstring& kit = L"") {
     std::wstring base = caseFolder();
     REQUIRE(CreateDirectoryW(base.c_str(), nullptr));
-    Case c{base + L"\\Kit", base + L"\\Source", base + L"\\Game"};
+    Case c{kit.empty() ? base + L"\\Kit" : kit, base + L"\\Source", base + L"\\Game"};
     for (const std::wstring& f :
          {c.kit, c.kit + L"\\Redist", c.source, c.source + L"\\More", c.game})
         REQUIRE(CreateDirectoryW(f.c_str(), nullptr));
@@ -243,6 +245,47 @@ void addFiles(const Process& p, HWND page, const std::vector<std::wstring>& name
 
 std::wstring summaryOf(HWND page) {
     return windowText(nth(page, L"Edit", 0));
+}
+
+// The window of `pid` in front of its others (message boxes aside).
+HWND frontWindow(DWORD pid) {
+    for (HWND w : topWindows(pid)) {
+        if (!isMessageBox(w)) return w;
+    }
+    return nullptr;
+}
+
+bool waitFront(DWORD pid, HWND window, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    do {
+        if (frontWindow(pid) == window) return true;
+        pause(50);
+    } while (GetTickCount64() < until);
+    return false;
+}
+
+// The author clicks the page behind the second window, which goes behind it;
+// the page's button that opened the window then brings it back to the front.
+void bringBack(DWORD pid, HWND page, HWND window, const std::wstring& button) {
+    REQUIRE(SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    SetForegroundWindow(page);
+    REQUIRE(waitFront(pid, page, QuickMs));
+    REQUIRE(press(page, button));
+    CHECK(waitFront(pid, window, QuickMs));
+    CHECK(IsWindowVisible(window));
+}
+
+// The names of the files in a folder, sorted.
+std::vector<std::wstring> names(const std::wstring& folder) {
+    std::vector<std::wstring> out;
+    for (const auto& [name, bytes] : tree(folder)) out.push_back(name);
+    return out;
+}
+
+int64_t freeBytes(const std::wstring& root) {
+    ULARGE_INTEGER available{};
+    REQUIRE(GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr));
+    return static_cast<int64_t>(available.QuadPart);
 }
 
 }  // namespace
@@ -421,6 +464,38 @@ CASE(reopen_collection_window) {
     expectEnd(p, ExitCancelled);
 }
 
+// The readme window and the collection window, each left open behind its page:
+// the page's button brings the very same window back to the front.
+CASE(second_windows_come_to_the_front) {
+    Case c = makeCase();
+    Process p = startBuilder(c);
+    HWND folder = waitPage(p.pid(), FolderPage, StartMs);
+    type(nth(folder, L"Edit", 0), L"Cabs");
+    REQUIRE(press(folder, L"Next >>"));
+    HWND details = waitPage(p.pid(), DetailsPage);
+    REQUIRE(press(details, L"Browse..."));
+    HWND locate = waitPage(p.pid(), ReadmeWindow);
+    bringBack(p.pid(), details, locate, L"Browse...");
+    listNotify(nth(locate, L"ListBox", 1), L"readme.rtf", LBN_SELCHANGE);
+    REQUIRE(press(locate, L"Open"));
+    CHECK(waitGone(locate, QuickMs));
+    REQUIRE(press(details, L"Next >>"));
+    HWND options = waitPage(p.pid(), OptionsPage);
+    clickOption(options, L"Midtown Madness &2");
+    REQUIRE(press(options, L"Next >>"));
+    HWND page = waitPage(p.pid(), FilesPage);
+    REQUIRE(press(page, L"Add AR Files..."));
+    HWND w = waitPage(p.pid(), Collection);
+    listNotify(nth(w, L"ListBox", 1), L"taxi.ar", LBN_DBLCLK);
+    bringBack(p.pid(), page, w, L"Add AR Files...");
+    // The same window, not a new one: the pick made before is still there.
+    CHECK(hasText(w, L"Amount of files in package: 1"));
+    REQUIRE(press(w, L"Add"));
+    CHECK(waitGone(w, QuickMs));
+    CHECK(summaryOf(page).find(L"\r\nFile1: taxi.ar") != std::wstring::npos);
+    p.kill();
+}
+
 // A picked file that has gone by the time of Add is named while the creating page
 // is on screen; the other files are copied.
 CASE(vanished_source_file) {
@@ -447,6 +522,66 @@ CASE(vanished_source_file) {
     CHECK(waitGone(creating, QuickMs));
     CHECK(readFile(c.kit + L"\\Cabs\\taxi.ar") == arBytes("taxi", 512));
     CHECK(!exists(c.kit + L"\\Cabs\\cabs.ar"));
+    p.kill();
+}
+
+// A package folder on a disk that fills up: a file that does not fit is reported
+// and is not part of the package, neither as a file, whole or cut short, nor as
+// an entry of install.ini; the installer that does not fit leaves the one
+// already there as it was, until there is room.
+CASE(full_disk) {
+    const std::wstring disk = L"Q:\\";
+    if (!exists(disk)) {
+        check::note("skipped: no small disk Q: (the test script could not mount a tmpfs)");
+        return;
+    }
+    Case c = makeCase(disk + L"Kit");
+    const std::wstring pkg = c.kit + L"\\Cabs";
+    REQUIRE(CreateDirectoryW(pkg.c_str(), nullptr));
+    REQUIRE(writeFile(pkg + L"\\setup.exe", "an older installer"));
+    Process p = startBuilder(c);
+    HWND page = toFilesPage(p, L"Cabs", false);
+
+    REQUIRE(writeFile(c.source + L"\\big.ar",
+                      arBytes("big", static_cast<size_t>(freeBytes(disk) + 65536))));
+    REQUIRE(press(page, L"Add AR Files..."));
+    HWND w = waitPage(p.pid(), Collection);
+    for (const wchar_t* f : {L"cabs.ar", L"big.ar", L"taxi.ar"})
+        listNotify(nth(w, L"ListBox", 1), f, LBN_DBLCLK);
+    REQUIRE(press(w, L"Add"));
+    MessageBoxView full = expectBox(p.pid(), Idk,
+                                    L"File 2 of the package, '" + c.source +
+                                        L"\\big.ar', could not be copied into the package folder");
+    screenshotTo(full.hwnd, L"builder_full_disk_box");
+    answerAndWait(full, L"OK");
+    CHECK(waitGone(w, QuickMs));
+    std::vector<std::wstring> package = {L"cabs.ar",   L"install.ini", L"readme.rtf",
+                                         L"setup.exe", L"taxi.ar",     L"temp.ini"};
+    CHECK(names(pkg) == package);
+    std::vector<std::string> ini = lines(pkg + L"\\install.ini");
+    std::vector<std::string> files(std::find(ini.begin(), ini.end(), "[Files]"), ini.end());
+    CHECK_EQ(joined(files), joined({"[Files]", "File1=cabs.ar", "File2=taxi.ar"}));
+    CHECK(std::find(ini.begin(), ini.end(), "TotalFiles=2") != ini.end());
+    const std::wstring tail = L"Total Number of Files: 2";
+    CHECK(summaryOf(page).find(tail) != std::wstring::npos);
+    CHECK(readFile(pkg + L"\\taxi.ar") == arBytes("taxi", 512));
+
+    // Room for half an installer.
+    std::string installer = readFile(c.kit + L"\\Redist\\setup.exe").value_or("");
+    REQUIRE(!installer.empty());
+    const std::wstring filler = disk + L"filler";
+    int64_t room = static_cast<int64_t>(installer.size()) / 2;
+    REQUIRE(writeFile(filler, std::string(static_cast<size_t>(freeBytes(disk) - room), 'f')));
+    REQUIRE(press(page, L"Create Setup"));
+    answerAndWait(expectBox(p.pid(), Idk, L"could not be copied into the package folder"), L"OK");
+    CHECK(IsWindowVisible(page));
+    CHECK(readFile(pkg + L"\\setup.exe") == std::string("an older installer"));
+    CHECK(names(pkg) == package);
+
+    REQUIRE(DeleteFileW(filler.c_str()));
+    REQUIRE(press(page, L"Create Setup"));
+    waitPage(p.pid(), DonePage);
+    CHECK(readFile(pkg + L"\\setup.exe") == installer);
     p.kill();
 }
 

@@ -15,6 +15,17 @@ wine_test_begin e2e_packsmith "$kit/packsmith.exe" "$kit/filecopy.avi" "$kit/Red
 shots="$QUILLET_SOURCE_DIR/build/e2e-shots"
 mkdir -p "$shots"
 
+# A small disk for the full-disk case: a tmpfs of its own, drive Q: for Wine.
+# Mounting needs root; elsewhere that case says it was skipped.
+small="$work/small-disk"
+mkdir -p "$small"
+if mount -t tmpfs -o size=4m tmpfs "$small" 2>/dev/null; then
+    ln -sfn "$small" "$WINEPREFIX/dosdevices/q:"
+    trap 'wine_env_down; rm -f "$WINEPREFIX/dosdevices/q:"; umount "$small"; rm -rf "$work"' EXIT
+else
+    echo "e2e_packsmith: no small disk for the full-disk case (mounting a tmpfs needs root)" >&2
+fi
+
 status=0
 wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" --jobs 3 "$@" ||
     status=$?

@@ -1,0 +1,151 @@
+// What a full disk or a crash leaves in the package folder: every file the
+// builder copies there (the readme, the .ar files, setup.exe) arrives whole or
+// not at all, a file of that name keeps what it had, and install.ini never
+// counts a file that is not there.
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "builder_fixture.h"
+#include "packsmith/IDK.h"
+#include "packsmith/frmARAddARFiles.h"
+#include "packsmith/frmARNew1.h"
+#include "packsmith/frmARNew3.h"
+#include "packsmith/frmARReadmeLocation.h"
+#include "platform/headless/machine.h"
+
+namespace {
+
+using ui::BoxAnswer;
+
+const std::wstring Pkg = L"C:\\Kit\\Cabs";
+const std::string Old = "what the package held before";
+
+// The names in the package folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The file layer's changes from now on: the `n`-th one fails.
+void failChange(long n) {
+    headless::Faults& f = headless::machine().faults;
+    f.failAt = f.changes + n;
+}
+
+// One copy into the package: the steps up to it, the click that makes it, and
+// what the builder then shows and keeps.
+struct CopyCase {
+    const char* name;
+    const wchar_t* file;  // the file's name in the package folder
+    void (*before)();     // takes the wizard to the click
+    void (*copy)();       // the click that copies
+    const wchar_t* says;  // what the message says
+    void (*after)();      // checks the wizard afterwards
+};
+
+// A copy is two changes, its halves; the move onto the file's name is the third.
+struct FailCase {
+    const char* name;
+    long change;
+};
+
+const CopyCase copyCases[] = {
+    {"readme", L"readme.rtf",
+     [] {
+         passFolderPage(L"Cabs");
+         ASSERT_TRUE(frmARNew1->cmdBrowse.click());
+         openFolder(frmARReadmeLocation->Dir1, L"C:\\Source");
+         selectFile(frmARReadmeLocation->File1, L"readme.rtf");
+     },
+     [] { frmARReadmeLocation->cmdNext.click(); },
+     L"The readme file 'C:\\Source\\readme.rtf' could not be copied into the package folder.",
+     [] {
+         EXPECT_NE(readmeWindow(), nullptr);  // the author may pick again
+         EXPECT_EQ(frmARNew1->txtReadme.text(), L"");
+     }},
+    {"ar_file", L"cabs.ar",
+     [] {
+         toFilesPage();
+         pickFiles({L"cabs.ar", L"taxi.ar"});
+     },
+     [] { frmARAddARFiles->cmdNext.click(); },
+     L"File 1 of the package, 'C:\\Source\\cabs.ar', could not be copied into the package folder",
+     [] {
+         EXPECT_EQ(collectionWindow(), nullptr);
+         EXPECT_EQ(FrmARAddARFiles::PackageFileCount, 1);
+     }},
+    {"installer", L"setup.exe", [] { toFilesPage(); }, [] { frmARNew3->cmdNext.click(); },
+     L"The installer program 'C:\\Kit\\Redist\\setup.exe' could not be copied into the package "
+     L"folder.",
+     [] {
+         EXPECT_NE(page3(), nullptr);  // Create Setup stays until it has worked
+         EXPECT_EQ(donePage(), nullptr);
+     }},
+};
+
+const FailCase failCases[] = {{"disk_full_half_way", 2}, {"move_refused", 3}};
+
+class FailedCopy : public BuilderTest,
+                   public ::testing::WithParamInterface<std::tuple<CopyCase, FailCase>> {};
+
+TEST_P(FailedCopy, LeavesTheFileOfThatNameAsItWasAndNothingCutShort) {
+    const CopyCase& c = std::get<0>(GetParam());
+    writeFile(Pkg + L"\\" + c.file, Old);
+    std::vector<std::string> before;
+    s.onForm(page0, [&](ui::Form&) {
+        c.before();
+        before = namesIn(s.host(Pkg));
+        failChange(std::get<1>(GetParam()).change);
+        c.copy();
+        c.after();
+    });
+    s.answer(BoxAnswer::OK, c.says);
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(readFile(Pkg + L"\\" + c.file), Old);
+    std::vector<std::string> after = namesIn(s.host(Pkg));
+    if (std::string(c.name) == "ar_file") {
+        // The other file is copied, and it alone is listed.
+        before.push_back("taxi.ar");
+        std::sort(before.begin(), before.end());
+        EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"TotalFiles"), L"1");
+        EXPECT_EQ(ini(Pkg + L"\\install.ini", L"Files", L"File1"), L"taxi.ar");
+        EXPECT_EQ(ini(Pkg + L"\\install.ini", L"Files", L"File2"), L"<none>");
+    }
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, FailedCopy,
+                         ::testing::Combine(::testing::ValuesIn(copyCases),
+                                            ::testing::ValuesIn(failCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// The builder is killed half-way through the second of three copies: the first
+// file is whole, the second is not there under its name, and install.ini counts
+// no file yet, so the installer looks for none that is missing.
+TEST_F(BuilderTest, AKillDuringAddLeavesNoFileCutShortAndNoCountOfMissingFiles) {
+    writeFile(Pkg + L"\\cabs_sound.ar", Old);
+    s.onForm(page0, [&](ui::Form&) {
+        toFilesPage();
+        pickFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
+        headless::Faults& f = headless::machine().faults;
+        f.stopAfter = f.changes + 4;  // the first half of the second copy
+        frmARAddARFiles->cmdNext.click();
+    });
+    s.run(Main);
+    EXPECT_TRUE(s.killed()) << s.transcriptText();
+    EXPECT_EQ(readFile(Pkg + L"\\cabs.ar"), std::string(10, 'a'));
+    EXPECT_EQ(readFile(Pkg + L"\\cabs_sound.ar"), Old);
+    EXPECT_FALSE(fileExists(Pkg + L"\\taxi.ar"));
+    EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"TotalFiles"), L"<none>");
+}
+
+}  // namespace
