@@ -9,6 +9,7 @@
 
 #include "platform/system.h"
 #include "platform/win32/backend.h"
+#include "platform/win32/systemdll.h"
 
 #ifndef ERROR_ELEVATION_REQUIRED
 #define ERROR_ELEVATION_REQUIRED 740L  // not in every SDK's winerror.h
@@ -209,6 +210,13 @@ bool startWithShellToken(const std::wstring& path, std::wstring& commandLine, ST
     return started;
 }
 
+// A function of the shell, from the system folder, loaded on first use.
+template <class F>
+F shellFunction(const char* name) {
+    static const HMODULE shell = win32::loadSystemDll(L"shell32.dll");
+    return win32::systemFunction<F>(shell, name);
+}
+
 }  // namespace
 
 std::wstring exeFolder() {
@@ -366,13 +374,15 @@ Status startProgram(const std::wstring& path) {
     if (!started && GetLastError() == ERROR_ELEVATION_REQUIRED) {
         // A program that asks for administrator rights (the installer, on a test
         // run) can only be started through the consent prompt.
+        auto shellExecuteEx = shellFunction<decltype(&ShellExecuteExW)>("ShellExecuteExW");
         SHELLEXECUTEINFOW info{};
         info.cbSize = sizeof info;
         info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
         info.lpVerb = L"open";
         info.lpFile = path.c_str();
         info.nShow = SW_SHOWNORMAL;
-        if (ShellExecuteExW(&info)) return Status::success();
+        if (shellExecuteEx && shellExecuteEx(&info)) return Status::success();
+        if (!shellExecuteEx) SetLastError(ERROR_ELEVATION_REQUIRED);
     }
     if (!started) {
         Status failed = lastError(L"starting " + quoted(path));
@@ -392,8 +402,11 @@ Status openInBrowser(const std::wstring& url) {
     if (!startsWith(L"http://") && !startsWith(L"https://")) {
         return Status::failure(errCannotStart, L"Not a web address: " + quoted(url));
     }
-    auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto shellExecute = shellFunction<decltype(&ShellExecuteW)>("ShellExecuteW");
+    INT_PTR result = shellExecute
+                         ? reinterpret_cast<INT_PTR>(shellExecute(nullptr, L"open", url.c_str(),
+                                                                  nullptr, nullptr, SW_SHOWNORMAL))
+                         : 0;
     if (result <= 32) {
         return Status::failure(errCannotStart, L"The web browser could not open " + quoted(url));
     }

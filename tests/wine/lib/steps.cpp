@@ -13,7 +13,21 @@ std::wstring caseFolder(const std::wstring& tag) {
 }
 
 bool copyFromKit(const std::wstring& name, const std::wstring& to) {
-    return CopyFileW((check::args()[0] + L"\\" + name).c_str(), to.c_str(), FALSE) != FALSE;
+    const std::wstring from = check::args()[0] + L"\\" + name;
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+    if (name.size() < 4 || _wcsicmp(name.c_str() + name.size() - 4, L".exe") != 0) return true;
+    std::wstring fromFolder = from.substr(0, from.rfind(L'\\') + 1);
+    std::wstring toFolder = to.substr(0, to.rfind(L'\\') + 1);
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((fromFolder + L"*.dll").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    bool ok = true;
+    do {
+        ok = ok &&
+             CopyFileW((fromFolder + d.cFileName).c_str(), (toFolder + d.cFileName).c_str(), FALSE);
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+    return ok;
 }
 
 bool hasText(HWND top, const std::wstring& text) {

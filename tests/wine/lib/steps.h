@@ -20,7 +20,9 @@ constexpr int QuickMs = 8000;
 // The running case's folder, "<work folder>\<case name><tag>"; the work folder
 // is made when missing, the case's folder is left to the caller to make.
 std::wstring caseFolder(const std::wstring& tag = L"");
-// Copies `name` (relative to the kit folder) to `to`; false when it cannot.
+// Copies `name` (relative to the kit folder) to `to`; false when it cannot. A
+// program (".exe") takes along every DLL that lies beside it in the kit, so that
+// a kit with DLLs planted beside its programs plants them in every case.
 bool copyFromKit(const std::wstring& name, const std::wstring& to);
 
 // `top` has a control whose text is exactly `text`.
