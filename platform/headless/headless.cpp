@@ -246,6 +246,10 @@ void Session::setCurrentFolder(std::wstring p) {
 void Session::failStarts(bool fail) {
     machine().failStarts = fail;
 }
+void Session::failStarts(std::wstring why) {
+    machine().failStarts = true;
+    machine().startFailure = std::move(why);
+}
 
 std::filesystem::path Session::host(const std::wstring& windowsPath) const {
     return std::filesystem::path(hostpath::toHost(std::wstring_view(windowsPath)));

@@ -17,6 +17,7 @@ struct Machine {
     std::vector<wchar_t> unready;                  // drives listed but not readable
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive
     bool failStarts = false;
+    std::wstring startFailure;  // the description of a failed start, when given
     std::vector<std::wstring> started;
     std::vector<std::wstring> browsed;
     // The transcript of the running session, if any.

@@ -24,7 +24,8 @@ else
     run --only whole_installation || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
         --only back_through_every_page --only refused_entry \
-        --only failed_copy_restores_the_game_folder || status=$?
+        --only failed_copy_restores_the_game_folder --only game_gets_the_users_own_rights ||
+        status=$?
 fi
 for bmp in "$shots"/*.bmp; do
     [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"

@@ -30,6 +30,26 @@ bool copyFromKit(const std::wstring& name, const std::wstring& to) {
     return ok;
 }
 
+std::wstring toolsFolder() {
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, n < MAX_PATH ? n : 0);
+    return path.substr(0, path.rfind(L'\\'));
+}
+
+std::string rightsOf(HANDLE process) {
+    HANDLE token = nullptr;
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size);
+        CloseHandle(token);
+    }
+    return type == TokenElevationTypeFull      ? "full"
+           : type == TokenElevationTypeLimited ? "limited"
+                                               : "default";
+}
+
 bool hasText(HWND top, const std::wstring& text) {
     return findByText(top, text).has_value();
 }

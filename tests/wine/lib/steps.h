@@ -25,6 +25,14 @@ std::wstring caseFolder(const std::wstring& tag = L"");
 // a kit with DLLs planted beside its programs plants them in every case.
 bool copyFromKit(const std::wstring& name, const std::wstring& to);
 
+// The folder of the running test program, where the other test programs lie.
+std::wstring toolsFolder();
+
+// The rights `process` runs with, as the elevation type of its token: "full"
+// (an administrator's elevated token), "limited" (its unelevated twin) or
+// "default" (no twin: no elevation to speak of).
+std::string rightsOf(HANDLE process);
+
 // `top` has a control whose text is exactly `text`.
 bool hasText(HWND top, const std::wstring& text);
 // The visible window (not a message box) of `pid` that shows `marker`, such as
