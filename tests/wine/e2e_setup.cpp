@@ -159,7 +159,14 @@ HWND loadingScreen(const Process& p, const std::wstring& status, const std::wstr
     checkPageFrame(screen, {{L"&Cancel", true, true, false},
                             {L"<< &Back", false, true, false},
                             {L"&Next >>", false, true, false}});
-    REQUIRE(findByClass(screen, L"msctls_progress32").size() == 1);
+    // At its second tick the screen gives its bar the package's style, for which
+    // the bar is made anew: for that moment there are two.
+    bool oneBar = false;
+    for (ULONGLONG until = GetTickCount64() + QuickMs; !oneBar && GetTickCount64() < until;) {
+        oneBar = findByClass(screen, L"msctls_progress32").size() == 1;
+        if (!oneBar) pause(20);
+    }
+    REQUIRE(oneBar);
     if (leaveOpen) return screen;
     int highest = 0;
     ULONGLONG until = GetTickCount64() + LoadingMs;
