@@ -301,6 +301,11 @@ void Session::failWindow(const std::string& formName) {
     impl_->unmakeable.insert(formName);
 }
 
+void Session::failStarts(std::wstring why) {
+    machine().failStarts = true;
+    machine().startFailure = std::move(why);
+}
+
 std::filesystem::path Session::host(const std::wstring& windowsPath) const {
     return std::filesystem::path(hostpath::toHost(std::wstring_view(windowsPath)));
 }

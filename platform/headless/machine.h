@@ -38,6 +38,7 @@ struct Machine {
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive
     bool failStarts = false;
     Faults faults;
+    std::wstring startFailure;  // the description of a failed start, when given
     std::vector<std::wstring> started;
     std::vector<std::wstring> browsed;
     // The transcript of the running session, if any.

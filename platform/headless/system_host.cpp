@@ -365,7 +365,9 @@ Status startProgram(const std::wstring& path) {
     record("start " + text::toUtf8(path));
     machine().started.push_back(path);
     if (machine().failStarts) {
-        return Status::failure(errCannotStart, L"'" + path + L"' could not be started");
+        std::wstring why = machine().startFailure;
+        return Status::failure(errCannotStart,
+                               why.empty() ? L"'" + path + L"' could not be started" : why);
     }
     if (!fileExists(path)) {
         return Status::failure(errCannotStart,

@@ -26,6 +26,7 @@
 
 #include "platform/program.h"
 #include "platform/text.h"
+#include "platform/win32/systemdll.h"
 
 #undef MessageBox  // the forms layer has a MessageBox of its own
 
@@ -38,27 +39,6 @@ using ui::Prop;
 
 // ---------------------------------------------------------------------------
 // System DLLs, DPI and fonts
-
-// Loads a DLL from the system folder only. Windows 7 without the loader update
-// does not know the search flag; there the full path of the system folder does
-// the same.
-HMODULE loadSystemDll(const wchar_t* name) {
-    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
-        wchar_t folder[MAX_PATH];
-        UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-        if (n > 0 && n < MAX_PATH) {
-            module = LoadLibraryW((std::wstring(folder, n) + L"\\" + name).c_str());
-        }
-    }
-    return module;
-}
-
-template <class F>
-F systemFunction(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                  : nullptr;
-}
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);

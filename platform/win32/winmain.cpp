@@ -10,6 +10,7 @@
 #include "platform/program.h"
 #include "platform/text.h"
 #include "platform/win32/backend.h"
+#include "platform/win32/systemdll.h"
 
 namespace {
 
@@ -17,7 +18,9 @@ namespace {
 // folder or the current one: a package folder is a download folder, and a
 // planted version.dll or uxtheme.dll beside setup.exe must not be loaded.
 // Systems without SetDefaultDllDirectories (Windows 7 before its loader
-// update) at least drop the current folder from the search.
+// update) at least drop the current folder from the search. The exe's own
+// imports are resolved before this runs: they are only DLLs that the loader
+// takes from the system folder in any case (platform/CMakeLists.txt).
 void hardenDllSearch() {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
@@ -40,14 +43,10 @@ __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK quilletOnPr
     onProcessStart;
 }
 
-// Opening a web page through the shell may need COM on this thread. ole32 is
-// loaded from the system folder and only when present.
+// Opening a web page through the shell may need COM on this thread.
 void startCom() {
-    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-    HMODULE ole = LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!ole) ole = GetModuleHandleW(L"ole32.dll");
-    auto init = reinterpret_cast<CoInitializeExFn>(
-        reinterpret_cast<void*>(ole ? GetProcAddress(ole, "CoInitializeEx") : nullptr));
+    auto init = win32::systemFunction<decltype(&CoInitializeEx)>(win32::loadSystemDll(L"ole32.dll"),
+                                                                 "CoInitializeEx");
     if (init) init(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 

@@ -145,27 +145,50 @@ TEST_F(Pages, TheFinishPageStartsTheCheckedGameAndEnds) {
     }
 }
 
+// A game that is not there, or that may not be started with the user's own
+// rights (the system refuses to hand them to an elevated installer): the box
+// gives the system's reason and says that the files are installed.
 TEST_F(Pages, AGameThatCannotBeStartedIsReportedAndTheInstallerStillEnds) {
-    State.PackageName = L"Downtown Cabs";
-    State.GameType = 2;
-    State.GameName = L"Midtown Madness 2";
-    State.DestinationFolder = L"C:\\Games";  // no MIDTOWN2.exe there
-    s->onForm(finishPage, [](ui::Form& f) {
-        auto& p = static_cast<FrmAR6&>(f);
-        p.chkMM.click();
-        p.cmdNext.click();
-    });
-    s->answer(BoxAnswer::OK,
-              L"Quillet could not start Midtown Madness 2 from "
-              L"'C:\\Games\\MIDTOWN2.exe'.");
-    s->run([] { frmAR6->show(); });
-    EXPECT_EQ(s->failure(), "");
-    EXPECT_TRUE(s->ended());
-    EXPECT_EQ(s->exitCode(), ExitFinished);
-    ASSERT_EQ(s->boxes().size(), 1u);
-    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
-    EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
-    EXPECT_EQ(count("end"), 1);
+    const std::wstring noRights =
+        L"Permission denied: this program runs with administrator rights and could not start "
+        L"'C:\\Games\\MIDTOWN2.exe' with your own rights";
+    struct Case {
+        std::wstring why;  // empty: the game is missing
+        std::wstring reason;
+    } cases[] = {
+        {L"", L"'C:\\Games\\MIDTOWN2.exe' could not be started: the file does not exist"},
+        {noRights, noRights},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.reason));
+        freshMachine();
+        State.PackageName = L"Downtown Cabs";
+        State.GameType = 2;
+        State.GameName = L"Midtown Madness 2";
+        State.DestinationFolder = L"C:\\Games";  // no MIDTOWN2.exe there
+        if (!c.why.empty()) s->failStarts(c.why);
+        s->onForm(finishPage, [](ui::Form& f) {
+            auto& p = static_cast<FrmAR6&>(f);
+            p.chkMM.click();
+            p.cmdNext.click();
+        });
+        s->answer(BoxAnswer::OK,
+                  L"Quillet could not start Midtown Madness 2 from "
+                  L"'C:\\Games\\MIDTOWN2.exe'.");
+        s->run([] { frmAR6->show(); });
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
+        EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
+        EXPECT_EQ(s->boxes()[0].box.text,
+                  L"Quillet could not start Midtown Madness 2 from 'C:\\Games\\MIDTOWN2.exe'."
+                  L"\r\n" +
+                      c.reason +
+                      L"\r\n\r\nThe files are installed; you can start the game yourself.");
+        EXPECT_EQ(count("end"), 1);
+    }
 }
 
 }  // namespace

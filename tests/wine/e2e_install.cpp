@@ -626,6 +626,30 @@ CASE(entry_in_the_work_folder_is_refused) {
     }
 }
 
+// The game that the finish page starts gets the user's own rights, never the
+// installer's. Under Wine every program starts with an administrator's elevated
+// token, as this driver and so the installer it starts do; the user's own is its
+// limited twin.
+CASE(game_gets_the_users_own_rights) {
+    Case c = makeCase(Cabs, "File1=cabs.ar\r\n", 1);
+    const std::wstring game = c.game + L"\\MIDTOWN2.exe";
+    REQUIRE(CopyFileW((toolsFolder() + L"\\game_probe.exe").c_str(), game.c_str(), FALSE));
+    Process p = startSetup(c);
+    REQUIRE(press(toReview(p, c), L"Install"));
+    HWND finish = waitPage(p.pid(), L"Install Completed");
+    std::optional<Control> box = findByText(finish, L"Start Midtown Madness 2");
+    REQUIRE(box);
+    REQUIRE(PostMessageW(box->hwnd, BM_CLICK, 0, 0));
+    REQUIRE(press(finish, L"Finish"));
+    expectEnd(p, ExitFinished);
+    std::optional<std::string> rights;
+    for (int i = 0; i < QuickMs / 100 && !rights; ++i, pause(100))
+        rights = readFile(game + L".rights");
+    REQUIRE(rights);
+    CHECK_EQ(rightsOf(GetCurrentProcess()), std::string("full"));
+    CHECK_EQ(*rights, std::string("limited"));
+}
+
 int wmain(int argc, wchar_t** argv) {
     return check::main(argc, argv, 3, L"<kit folder> <work folder> <screenshot folder>");
 }

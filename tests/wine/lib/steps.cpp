@@ -13,7 +13,41 @@ std::wstring caseFolder(const std::wstring& tag) {
 }
 
 bool copyFromKit(const std::wstring& name, const std::wstring& to) {
-    return CopyFileW((check::args()[0] + L"\\" + name).c_str(), to.c_str(), FALSE) != FALSE;
+    const std::wstring from = check::args()[0] + L"\\" + name;
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+    if (name.size() < 4 || _wcsicmp(name.c_str() + name.size() - 4, L".exe") != 0) return true;
+    std::wstring fromFolder = from.substr(0, from.rfind(L'\\') + 1);
+    std::wstring toFolder = to.substr(0, to.rfind(L'\\') + 1);
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((fromFolder + L"*.dll").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    bool ok = true;
+    do {
+        ok = ok &&
+             CopyFileW((fromFolder + d.cFileName).c_str(), (toFolder + d.cFileName).c_str(), FALSE);
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+    return ok;
+}
+
+std::wstring toolsFolder() {
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, n < MAX_PATH ? n : 0);
+    return path.substr(0, path.rfind(L'\\'));
+}
+
+std::string rightsOf(HANDLE process) {
+    HANDLE token = nullptr;
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    if (OpenProcessToken(process, TOKEN_QUERY, &token)) {
+        GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size);
+        CloseHandle(token);
+    }
+    return type == TokenElevationTypeFull      ? "full"
+           : type == TokenElevationTypeLimited ? "limited"
+                                               : "default";
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {

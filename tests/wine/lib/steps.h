@@ -22,12 +22,22 @@ constexpr int QuickMs = 8000;
 // The running case's folder, "<work folder>\<case name><tag>"; the work folder
 // is made when missing, the case's folder is left to the caller to make.
 std::wstring caseFolder(const std::wstring& tag = L"");
-// Copies `name` (relative to the kit folder) to `to`; false when it cannot.
+// Copies `name` (relative to the kit folder) to `to`; false when it cannot. A
+// program (".exe") takes along every DLL that lies beside it in the kit, so that
+// a kit with DLLs planted beside its programs plants them in every case.
 bool copyFromKit(const std::wstring& name, const std::wstring& to);
 
 // Checks `done` every 50 ms until it holds; false when it still does not after
 // `timeoutMs`.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = QuickMs);
+
+// The folder of the running test program, where the other test programs lie.
+std::wstring toolsFolder();
+
+// The rights `process` runs with, as the elevation type of its token: "full"
+// (an administrator's elevated token), "limited" (its unelevated twin) or
+// "default" (no twin: no elevation to speak of).
+std::string rightsOf(HANDLE process);
 
 // `top` has a control whose text is exactly `text`.
 bool hasText(HWND top, const std::wstring& text);
