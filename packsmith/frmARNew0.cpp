@@ -107,7 +107,7 @@ void FrmARNew0::cmdNext_Click() {
     }
     Builder.PackageFolder = folder;
     WriteIniString(InstallIniPath(), desc::Main, desc::Name, txtPackage.text());
-    frmARNew1->show();
+    OpenWindow(*frmARNew1);
     unload();
 }
 

@@ -238,3 +238,23 @@ TEST_F(BuilderTest, ATypedFolderIsTheFolderItNamesOrIsRefusedWithTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Next opens the details page; a window the system cannot make ends the builder
+// through the error report, as every window of the builder does.
+TEST_F(BuilderTest, NextToAWindowThatCannotBeOpenedEndsInTheErrorReport) {
+    s.failWindow("frmARNew1");
+    s.onForm(page0, [](ui::Form&) {
+        typeInto(frmARNew0->txtPackage, L"Cabs");
+        frmARNew0->cmdNext.click();
+        ADD_FAILURE() << "the builder went on without its window";
+    });
+    s.answer(ui::BoxAnswer::OK, L"could not be opened");
+    runBuilder();
+    ASSERT_EQ(s.boxes().size(), 1u);
+    EXPECT_EQ(s.boxes()[0].box.title, L"Quillet Error 31100");
+    EXPECT_EQ(s.transcript().back(), "end");
+}
+
+}  // namespace
