@@ -2,6 +2,10 @@
 // the builder's scratch file temp.ini.
 #pragma once
 
+#include <string>
+
+#include "platform/text.h"
+
 namespace desc {
 
 inline constexpr const wchar_t* InstallIni = L"install.ini";  // file name
@@ -24,8 +28,10 @@ inline constexpr const wchar_t* Timer = L"Timer";
 inline constexpr const wchar_t* TotalFiles = L"TotalFiles";
 // Key of section ProgressBar.
 inline constexpr const wchar_t* Smooth = L"Smooth";
-// Keys of section Files: "File" + n, n from 1.
-inline constexpr const wchar_t* FilePrefix = L"File";
+// The key of the n-th file of section Files: "File1", "File2", ...
+inline std::wstring FileKey(int n) {
+    return L"File" + text::dec(n);
+}
 
 // A package with exactly this name (case-sensitive) runs in demo mode.
 inline constexpr const wchar_t* DemoName = L"Quillet Demo";

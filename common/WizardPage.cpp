@@ -2,75 +2,153 @@
 
 #include <stdexcept>
 
+#include "common/MessageBoxes.h"
+
 namespace {
 
 using ui::MouseShape;
 
-constexpr const wchar_t* Std = nullptr;  // the button's standard caption
-constexpr const wchar_t* Quillet = L"Quillet 2.0";
 constexpr const wchar_t* Help = L"Quillet 2.0 Help";
 
 // Every page of both programs: banner, caption, and the state of Cancel, Back and
-// Next when the page is created (pages change them later where they say so).
+// Next when the page is created (pages change them later where they say so). A
+// button is enabled and visible with its standard caption unless its row says
+// otherwise.
+constexpr ButtonSpec Disabled = {.enabled = false};
+constexpr ButtonSpec Absent = {.enabled = false, .visible = false};
+
 const PageSpec pages[] = {
-    // program, page, banner, caption,
-    //   cancel: caption, enabled, visible;  back: ...;  next: ..., default
-    //   close box, program icon, mouse pointer
-    {"setup", "frmAR0", L"Loading Engine...", Quillet,  //
-     Std, true, true, Std, false, true, Std, false, true, false, false, false,
-     MouseShape::ArrowHourglass},
-    {"setup", "frmAR1", L"Welcome to the Quillet Wizard", Quillet,  //
-     Std, true, true, Std, true, true, Std, true, true, true, false, true, MouseShape::Default},
-    {"setup", "frmARDetails", L"AR File Details", Quillet,  //
-     Std, false, false, Std, false, false, L"&OK", true, true, true, true, true,
-     MouseShape::Default},
-    {"setup", "frmAR2", L"Visit Author's web site?", Quillet,  //
-     Std, true, true, Std, true, true, Std, true, true, true, false, true, MouseShape::Default},
-    {"setup", "frmAR3", L"Where do you want to install?", Quillet,  //
-     Std, true, true, Std, true, true, Std, true, true, true, false, true, MouseShape::Default},
-    {"setup", "frmAR4", L"Ready to Install", Quillet,  //
-     Std, true, true, Std, true, true, L"&Install", true, true, true, false, true,
-     MouseShape::Default},
-    {"setup", "frmAR5a", L"Performing Requested Operations", Quillet,  //
-     Std, false, true, Std, false, true, Std, false, true, false, false, true,
-     MouseShape::Hourglass},
-    {"setup", "frmAR6", L"Install Completed", Quillet,  //
-     Std, false, true, Std, false, true, L"&Finish", true, true, true, true, true,
-     MouseShape::Default},
-    {"setup", "frmARSwitches", L"Supported Command Line Switches", Help,  //
-     Std, false, false, L"&About", true, true, L"&OK", true, true, true, false, false,
-     MouseShape::Default},
-    {"setup", "frmARBAT", L"Passing Switches (for a compiled package)", Help,  //
-     Std, false, false, L"&About", true, true, L"&OK", true, true, true, false, false,
-     MouseShape::Default},
+    {.program = "setup",
+     .page = "frmAR0",
+     .banner = L"Loading Engine...",
+     .caption = ProductTitle,
+     .back = Disabled,
+     .next = Disabled,
+     .mouse = MouseShape::ArrowHourglass},
+    {.program = "setup",
+     .page = "frmAR1",
+     .banner = L"Welcome to the Quillet Wizard",
+     .caption = ProductTitle,
+     .nextIsDefault = true,
+     .programIcon = true},
+    {.program = "setup",
+     .page = "frmARDetails",
+     .banner = L"AR File Details",
+     .caption = ProductTitle,
+     .cancel = Absent,
+     .back = Absent,
+     .next = {.caption = L"&OK"},
+     .nextIsDefault = true,
+     .closeBox = true,
+     .programIcon = true},
+    {.program = "setup",
+     .page = "frmAR2",
+     .banner = L"Visit Author's web site?",
+     .caption = ProductTitle,
+     .nextIsDefault = true,
+     .programIcon = true},
+    {.program = "setup",
+     .page = "frmAR3",
+     .banner = L"Where do you want to install?",
+     .caption = ProductTitle,
+     .nextIsDefault = true,
+     .programIcon = true},
+    {.program = "setup",
+     .page = "frmAR4",
+     .banner = L"Ready to Install",
+     .caption = ProductTitle,
+     .next = {.caption = L"&Install"},
+     .nextIsDefault = true,
+     .programIcon = true},
+    {.program = "setup",
+     .page = "frmAR5a",
+     .banner = L"Performing Requested Operations",
+     .caption = ProductTitle,
+     .cancel = Disabled,
+     .back = Disabled,
+     .next = Disabled,
+     .programIcon = true,
+     .mouse = MouseShape::Hourglass},
+    {.program = "setup",
+     .page = "frmAR6",
+     .banner = L"Install Completed",
+     .caption = ProductTitle,
+     .cancel = Disabled,
+     .back = Disabled,
+     .next = {.caption = L"&Finish"},
+     .nextIsDefault = true,
+     .closeBox = true,
+     .programIcon = true},
+    {.program = "setup",
+     .page = "frmARSwitches",
+     .banner = L"Supported Command Line Switches",
+     .caption = Help,
+     .cancel = Absent,
+     .back = {.caption = L"&About"},
+     .next = {.caption = L"&OK"},
+     .nextIsDefault = true},
+    {.program = "setup",
+     .page = "frmARBAT",
+     .banner = L"Passing Switches (for a compiled package)",
+     .caption = Help,
+     .cancel = Absent,
+     .back = {.caption = L"&About"},
+     .next = {.caption = L"&OK"},
+     .nextIsDefault = true},
     // The builder's pages: no default button, no icon of their own.
-    {"packsmith", "frmARNew0", L"Create Package Folder", Quillet,  //
-     Std, true, true, Std, false, true, Std, true, true, false, false, false, MouseShape::Default},
-    {"packsmith", "frmARNew1", L"AR Package Details", Quillet,  //
-     Std, true, true, Std, false, true, Std, true, true, false, false, false, MouseShape::Default},
-    {"packsmith", "frmARReadmeLocation", L"Locate Readme File", Quillet,  //
-     Std, true, true, Std, false, true, L"&Open", true, true, false, false, false,
-     MouseShape::Default},
-    {"packsmith", "frmARNew2", L"Configure Quillet User Interface", Quillet,  //
-     Std, true, true, Std, false, true, Std, true, true, false, false, false, MouseShape::Default},
-    {"packsmith", "frmARNew3", L"Add .AR File(s)", Quillet,  //
-     Std, true, true, Std, false, true, L"&Create Setup", true, true, false, false, false,
-     MouseShape::Default},
-    {"packsmith", "frmARAddARFiles", L"Add .AR File(s)", Quillet,  //
-     Std, true, true, L"&Help", true, true, L"&Add", true, true, false, false, false,
-     MouseShape::Default},
-    {"packsmith", "frmARCreate", L"Creating Package", Quillet,  //
-     Std, false, true, Std, false, true, Std, false, true, false, false, false,
-     MouseShape::Default},
-    {"packsmith", "frmARDone", L"Creation Complete", Quillet,  //
-     Std, false, true, Std, false, true, L"&Finish", true, true, false, false, false,
-     MouseShape::Default},
+    {.program = "packsmith",
+     .page = "frmARNew0",
+     .banner = L"Create Package Folder",
+     .caption = ProductTitle,
+     .back = Disabled},
+    {.program = "packsmith",
+     .page = "frmARNew1",
+     .banner = L"AR Package Details",
+     .caption = ProductTitle,
+     .back = Disabled},
+    {.program = "packsmith",
+     .page = "frmARReadmeLocation",
+     .banner = L"Locate Readme File",
+     .caption = ProductTitle,
+     .back = Disabled,
+     .next = {.caption = L"&Open"}},
+    {.program = "packsmith",
+     .page = "frmARNew2",
+     .banner = L"Configure Quillet User Interface",
+     .caption = ProductTitle,
+     .back = Disabled},
+    {.program = "packsmith",
+     .page = "frmARNew3",
+     .banner = L"Add .AR File(s)",
+     .caption = ProductTitle,
+     .back = Disabled,
+     .next = {.caption = L"&Create Setup"}},
+    {.program = "packsmith",
+     .page = "frmARAddARFiles",
+     .banner = L"Add .AR File(s)",
+     .caption = ProductTitle,
+     .back = {.caption = L"&Help"},
+     .next = {.caption = L"&Add"}},
+    {.program = "packsmith",
+     .page = "frmARCreate",
+     .banner = L"Creating Package",
+     .caption = ProductTitle,
+     .cancel = Disabled,
+     .back = Disabled,
+     .next = Disabled},
+    {.program = "packsmith",
+     .page = "frmARDone",
+     .banner = L"Creation Complete",
+     .caption = ProductTitle,
+     .cancel = Disabled,
+     .back = Disabled,
+     .next = {.caption = L"&Finish"}},
 };
 
-void applyButton(ui::Button& b, const wchar_t* caption, bool enabled, bool visible) {
-    if (caption) b.setCaption(caption);
-    b.setEnabled(enabled);
-    b.setVisible(visible);
+void applyButton(ui::Button& b, const ButtonSpec& spec) {
+    if (spec.caption) b.setCaption(spec.caption);
+    b.setEnabled(spec.enabled);
+    b.setVisible(spec.visible);
 }
 
 }  // namespace
@@ -98,9 +176,9 @@ WizardPage::WizardPage(const std::string& pageName)
     lblBanner.autoSize = true;
     lblBanner.transparent = true;
 
-    applyButton(cmdCancel, spec.cancelCaption, spec.cancelEnabled, spec.cancelVisible);
-    applyButton(cmdBack, spec.backCaption, spec.backEnabled, spec.backVisible);
-    applyButton(cmdNext, spec.nextCaption, spec.nextEnabled, spec.nextVisible);
+    applyButton(cmdCancel, spec.cancel);
+    applyButton(cmdBack, spec.back);
+    applyButton(cmdNext, spec.next);
     cancelButton = &cmdCancel;
     defaultButton = spec.nextIsDefault ? &cmdNext : nullptr;
     closeBox = spec.closeBox;

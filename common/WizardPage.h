@@ -7,23 +7,24 @@
 
 #include "platform/forms.h"
 
+// The state of one of the frame's buttons when the page is created.
+struct ButtonSpec {
+    const wchar_t* caption = nullptr;  // nullptr: the button's standard caption
+    bool enabled = true;
+    bool visible = true;
+};
+
 // One row of the page table.
 struct PageSpec {
     const char* program;  // "setup" or "packsmith"
     const char* page;     // the form's name, e.g. "frmAR1"
     const wchar_t* banner;
     const wchar_t* caption;  // window caption
-    // Buttons: caption (nullptr = the standard one), enabled, visible.
-    const wchar_t* cancelCaption;
-    bool cancelEnabled, cancelVisible;
-    const wchar_t* backCaption;
-    bool backEnabled, backVisible;
-    const wchar_t* nextCaption;
-    bool nextEnabled, nextVisible;
-    bool nextIsDefault;  // Enter presses Next
-    bool closeBox;
-    bool programIcon;
-    ui::MouseShape mouse;
+    ButtonSpec cancel = {}, back = {}, next = {};
+    bool nextIsDefault = false;  // Enter presses Next
+    bool closeBox = false;
+    bool programIcon = false;
+    ui::MouseShape mouse = ui::MouseShape::Default;
 };
 
 // The row of a page; throws std::out_of_range for a page the table lacks.

@@ -5,7 +5,9 @@
 
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
+#include "common/FollowDrive.h"
 #include "common/INIFuncs.h"
+#include "common/MessageBoxes.h"
 #include "packsmith/frmARDone.h"
 #include "packsmith/frmARNew0.h"
 #include "packsmith/frmARNew3.h"
@@ -32,12 +34,7 @@ std::wstring TempIniPath() {
 }
 
 void IdkMessage(const std::wstring& text, ui::BoxIcon icon) {
-    ui::MessageBox box;
-    box.text = text;
-    box.title = L"Quillet IDK";
-    box.icon = icon;
-    box.buttons = ui::BoxButtons::OK;
-    ui::msgBox(box);
+    Tell(text, L"Quillet IDK", icon);
 }
 
 bool FitsDescriptor(const std::wstring& what, const std::wstring& value) {
@@ -104,40 +101,19 @@ void DeploySetup() {
 }
 
 void ConfirmCancel() {
-    std::wstring name = ReadIniString(InstallIniPath(), desc::Main, desc::Name, L"");
-    ui::MessageBox question;
-    question.text = L"Are you sure you want to cancel the creation of '" + name + L"?'";
-    question.title = L"Quillet 2.0";
-    question.icon = ui::BoxIcon::Question;
-    question.buttons = ui::BoxButtons::YesNo;
-    question.defaultButton = 2;
-    if (ui::msgBox(question) != ui::BoxAnswer::Yes) return;
-
-    name = ReadIniString(InstallIniPath(), desc::Main, desc::Name, L"");
-    ui::MessageBox notice;
-    notice.text = L"Creation of '" + name +
-                  L"' was terminated early.  Your system isn't changed, and you may run the IDK "
-                  L"at another time if you want.";
-    notice.title = L"Quillet 2.0";
-    notice.icon = ui::BoxIcon::Information;
-    notice.buttons = ui::BoxButtons::OK;
-    ui::msgBox(notice);
-    ui::endProgram(ExitCancelled);
+    ConfirmCancelOf(
+        L"creation", [] { return ReadIniString(InstallIniPath(), desc::Main, desc::Name, L""); },
+        L"the IDK");
 }
 
 void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {
-    std::wstring shown = text::lower(dir.path().substr(0, 2));
-    if (drive.drive() == shown) return;  // already there, or just set back
-    sys::Status opened = dir.setPath(drive.drive());
-    if (!opened.ok()) {
+    bool opened = OpenPickedDrive(drive, dir, [&drive](const sys::Status& why) {
         IdkMessage(L"The drive " + text::upper(drive.drive()) + L" cannot be read." + text::CRLF +
-                       opened.description + text::CRLF +
+                       why.description + text::CRLF +
                        L"Insert a disk into the drive, or choose another drive.",
                    ui::BoxIcon::Warning);
-        drive.setDrive(shown);
-        return;
-    }
-    file.setPath(dir.path());
+    });
+    if (opened) file.setPath(dir.path());
 }
 
 void FollowFolder(ui::DirList& dir, ui::FileList& file) {

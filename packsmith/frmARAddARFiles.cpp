@@ -2,6 +2,7 @@
 
 #include "common/Descriptor.h"
 #include "common/INIFuncs.h"
+#include "common/MessageBoxes.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARCreate.h"
 #include "packsmith/frmARNew3.h"
@@ -10,14 +11,6 @@
 
 ui::FormSlot<FrmARAddARFiles> frmARAddARFiles;
 int16_t FrmARAddARFiles::PackageFileCount = 0;
-
-namespace {
-
-std::wstring fileKey(int n) {
-    return desc::FilePrefix + text::dec(n);
-}
-
-}  // namespace
 
 FrmARAddARFiles::FrmARAddARFiles() : WizardPage("frmARAddARFiles") {
     onLoad = [this] { Form_Load(); };
@@ -53,20 +46,16 @@ void FrmARAddARFiles::File1_DblClick() {
     lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));
     std::wstring source = File1.path() + L"\\" + File1.fileName();
     lstFile.addItem(source);
-    WriteIniString(InstallIniPath(), desc::Files, fileKey(PickCount), File1.fileName());
-    WriteIniString(TempIniPath(), desc::Files, fileKey(PickCount), source);
+    WriteIniString(InstallIniPath(), desc::Files, desc::FileKey(PickCount), File1.fileName());
+    WriteIniString(TempIniPath(), desc::Files, desc::FileKey(PickCount), source);
 }
 
 void FrmARAddARFiles::cmdBack_Click() {
-    ui::MessageBox box;
-    box.text =
+    Tell(
         L"*To add an .AR file to your package, double click on the file (the list below the "
         L"folder list)\r\n*Clicking Add will add all the files to the package and close the Add "
-        L"AR Files window";
-    box.title = L"Quillet IDK Help";
-    box.icon = ui::BoxIcon::Information;
-    box.buttons = ui::BoxButtons::OK;
-    ui::msgBox(box);
+        L"AR Files window",
+        L"Quillet IDK Help", ui::BoxIcon::Information);
 }
 
 // The count is written once the copies are done, and it counts only the files
@@ -96,8 +85,8 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
     create.pgbStatus.setValue(0);
     int copied = 0;
     for (int step = 1; step <= total; ++step) {
-        std::wstring source = ReadIniString(temp, desc::Files, fileKey(step), L"");
-        std::wstring name = ReadIniString(ini, desc::Files, fileKey(step), L"");
+        std::wstring source = ReadIniString(temp, desc::Files, desc::FileKey(step), L"");
+        std::wstring name = ReadIniString(ini, desc::Files, desc::FileKey(step), L"");
         int64_t length = 0;
         sys::Status done = sys::fileLength(source, length);
         create.lblStatus.setCaption(L"Adding File (" + text::dec(step) + L" of " +
@@ -108,8 +97,8 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
         if (done.ok()) {
             ++copied;
             if (copied != step) {
-                WriteIniString(ini, desc::Files, fileKey(copied), name);
-                WriteIniString(temp, desc::Files, fileKey(copied), source);
+                WriteIniString(ini, desc::Files, desc::FileKey(copied), name);
+                WriteIniString(temp, desc::Files, desc::FileKey(copied), source);
             }
         } else {
             IdkMessage(L"File " + text::dec(step) + L" of the package, '" + source +
@@ -124,8 +113,8 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
     // What stood in the places the files moved up from, or a file that was not
     // copied, is listed no more.
     for (int gone = copied + 1; gone <= total; ++gone) {
-        DeleteIniKey(ini, desc::Files, fileKey(gone));
-        DeleteIniKey(temp, desc::Files, fileKey(gone));
+        DeleteIniKey(ini, desc::Files, desc::FileKey(gone));
+        DeleteIniKey(temp, desc::Files, desc::FileKey(gone));
     }
     return copied;
 }
@@ -144,8 +133,8 @@ void FrmARAddARFiles::ShowSummary(int total) {
         main(desc::Readme) + text::CRLF + L"Progress Bar Display: Smooth=" +
         ReadIniString(ini, desc::ProgressBarSection, desc::Smooth, L"");
     for (int i = 1; i <= total; ++i) {
-        summary +=
-            text::CRLF + fileKey(i) + L": " + ReadIniString(ini, desc::Files, fileKey(i), L"");
+        summary += text::CRLF + desc::FileKey(i) + L": " +
+                   ReadIniString(ini, desc::Files, desc::FileKey(i), L"");
     }
     frmARNew3->txtFiles.setText(summary);
 }

@@ -1,29 +1,16 @@
 #include "packsmith/frmARNew0.h"
 
-#include <array>
-
 #include "common/Descriptor.h"
 #include "common/INIFuncs.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARNew1.h"
+#include "platform/names.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
 ui::FormSlot<FrmARNew0> frmARNew0;
 
 namespace {
-
-bool isReservedDeviceName(const std::wstring& name) {
-    // Windows keeps these names for devices, with or without an extension.
-    std::wstring base = text::upper(name.substr(0, name.find(L'.')));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    static const std::array<const wchar_t*, 4> plain = {L"CON", L"PRN", L"AUX", L"NUL"};
-    for (const wchar_t* p : plain) {
-        if (base == p) return true;
-    }
-    return base.size() == 4 && (base.rfind(L"COM", 0) == 0 || base.rfind(L"LPT", 0) == 0) &&
-           base[3] >= L'1' && base[3] <= L'9';
-}
 
 // Why no folder can be made at `folder`, before the disk is asked; "" when it
 // can be tried.
@@ -38,7 +25,7 @@ std::wstring folderProblem(const std::wstring& folder) {
             return L"A folder name cannot contain any of the characters / : * ? \" < > |.";
         }
     }
-    if (isReservedDeviceName(name)) {
+    if (names::isDevice(name)) {
         return L"'" + name + L"' is reserved by Windows for a device and cannot be a folder name.";
     }
     if (name.back() == L'.' || name.back() == L' ') {

@@ -4,8 +4,9 @@
 // handler of theirs can still be running.
 #include "platform/forms.h"
 
+#include "platform/backend.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -49,6 +50,14 @@ Backend& backend() {
     return *currentBackend;
 }
 
+void*& peer(Form& f) {
+    return f.peer_;
+}
+
+void*& peer(Control& c) {
+    return c.peer_;
+}
+
 void retireForm(std::unique_ptr<Form> f) {
     graveyard.push_back(std::move(f));
 }
@@ -89,11 +98,6 @@ Rect Control::rectOnForm() const {
         r.top += c->rect_.top;
     }
     return r;
-}
-
-void Control::move(Rect r) {
-    rect_ = r;
-    changed(Prop::Rect);
 }
 
 void Control::setVisible(bool v) {
@@ -289,18 +293,6 @@ ListBox::ListBox(Form& f, std::string name, Rect r)
 
 void ListBox::addItem(std::wstring item) {
     items_.push_back(std::move(item));
-    changed(Prop::Items);
-}
-
-void ListBox::clear() {
-    items_.clear();
-    index_ = -1;
-    changed(Prop::Items);
-}
-
-void ListBox::setItems(std::vector<std::wstring> items) {
-    items_ = std::move(items);
-    index_ = -1;
     changed(Prop::Items);
 }
 
@@ -534,12 +526,6 @@ void ProgressBar::setBackColor(SysColor c) {
     changed(Prop::Style);
 }
 
-double ProgressBar::fraction() const {
-    if (max_ <= min_) return 0.0;
-    double f = static_cast<double>(value_ - min_) / static_cast<double>(max_ - min_);
-    return std::clamp(f, 0.0, 1.0);
-}
-
 RichTextBox::RichTextBox(Form& f, std::string name, Rect r)
     : Control(f, Kind::RichTextBox, std::move(name), r) {}
 
@@ -561,79 +547,6 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
     content_ = std::move(bytes);
     changed(Prop::Text);
     return st;
-}
-
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
-std::wstring RichTextBox::plainText() const {
-    if (!rtf_) return text::fromAnsi(content_);
-    // A reader's view of RTF: text outside control words and destination groups.
-    std::string out;
-    int depth = 0;
-    int skipDepth = -1;
-    for (size_t i = 0; i < content_.size(); ++i) {
-        char c = content_[i];
-        if (c == '{') {
-            ++depth;
-            if (i + 2 < content_.size() && content_[i + 1] == '\\' && content_[i + 2] == '*' &&
-                skipDepth < 0) {
-                skipDepth = depth;
-            }
-        } else if (c == '}') {
-            if (depth == skipDepth) skipDepth = -1;
-            --depth;
-        } else if (c == '\\') {
-            size_t j = i + 1;
-            if (j < content_.size() && !isalpha(static_cast<unsigned char>(content_[j]))) {
-                if (content_[j] == '\'') {
-                    // \'hh is one byte in hex; a malformed or cut-off escape takes
-                    // its two characters and gives nothing, as rich edit reads it.
-                    size_t end = std::min(j + 3, content_.size());
-                    int high = end == j + 3 ? hexDigit(content_[j + 1]) : -1;
-                    int low = end == j + 3 ? hexDigit(content_[j + 2]) : -1;
-                    if (skipDepth < 0 && high >= 0 && low >= 0) {
-                        out += static_cast<char>(high * 16 + low);
-                    }
-                    i = end - 1;
-                } else {
-                    if (skipDepth < 0 &&
-                        (content_[j] == '\\' || content_[j] == '{' || content_[j] == '}')) {
-                        out += content_[j];
-                    }
-                    i = j;
-                }
-                continue;
-            }
-            std::string word;
-            while (j < content_.size() && isalpha(static_cast<unsigned char>(content_[j]))) {
-                word += content_[j++];
-            }
-            while (j < content_.size() &&
-                   (isdigit(static_cast<unsigned char>(content_[j])) || content_[j] == '-')) {
-                ++j;
-            }
-            if (j < content_.size() && content_[j] == ' ') ++j;
-            if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" ||
-                word == "pict") {
-                if (skipDepth < 0) skipDepth = depth;
-            }
-            if (skipDepth < 0 && (word == "par" || word == "line")) out += "\r\n";
-            if (skipDepth < 0 && word == "tab") out += '\t';
-            i = j - 1;
-        } else if (c != '\r' && c != '\n' && skipDepth < 0) {
-            out += c;
-        }
-    }
-    return text::fromAnsi(out);
 }
 
 UpDown::UpDown(Form& f, std::string name, Rect r, TextBox& buddy, int min, int max, int value)

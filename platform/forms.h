@@ -4,7 +4,8 @@
 // handlers. The layer keeps every property in the model below; a backend (Win32
 // or headless) mirrors the model on screen or in a test, and turns user actions
 // into the same calls a test makes (click(), userType(), ...), so both run the
-// same handlers through the same dispatch path.
+// same handlers through the same dispatch path. What only a backend needs is in
+// platform/backend.h.
 //
 // Positions and sizes are in twips (1/1440 inch) from the top-left corner of the
 // form's client area, or of the container a control sits in.
@@ -21,7 +22,6 @@
 
 namespace ui {
 
-class Backend;
 class Form;
 class Control;
 class TextBox;
@@ -50,21 +50,8 @@ enum class Kind {
     Animation,
 };
 
-// What changed on a control or form, so that a backend updates only that.
-enum class Prop {
-    Text,  // caption or text
-    Enabled,
-    Visible,
-    Rect,
-    Value,      // check/option state, progress value, up-down value
-    Range,      // progress minimum and maximum
-    Style,      // progress look, fonts, colours, read-only
-    Items,      // list contents
-    Selection,  // list index
-    Icon,
-    Cursor,
-    Front,  // a form that is already shown comes to the front
-};
+// What changed on a control or form (the backends' header names them).
+enum class Prop;
 
 enum class SysColor { WindowBackground, ButtonFace };
 enum class FontRole { Dialog, Banner };
@@ -90,7 +77,6 @@ public:
     void setContainer(Control* c) { container_ = c; }
     Rect rect() const { return rect_; }
     Rect rectOnForm() const;  // rect relative to the form's client area
-    void move(Rect r);
 
     bool visible() const { return visible_; }
     void setVisible(bool v);
@@ -99,13 +85,11 @@ public:
     // Visible and enabled, with every container too: what a user can reach.
     bool reachable() const;
 
-    // The backend's object behind this control, if any.
-    void* peer = nullptr;
-
 protected:
     void changed(Prop p);
 
 private:
+    friend void*& peer(Control& c);
     Form& form_;
     Kind kind_;
     std::string name_;
@@ -113,6 +97,7 @@ private:
     Rect rect_;
     bool visible_ = true;
     bool enabled_ = true;
+    void* peer_ = nullptr;  // the backend's object behind the control, if any
 };
 
 class Label : public Control {
@@ -268,16 +253,12 @@ public:
     ListBox(Form& f, std::string name, Rect r);
     const std::vector<std::wstring>& items() const { return items_; }
     void addItem(std::wstring item);
-    void clear();
     int listIndex() const { return index_; }  // -1 when nothing is selected
     void setListIndex(int i);
     void userSelect(int i);       // a single click on an item
     void userDoubleClick(int i);  // a double click on an item
     std::function<void()> onClick;
     std::function<void()> onDblClick;
-
-protected:
-    void setItems(std::vector<std::wstring> items);
 
 private:
     std::vector<std::wstring> items_;
@@ -376,8 +357,6 @@ public:
     void setSmooth(bool s);
     void setBorderStyle(int b);
     void setBackColor(SysColor c);
-    // The share of the bar that is filled, 0 to 1 (0 for an empty range).
-    double fraction() const;
 
 private:
     int min_ = 0, max_ = 100, value_ = 0;
@@ -403,7 +382,6 @@ public:
     const std::string& content() const { return content_; }  // what the box shows
     bool isRtf() const { return rtf_; }
     bool cut() const { return cut_; }  // the file was longer than what is shown
-    std::wstring plainText() const;    // what the user reads
 
 private:
     std::string content_;
@@ -457,7 +435,6 @@ public:
     void tick();  // the backend calls this when the interval has passed
     bool ticking() const { return ticking_; }  // its handler is running
     std::function<void()> onTick;
-    void* peer = nullptr;
 
 private:
     Form& form_;
@@ -536,12 +513,11 @@ public:
     const std::vector<Timer*>& timers() const { return timers_; }
     Control* find(const std::string& name) const;
 
-    void* peer = nullptr;
-
 private:
     friend class Control;
     friend class Timer;
     friend void abandonAllForms();
+    friend void*& peer(Form& f);
     std::string name_;
     std::wstring caption_;
     int width_, height_;
@@ -551,6 +527,7 @@ private:
     bool unloaded_ = false;
     std::vector<Control*> controls_;
     std::vector<Timer*> timers_;
+    void* peer_ = nullptr;  // the backend's object behind the window, if any
 };
 
 // The one instance of a form, created on first use and destroyed when it is
@@ -633,35 +610,5 @@ int run(const std::function<void()>& startup);
 
 // The forms that are loaded, in the order they were loaded.
 const std::vector<Form*>& loadedForms();
-
-// ---------------------------------------------------------------------------
-// Backends
-
-class Backend {
-public:
-    virtual ~Backend() = default;
-    // Creates the window and its controls, hidden; throws WindowError, leaving
-    // nothing made, when it cannot.
-    virtual void formLoaded(Form& f) = 0;
-    virtual void formUnloaded(Form& f) = 0;
-    virtual void formChanged(Form& f, Prop p) = 0;  // Visible, Front, Text, Cursor
-    virtual void controlChanged(Control& c, Prop p) = 0;
-    virtual void timerChanged(Timer& t) = 0;  // enabled switched (restart interval)
-    virtual void doEvents() = 0;
-    virtual void waitWhile(const std::function<bool()>& condition) = 0;
-    virtual void waitForWork(const std::function<bool()>& condition, int timeoutMs) = 0;
-    virtual void wake() = 0;  // any thread
-    virtual BoxAnswer messageBox(const MessageBox& box) = 0;
-    [[noreturn]] virtual void endProgram(int exitCode) = 0;
-    // Runs events until done() is true.
-    virtual void runUntil(const std::function<bool()>& done) = 0;
-};
-
-void setBackend(Backend* b);
-Backend& backend();
-
-// Forgets every form without running a handler, for a backend that ends a
-// program without ending the process (the headless one, between test runs).
-void abandonAllForms();
 
 }  // namespace ui

@@ -164,4 +164,18 @@ bool matches(std::wstring_view name, std::wstring_view patterns) {
     return false;
 }
 
+bool isDevice(std::wstring_view name) {
+    std::wstring_view base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+    for (std::wstring_view device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+        if (same(base, device)) return true;
+    }
+    if (base.size() != 4 || !(same(base.substr(0, 3), L"COM") || same(base.substr(0, 3), L"LPT"))) {
+        return false;
+    }
+    wchar_t digit = base[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+           digit == L'\u00B3';
+}
+
 }  // namespace names

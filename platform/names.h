@@ -1,5 +1,6 @@
 // File and folder names as Windows compares them: its capital letters, the order
-// of a folder's listing and the wildcard patterns of a file list. Both backends
+// of a folder's listing, the wildcard patterns of a file list and the names it
+// keeps for devices. Both backends
 // list folders through these, so that a list shows the same names in the same
 // order on Windows and in the tests.
 #pragma once
@@ -29,5 +30,11 @@ void sort(std::vector<std::wstring>& list);
 // name, without its closing dots and blanks. "*" stands for any run of units,
 // "?" for exactly one; letter case does not count.
 bool matches(std::wstring_view name, std::wstring_view patterns);
+
+// Whether a file or folder name (one part of a path) names a device rather than a
+// file: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9 and LPT0-LPT9 (also with
+// the superscript digits 1, 2 and 3), in any letter case, whatever follows the
+// first dot and with blanks before it ("nul.txt", "CON .ar").
+bool isDevice(std::wstring_view name);
 
 }  // namespace names

@@ -6,6 +6,7 @@
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
+#include "common/MessageBoxes.h"
 #include "platform/forms.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -25,12 +26,8 @@ int InstallWorkers = QUILLET_INSTALL_WORKERS;
 
 namespace {
 
-std::wstring EntryKey(int index) {
-    return desc::FilePrefix + text::dec(index);
-}
-
 std::wstring ReadEntry(int index) {
-    return ReadIniString(IniPath(), desc::Files, EntryKey(index), L"");
+    return ReadIniString(IniPath(), desc::Files, desc::FileKey(index), L"");
 }
 
 // Every entry is read and checked before the first copy, so a refused one leaves
@@ -42,7 +39,7 @@ std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
         std::wstring why = RefusalOf(name);
         if (!why.empty()) {
             ReportError(sys::errRefusedPath,
-                        L"The package entry " + EntryKey(index) + L" ('" + name +
+                        L"The package entry " + desc::FileKey(index) + L" ('" + name +
                             L"') was refused: " + why +
                             L". Nothing has been installed; the game folder is unchanged.");
         }
@@ -68,9 +65,10 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
         case Recovery::Cleared:
             return;
         case Recovery::Undone:
-            ui::msgBox({earlier + L". Setup has undone it: the files it replaced are back and the "
-                                  L"files it added are removed.",
-                        L"Quillet 2.0", ui::BoxIcon::Information});
+            Tell(earlier +
+                     L". Setup has undone it: the files it replaced are back and the "
+                     L"files it added are removed.",
+                 ProductTitle, ui::BoxIcon::Information);
             return;
         case Recovery::Unreadable:
             ReportError(sys::errPathFileAccess,
@@ -192,10 +190,10 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     }
     st = transaction.cleanUp();
     if (!st.ok()) {
-        ui::msgBox({L"The files are installed, but Setup could not remove its work folder '" +
-                        WorkFolderOf(folder) + L"': " + st.description + text::CRLF +
-                        L"The next installation into this folder removes it.",
-                    L"Quillet 2.0", ui::BoxIcon::Warning});
+        Tell(L"The files are installed, but Setup could not remove its work folder '" +
+                 WorkFolderOf(folder) + L"': " + st.description + text::CRLF +
+                 L"The next installation into this folder removes it.",
+             ProductTitle, ui::BoxIcon::Warning);
     }
 }
 

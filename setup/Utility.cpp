@@ -3,6 +3,7 @@
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
+#include "common/MessageBoxes.h"
 #include "platform/forms.h"
 #include "platform/program.h"
 #include "platform/system.h"
@@ -16,20 +17,8 @@ InstallerState State;
 
 namespace {
 
-constexpr const wchar_t* Title = L"Quillet 2.0";
 constexpr const wchar_t* CopyrightNotice = L" Copyright (C) 2026 the Quillet developers.";
 constexpr const wchar_t* AuthorHeading = L"Copyright Message from the .AR file Author:";
-
-ui::BoxAnswer box(std::wstring text, std::wstring title, ui::BoxIcon icon,
-                  ui::BoxButtons buttons = ui::BoxButtons::OK, int defaultButton = 1) {
-    ui::MessageBox b;
-    b.text = std::move(text);
-    b.title = std::move(title);
-    b.icon = icon;
-    b.buttons = buttons;
-    b.defaultButton = defaultButton;
-    return ui::msgBox(b);
-}
 
 std::wstring readText(const wchar_t* key) {
     return ReadIniString(IniPath(), desc::Main, key, L"");
@@ -69,7 +58,7 @@ std::wstring versionLine() {
 }
 
 std::wstring copyrightTitle() {
-    return std::wstring(Title) + L" Copyright Information";
+    return std::wstring(ProductTitle) + L" Copyright Information";
 }
 
 [[noreturn]] void showCopyrightBox() {
@@ -82,7 +71,7 @@ std::wstring copyrightTitle() {
         message += text::CRLF;
         message += copyright;
     }
-    box(message, copyrightTitle(), ui::BoxIcon::Information);
+    Tell(message, copyrightTitle(), ui::BoxIcon::Information);
     ui::endProgram(ExitFinished);
 }
 
@@ -100,8 +89,8 @@ void installPath() {
 void promptPath() {
     std::wstring name = readText(desc::Name);
     std::wstring author = readText(desc::Author);
-    if (box(L"Would you like to install '" + name + L"' created by " + author + L"?", Title,
-            ui::BoxIcon::Question, ui::BoxButtons::YesNo, 1) == ui::BoxAnswer::No) {
+    if (!Ask(L"Would you like to install '" + name + L"' created by " + author + L"?", ProductTitle,
+             ui::BoxAnswer::Yes)) {
         ui::setExitCode(ExitDeclined);  // no window is open, so the installer ends
         return;
     }
@@ -120,9 +109,9 @@ void switchListPath() {
 }
 
 void unrecognisedPath() {
-    box(L"Unknown switch '" + State.Switch + L"'." + text::CRLF + text::CRLF +
-            L"I will now bring up a list of switches.",
-        std::wstring(Title) + L" Error", ui::BoxIcon::Information);
+    Tell(L"Unknown switch '" + State.Switch + L"'." + text::CRLF + text::CRLF +
+             L"I will now bring up a list of switches.",
+         std::wstring(ProductTitle) + L" Error", ui::BoxIcon::Information);
     State.Switch = L"Command";
     switchListPath();
 }
@@ -140,9 +129,10 @@ void copyrightThenInstallPath() {
     showLoadingScreen();
     // Unlike the copyright box, this one always names the author's part and says
     // what comes next, even when the author left the message empty.
-    box(versionLine() + text::CRLF + text::CRLF + AuthorHeading + text::CRLF +
-            readText(desc::Copyright) + text::CRLF + text::CRLF + L"This will start the installer.",
-        copyrightTitle(), ui::BoxIcon::Information);
+    Tell(versionLine() + text::CRLF + text::CRLF + AuthorHeading + text::CRLF +
+             readText(desc::Copyright) + text::CRLF + text::CRLF +
+             L"This will start the installer.",
+         copyrightTitle(), ui::BoxIcon::Information);
     loadSettings();
     State.StatusText = helpStatus(State.PackageName);
     State.SwitchText = switchTextOf(State.Switch);
@@ -206,16 +196,8 @@ std::wstring IniPath() {
 }
 
 void ConfirmCancel(const std::wstring& source) {
-    std::wstring question =
-        L"Are you sure you want to cancel the installation of '" + State.PackageName + L"?'";
-    if (box(question, Title, ui::BoxIcon::Question, ui::BoxButtons::YesNo, 2) ==
-        ui::BoxAnswer::Yes) {
-        box(L"Installation of '" + State.PackageName +
-                L"' was terminated early.  Your system isn't changed, and you may run setup at "
-                L"another time if you want.",
-            Title, ui::BoxIcon::Information);
-        ui::endProgram(ExitCancelled);
-    }
+    ConfirmCancelOf(
+        L"installation", [] { return State.PackageName; }, L"setup");
     // The caller switched its countdown off while the question was open; it goes
     // on from where it stood.
     if (source == L"Loader") {

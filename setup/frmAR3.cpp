@@ -1,5 +1,7 @@
 #include "setup/frmAR3.h"
 
+#include "common/FollowDrive.h"
+#include "common/MessageBoxes.h"
 #include "platform/text.h"
 #include "setup/Utility.h"
 #include "setup/frmAR2.h"
@@ -37,18 +39,12 @@ void FrmAR3::Dir1_Change() {
 // A drive that cannot be read (no disk in it) is named to the user, and the
 // lists go back to the drive and folder that were open; nothing else changes.
 void FrmAR3::Drive1_Change() {
-    if (restoringDrive_) return;
-    sys::Status opened = Dir1.setPath(Drive1.drive());
-    if (!opened.ok()) {
-        ui::msgBox({L"The drive " + text::upper(Drive1.drive()) +
-                        L" cannot be read. Insert a disk or choose another drive.",
-                    L"Quillet 2.0", ui::BoxIcon::Warning});
-        restoringDrive_ = true;
-        Drive1.setDrive(Dir1.path().substr(0, 2));
-        restoringDrive_ = false;
-        return;
-    }
-    Dir1_Change();
+    bool opened = OpenPickedDrive(Drive1, Dir1, [this](const sys::Status&) {
+        Tell(L"The drive " + text::upper(Drive1.drive()) +
+                 L" cannot be read. Insert a disk or choose another drive.",
+             ProductTitle, ui::BoxIcon::Warning);
+    });
+    if (opened) Dir1_Change();
 }
 
 void FrmAR3::cmdCancel_Click() {

@@ -26,8 +26,6 @@ private:
     void cmdCancel_Click();
     void cmdBack_Click();
     void cmdNext_Click();
-
-    bool restoringDrive_ = false;  // the drive list is being put back after an unreadable drive
 };
 
 extern ui::FormSlot<FrmAR3> frmAR3;

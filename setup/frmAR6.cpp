@@ -1,5 +1,6 @@
 #include "setup/frmAR6.h"
 
+#include "common/MessageBoxes.h"
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -45,10 +46,10 @@ void FrmAR6::Form_QueryUnload() {
     }
     sys::Status started = sys::startProgram(game);
     if (!started.ok()) {
-        ui::msgBox({L"Quillet could not start " + State.GameName + L" from '" + game + L"'." +
-                        text::CRLF + started.description + text::CRLF + text::CRLF +
-                        L"The files are installed; you can start the game yourself.",
-                    L"Quillet 2.0", ui::BoxIcon::Warning});
+        Tell(L"Quillet could not start " + State.GameName + L" from '" + game + L"'." + text::CRLF +
+                 started.description + text::CRLF + text::CRLF +
+                 L"The files are installed; you can start the game yourself.",
+             ProductTitle, ui::BoxIcon::Warning);
     }
 }
 

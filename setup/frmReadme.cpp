@@ -3,6 +3,7 @@
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
+#include "common/MessageBoxes.h"
 #include "common/ProgressStyle.h"
 #include "platform/program.h"
 #include "platform/system.h"
@@ -64,7 +65,7 @@ void FrmReadme::Form_Load() {
     pgbStatus.setValue(SecondsLeft);
     pgbStatus.setMin(0);
     lblLegal.setCaption(CountdownLine(SecondsLeft, true));
-    setCaption(L"Quillet 2.0");
+    setCaption(ProductTitle);
     cmdNext.setVisible(true);
 
     LoadReadme();

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/backend.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/machine.h"
 #include "platform/hostpath.h"

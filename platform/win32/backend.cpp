@@ -442,7 +442,6 @@ void refresh(ControlPeer& cp, Prop p) {
     switch (p) {
         case Prop::Enabled:
         case Prop::Visible:
-        case Prop::Rect:
             refreshLayout(fp, c);
             return;
         default:
@@ -666,7 +665,7 @@ bool readingBox(const ui::Control& c) {
 HWND firstFocus(const FormPeer& fp) {
     HWND defaultButton = nullptr;
     if (ui::Button* b = fp.form->defaultButton) {
-        auto* cp = static_cast<ControlPeer*>(b->peer);
+        auto* cp = static_cast<ControlPeer*>(ui::peer(*b));
         if (cp && usable(cp->hwnd)) defaultButton = cp->hwnd;
     }
     for (const auto& cp : fp.controls) {
@@ -974,7 +973,7 @@ LRESULT handle(FormPeer& fp, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case DM_GETDEFID:
             if (ui::Button* b = fp.form->defaultButton) {
-                if (auto* cp = static_cast<ControlPeer*>(b->peer)) {
+                if (auto* cp = static_cast<ControlPeer*>(ui::peer(*b))) {
                     return MAKELRESULT(cp->id, DC_HASDEFID);
                 }
             }
@@ -1107,7 +1106,7 @@ public:
         if (!hwnd) throw notMade(f, L"the window");
         owned.release();
         liveForms[fp->serial] = fp;
-        f.peer = fp;
+        ui::peer(f) = fp;
         fp->dpi = dpiOf(hwnd);
         SIZE size = frameSize(*fp);
         SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy,
@@ -1117,7 +1116,7 @@ public:
         int id = 1000;
         for (ui::Control* c : f.controls()) {
             auto cp = std::make_unique<ControlPeer>(ControlPeer{c, fp, nullptr, id++});
-            c->peer = cp.get();
+            ui::peer(*c) = cp.get();
             fp->controls.push_back(std::move(cp));
             try {
                 createWindowFor(*fp->controls.back());
@@ -1144,8 +1143,8 @@ public:
         for (auto& cp : fp->controls) {
             refreshAll(*cp);
             if (cp->control->kind() == Kind::UpDown) {
-                auto* buddy =
-                    static_cast<ControlPeer*>(static_cast<ui::UpDown*>(cp->control)->buddy().peer);
+                auto* buddy = static_cast<ControlPeer*>(
+                    ui::peer(static_cast<ui::UpDown*>(cp->control)->buddy()));
                 if (buddy)
                     SendMessageW(cp->hwnd, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy->hwnd), 0);
             }
@@ -1158,20 +1157,20 @@ public:
     }
 
     void formUnloaded(ui::Form& f) override {
-        auto* fp = static_cast<FormPeer*>(f.peer);
+        auto* fp = static_cast<FormPeer*>(ui::peer(f));
         if (!fp) return;
         liveForms.erase(fp->serial);
         // From here on the window's messages reach nobody in the model.
         SetWindowLongPtrW(fp->hwnd, GWLP_USERDATA, 0);
         for (size_t id = 1; id <= fp->timers.size(); ++id) KillTimer(fp->hwnd, id);
-        for (ui::Control* c : f.controls()) c->peer = nullptr;
-        f.peer = nullptr;
+        for (ui::Control* c : f.controls()) ui::peer(*c) = nullptr;
+        ui::peer(f) = nullptr;
         DestroyWindow(fp->hwnd);
         delete fp;
     }
 
     void formChanged(ui::Form& f, Prop p) override {
-        auto* fp = static_cast<FormPeer*>(f.peer);
+        auto* fp = static_cast<FormPeer*>(ui::peer(f));
         if (!fp) return;
         switch (p) {
             case Prop::Visible:
@@ -1222,7 +1221,7 @@ public:
     ULONGLONG lastShown_ = 0;
 
     void controlChanged(ui::Control& c, Prop p) override {
-        auto* cp = static_cast<ControlPeer*>(c.peer);
+        auto* cp = static_cast<ControlPeer*>(ui::peer(c));
         if (!cp) return;
         bool frequent = (c.kind() == Kind::Label && p == Prop::Text) ||
                         (c.kind() == Kind::ProgressBar && p == Prop::Value);
@@ -1253,15 +1252,15 @@ public:
         pending.swap(deferred_);
         for (const Deferred& d : pending) {
             // A form that has gone took its controls with it.
-            if (stillThere(d.serial) && d.control->peer) {
-                refresh(*static_cast<ControlPeer*>(d.control->peer), d.prop);
+            if (stillThere(d.serial) && ui::peer(*d.control)) {
+                refresh(*static_cast<ControlPeer*>(ui::peer(*d.control)), d.prop);
             }
         }
         lastShown_ = GetTickCount64();
     }
 
     void timerChanged(ui::Timer& t) override {
-        auto* fp = static_cast<FormPeer*>(t.form().peer);
+        auto* fp = static_cast<FormPeer*>(ui::peer(t.form()));
         if (!fp) return;
         auto found = std::find(fp->timers.begin(), fp->timers.end(), &t);
         if (found == fp->timers.end()) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/forms.h"
+#include "platform/backend.h"
 
 namespace win32 {
 

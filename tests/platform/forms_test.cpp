@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cwchar>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
+#include "platform/headless/richtext.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST(RichText, MalformedRtfIsReadWithoutFailing) {
         { std::ofstream(root / "readme.rtf", std::ios::binary) << c.rtf; }
         ASSERT_TRUE(reader.txtReadMe.loadFile(L"C:\\readme.rtf").ok());
         ASSERT_TRUE(reader.txtReadMe.isRtf());
-        EXPECT_EQ(reader.txtReadMe.plainText(), c.text);
+        EXPECT_EQ(headless::plainText(reader.txtReadMe), c.text);
     }
 }
 

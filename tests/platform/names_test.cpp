@@ -52,6 +52,28 @@ TEST(Names, NamesThatDifferOnlyInCaseKeepOneOrder) {
     EXPECT_EQ(list, (std::vector<std::wstring>{L"a.AR", L"a.ar", L"B.ar", L"b.ar"}));
 }
 
+// The one rule of both programs for names that Windows opens as devices: the
+// installer refuses such an entry, the builder such a package folder.
+TEST(Names, DeviceNamesAreKnownWhateverTheirCaseAndExtension) {
+    struct Case {
+        const wchar_t* name;
+        bool device;
+    } cases[] = {
+        {L"CON", true},        {L"con", true},         {L"Nul", true},
+        {L"PRN.txt", true},    {L"aux.tar.gz", true},  {L"CON .ar", true},
+        {L"CONIN$", true},     {L"conout$.log", true}, {L"COM0", true},
+        {L"com9.ar", true},    {L"LPT0", true},        {L"lpt5", true},
+        {L"COM\u00B9", true},  {L"LPT\u00B2.x", true}, {L"com\u00B3", true},
+        {L"CONX", false},      {L"COM", false},        {L"COM10", false},
+        {L"LPT\u00B4", false}, {L"COMA", false},       {L"xCON", false},
+        {L".con", false},      {L"CON_", false},       {L"", false},
+        {L"cabs", false},      {L" CON", false},       {L"NUL1", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(names::isDevice(c.name), c.device) << text::toUtf8(c.name);
+    }
+}
+
 class Listings : public ::testing::Test {
 protected:
     void SetUp() override {

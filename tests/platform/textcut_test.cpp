@@ -9,6 +9,7 @@
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
+#include "platform/headless/richtext.h"
 #include "platform/system.h"
 #include "platform/textcut.h"
 
@@ -133,7 +134,7 @@ TEST_F(LongReadme, TheBoxShowsTheStartOfALongFileAndTheNote) {
         EXPECT_EQ(v.box.cut(), c.cut);
         EXPECT_LE(v.box.content().size(), ui::RichTextBox::MaxBytes + 200);
         EXPECT_NE(v.box.content().find(c.ending), std::string::npos);
-        std::wstring shown = v.box.plainText();
+        std::wstring shown = headless::plainText(v.box);
         EXPECT_EQ(shown.find(Note) != std::wstring::npos, c.cut);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/ErrorReport.h"
+#include "platform/headless/richtext.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(WizardRun, TheWholeRoadInstallsEveryFileAndStartsTheGame) {
         auto& r = static_cast<FrmReadme&>(f);
         readmeUpAt = s->now();
         readmeCaption = r.caption();
-        readmeText = r.txtReadMe.plainText();
+        readmeText = headless::plainText(r.txtReadMe);
         loadLine = r.lblLegal.caption();
         EXPECT_EQ(r.cmdNext.caption(), L"&Cancel");
         EXPECT_TRUE(r.cmdNext.visible());
@@ -406,7 +407,7 @@ TEST_F(WizardRun, AnRtfReadmeIsShownFormatted) {
     s->onForm(readmePage, [](ui::Form& f) {
         auto& r = static_cast<FrmReadme&>(f);
         EXPECT_TRUE(r.txtReadMe.isRtf());
-        EXPECT_NE(r.txtReadMe.plainText().find(L"Bold cabs."), std::wstring::npos);
+        EXPECT_NE(headless::plainText(r.txtReadMe).find(L"Bold cabs."), std::wstring::npos);
         ui::endProgram();
     });
     runInstaller();
@@ -424,7 +425,7 @@ TEST_F(WizardRun, ALongReadmeShowsItsStartAndSaysTheRestIsInTheFile) {
     writeFile(L"C:\\Package\\readme.txt", readme);
     std::wstring shown;
     s->onForm(readmePage, [&](ui::Form& f) {
-        shown = static_cast<FrmReadme&>(f).txtReadMe.plainText();
+        shown = headless::plainText(static_cast<FrmReadme&>(f).txtReadMe);
         ui::endProgram();
     });
     runInstaller();

@@ -1,0 +1,38 @@
+#include "common/MessageBoxes.h"
+
+#include "platform/names.h"
+#include "platform/program.h"
+
+void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon) {
+    ui::MessageBox box;
+    box.text = text;
+    box.title = title;
+    box.icon = icon;
+    box.buttons = ui::BoxButtons::OK;
+    ui::msgBox(box);
+}
+
+bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer preset) {
+    ui::MessageBox box;
+    box.text = question;
+    box.title = title;
+    box.icon = ui::BoxIcon::Question;
+    box.buttons = ui::BoxButtons::YesNo;
+    box.defaultButton = preset == ui::BoxAnswer::No ? 2 : 1;
+    return ui::msgBox(box) == ui::BoxAnswer::Yes;
+}
+
+void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring()>& name,
+                     const std::wstring& program) {
+    if (!Ask(L"Are you sure you want to cancel the " + work + L" of '" + name() + L"?'",
+             ProductTitle, ui::BoxAnswer::No)) {
+        return;
+    }
+    std::wstring Work = work;
+    if (!Work.empty()) Work[0] = names::upper(Work[0]);
+    Tell(Work + L" of '" + name() +
+             L"' was terminated early.  Your system isn't changed, and you " + L"may run " +
+             program + L" at another time if you want.",
+         ProductTitle, ui::BoxIcon::Information);
+    ui::endProgram(ExitCancelled);
+}

@@ -1,0 +1,25 @@
+// The message boxes of both programs, one helper for each kind of box. The error
+// report that ends a program is the other kind (ErrorReport.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/forms.h"
+
+// The product's name: the caption of the wizards' windows and the title of most
+// of their boxes.
+inline constexpr const wchar_t* ProductTitle = L"Quillet 2.0";
+
+// A message with one button, OK.
+void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon);
+
+// A question with Yes and No; Enter gives `preset`. True when the user says Yes.
+bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer preset);
+
+// What Cancel asks in both wizards: "Are you sure you want to cancel the <work>
+// of '<name>?'", No preset. On Yes it tells that the work was terminated early
+// and that `program` can be run again, and ends the program with ExitCancelled;
+// on No it returns. The name is read anew for each box.
+void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring()>& name,
+                     const std::wstring& program);

@@ -1,0 +1,16 @@
+// Reading a rich text box as the user does, for the tests: the box holds the
+// file's bytes, and only the real control renders them.
+#pragma once
+
+#include <string>
+
+#include "platform/forms.h"
+
+namespace headless {
+
+// The text the box shows: RTF without its control words and destination groups
+// (font and colour tables, pictures, "{\*...}" groups), "\par" and "\line" as
+// line breaks; a plain file as it stands, from the ANSI code page.
+std::wstring plainText(const ui::RichTextBox& box);
+
+}  // namespace headless
