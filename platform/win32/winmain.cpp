@@ -4,6 +4,7 @@
 
 #include <objbase.h>
 
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -51,6 +52,14 @@ void startCom() {
 }
 
 }  // namespace
+
+// What std::terminate does unless a program sets another handler. The library's
+// own writes the exception's name to stderr, which a windows program does not
+// have, and brings the name demangler into each exe (50 to 60 KB); both end in
+// abort(), and so does this one.
+void __gnu_cxx::__verbose_terminate_handler() {
+    std::abort();
+}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     hardenDllSearch();  // again, in case a loader skipped the TLS callback
