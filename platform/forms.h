@@ -617,6 +617,8 @@ void waitWhile(const std::function<bool()>& condition);
 // have passed (the headless backend's clock is virtual: there it returns as soon
 // as no step of the user is ready).
 void waitForWork(const std::function<bool()>& condition, int timeoutMs = -1);
+// Shows at once what the windows hold back: before work that blocks the window thread a while.
+void showBeforeLongWork();
 // Makes the window thread look at the condition of its waitForWork again. The one
 // call of this layer that may be made from any thread.
 void wake();
@@ -648,6 +650,7 @@ public:
     virtual void controlChanged(Control& c, Prop p) = 0;
     virtual void timerChanged(Timer& t) = 0;  // enabled switched (restart interval)
     virtual void doEvents() = 0;
+    virtual void showBeforeLongWork() = 0;
     virtual void waitWhile(const std::function<bool()>& condition) = 0;
     virtual void waitForWork(const std::function<bool()>& condition, int timeoutMs) = 0;
     virtual void wake() = 0;  // any thread

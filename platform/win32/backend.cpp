@@ -162,7 +162,9 @@ public:
         refresh(*cp, p);
     }
 
-    void showBeforeLongWork() {
+    // Before work that blocks the window thread: the page shows what is being
+    // done, not what was done before.
+    void showBeforeLongWork() override {
         showDeferred();
         for (auto& [serial, fp] : liveForms) {
             if (IsWindowVisible(fp->hwnd)) UpdateWindow(fp->hwnd);
@@ -330,17 +332,9 @@ private:
 
 }  // namespace
 
-Win32Backend& theBackend() {
+ui::Backend& backend() {
     static Win32Backend instance;
     return instance;
-}
-
-ui::Backend& backend() {
-    return theBackend();
-}
-
-void showBeforeLongWork() {
-    theBackend().showBeforeLongWork();
 }
 
 void fatal(const std::wstring& what) {
