@@ -50,6 +50,10 @@ struct CopyCase {
     size_t copies;        // the files the click copies
 };
 
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // A copy is two changes, its halves; the move onto the file's name is the third.
 struct FailCase {
     const char* name;
