@@ -65,12 +65,15 @@ void OpenWindow(ui::Form& window) {
 // and takes the target's name only once it is complete, so that a full disk, a
 // failing source or a crash leaves no truncated file in the package under the
 // target's name: the target keeps what it had. A failed copy removes what it
-// wrote of its own name; a failed move leaves it to be removed here.
+// wrote of its own name; a failed move leaves it to be removed here. The page
+// is shown first: an .ar file runs to many megabytes, and the window thread
+// repaints nothing while it copies.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
     std::wstring target = Builder.PackageFolder + L"\\" + name;
     if (text::lower(source) == text::lower(target) && sys::fileExists(target)) {
         return sys::Status::success();
     }
+    ui::showBeforeLongWork();
     std::wstring partial = Builder.PackageFolder + L"\\~" + name + L".partial";
     sys::Status done = sys::copyDurably(source, partial);
     if (!done.ok()) return done;

@@ -34,6 +34,7 @@ public:
     virtual void controlChanged(Control& c, Prop p) = 0;
     virtual void timerChanged(Timer& t) = 0;  // enabled switched (restart interval)
     virtual void doEvents() = 0;
+    virtual void showBeforeLongWork() = 0;  // paint what has changed, before long work
     virtual void waitWhile(const std::function<bool()>& condition) = 0;
     virtual void waitForWork(const std::function<bool()>& condition, int timeoutMs) = 0;
     virtual void wake() = 0;  // any thread

@@ -729,6 +729,10 @@ void waitForWork(const std::function<bool()>& condition, int timeoutMs) {
     backend().waitForWork(condition, timeoutMs);
 }
 
+void showBeforeLongWork() {
+    backend().showBeforeLongWork();
+}
+
 void wake() {
     backend().wake();
 }

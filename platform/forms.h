@@ -594,6 +594,8 @@ void waitWhile(const std::function<bool()>& condition);
 // have passed (the headless backend's clock is virtual: there it returns as soon
 // as no step of the user is ready).
 void waitForWork(const std::function<bool()>& condition, int timeoutMs = -1);
+// Shows at once what the windows hold back: before work that blocks the window thread a while.
+void showBeforeLongWork();
 // Makes the window thread look at the condition of its waitForWork again. The one
 // call of this layer that may be made from any thread.
 void wake();

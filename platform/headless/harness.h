@@ -104,6 +104,9 @@ public:
     // Every caption a label was given, in order ("frmAR5a.lblDetails"): what the
     // page showed, however briefly.
     std::vector<std::wstring> captionsOf(const std::string& formAndLabel) const;
+    // Each time the program asked for its windows to be shown before long work:
+    // the names of the forms then shown, in the order they were loaded.
+    const std::vector<std::string>& shownBeforeLongWork() const;
 
     struct Impl;
 

@@ -62,6 +62,7 @@ struct Session::Impl : ui::Backend {
     std::map<ui::Timer*, int64_t> due;  // next tick of each running timer
     std::map<std::string, std::vector<int64_t>> ticks;
     std::map<std::string, std::vector<std::wstring>> captions;  // of labels, by "form.label"
+    std::vector<std::string> longWork;  // the forms shown at each showBeforeLongWork
     bool ended = false;
     bool killed = false;
     int exitCode = -1;
@@ -113,6 +114,15 @@ struct Session::Impl : ui::Backend {
         for (int guard = 0; guard < 1000 && runReadyStep(); ++guard) {
         }
         fireDueTimers();
+    }
+
+    // Nothing is held back here; what a test wants to know is what was shown.
+    void showBeforeLongWork() override {
+        std::string shown;
+        for (ui::Form* f : ui::loadedForms()) {
+            if (f->visible()) shown += (shown.empty() ? "" : " ") + f->name();
+        }
+        longWork.push_back(shown);
     }
 
     void waitWhile(const std::function<bool()>& condition) override {
@@ -422,6 +432,9 @@ const std::vector<std::wstring>& Session::started() const {
 }
 const std::vector<std::wstring>& Session::browsed() const {
     return machine().browsed;
+}
+const std::vector<std::string>& Session::shownBeforeLongWork() const {
+    return impl_->longWork;
 }
 std::vector<std::wstring> Session::captionsOf(const std::string& formAndLabel) const {
     auto it = impl_->captions.find(formAndLabel);

@@ -12,11 +12,6 @@ namespace win32 {
 // The one backend of the process; the first call loads the common controls.
 ui::Backend& backend();
 
-// Shows every update that is still held back and paints what is out of date, now:
-// called before work that blocks the program for a noticeable time (a large
-// copy), so that the page shows what is being done, not what was done before.
-void showBeforeLongWork();
-
 // Tells the user that the program met an internal error, then ends it with
 // ExitInternalError.
 [[noreturn]] void fatal(const std::wstring& what);

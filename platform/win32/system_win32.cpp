@@ -7,7 +7,6 @@
 
 #include "platform/names.h"
 #include "platform/system.h"
-#include "platform/win32/backend.h"
 #include "platform/win32/systemdll.h"
 
 #ifndef ERROR_ELEVATION_REQUIRED
@@ -17,9 +16,6 @@
 namespace sys {
 
 namespace {
-
-// A copy of this many bytes or more takes long enough to be worth a repaint first.
-constexpr DWORD LongCopyBytes = 1 << 20;
 
 std::wstring systemMessage(DWORD code) {
     wchar_t* buffer = nullptr;
@@ -268,12 +264,6 @@ std::wstring commandLineArgs() {
 }
 
 Status copyFile(const std::wstring& from, const std::wstring& to) {
-    // A copy that takes a while first brings the windows up to date.
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(from.c_str(), GetFileExInfoStandard, &data) &&
-        (data.nFileSizeHigh > 0 || data.nFileSizeLow >= LongCopyBytes)) {
-        win32::showBeforeLongWork();
-    }
     if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return Status::success();
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
     return lastError(L"copying " + quoted(from) + L" to " + quoted(to));

@@ -46,7 +46,13 @@ struct CopyCase {
     void (*copy)();       // the click that copies
     const wchar_t* says;  // what the message says
     void (*after)();      // checks the wizard afterwards
+    const char* page;     // the page the click is on
+    size_t copies;        // the files the click copies
 };
+
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A copy is two changes, its halves; the move onto the file's name is the third.
 struct FailCase {
@@ -67,7 +73,8 @@ const CopyCase copyCases[] = {
      [] {
          EXPECT_NE(readmeWindow(), nullptr);  // the author may pick again
          EXPECT_EQ(frmARNew1->txtReadme.text(), L"");
-     }},
+     },
+     "frmARReadmeLocation", 1},
     {"ar_file", L"cabs.ar",
      [] {
          toFilesPage();
@@ -78,14 +85,16 @@ const CopyCase copyCases[] = {
      [] {
          EXPECT_EQ(collectionWindow(), nullptr);
          EXPECT_EQ(FrmARAddARFiles::PackageFileCount, 1);
-     }},
+     },
+     "frmARAddARFiles", 2},
     {"installer", L"setup.exe", [] { toFilesPage(); }, [] { frmARNew3->cmdNext.click(); },
      L"The installer program 'C:\\Kit\\Redist\\setup.exe' could not be copied into the package "
      L"folder.",
      [] {
          EXPECT_NE(page3(), nullptr);  // Create Setup stays until it has worked
          EXPECT_EQ(donePage(), nullptr);
-     }},
+     },
+     "frmARNew3", 1},
 };
 
 const FailCase failCases[] = {{"disk_full_half_way", 2}, {"move_refused", 3}};
@@ -127,6 +136,33 @@ INSTANTIATE_TEST_SUITE_P(Copies, FailedCopy,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+// The window thread paints nothing while it copies, and an .ar file runs to many
+// megabytes: before each copy the builder has the page it was started from
+// shown, so that the page does not stand half-painted meanwhile.
+class EachCopy : public BuilderTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(EachCopy, ShowsItsPageFirst) {
+    const CopyCase& c = GetParam();
+    size_t before = 0;  // the copies of the steps up to the click
+    s.onForm(page0, [&](ui::Form&) {
+        c.before();
+        before = s.shownBeforeLongWork().size();
+        c.copy();
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_TRUE(fileExists(Pkg + L"\\" + c.file));
+    const std::vector<std::string>& shown = s.shownBeforeLongWork();
+    ASSERT_EQ(shown.size(), before + c.copies);
+    for (size_t i = before; i < shown.size(); ++i) {
+        EXPECT_NE((" " + shown[i] + " ").find(std::string(" ") + c.page + " "), std::string::npos)
+            << shown[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, EachCopy, ::testing::ValuesIn(copyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The builder is killed half-way through the second of three copies: the first
 // file is whole, the second is not there under its name, and install.ini counts
