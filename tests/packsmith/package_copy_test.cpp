@@ -97,18 +97,18 @@ TEST_P(FailedCopy, LeavesTheFileOfThatNameAsItWasAndNothingCutShort) {
     const CopyCase& c = std::get<0>(GetParam());
     writeFile(Pkg + L"\\" + c.file, Old);
     std::vector<std::string> before;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         c.before();
-        before = namesIn(s.host(Pkg));
+        before = namesIn(s->host(Pkg));
         failChange(std::get<1>(GetParam()).change);
         c.copy();
         c.after();
     });
-    s.answer(BoxAnswer::OK, c.says);
+    s->answer(BoxAnswer::OK, c.says);
     thenQuit();
     runBuilder();
     EXPECT_EQ(readFile(Pkg + L"\\" + c.file), Old);
-    std::vector<std::string> after = namesIn(s.host(Pkg));
+    std::vector<std::string> after = namesIn(s->host(Pkg));
     if (std::string(c.name) == "ar_file") {
         // The other file is copied, and it alone is listed.
         before.push_back("taxi.ar");
@@ -133,15 +133,15 @@ INSTANTIATE_TEST_SUITE_P(Copies, FailedCopy,
 // no file yet, so the installer looks for none that is missing.
 TEST_F(BuilderTest, AKillDuringAddLeavesNoFileCutShortAndNoCountOfMissingFiles) {
     writeFile(Pkg + L"\\cabs_sound.ar", Old);
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         pickFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
         headless::Faults& f = headless::machine().faults;
         f.stopAfter = f.changes + 4;  // the first half of the second copy
         frmARAddARFiles->cmdNext.click();
     });
-    s.run(Main);
-    EXPECT_TRUE(s.killed()) << s.transcriptText();
+    s->run(Main);
+    EXPECT_TRUE(s->killed()) << s->transcriptText();
     EXPECT_EQ(readFile(Pkg + L"\\cabs.ar"), std::string(10, 'a'));
     EXPECT_EQ(readFile(Pkg + L"\\cabs_sound.ar"), Old);
     EXPECT_FALSE(fileExists(Pkg + L"\\taxi.ar"));

@@ -43,11 +43,11 @@ protected:
     }
     // The settings of the package as the start-up and the destination page leave them.
     void remember(const Package& p) {
-        State.PackageName = text::fromUtf8(p.name);
+        State.PackageName = text::fromUtf8(*p.name);
         State.Author = L"J. Doe";
         State.GameType = 2;
         State.GameName = L"Midtown Madness 2";
-        State.TotalFiles = static_cast<int16_t>(std::stoi(p.totalFiles));
+        State.TotalFiles = static_cast<int16_t>(std::stoi(*p.totalFiles));
         State.DestinationFolder = Dest;
     }
     // Install, then Finish once the finish page is up; records every status and

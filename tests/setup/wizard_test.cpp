@@ -77,7 +77,7 @@ TEST_F(WizardRun, TheWholeRoadInstallsEveryFileAndStartsTheGame) {
                   L"Midtown Madness 2 is installed at 'C:\\Program Files\\Microsoft "
                   L"Games\\Midtown Madness 2'.");
         EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\");
-        openFolder(d, L"C:\\Games\\MM2");
+        openFolder(d.Dir1, L"C:\\Games\\MM2");
         EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\Games\\MM2");
         EXPECT_EQ(State.DestinationFolder, L"C:\\Games\\MM2");
         d.pressEnter();
@@ -468,7 +468,7 @@ TEST_F(WizardRun, TheDetailsWindowListsThePackageAndReturnsToTheWelcomePage) {
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.package.name);
+        SCOPED_TRACE(*c.package.name);
         freshMachine();
         writePackage(c.package);
         s->setCommandLine(c.commandLine);
