@@ -1,7 +1,6 @@
 // The builder's two file-picking windows: browsing drives and folders, a drive or
 // folder that cannot be read, and opening a window that is already open or that
 // cannot be opened at all.
-#include <algorithm>
 
 #include "builder_fixture.h"
 #include "packsmith/frmARAddARFiles.h"
@@ -149,7 +148,7 @@ TEST_P(Browsing, OpeningTheWindowAgainBringsItToTheFrontAsItIs) {
     const auto& t = s->transcript();
     ASSERT_GT(t.size(), clicked);
     EXPECT_EQ(t[clicked], "front " + name);
-    EXPECT_EQ(std::count(t.begin(), t.end(), "load " + name), 1);
+    EXPECT_EQ(count("load " + name), 1);
     EXPECT_EQ(folder, L"C:\\Source");
 }
 

@@ -148,12 +148,7 @@ TEST_F(BuilderTest, AddWithNothingPickedCopiesNothingAndShowsTheSummary) {
               L"Files: 0\r\nReadme Delay Timer: 30\r\nMidtown Madness Version Needed: 2\r\n"
               L"Author's Web Site: www.example.org/cabs\r\nReadme File: readme.rtf\r\n"
               L"Progress Bar Display: Smooth=True");
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(s->host(Pkg))) {
-        files.push_back(e.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"install.ini", "readme.rtf", "temp.ini"}));
+    EXPECT_EQ(namesIn(Pkg), (std::vector<std::string>{"install.ini", "readme.rtf", "temp.ini"}));
 }
 
 TEST_F(BuilderTest, ReopeningAfterThreeFilesAndPickingOneOverwritesFromFileOne) {
@@ -314,8 +309,7 @@ TEST_F(BuilderTest, HelpExplainsPickingAndAdding) {
     ASSERT_EQ(s->boxes().size(), 1u);
     EXPECT_EQ(s->boxes()[0].box.title, L"Quillet IDK Help");
     EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Information);
-    EXPECT_EQ(std::count(s->transcript().begin(), s->transcript().end(), "load frmARAddARFiles"),
-              1);
+    EXPECT_EQ(count("load frmARAddARFiles"), 1);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(BuilderTest, NextCreatesTheFolderAndReplacesOnlyTheNameOfAnExistingDescri
 }
 
 TEST_F(BuilderTest, ANameWithABackslashMakesASubfolderOfAnExistingFolder) {
-    std::filesystem::create_directories(s->host(L"C:\\Kit\\a"));
+    makeFolder(L"C:\\Kit\\a");
     s->onForm(page0, [](ui::Form&) { passFolderPage(L"a\\b"); });
     thenQuit();
     runBuilder();
@@ -207,7 +207,7 @@ TEST_F(BuilderTest, ATypedFolderIsTheFolderItNamesOrIsRefusedWithTheReason) {
         {L"C:\\", nullptr, L"A drive's root cannot be the package folder"},
         {L"C:\\\\", nullptr, L"A drive's root cannot be the package folder"},
     };
-    std::filesystem::create_directories(s->host(L"C:\\pkg"));
+    makeFolder(L"C:\\pkg");
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.typed));
         newProcess();

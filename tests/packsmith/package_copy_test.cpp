@@ -3,7 +3,6 @@
 // not at all, a file of that name keeps what it had, and install.ini never
 // counts a file that is not there.
 #include <algorithm>
-#include <filesystem>
 #include <tuple>
 
 #include "builder_fixture.h"
@@ -20,16 +19,6 @@ using ui::BoxAnswer;
 
 const std::wstring Pkg = L"C:\\Kit\\Cabs";
 const std::string Old = "what the package held before";
-
-// The names in the package folder, sorted.
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        out.push_back(e.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // The file layer's changes from now on: the `n`-th one fails.
 void failChange(long n) {
@@ -99,7 +88,7 @@ TEST_P(FailedCopy, LeavesTheFileOfThatNameAsItWasAndNothingCutShort) {
     std::vector<std::string> before;
     s->onForm(page0, [&](ui::Form&) {
         c.before();
-        before = namesIn(s->host(Pkg));
+        before = namesIn(Pkg);
         failChange(std::get<1>(GetParam()).change);
         c.copy();
         c.after();
@@ -108,7 +97,7 @@ TEST_P(FailedCopy, LeavesTheFileOfThatNameAsItWasAndNothingCutShort) {
     thenQuit();
     runBuilder();
     EXPECT_EQ(readFile(Pkg + L"\\" + c.file), Old);
-    std::vector<std::string> after = namesIn(s->host(Pkg));
+    std::vector<std::string> after = namesIn(Pkg);
     if (std::string(c.name) == "ar_file") {
         // The other file is copied, and it alone is listed.
         before.push_back("taxi.ar");

@@ -119,10 +119,9 @@ TEST_F(WizardRun, TheWholeRoadInstallsEveryFileAndStartsTheGame) {
     EXPECT_EQ(State.CurrentFileIndex, 3);
 
     Snapshot installed = snapshot(host(L"C:\\Games\\MM2"));
-    EXPECT_EQ(installed,
-              (Snapshot{{"MIDTOWN2.exe", "game"},
-                        {"cabs.ar", readHostFile(host(L"C:\\Package\\cabs.ar"))},
-                        {"cabs_sound.ar", readHostFile(host(L"C:\\Package\\cabs_sound.ar"))}}));
+    EXPECT_EQ(installed, (Snapshot{{"MIDTOWN2.exe", "game"},
+                                   {"cabs.ar", readFile(L"C:\\Package\\cabs.ar")},
+                                   {"cabs_sound.ar", readFile(L"C:\\Package\\cabs_sound.ar")}}));
     // The gate is only hidden, the welcome page unloaded, each page after the one before.
     for (const char* line : {"show frmAR1", "hide frmReadme", "unload frmAR1", "unload frmAR2",
                              "unload frmAR3", "unload frmAR4", "show frmAR6", "unload frmAR5a"}) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,15 @@ std::vector<std::string> MachineTest::lines(const std::wstring& windowsPath) con
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) out.push_back(line);
     }
+    return out;
+}
+
+std::vector<std::string> MachineTest::namesIn(const std::wstring& windowsPath) const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(host(windowsPath))) {
+        out.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -39,6 +39,8 @@ protected:
     bool folderExists(const std::wstring& windowsPath) const;
     // A text file's lines, without line ends and blank lines.
     std::vector<std::string> lines(const std::wstring& windowsPath) const;
+    // The names of what a folder holds, sorted.
+    std::vector<std::string> namesIn(const std::wstring& windowsPath) const;
 
     // How often the transcript holds exactly this line.
     int count(const std::string& line) const;
