@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/text.h"
 #include "setup/Utility.h"
 #include "setup/frmAR1.h"
 #include "setup/frmAR2.h"
