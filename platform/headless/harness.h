@@ -35,7 +35,9 @@ struct BoxRecord {
 
 class Session {
 public:
-    Session();  // installs the headless backend; a fresh machine and clock
+    // Installs the headless backend; a fresh machine and clock. Only one session
+    // is live at a time: starting a second one throws std::logic_error.
+    Session();
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

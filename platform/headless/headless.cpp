@@ -271,7 +271,19 @@ struct Session::Impl : ui::Backend {
 
 // ---------------------------------------------------------------------------
 
-Session::Session() : impl_(new Impl) {
+namespace {
+// The session that holds the backend now: there is one machine and one set of
+// forms, so a second session would take them from under the first.
+bool sessionLive = false;
+}  // namespace
+
+Session::Session() {
+    if (sessionLive) {
+        throw std::logic_error(
+            "a headless::Session is already live: end it before starting another run");
+    }
+    sessionLive = true;
+    impl_ = new Impl;
     ui::abandonAllForms();
     hostpath::clearDrives();
     machine() = Machine{};
@@ -284,6 +296,7 @@ Session::~Session() {
     machine().transcript = nullptr;
     ui::setBackend(nullptr);
     delete impl_;
+    sessionLive = false;
 }
 
 void Session::mapDrive(wchar_t letter, const std::filesystem::path& root, std::wstring label) {

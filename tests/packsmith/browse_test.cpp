@@ -1,7 +1,6 @@
 // The builder's two file-picking windows: browsing drives and folders, a drive or
 // folder that cannot be read, and opening a window that is already open or that
 // cannot be opened at all.
-#include <algorithm>
 
 #include "builder_fixture.h"
 #include "packsmith/frmARAddARFiles.h"
@@ -56,11 +55,11 @@ class Browsing : public BuilderTest, public ::testing::WithParamInterface<Browse
 TEST_P(Browsing, TheListsFollowTheDriveAndTheFolder) {
     writeFile(L"C:\\Kit\\Cabs\\x.txt", "");
     writeFile(L"C:\\Kit\\Cabs\\x.ar", "");
-    s.mapDrive(L'D', root / "drive-d", L"DATA");
+    s->mapDrive(L'D', root / "drive-d", L"DATA");
     writeFile(L"D:\\Mods\\readme.txt", "");
     writeFile(L"D:\\Mods\\mod.ar", "");
     std::wstring startFolder, driveFolder, fileFolder, openedFile;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         Lists l = GetParam().open();
         startFolder = l.dir->path();
         l.drive->userPick(L"d:");
@@ -82,11 +81,11 @@ TEST_P(Browsing, TheListsFollowTheDriveAndTheFolder) {
 // A drive with no medium is reported, nothing ends, and the lists stay where
 // they were.
 TEST_P(Browsing, ADriveThatCannotBeReadIsReportedAndTheListsStay) {
-    s.addUnreadyDrive(L'E');
+    s->addUnreadyDrive(L'E');
     Lists l{};
     std::wstring dirBefore;
     std::vector<std::wstring> filesBefore;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         l = GetParam().open();
         openFolder(*l.dir, L"C:\\Source");
         dirBefore = l.dir->path();
@@ -98,11 +97,11 @@ TEST_P(Browsing, ADriveThatCannotBeReadIsReportedAndTheListsStay) {
         EXPECT_EQ(l.file->items(), filesBefore);
         EXPECT_TRUE(l.drive->form().visible());
     });
-    s.answer(BoxAnswer::OK, L"The drive E: cannot be read.");
+    s->answer(BoxAnswer::OK, L"The drive E: cannot be read.");
     thenQuit();
     runBuilder();
-    EXPECT_EQ(s.boxes().at(0).box.title, L"Quillet IDK");
-    EXPECT_EQ(s.boxes().size(), 1u);
+    EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes().size(), 1u);
 }
 
 // A folder that has gone since the list showed it: one builder box gives the
@@ -110,21 +109,21 @@ TEST_P(Browsing, ADriveThatCannotBeReadIsReportedAndTheListsStay) {
 TEST_P(Browsing, AFolderThatCannotBeOpenedIsReportedOnceInABuilderBox) {
     writeFile(L"C:\\Source\\Gone\\x.ar", "");
     std::wstring dirAfter, fileAfter;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         Lists l = GetParam().open();
         openFolder(*l.dir, L"C:\\Source");
-        std::filesystem::remove_all(s.host(L"C:\\Source\\Gone"));
+        std::filesystem::remove_all(s->host(L"C:\\Source\\Gone"));
         EXPECT_FALSE(l.dir->userOpen(l.dir->indexOfPath(L"C:\\Source\\Gone")).ok());
         dirAfter = l.dir->path();
         fileAfter = l.file->path();
     });
-    s.answer(BoxAnswer::OK);
+    s->answer(BoxAnswer::OK);
     thenQuit();
     runBuilder();
-    ASSERT_EQ(s.boxes().size(), 1u);
-    EXPECT_EQ(s.boxes()[0].box.title, L"Quillet IDK");
-    EXPECT_EQ(s.boxes()[0].box.icon, ui::BoxIcon::Warning);
-    EXPECT_EQ(s.boxes()[0].box.text,
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(s->boxes()[0].box.text,
               L"The folder 'C:\\Source\\Gone' cannot be opened.\r\nPath not found: "
               L"'C:\\Source\\Gone'");
     EXPECT_EQ(dirAfter, L"C:\\Source");
@@ -136,38 +135,38 @@ TEST_P(Browsing, AFolderThatCannotBeOpenedIsReportedOnceInABuilderBox) {
 TEST_P(Browsing, OpeningTheWindowAgainBringsItToTheFrontAsItIs) {
     std::wstring folder;
     size_t clicked = 0;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         Lists l = GetParam().open();
         openFolder(*l.dir, L"C:\\Source");
-        clicked = s.transcript().size();
+        clicked = s->transcript().size();
         EXPECT_TRUE(GetParam().opener().click());
         folder = GetParam().lists().dir->path();
     });
     thenQuit();
     runBuilder();
     std::string name = GetParam().window;
-    const auto& t = s.transcript();
+    const auto& t = s->transcript();
     ASSERT_GT(t.size(), clicked);
     EXPECT_EQ(t[clicked], "front " + name);
-    EXPECT_EQ(std::count(t.begin(), t.end(), "load " + name), 1);
+    EXPECT_EQ(count("load " + name), 1);
     EXPECT_EQ(folder, L"C:\\Source");
 }
 
 // A window the system cannot make ends the builder through the error report,
 // not through a failure of the program.
 TEST_P(Browsing, AWindowThatCannotBeOpenedEndsTheBuilderWithTheErrorReport) {
-    s.failWindow(GetParam().window);
-    s.onForm(page0, [&](ui::Form&) {
+    s->failWindow(GetParam().window);
+    s->onForm(page0, [&](ui::Form&) {
         GetParam().toOpener();
         GetParam().opener().click();
         ADD_FAILURE() << "the builder went on without its window";
     });
-    s.answer(BoxAnswer::OK, L"could not be opened");
+    s->answer(BoxAnswer::OK, L"could not be opened");
     runBuilder();
-    ASSERT_EQ(s.boxes().size(), 1u);
-    EXPECT_EQ(s.boxes()[0].box.title, L"Quillet Error 31100");
-    EXPECT_TRUE(s.boxes()[0].box.systemModal);
-    EXPECT_EQ(s.transcript().back(), "end");
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 31100");
+    EXPECT_TRUE(s->boxes()[0].box.systemModal);
+    EXPECT_EQ(s->transcript().back(), "end");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Browsing, ::testing::ValuesIn(browseCases),

@@ -1,9 +1,5 @@
 #include "builder_fixture.h"
 
-#include <unistd.h>
-
-#include <fstream>
-
 #include "common/INIFuncs.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARAddARFiles.h"
@@ -14,8 +10,6 @@
 #include "packsmith/frmARNew2.h"
 #include "packsmith/frmARNew3.h"
 #include "packsmith/frmARReadmeLocation.h"
-
-namespace fs = std::filesystem;
 
 ui::Form* page0() {
     return frmARNew0.ifLoaded();
@@ -42,27 +36,10 @@ ui::Form* donePage() {
     return frmARDone.ifLoaded();
 }
 
-BuilderTest::BuilderTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    root = fs::temp_directory_path() / "packsmith-tests" / (name + "." + std::to_string(getpid()));
-    fs::remove_all(root);
-    s.mapDrive(L'C', root, L"SYSTEM");
-    s.setExeFolder(Kit);
-    s.setCurrentFolder(Kit);
-    writeFile(L"C:\\Kit\\Redist\\setup.exe", "installer program");
-    writeFile(L"C:\\Kit\\filecopy.avi", "RIFF clip");
-    writeFile(L"C:\\Source\\readme.rtf", "{\\rtf1 Read me}");
-    writeFile(L"C:\\Source\\readme.txt", "Read me");
-    writeFile(L"C:\\Source\\notes.doc", "not offered");
-    writeFile(L"C:\\Source\\cabs.ar", std::string(10, 'a'));
-    writeFile(L"C:\\Source\\cabs_sound.ar", std::string(25, 'b'));
-    writeFile(L"C:\\Source\\taxi.ar", std::string(3, 'c'));
-    writeFile(L"C:\\Source\\More\\cabs.ar", std::string(7, 'd'));
-
+void BuilderTest::startProcess() {
+    s->mapDrive(L'C', root, L"SYSTEM");
+    s->setExeFolder(Kit);
+    s->setCurrentFolder(Kit);
     Builder = BuilderState{};
     FrmARAddARFiles::PackageFileCount = 0;
     frmARNew0.reset();
@@ -75,99 +52,34 @@ BuilderTest::BuilderTest() {
     frmARDone.reset();
 }
 
-BuilderTest::~BuilderTest() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
+void BuilderTest::furnishMachine() {
+    writeFile(L"C:\\Kit\\Redist\\setup.exe", "installer program");
+    writeFile(L"C:\\Kit\\filecopy.avi", "RIFF clip");
+    writeFile(L"C:\\Source\\readme.rtf", "{\\rtf1 Read me}");
+    writeFile(L"C:\\Source\\readme.txt", "Read me");
+    writeFile(L"C:\\Source\\notes.doc", "not offered");
+    writeFile(L"C:\\Source\\cabs.ar", std::string(10, 'a'));
+    writeFile(L"C:\\Source\\cabs_sound.ar", std::string(25, 'b'));
+    writeFile(L"C:\\Source\\taxi.ar", std::string(3, 'c'));
+    writeFile(L"C:\\Source\\More\\cabs.ar", std::string(7, 'd'));
 }
 
 void BuilderTest::runBuilder() {
-    s.run(Main);
-    EXPECT_EQ(s.failure(), "") << s.transcriptText();
-    EXPECT_TRUE(s.ended());
-    EXPECT_TRUE(s.scriptDone()) << "stopped at: " << s.pendingStep();
+    s->run(Main);
+    EXPECT_EQ(s->failure(), "") << s->transcriptText();
+    EXPECT_TRUE(s->ended());
+    EXPECT_TRUE(s->scriptDone()) << "stopped at: " << s->pendingStep();
 }
 
 void BuilderTest::thenQuit() {
     // Add lets events run while it copies; the author leaves only after it.
-    s.when(
+    s->when(
         "quit", [] { return createPage() == nullptr; }, [] { ui::endProgram(); });
-}
-
-void BuilderTest::newRun(headless::Session& run) {
-    run.mapDrive(L'C', root);
-    run.setExeFolder(Kit);
-    run.setCurrentFolder(Kit);
-    Builder = BuilderState{};
-}
-
-void BuilderTest::writeFile(const std::wstring& path, const std::string& bytes) {
-    fs::path p = s.host(path);
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string BuilderTest::readFile(const std::wstring& path) {
-    std::ifstream in(s.host(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool BuilderTest::fileExists(const std::wstring& path) {
-    return fs::is_regular_file(s.host(path));
-}
-
-bool BuilderTest::folderExists(const std::wstring& path) {
-    return fs::is_directory(s.host(path));
-}
-
-std::vector<std::string> BuilderTest::lines(const std::wstring& path) {
-    std::vector<std::string> out;
-    std::ifstream in(s.host(path), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) out.push_back(line);
-    }
-    return out;
 }
 
 std::wstring BuilderTest::ini(const std::wstring& path, const std::wstring& section,
                               const std::wstring& key) {
     return ReadIniString(path, section, key, L"<none>");
-}
-
-void typeInto(ui::TextBox& box, const std::wstring& text) {
-    box.userType(text);
-}
-
-void openFolder(ui::DirList& dir, const std::wstring& path) {
-    // As a user does: up to the root, then down one level at a time.
-    ASSERT_TRUE(dir.userOpen(0).ok());
-    for (size_t at = path.find(L'\\', 3); dir.path() != path; at = path.find(L'\\', at + 1)) {
-        int i = dir.indexOfPath(path.substr(0, at));
-        ASSERT_GE(i, 0) << "no folder to open on the way to the target";
-        ASSERT_TRUE(dir.userOpen(i).ok());
-        if (at == std::wstring::npos) break;
-    }
-    ASSERT_EQ(dir.path(), path);
-}
-
-namespace {
-
-// A click (select) or a double click (pick) on the file `name` of a list.
-void onFile(ui::FileList& list, const std::wstring& name, void (ui::FileList::*click)(int)) {
-    int i = list.indexOf(name);
-    ASSERT_GE(i, 0) << "the file list does not offer the file";
-    (list.*click)(i);
-}
-
-}  // namespace
-
-void selectFile(ui::FileList& list, const std::wstring& name) {
-    onFile(list, name, &ui::FileList::userSelect);
-}
-
-void pickFile(ui::FileList& list, const std::wstring& name) {
-    onFile(list, name, &ui::FileList::userDoubleClick);
 }
 
 void passFolderPage(const std::wstring& name) {

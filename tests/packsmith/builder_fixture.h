@@ -1,17 +1,18 @@
-// A machine for the builder's scenario tests: drive C: is a fresh temporary
-// folder, the builder lies in C:\Kit with its Redist\setup.exe and filecopy.avi,
-// the author's files lie under C:\Source, and the builder's state starts empty.
+// A machine for the builder's scenario tests (MachineTest): the builder lies in
+// C:\Kit with its Redist\setup.exe and filecopy.avi, the author's files lie under
+// C:\Source, and the builder's state starts empty in every new process.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
 #include "platform/program.h"
+#include "tests/support/machine_test.h"
+#include "tests/support/user_steps.h"
 
 // The builder's windows as the scripted user finds them (nullptr when closed).
 ui::Form* page0();
@@ -23,43 +24,26 @@ ui::Form* collectionWindow();
 ui::Form* createPage();
 ui::Form* donePage();
 
-class BuilderTest : public ::testing::Test {
+class BuilderTest : public MachineTest {
 protected:
-    BuilderTest();
-    ~BuilderTest() override;
+    void startProcess() override;
+    void furnishMachine() override;
 
     // Runs the builder to its end and expects a clean run that took every step.
     void runBuilder();
     // Adds a last step that ends the builder once the steps before it are done and
     // no copy is running.
     void thenQuit();
-    // Readies `run` as another start of the builder on the same machine, for the
-    // next case of a table.
-    void newRun(headless::Session& run);
 
-    // Files on drive C:, by Windows path.
-    void writeFile(const std::wstring& path, const std::string& bytes);
-    std::string readFile(const std::wstring& path);
-    bool fileExists(const std::wstring& path);
-    bool folderExists(const std::wstring& path);
-    // An INI file's lines, without line ends and blank lines.
-    std::vector<std::string> lines(const std::wstring& path);
     // A value as the builder's INI routines read it; "<none>" when missing.
     std::wstring ini(const std::wstring& path, const std::wstring& section,
                      const std::wstring& key);
 
-    headless::Session s;
-    std::filesystem::path root;
     static constexpr const wchar_t* Kit = L"C:\\Kit";
 };
 
 // What the author does on the pages; each runs inside a step of the script and
 // leaves the wizard on the next page.
-void typeInto(ui::TextBox& box, const std::wstring& text);
-void openFolder(ui::DirList& dir, const std::wstring& path);
-void selectFile(ui::FileList& list, const std::wstring& name);
-void pickFile(ui::FileList& list, const std::wstring& name);  // a double click
-
 void passFolderPage(const std::wstring& name);
 // Fills the details, picks C:\Source\readme.rtf through the locating window.
 void passDetailsPage();

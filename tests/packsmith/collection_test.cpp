@@ -27,14 +27,14 @@ std::vector<std::wstring> fileLines(const std::wstring& summary) {
 }
 
 // What the creating page shows at each moment the copy lets events run.
-void watchCreatePage(headless::Session& s, int moments, std::vector<std::wstring>& seen) {
+void watchCreatePage(headless::Session& session, int moments, std::vector<std::wstring>& seen) {
     auto shown = [] {
         return frmARCreate->lblStatus.caption() + L" | " +
                text::dec(frmARCreate->pgbStatus.value()) + L"/" +
                text::dec(frmARCreate->pgbStatus.max());
     };
     for (int i = 0; i < moments; ++i) {
-        s.when(
+        session.when(
             "the creating page changes",
             [&seen, shown] { return createPage() && (seen.empty() || seen.back() != shown()); },
             [&seen, shown] { seen.push_back(shown()); });
@@ -44,7 +44,7 @@ void watchCreatePage(headless::Session& s, int moments, std::vector<std::wstring
 TEST_F(BuilderTest, PicksAreRecordedAtOnceAndCountedOnTheWindow) {
     std::vector<std::wstring> listed;
     std::wstring amountBefore, amountAfter, hint;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         frmARNew3->cmdAddAR.click();
         FrmARAddARFiles& w = *frmARAddARFiles;
@@ -84,16 +84,16 @@ TEST_F(BuilderTest, PicksAreRecordedAtOnceAndCountedOnTheWindow) {
 // each file's own size.
 TEST_F(BuilderTest, AddCopiesEachPickedFileOnceCountingOneToN) {
     std::vector<std::wstring> seen;
-    s.onForm(page0, [](ui::Form&) { toFilesPage(); });
-    s.onForm(page3, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) { toFilesPage(); });
+    s->onForm(page3, [](ui::Form&) {
         frmARNew3->cmdAddAR.click();
         openFolder(frmARAddARFiles->Dir1, L"C:\\Source");
         pickFile(frmARAddARFiles->File1, L"cabs.ar");
         pickFile(frmARAddARFiles->File1, L"cabs_sound.ar");
         frmARAddARFiles->cmdNext.click();
     });
-    watchCreatePage(s, 4, seen);
-    s.when(
+    watchCreatePage(*s, 4, seen);
+    s->when(
         "copied", [] { return !createPage() && !collectionWindow(); }, [] { ui::endProgram(); });
     runBuilder();
     EXPECT_EQ(seen, (std::vector<std::wstring>{
@@ -106,21 +106,21 @@ TEST_F(BuilderTest, AddCopiesEachPickedFileOnceCountingOneToN) {
     EXPECT_EQ(readFile(Pkg + L"\\cabs.ar"), std::string(10, 'a'));
     EXPECT_EQ(readFile(Pkg + L"\\cabs_sound.ar"), std::string(25, 'b'));
     // The creating page closes before the collection window.
-    const auto& t = s.transcript();
+    const auto& t = s->transcript();
     EXPECT_LT(std::find(t.begin(), t.end(), "unload frmARCreate"),
               std::find(t.begin(), t.end(), "unload frmARAddARFiles"));
 }
 
 TEST_F(BuilderTest, TheCreatingPageShowsItsClipAndItsFirstStatus) {
     std::wstring clip, firstStatus;
-    s.onForm(page0, [](ui::Form&) { toFilesPage(); });
-    s.onForm(page3, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) { toFilesPage(); });
+    s->onForm(page3, [](ui::Form&) {
         frmARNew3->cmdAddAR.click();
         openFolder(frmARAddARFiles->Dir1, L"C:\\Source");
         pickFile(frmARAddARFiles->File1, L"cabs.ar");
         frmARAddARFiles->cmdNext.click();
     });
-    s.when(
+    s->when(
         "creating", [] { return createPage() != nullptr; },
         [&] { clip = frmARCreate->Animation1.clip(); });
     thenQuit();
@@ -130,7 +130,7 @@ TEST_F(BuilderTest, TheCreatingPageShowsItsClipAndItsFirstStatus) {
 
 TEST_F(BuilderTest, AddWithNothingPickedCopiesNothingAndShowsTheSummary) {
     std::wstring summary;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         frmARNew3->cmdAddAR.click();
         frmARAddARFiles->cmdNext.click();
@@ -140,7 +140,7 @@ TEST_F(BuilderTest, AddWithNothingPickedCopiesNothingAndShowsTheSummary) {
     });
     thenQuit();
     runBuilder();
-    EXPECT_TRUE(s.boxes().empty());
+    EXPECT_TRUE(s->boxes().empty());
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"TotalFiles"), L"0");
     EXPECT_EQ(summary,
               L"Package Name: Cabs\r\nAuthor's Name: J. Doe\r\nAuthor's Email Address: "
@@ -148,17 +148,12 @@ TEST_F(BuilderTest, AddWithNothingPickedCopiesNothingAndShowsTheSummary) {
               L"Files: 0\r\nReadme Delay Timer: 30\r\nMidtown Madness Version Needed: 2\r\n"
               L"Author's Web Site: www.example.org/cabs\r\nReadme File: readme.rtf\r\n"
               L"Progress Bar Display: Smooth=True");
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(s.host(Pkg))) {
-        files.push_back(e.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"install.ini", "readme.rtf", "temp.ini"}));
+    EXPECT_EQ(namesIn(Pkg), (std::vector<std::string>{"install.ini", "readme.rtf", "temp.ini"}));
 }
 
 TEST_F(BuilderTest, ReopeningAfterThreeFilesAndPickingOneOverwritesFromFileOne) {
     std::wstring summary;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         addFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
         addFiles({L"cabs.ar"}, L"C:\\Source\\More");
@@ -184,11 +179,11 @@ TEST_F(BuilderTest, ReopeningAfterThreeFilesAndPickingOneOverwritesFromFileOne) 
 
 TEST_F(BuilderTest, ReopeningAfterThreeFilesAndAddingWithoutAPickCopiesTheThreeAgain) {
     std::wstring first, second;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         addFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
         first = frmARNew3->txtFiles.text();
-        std::filesystem::remove(s.host(Pkg + L"\\taxi.ar"));
+        std::filesystem::remove(s->host(Pkg + L"\\taxi.ar"));
         frmARNew3->cmdAddAR.click();
         EXPECT_EQ(frmARAddARFiles->lstFile.items().size(), 0u);
         EXPECT_EQ(frmARAddARFiles->PickCount, 0);
@@ -207,7 +202,7 @@ TEST_F(BuilderTest, ReopeningAfterThreeFilesAndAddingWithoutAPickCopiesTheThreeA
 
 TEST_F(BuilderTest, TheSameFilePickedTwiceIsListedTwiceAndCopiedUnderItsName) {
     std::wstring summary;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         addFiles({L"taxi.ar", L"taxi.ar"});
         summary = frmARNew3->txtFiles.text();
@@ -220,20 +215,20 @@ TEST_F(BuilderTest, TheSameFilePickedTwiceIsListedTwiceAndCopiedUnderItsName) {
 }
 
 TEST_F(BuilderTest, AFileThatHasGoneIsReportedAndTheOthersAreCopied) {
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         frmARNew3->cmdAddAR.click();
         openFolder(frmARAddARFiles->Dir1, L"C:\\Source");
         pickFile(frmARAddARFiles->File1, L"cabs.ar");
         pickFile(frmARAddARFiles->File1, L"taxi.ar");
-        std::filesystem::remove(s.host(L"C:\\Source\\cabs.ar"));
+        std::filesystem::remove(s->host(L"C:\\Source\\cabs.ar"));
         frmARAddARFiles->cmdNext.click();
         EXPECT_EQ(collectionWindow(), nullptr);
     });
-    s.answer(BoxAnswer::OK, L"File 1 of the package, 'C:\\Source\\cabs.ar', could not be copied");
+    s->answer(BoxAnswer::OK, L"File 1 of the package, 'C:\\Source\\cabs.ar', could not be copied");
     thenQuit();
     runBuilder();
-    EXPECT_EQ(s.boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
     EXPECT_FALSE(fileExists(Pkg + L"\\cabs.ar"));
     EXPECT_TRUE(fileExists(Pkg + L"\\taxi.ar"));
 }
@@ -252,15 +247,15 @@ class AFileNotCopied : public BuilderTest, public ::testing::WithParamInterface<
 TEST_P(AFileNotCopied, IsNeitherListedNorCounted) {
     std::wstring summary;
     int16_t count = -1;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         pickFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
-        std::filesystem::remove(s.host(std::wstring(L"C:\\Source\\") + GetParam().gone));
+        std::filesystem::remove(s->host(std::wstring(L"C:\\Source\\") + GetParam().gone));
         frmARAddARFiles->cmdNext.click();
         summary = frmARNew3->txtFiles.text();
         count = FrmARAddARFiles::PackageFileCount;
     });
-    s.answer(BoxAnswer::OK, std::wstring(L"\\") + GetParam().gone + L"', could not be copied");
+    s->answer(BoxAnswer::OK, std::wstring(L"\\") + GetParam().gone + L"', could not be copied");
     thenQuit();
     runBuilder();
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"TotalFiles"), L"2");
@@ -294,27 +289,27 @@ INSTANTIATE_TEST_SUITE_P(Picks, AFileNotCopied, ::testing::ValuesIn(goneCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BuilderTest, HelpExplainsPickingAndAdding) {
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         frmARNew3->cmdAddAR.click();
         frmARAddARFiles->cmdBack.click();
         frmARAddARFiles->pressEscape();  // Cancel does nothing: the window stays
         EXPECT_NE(collectionWindow(), nullptr);
         frmARNew3->cmdAddAR.click();  // only brings the open window forward
-        EXPECT_EQ(s.transcript().back(), "front frmARAddARFiles");
-        EXPECT_EQ(s.transcript().end()[-2],
+        EXPECT_EQ(s->transcript().back(), "front frmARAddARFiles");
+        EXPECT_EQ(s->transcript().end()[-2],
                   "box Quillet IDK Help | *To add an .AR file to your "
                   "package, double click on the file (the list below the "
                   "folder list)\r\n*Clicking Add will add all the files "
                   "to the package and close the Add AR Files window -> OK");
     });
-    s.answer(BoxAnswer::OK);
+    s->answer(BoxAnswer::OK);
     thenQuit();
     runBuilder();
-    ASSERT_EQ(s.boxes().size(), 1u);
-    EXPECT_EQ(s.boxes()[0].box.title, L"Quillet IDK Help");
-    EXPECT_EQ(s.boxes()[0].box.icon, ui::BoxIcon::Information);
-    EXPECT_EQ(std::count(s.transcript().begin(), s.transcript().end(), "load frmARAddARFiles"), 1);
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet IDK Help");
+    EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Information);
+    EXPECT_EQ(count("load frmARAddARFiles"), 1);
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ const std::wstring Readme = L"\u0440\u0438\u0434\u043c\u0438.rtf";  // Cyrillic
 const std::wstring Pkg = L"C:\\Kit\\Cabs";
 
 // The one box the refusal shows.
-void expectRefusal(headless::Session& s, const std::wstring& what, const std::wstring& value,
+void expectRefusal(headless::Session& session, const std::wstring& what, const std::wstring& value,
                    const std::wstring& character, const std::wstring& code) {
-    ASSERT_EQ(s.boxes().size(), 1u);
-    const ui::MessageBox& box = s.boxes()[0].box;
+    ASSERT_EQ(session.boxes().size(), 1u);
+    const ui::MessageBox& box = session.boxes()[0].box;
     EXPECT_EQ(box.title, L"Quillet IDK");
     EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
     EXPECT_EQ(box.text, what + L" '" + value + L"' contains the character '" + character + L"' (" +
@@ -45,20 +45,19 @@ TEST_F(BuilderTest, APackageNameOutsideTheCodePageIsRefusedBeforeTheFolderIsMade
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.name));
-        headless::Session run;
-        newRun(run);
+        newProcess();
         bool stayed = false;
-        run.onForm(page0, [&](ui::Form&) {
+        s->onForm(page0, [&](ui::Form&) {
             typeInto(frmARNew0->txtPackage, c.name);
             frmARNew0->cmdNext.click();
             stayed = page0() && !page1();
             ui::endProgram();
         });
-        run.answer(BoxAnswer::OK);
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
+        s->answer(BoxAnswer::OK);
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(stayed);
-        expectRefusal(run, L"The package name", c.name, c.character, c.code);
+        expectRefusal(*s, L"The package name", c.name, c.character, c.code);
         EXPECT_FALSE(folderExists(L"C:\\Kit\\" + c.name));
     }
 }
@@ -76,11 +75,10 @@ TEST_F(BuilderTest, AnAuthorDetailOutsideTheCodePageIsRefusedAndNothingIsWritten
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.what));
-        headless::Session run;
-        newRun(run);
-        std::filesystem::remove_all(s.host(Pkg));
+        newProcess();
+        std::filesystem::remove_all(s->host(Pkg));
         bool stayed = false;
-        run.onForm(page0, [&](ui::Form&) {
+        s->onForm(page0, [&](ui::Form&) {
             passFolderPage(L"Cabs");
             FrmARNew1& p = *frmARNew1;
             for (ui::TextBox* b : {&p.txtCopyright, &p.txtAName, &p.txtAWWW, &p.txtAEmail}) {
@@ -91,11 +89,11 @@ TEST_F(BuilderTest, AnAuthorDetailOutsideTheCodePageIsRefusedAndNothingIsWritten
             stayed = page1() && p.visible() && !page2();
             ui::endProgram();
         });
-        run.answer(BoxAnswer::OK);
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
+        s->answer(BoxAnswer::OK);
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(stayed);
-        expectRefusal(run, c.what, L"J. " + Taxi, L"\u0422", L"U+0422");
+        expectRefusal(*s, c.what, L"J. " + Taxi, L"\u0422", L"U+0422");
         for (const wchar_t* key : {L"Copyright", L"Author", L"WWW", L"AuthEmail", L"Readme"}) {
             EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", key), L"<none>");
         }
@@ -105,7 +103,7 @@ TEST_F(BuilderTest, AnAuthorDetailOutsideTheCodePageIsRefusedAndNothingIsWritten
 TEST_F(BuilderTest, AReadmeNamedOutsideTheCodePageIsNotTaken) {
     writeFile(L"C:\\Source\\" + Readme, "{\\rtf1 Read me}");
     bool kept = false;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->cmdBrowse.click();
         FrmARReadmeLocation& w = *frmARReadmeLocation;
@@ -115,18 +113,18 @@ TEST_F(BuilderTest, AReadmeNamedOutsideTheCodePageIsNotTaken) {
         kept = readmeWindow() != nullptr && frmARNew1->txtReadme.text().empty();
         w.pressEscape();
     });
-    s.answer(BoxAnswer::OK);
+    s->answer(BoxAnswer::OK);
     thenQuit();
     runBuilder();
     EXPECT_TRUE(kept);
-    expectRefusal(s, L"The readme file name", Readme, L"\u0440", L"U+0440");
+    expectRefusal(*s, L"The readme file name", Readme, L"\u0440", L"U+0440");
     EXPECT_FALSE(fileExists(Pkg + L"\\" + Readme));
     EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"install.ini", L"Readme"), L"<none>");
 }
 
 TEST_F(BuilderTest, AReadmeDelayOutsideTheCodePageIsRefused) {
     bool stayed = false;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         passFolderPage(L"Cabs");
         passDetailsPage();
         FrmARNew2& p = *frmARNew2;
@@ -135,11 +133,11 @@ TEST_F(BuilderTest, AReadmeDelayOutsideTheCodePageIsRefused) {
         p.cmdNext.click();
         stayed = page2() && p.visible() && !page3();
     });
-    s.answer(BoxAnswer::OK);
+    s->answer(BoxAnswer::OK);
     thenQuit();
     runBuilder();
     EXPECT_TRUE(stayed);
-    expectRefusal(s, L"The readme delay", L"\u0662\u0660", L"\u0662", L"U+0662");
+    expectRefusal(*s, L"The readme delay", L"\u0662\u0660", L"\u0662", L"U+0662");
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"Timer"), L"<none>");
 }
 
@@ -151,7 +149,7 @@ TEST_F(BuilderTest, AnArFileWhosePathIsOutsideTheCodePageIsNotPicked) {
     writeFile(named, "x");
     writeFile(inFolder, "y");
     std::wstring amount;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         frmARNew3->cmdAddAR.click();
         FrmARAddARFiles& w = *frmARAddARFiles;
@@ -162,16 +160,16 @@ TEST_F(BuilderTest, AnArFileWhosePathIsOutsideTheCodePageIsNotPicked) {
         amount = w.lblAmount.caption();
         EXPECT_TRUE(w.lstFile.items().empty());
     });
-    s.answer(BoxAnswer::OK).answer(BoxAnswer::OK);
+    s->answer(BoxAnswer::OK).answer(BoxAnswer::OK);
     thenQuit();
     runBuilder();
     EXPECT_EQ(amount, L"Amount of files in package: 0");
-    ASSERT_EQ(s.boxes().size(), 2u);
-    for (const headless::BoxRecord& b : s.boxes()) {
+    ASSERT_EQ(s->boxes().size(), 2u);
+    for (const headless::BoxRecord& b : s->boxes()) {
         EXPECT_NE(b.box.text.find(L"contains the character '\u0422' (U+0422)"), std::wstring::npos);
     }
-    EXPECT_EQ(s.boxes()[0].box.text.rfind(L"The path of the .AR file '" + named + L"'", 0), 0u);
-    EXPECT_EQ(s.boxes()[1].box.text.rfind(L"The path of the .AR file '" + inFolder + L"'", 0), 0u);
+    EXPECT_EQ(s->boxes()[0].box.text.rfind(L"The path of the .AR file '" + named + L"'", 0), 0u);
+    EXPECT_EQ(s->boxes()[1].box.text.rfind(L"The path of the .AR file '" + inFolder + L"'", 0), 0u);
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"Files", L"File1"), L"<none>");
     EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"Files", L"File1"), L"<none>");
 }
@@ -180,7 +178,7 @@ TEST_F(BuilderTest, AnArFileWhosePathIsOutsideTheCodePageIsNotPicked) {
 // texts the code page holds.
 TEST_F(BuilderTest, APackageFolderOutsideTheCodePageGetsTheWholePackage) {
     const std::wstring folder = L"C:\\" + Taxi;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         typeInto(frmARNew0->txtPackage, L"Caf\u00e9 Cabs");
         typeInto(frmARNew0->txtProject, folder);
         frmARNew0->cmdNext.click();

@@ -11,7 +11,7 @@ using ui::BoxAnswer;
 TEST_F(BuilderTest, DetailsArePrefilledOnlyFromAFolderThatHoldsANamedPackage) {
     writeFile(L"C:\\Kit\\Cabs\\install.ini", "[install.ini]\r\nName=Old\r\nAuthor=J. Doe\r\n");
     std::vector<std::wstring> boxes;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         passFolderPage(L"Cabs");
         FrmARNew1& p = *frmARNew1;
         for (ui::TextBox* b :
@@ -25,7 +25,7 @@ TEST_F(BuilderTest, DetailsArePrefilledOnlyFromAFolderThatHoldsANamedPackage) {
 }
 
 TEST_F(BuilderTest, NextWithEveryBoxEmptyWritesTheFiveKeysEmpty) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->cmdNext.click();
     });
@@ -37,24 +37,24 @@ TEST_F(BuilderTest, NextWithEveryBoxEmptyWritesTheFiveKeysEmpty) {
 }
 
 TEST_F(BuilderTest, ClickingTheReadmeBoxPointsToBrowseAndOpensNothing) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->txtReadme.userClick();
         typeInto(frmARNew1->txtReadme, L"typed.txt");  // locked against typing
         EXPECT_EQ(readmeWindow(), nullptr);
         EXPECT_EQ(frmARNew1->txtReadme.text(), L"");
     });
-    s.answer(BoxAnswer::OK, L"Use the Browse button to locate the readme file.");
+    s->answer(BoxAnswer::OK, L"Use the Browse button to locate the readme file.");
     thenQuit();
     runBuilder();
-    EXPECT_EQ(s.boxes().at(0).box.title, L"Quillet IDK");
-    EXPECT_EQ(s.boxes().at(0).box.icon, ui::BoxIcon::Information);
+    EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes().at(0).box.icon, ui::BoxIcon::Information);
 }
 
 TEST_F(BuilderTest, OpenCopiesTheReadmeAndRecordsItInTheScratchFileOnly) {
     std::wstring info, pathLine;
     bool detailsUsable = false;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->cmdBrowse.click();
         FrmARReadmeLocation& w = *frmARReadmeLocation;
@@ -89,7 +89,7 @@ TEST_F(BuilderTest, OpenCopiesTheReadmeAndRecordsItInTheScratchFileOnly) {
 }
 
 TEST_F(BuilderTest, CancelInTheLocatingWindowWritesAndCopiesNothing) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->cmdBrowse.click();
         openFolder(frmARReadmeLocation->Dir1, L"C:\\Source");
@@ -106,7 +106,7 @@ TEST_F(BuilderTest, CancelInTheLocatingWindowWritesAndCopiesNothing) {
 
 // Open keeps the window until the readme really lies in the package folder.
 TEST_F(BuilderTest, OpenWithNoFileOrAFailedCopySaysSoAndKeepsTheWindow) {
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->cmdBrowse.click();
         FrmARReadmeLocation& w = *frmARReadmeLocation;
@@ -114,25 +114,25 @@ TEST_F(BuilderTest, OpenWithNoFileOrAFailedCopySaysSoAndKeepsTheWindow) {
         w.cmdNext.click();  // nothing selected
         EXPECT_NE(readmeWindow(), nullptr);
         selectFile(w.File1, L"readme.txt");
-        std::filesystem::remove(s.host(L"C:\\Source\\readme.txt"));  // gone meanwhile
+        std::filesystem::remove(s->host(L"C:\\Source\\readme.txt"));  // gone meanwhile
         w.cmdNext.click();
         EXPECT_NE(readmeWindow(), nullptr);
         EXPECT_EQ(frmARNew1->txtReadme.text(), L"");
         w.pressEscape();
     });
-    s.answer(BoxAnswer::OK, L"Please select the readme file in the file list first.")
+    s->answer(BoxAnswer::OK, L"Please select the readme file in the file list first.")
         .answer(BoxAnswer::OK,
                 L"The readme file 'C:\\Source\\readme.txt' could not be copied into the package "
                 L"folder.\r\n");
     thenQuit();
     runBuilder();
-    for (const headless::BoxRecord& b : s.boxes()) EXPECT_EQ(b.box.title, L"Quillet IDK");
+    for (const headless::BoxRecord& b : s->boxes()) EXPECT_EQ(b.box.title, L"Quillet IDK");
     EXPECT_FALSE(fileExists(L"C:\\Kit\\Cabs\\temp.ini"));
 }
 
 TEST_F(BuilderTest, AReadmeAlreadyInThePackageFolderIsTakenAsItIs) {
     writeFile(L"C:\\Kit\\Cabs\\readme.txt", "kept");
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->cmdBrowse.click();
         openFolder(frmARReadmeLocation->Dir1, L"C:\\Kit\\Cabs");

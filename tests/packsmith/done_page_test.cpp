@@ -16,7 +16,7 @@ const std::wstring Pkg = L"C:\\Kit\\Cabs";
 
 TEST_F(BuilderTest, CreateSetupReplacesAnInstallerAlreadyInThePackage) {
     writeFile(Pkg + L"\\setup.exe", "an older installer");
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         toFilesPage();
         addFiles({L"taxi.ar"});
         frmARNew3->cmdNext.click();
@@ -39,7 +39,7 @@ TEST_F(BuilderTest, CreateSetupReplacesAnInstallerAlreadyInThePackage) {
 }
 
 TEST_F(BuilderTest, TestPackageStartsThePackagesInstallerEachTimeItIsPressed) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         toFilesPage();
         addFiles({L"taxi.ar"});
         frmARNew3->cmdNext.click();
@@ -49,8 +49,9 @@ TEST_F(BuilderTest, TestPackageStartsThePackagesInstallerEachTimeItIsPressed) {
         frmARDone->cmdNext.click();
     });
     runBuilder();
-    EXPECT_EQ(s.started(), (std::vector<std::wstring>{Pkg + L"\\setup.exe", Pkg + L"\\setup.exe"}));
-    EXPECT_TRUE(s.boxes().empty());
+    EXPECT_EQ(s->started(),
+              (std::vector<std::wstring>{Pkg + L"\\setup.exe", Pkg + L"\\setup.exe"}));
+    EXPECT_TRUE(s->boxes().empty());
     for (const wchar_t* kept : {L"install.ini", L"readme.rtf", L"taxi.ar", L"setup.exe"}) {
         EXPECT_TRUE(fileExists(Pkg + L"\\" + kept));
     }
@@ -58,26 +59,26 @@ TEST_F(BuilderTest, TestPackageStartsThePackagesInstallerEachTimeItIsPressed) {
 }
 
 TEST_F(BuilderTest, TestPackageThatCannotStartTheInstallerSaysSo) {
-    s.failStarts();
-    s.onForm(page0, [](ui::Form&) {
+    s->failStarts();
+    s->onForm(page0, [](ui::Form&) {
         toFilesPage();
         frmARNew3->cmdNext.click();
         frmARDone->cmdTest.click();
         EXPECT_TRUE(frmARDone->visible());
     });
-    s.answer(BoxAnswer::OK,
-             L"The package's installer 'C:\\Kit\\Cabs\\setup.exe' could not be started.\r\n");
+    s->answer(BoxAnswer::OK,
+              L"The package's installer 'C:\\Kit\\Cabs\\setup.exe' could not be started.\r\n");
     thenQuit();
     runBuilder();
-    EXPECT_EQ(s.boxes().at(0).box.title, L"Quillet IDK");
-    EXPECT_EQ(s.boxes().at(0).box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes().at(0).box.icon, ui::BoxIcon::Warning);
 }
 
 // Without the installer beside the builder there is no setup to hand out, so
 // the AR file page stays until the author has put it there.
 TEST_F(BuilderTest, CreateSetupWithoutTheInstallerNamesItAndStays) {
-    std::filesystem::remove(s.host(L"C:\\Kit\\Redist\\setup.exe"));
-    s.onForm(page0, [this](ui::Form&) {
+    std::filesystem::remove(s->host(L"C:\\Kit\\Redist\\setup.exe"));
+    s->onForm(page0, [this](ui::Form&) {
         toFilesPage();
         frmARNew3->cmdNext.click();
         EXPECT_NE(page3(), nullptr);
@@ -87,30 +88,30 @@ TEST_F(BuilderTest, CreateSetupWithoutTheInstallerNamesItAndStays) {
         frmARNew3->cmdNext.click();
         EXPECT_NE(donePage(), nullptr);
     });
-    s.answer(BoxAnswer::OK, L"The installer program 'C:\\Kit\\Redist\\setup.exe' is missing");
+    s->answer(BoxAnswer::OK, L"The installer program 'C:\\Kit\\Redist\\setup.exe' is missing");
     thenQuit();
     runBuilder();
-    EXPECT_EQ(s.boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
     EXPECT_EQ(readFile(Pkg + L"\\setup.exe"), "installer program");
 }
 
 TEST_F(BuilderTest, CreateSetupThatCannotCopyTheInstallerSaysSoAndStays) {
-    s.onForm(page0, [this](ui::Form&) {
+    s->onForm(page0, [this](ui::Form&) {
         toFilesPage();
-        std::filesystem::remove_all(s.host(Pkg));  // the package folder has gone
+        std::filesystem::remove_all(s->host(Pkg));  // the package folder has gone
         frmARNew3->cmdNext.click();
         EXPECT_TRUE(frmARNew3->visible());
         EXPECT_EQ(donePage(), nullptr);
     });
-    s.answer(BoxAnswer::OK,
-             L"The installer program 'C:\\Kit\\Redist\\setup.exe' could not be copied into the "
-             L"package folder.\r\n");
+    s->answer(BoxAnswer::OK,
+              L"The installer program 'C:\\Kit\\Redist\\setup.exe' could not be copied into the "
+              L"package folder.\r\n");
     thenQuit();
     runBuilder();
 }
 
 TEST_F(BuilderTest, FinishWithoutAScratchFileSimplyEnds) {
-    s.onForm(page0, [this](ui::Form&) {
+    s->onForm(page0, [this](ui::Form&) {
         passFolderPage(L"Cabs");
         frmARNew1->cmdNext.click();  // no readme picked
         frmARNew2->optMMV0.click();
@@ -121,9 +122,9 @@ TEST_F(BuilderTest, FinishWithoutAScratchFileSimplyEnds) {
         ADD_FAILURE() << "Finish did not end the builder";
     });
     runBuilder();
-    EXPECT_EQ(s.exitCode(), ExitFinished);
-    EXPECT_TRUE(s.boxes().empty());
-    EXPECT_EQ(s.transcript().back(), "end");
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(s->transcript().back(), "end");
     EXPECT_TRUE(fileExists(Pkg + L"\\setup.exe"));
 }
 

@@ -12,7 +12,7 @@ using ui::BoxAnswer;
 
 TEST_F(BuilderTest, TheFolderBoxFollowsTheNameKeystrokeByKeystroke) {
     std::vector<std::pair<std::wstring, std::wstring>> seen;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         FrmARNew0& p = *frmARNew0;
         seen.push_back({p.txtProject.text(), Builder.PackageFolder});
         for (const wchar_t* typed : {L"C", L"Ca", L"Cab", L""}) {
@@ -43,19 +43,18 @@ TEST_F(BuilderTest, ThePageOpensWithThePackageNamedInTheDefaultFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini ? c.ini : "no install.ini");
-        std::filesystem::remove_all(s.host(L"C:\\Kit\\New Project Folder"));
+        std::filesystem::remove_all(s->host(L"C:\\Kit\\New Project Folder"));
         if (c.ini) writeFile(L"C:\\Kit\\New Project Folder\\install.ini", c.ini);
-        headless::Session run;
-        newRun(run);
+        newProcess();
         std::wstring name, folder, state;
-        run.onForm(page0, [&](ui::Form&) {
+        s->onForm(page0, [&](ui::Form&) {
             name = frmARNew0->txtPackage.text();
             folder = frmARNew0->txtProject.text();
             state = Builder.PackageFolder;
             ui::endProgram();
         });
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(folder, c.folder);
         EXPECT_EQ(state, c.folder);
@@ -65,18 +64,18 @@ TEST_F(BuilderTest, ThePageOpensWithThePackageNamedInTheDefaultFolder) {
 TEST_F(BuilderTest, NextCreatesTheFolderAndReplacesOnlyTheNameOfAnExistingDescriptor) {
     writeFile(L"C:\\Kit\\Cabs\\install.ini", "[install.ini]\r\nName=Old\r\nAuthor=J. Doe\r\n");
     writeFile(L"C:\\Kit\\Cabs\\old.ar", "kept");
-    s.onForm(page0, [](ui::Form&) { passFolderPage(L"Cabs"); });
+    s->onForm(page0, [](ui::Form&) { passFolderPage(L"Cabs"); });
     thenQuit();
     runBuilder();
     EXPECT_EQ(ini(L"C:\\Kit\\Cabs\\install.ini", L"install.ini", L"Name"), L"Cabs");
     EXPECT_EQ(ini(L"C:\\Kit\\Cabs\\install.ini", L"install.ini", L"Author"), L"J. Doe");
     EXPECT_EQ(readFile(L"C:\\Kit\\Cabs\\old.ar"), "kept");
-    EXPECT_EQ(s.transcript().back(), "end");
+    EXPECT_EQ(s->transcript().back(), "end");
 }
 
 TEST_F(BuilderTest, ANameWithABackslashMakesASubfolderOfAnExistingFolder) {
-    std::filesystem::create_directories(s.host(L"C:\\Kit\\a"));
-    s.onForm(page0, [](ui::Form&) { passFolderPage(L"a\\b"); });
+    makeFolder(L"C:\\Kit\\a");
+    s->onForm(page0, [](ui::Form&) { passFolderPage(L"a\\b"); });
     thenQuit();
     runBuilder();
     EXPECT_TRUE(folderExists(L"C:\\Kit\\a\\b"));
@@ -87,7 +86,7 @@ TEST_F(BuilderTest, ANameWithABackslashMakesASubfolderOfAnExistingFolder) {
 // name derives the folder from the name again.
 TEST_F(BuilderTest, AFolderTypedByHandBecomesThePackageFolder) {
     std::wstring afterEdit, afterRename;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         FrmARNew0& p = *frmARNew0;
         typeInto(p.txtPackage, L"Cabs");
         typeInto(p.txtProject, L"C:\\Source\\Cab Package");
@@ -139,22 +138,21 @@ TEST_F(BuilderTest, NextExplainsAFolderThatCannotBeCreatedAndStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.name));
-        headless::Session run;
-        newRun(run);
+        newProcess();
         bool stayed = false;
-        run.onForm(page0, [&](ui::Form&) {
+        s->onForm(page0, [&](ui::Form&) {
             typeInto(frmARNew0->txtPackage, L"x");  // so that deleting it is a change
             typeInto(frmARNew0->txtPackage, c.name);
             frmARNew0->cmdNext.click();
             stayed = page0() && frmARNew0->visible() && !page1();
             ui::endProgram();
         });
-        run.answer(BoxAnswer::OK, c.why);
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
+        s->answer(BoxAnswer::OK, c.why);
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(stayed);
-        ASSERT_EQ(run.boxes().size(), 1u);
-        const ui::MessageBox& box = run.boxes()[0].box;
+        ASSERT_EQ(s->boxes().size(), 1u);
+        const ui::MessageBox& box = s->boxes()[0].box;
         EXPECT_EQ(box.title, L"Quillet IDK");
         EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
         EXPECT_EQ(box.text.rfind(L"The package folder 'C:\\Kit\\" + std::wstring(c.name) +
@@ -173,10 +171,9 @@ TEST_F(BuilderTest, NextExplainsAFolderThatCannotBeCreatedAndStays) {
 TEST_F(BuilderTest, NextWithoutANameAsksForItAndStays) {
     for (bool typedThenDeleted : {false, true}) {
         SCOPED_TRACE(typedThenDeleted ? "name deleted" : "fresh start");
-        headless::Session run;
-        newRun(run);
+        newProcess();
         bool stayed = false;
-        run.onForm(page0, [&](ui::Form&) {
+        s->onForm(page0, [&](ui::Form&) {
             if (typedThenDeleted) {
                 typeInto(frmARNew0->txtPackage, L"Cabs");
                 typeInto(frmARNew0->txtPackage, L"");
@@ -185,13 +182,13 @@ TEST_F(BuilderTest, NextWithoutANameAsksForItAndStays) {
             stayed = page0() && frmARNew0->visible() && !page1();
             ui::endProgram();
         });
-        run.answer(BoxAnswer::OK, L"The package needs a name: type it into the Package Name box.");
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
+        s->answer(BoxAnswer::OK, L"The package needs a name: type it into the Package Name box.");
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(stayed);
-        ASSERT_EQ(run.boxes().size(), 1u);
-        EXPECT_EQ(run.boxes()[0].box.title, L"Quillet IDK");
-        EXPECT_EQ(run.boxes()[0].box.icon, ui::BoxIcon::Warning);
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet IDK");
+        EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
     }
     EXPECT_FALSE(folderExists(L"C:\\Kit\\New Project Folder"));
     EXPECT_FALSE(folderExists(L"C:\\Kit\\Cabs"));
@@ -214,24 +211,23 @@ TEST_F(BuilderTest, ATypedFolderIsTheFolderItNamesOrIsRefusedWithTheReason) {
         {L"C:\\", nullptr, L"A drive's root cannot be the package folder"},
         {L"C:\\\\", nullptr, L"A drive's root cannot be the package folder"},
     };
-    std::filesystem::create_directories(s.host(L"C:\\pkg"));
+    makeFolder(L"C:\\pkg");
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.typed));
-        headless::Session run;
-        newRun(run);
+        newProcess();
         frmARNew1.reset();
         bool wentOn = false;
-        run.onForm(page0, [&](ui::Form&) {
+        s->onForm(page0, [&](ui::Form&) {
             typeInto(frmARNew0->txtPackage, L"Cabs");
             typeInto(frmARNew0->txtProject, c.typed);
             frmARNew0->cmdNext.click();
             wentOn = page1() != nullptr;
             ui::endProgram();
         });
-        if (c.why) run.answer(BoxAnswer::OK, c.why);
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
-        EXPECT_EQ(run.boxes().size(), c.why ? 1u : 0u);
+        if (c.why) s->answer(BoxAnswer::OK, c.why);
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->boxes().size(), c.why ? 1u : 0u);
         EXPECT_EQ(wentOn, c.folder != nullptr);
         if (!c.folder) continue;
         EXPECT_EQ(Builder.PackageFolder, c.folder);
@@ -248,17 +244,17 @@ namespace {
 // Next opens the details page; a window the system cannot make ends the builder
 // through the error report, as every window of the builder does.
 TEST_F(BuilderTest, NextToAWindowThatCannotBeOpenedEndsInTheErrorReport) {
-    s.failWindow("frmARNew1");
-    s.onForm(page0, [](ui::Form&) {
+    s->failWindow("frmARNew1");
+    s->onForm(page0, [](ui::Form&) {
         typeInto(frmARNew0->txtPackage, L"Cabs");
         frmARNew0->cmdNext.click();
         ADD_FAILURE() << "the builder went on without its window";
     });
-    s.answer(ui::BoxAnswer::OK, L"could not be opened");
+    s->answer(ui::BoxAnswer::OK, L"could not be opened");
     runBuilder();
-    ASSERT_EQ(s.boxes().size(), 1u);
-    EXPECT_EQ(s.boxes()[0].box.title, L"Quillet Error 31100");
-    EXPECT_EQ(s.transcript().back(), "end");
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 31100");
+    EXPECT_EQ(s->transcript().back(), "end");
 }
 
 }  // namespace

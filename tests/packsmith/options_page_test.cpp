@@ -20,7 +20,7 @@ TEST_F(BuilderTest, TheOptionsPageOpensWithNothingSelectedAndThirtySeconds) {
     writeFile(
         L"C:\\Kit\\Cabs\\install.ini",
         "[install.ini]\r\nName=Cabs\r\nmmType=2\r\nTimer=45\r\n[ProgressBar]\r\nSmooth=True\r\n");
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         toOptions();
         FrmARNew2& p = *frmARNew2;
         EXPECT_EQ(p.optMMV.selected(), -1);
@@ -35,7 +35,7 @@ TEST_F(BuilderTest, TheOptionsPageOpensWithNothingSelectedAndThirtySeconds) {
 
 TEST_F(BuilderTest, AGameClickWritesMmTypeAtOnce) {
     std::wstring afterFirst, afterSecond;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toOptions();
         frmARNew2->optMMV0.click();
         afterFirst = ini(Ini, L"install.ini", L"mmType");
@@ -58,7 +58,7 @@ TEST_F(BuilderTest, AStyleClickWritesSmoothAndRestylesTheExampleBar) {
         bool smoothFill;
     };
     std::vector<Seen> seen;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toOptions();
         FrmARNew2& p = *frmARNew2;
         for (ui::OptionButton* o : {&p.optPGBDisplay0, &p.optPGBDisplay1}) {
@@ -81,18 +81,18 @@ TEST_F(BuilderTest, AStyleClickWritesSmoothAndRestylesTheExampleBar) {
 }
 
 TEST_F(BuilderTest, NextWithoutAGameWarnsAndWritesNoTimer) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         toOptions();
         frmARNew2->optPGBDisplay0.click();
         frmARNew2->cmdNext.click();
         EXPECT_TRUE(frmARNew2->visible());
         EXPECT_EQ(page3(), nullptr);
     });
-    s.answer(BoxAnswer::OK, L"You need to select the required version of Midtown Madness!");
+    s->answer(BoxAnswer::OK, L"You need to select the required version of Midtown Madness!");
     thenQuit();
     runBuilder();
-    EXPECT_EQ(s.boxes().at(0).box.title, L"Quillet IDK");
-    EXPECT_EQ(s.boxes().at(0).box.icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes().at(0).box.icon, ui::BoxIcon::Warning);
     EXPECT_EQ(ini(Ini, L"install.ini", L"Timer"), L"<none>");
     EXPECT_EQ(ini(Ini, L"ProgressBar", L"Smooth"), L"True");
 }
@@ -104,9 +104,8 @@ TEST_F(BuilderTest, NextWritesTheDelayExactlyAsTyped) {
     } cases[] = {{L"5", L"5"}, {L"ab", L"ab"}, {L"123", L"12"}, {L"", L""}, {L"30", L"30"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
-        headless::Session run;
-        newRun(run);
-        run.onForm(page0, [&](ui::Form&) {
+        newProcess();
+        s->onForm(page0, [&](ui::Form&) {
             toOptions();
             typeInto(frmARNew2->txtReadmeDelay, c.typed);
             frmARNew2->optMMV1.click();
@@ -114,15 +113,15 @@ TEST_F(BuilderTest, NextWritesTheDelayExactlyAsTyped) {
             EXPECT_NE(page3(), nullptr);
             ui::endProgram();
         });
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
         EXPECT_EQ(ini(Ini, L"install.ini", L"Timer"), c.written);
     }
 }
 
 TEST_F(BuilderTest, TheArrowsStepTheDelayByOneBetweenTenAndNinetyNine) {
     std::vector<std::wstring> seen;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toOptions();
         FrmARNew2& p = *frmARNew2;
         p.udDelay.userStep(-1);
@@ -149,54 +148,53 @@ TEST_F(BuilderTest, TheArrowsStepTheDelayByOneBetweenTenAndNinetyNine) {
 TEST_F(BuilderTest, TheExampleCountsTheDelayDownAndGivesTheButtonBack) {
     for (int delay : {3, 30}) {
         SCOPED_TRACE(delay);
-        headless::Session run;
-        newRun(run);
+        newProcess();
         int64_t startedAt = -1, enabledAt = -1;
         std::vector<int> values;
-        run.onForm(page0, [&](ui::Form&) {
+        s->onForm(page0, [&](ui::Form&) {
             toOptions();
             typeInto(frmARNew2->txtReadmeDelay, std::to_wstring(delay));
             frmARNew2->cmdStart.click();
-            startedAt = run.now();
+            startedAt = s->now();
             EXPECT_FALSE(frmARNew2->cmdStart.enabled());
             EXPECT_EQ(Builder.ExampleCountdown, delay);
             EXPECT_EQ(frmARNew2->pgbStatus.max(), delay);
             EXPECT_EQ(frmARNew2->pgbStatus.min(), 0);
         });
         for (int i = 0; i < delay; ++i) {
-            run.after(1000, [&] { values.push_back(frmARNew2->pgbStatus.value()); });
+            s->after(1000, [&] { values.push_back(frmARNew2->pgbStatus.value()); });
         }
-        run.when(
+        s->when(
             "button back", [] { return frmARNew2->cmdStart.enabled(); },
             [&] {
-                enabledAt = run.now();
+                enabledAt = s->now();
                 ui::endProgram();
             });
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
         std::vector<int> want;
         for (int v = delay - 1; v >= 0; --v) want.push_back(v);
         EXPECT_EQ(values, want);
         EXPECT_EQ(enabledAt - startedAt, (delay + 1) * 1000);
-        EXPECT_EQ(run.ticksOf("tmrExample").size(), static_cast<size_t>(delay + 1));
+        EXPECT_EQ(s->ticksOf("tmrExample").size(), static_cast<size_t>(delay + 1));
         EXPECT_EQ(Builder.ExampleCountdown, 0);
     }
 }
 
 TEST_F(BuilderTest, AStyleClickDuringTheExampleRestylesWithoutStoppingIt) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         toOptions();
         typeInto(frmARNew2->txtReadmeDelay, L"10");
         frmARNew2->optPGBDisplay0.click();
         frmARNew2->cmdStart.click();
     });
-    s.after(2000, [] {
+    s->after(2000, [] {
         frmARNew2->optPGBDisplay1.click();
         EXPECT_FALSE(frmARNew2->pgbStatus.smooth());
         EXPECT_TRUE(frmARNew2->tmrExample.enabled());
         EXPECT_EQ(frmARNew2->pgbStatus.value(), 8);
     });
-    s.after(1000, [] { EXPECT_EQ(frmARNew2->pgbStatus.value(), 7); });
+    s->after(1000, [] { EXPECT_EQ(frmARNew2->pgbStatus.value(), 7); });
     thenQuit();
     runBuilder();
 }
@@ -206,9 +204,8 @@ TEST_F(BuilderTest, AStyleClickDuringTheExampleRestylesWithoutStoppingIt) {
 TEST_F(BuilderTest, StartExampleExplainsADelayThatIsNotOneToNinetyNine) {
     for (const wchar_t* typed : {L"", L"ab", L"0", L"-5", L"5x"}) {
         SCOPED_TRACE(std::string(typed, typed + wcslen(typed)));
-        headless::Session run;
-        newRun(run);
-        run.onForm(page0, [&](ui::Form&) {
+        newProcess();
+        s->onForm(page0, [&](ui::Form&) {
             toOptions();
             typeInto(frmARNew2->txtReadmeDelay, typed);
             frmARNew2->cmdStart.click();
@@ -217,11 +214,11 @@ TEST_F(BuilderTest, StartExampleExplainsADelayThatIsNotOneToNinetyNine) {
             EXPECT_EQ(frmARNew2->txtReadmeDelay.text(), typed);
             ui::endProgram();
         });
-        run.answer(BoxAnswer::OK, L"whole seconds, from 1 to 99");
-        run.run(Main);
-        EXPECT_EQ(run.failure(), "");
-        ASSERT_EQ(run.boxes().size(), 1u);
-        EXPECT_EQ(run.boxes()[0].box.title, L"Quillet IDK");
+        s->answer(BoxAnswer::OK, L"whole seconds, from 1 to 99");
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet IDK");
     }
 }
 

@@ -3,7 +3,6 @@
 // not at all, a file of that name keeps what it had, and install.ini never
 // counts a file that is not there.
 #include <algorithm>
-#include <filesystem>
 #include <tuple>
 
 #include "builder_fixture.h"
@@ -20,16 +19,6 @@ using ui::BoxAnswer;
 
 const std::wstring Pkg = L"C:\\Kit\\Cabs";
 const std::string Old = "what the package held before";
-
-// The names in the package folder, sorted.
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        out.push_back(e.path().filename().string());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // The file layer's changes from now on: the `n`-th one fails.
 void failChange(long n) {
@@ -106,18 +95,18 @@ TEST_P(FailedCopy, LeavesTheFileOfThatNameAsItWasAndNothingCutShort) {
     const CopyCase& c = std::get<0>(GetParam());
     writeFile(Pkg + L"\\" + c.file, Old);
     std::vector<std::string> before;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         c.before();
-        before = namesIn(s.host(Pkg));
+        before = namesIn(Pkg);
         failChange(std::get<1>(GetParam()).change);
         c.copy();
         c.after();
     });
-    s.answer(BoxAnswer::OK, c.says);
+    s->answer(BoxAnswer::OK, c.says);
     thenQuit();
     runBuilder();
     EXPECT_EQ(readFile(Pkg + L"\\" + c.file), Old);
-    std::vector<std::string> after = namesIn(s.host(Pkg));
+    std::vector<std::string> after = namesIn(Pkg);
     if (std::string(c.name) == "ar_file") {
         // The other file is copied, and it alone is listed.
         before.push_back("taxi.ar");
@@ -145,15 +134,15 @@ class EachCopy : public BuilderTest, public ::testing::WithParamInterface<CopyCa
 TEST_P(EachCopy, ShowsItsPageFirst) {
     const CopyCase& c = GetParam();
     size_t before = 0;  // the copies of the steps up to the click
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         c.before();
-        before = s.shownBeforeLongWork().size();
+        before = s->shownBeforeLongWork().size();
         c.copy();
     });
     thenQuit();
     runBuilder();
     EXPECT_TRUE(fileExists(Pkg + L"\\" + c.file));
-    const std::vector<std::string>& shown = s.shownBeforeLongWork();
+    const std::vector<std::string>& shown = s->shownBeforeLongWork();
     ASSERT_EQ(shown.size(), before + c.copies);
     for (size_t i = before; i < shown.size(); ++i) {
         EXPECT_NE((" " + shown[i] + " ").find(std::string(" ") + c.page + " "), std::string::npos)
@@ -169,15 +158,15 @@ INSTANTIATE_TEST_SUITE_P(Copies, EachCopy, ::testing::ValuesIn(copyCases),
 // no file yet, so the installer looks for none that is missing.
 TEST_F(BuilderTest, AKillDuringAddLeavesNoFileCutShortAndNoCountOfMissingFiles) {
     writeFile(Pkg + L"\\cabs_sound.ar", Old);
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         pickFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
         headless::Faults& f = headless::machine().faults;
         f.stopAfter = f.changes + 4;  // the first half of the second copy
         frmARAddARFiles->cmdNext.click();
     });
-    s.run(Main);
-    EXPECT_TRUE(s.killed()) << s.transcriptText();
+    s->run(Main);
+    EXPECT_TRUE(s->killed()) << s->transcriptText();
     EXPECT_EQ(readFile(Pkg + L"\\cabs.ar"), std::string(10, 'a'));
     EXPECT_EQ(readFile(Pkg + L"\\cabs_sound.ar"), Old);
     EXPECT_FALSE(fileExists(Pkg + L"\\taxi.ar"));

@@ -23,7 +23,7 @@ using ui::BoxAnswer;
 TEST_F(BuilderTest, OnePassBuildsTheWholePackageAndFinishRemovesOnlyTheScratchFile) {
     const std::wstring pkg = L"C:\\Kit\\Downtown Cabs";
     std::wstring summary;
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         passFolderPage(L"Downtown Cabs");
         passDetailsPage();
         passOptionsPage();
@@ -31,9 +31,9 @@ TEST_F(BuilderTest, OnePassBuildsTheWholePackageAndFinishRemovesOnlyTheScratchFi
         summary = frmARNew3->txtFiles.text();
         ASSERT_TRUE(frmARNew3->cmdNext.click());
     });
-    s.click(donePage, "cmdTest");
-    s.when(
-        "installer started", [&] { return s.started().size() == 1; },
+    s->click(donePage, "cmdTest");
+    s->when(
+        "installer started", [&] { return s->started().size() == 1; },
         [&] {
             // Before Finish the scratch file is still there.
             EXPECT_TRUE(fileExists(pkg + L"\\temp.ini"));
@@ -98,12 +98,12 @@ TEST_F(BuilderTest, OnePassBuildsTheWholePackageAndFinishRemovesOnlyTheScratchFi
     EXPECT_EQ(readFile(pkg + L"\\cabs.ar"), std::string(10, 'a'));
     EXPECT_EQ(readFile(pkg + L"\\cabs_sound.ar"), std::string(25, 'b'));
     EXPECT_EQ(readFile(pkg + L"\\setup.exe"), "installer program");
-    EXPECT_EQ(s.started(), (std::vector<std::wstring>{pkg + L"\\setup.exe"}));
+    EXPECT_EQ(s->started(), (std::vector<std::wstring>{pkg + L"\\setup.exe"}));
     EXPECT_FALSE(fileExists(pkg + L"\\temp.ini"));
-    EXPECT_TRUE(s.boxes().empty());
+    EXPECT_TRUE(s->boxes().empty());
     // Forward only: each page opens the next before it hides or closes itself.
     std::vector<std::string> windows;
-    for (const std::string& line : s.transcript()) {
+    for (const std::string& line : s->transcript()) {
         if (line.rfind("show ", 0) == 0 || line.rfind("hide ", 0) == 0 ||
             line.rfind("unload ", 0) == 0 || line == "end") {
             windows.push_back(line);
@@ -118,7 +118,7 @@ TEST_F(BuilderTest, OnePassBuildsTheWholePackageAndFinishRemovesOnlyTheScratchFi
 }
 
 TEST_F(BuilderTest, TheScratchFileHoldsTheReadmeAndTheFullSourcePaths) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
         passDetailsPage();
         passOptionsPage();
@@ -159,7 +159,7 @@ TEST_P(CancelOnPage, NoKeepsThePageAndYesEndsTheBuilderWithTheNotice) {
     const CancelCase& c = GetParam();
     // The first page asks about the name already in the default folder: none.
     std::wstring name = std::string(c.page) == "frmARNew0" ? L"" : L"Cabs";
-    s.onForm(page0, [&](ui::Form&) {
+    s->onForm(page0, [&](ui::Form&) {
         c.reach();
         ui::Form& f = *c.form();
         ASSERT_TRUE(control<ui::Button>(f, "cmdCancel").click());  // No
@@ -168,21 +168,21 @@ TEST_P(CancelOnPage, NoKeepsThePageAndYesEndsTheBuilderWithTheNotice) {
         ASSERT_TRUE(control<ui::Button>(f, "cmdCancel").click());  // Yes
         ADD_FAILURE() << "the builder went on after Yes";
     });
-    s.answer(BoxAnswer::No, L"Are you sure you want to cancel the creation of '" + name + L"?'")
+    s->answer(BoxAnswer::No, L"Are you sure you want to cancel the creation of '" + name + L"?'")
         .answer(BoxAnswer::Yes)
         .answer(BoxAnswer::OK, L"Creation of '" + name +
                                    L"' was terminated early.  Your system isn't changed, and "
                                    L"you may run the IDK at another time if you want.");
     runBuilder();
-    EXPECT_EQ(s.exitCode(), ExitCancelled);
-    ASSERT_EQ(s.boxes().size(), 3u);
-    const ui::MessageBox& q = s.boxes()[0].box;
+    EXPECT_EQ(s->exitCode(), ExitCancelled);
+    ASSERT_EQ(s->boxes().size(), 3u);
+    const ui::MessageBox& q = s->boxes()[0].box;
     EXPECT_EQ(q.text, L"Are you sure you want to cancel the creation of '" + name + L"?'");
     EXPECT_EQ(q.title, L"Quillet 2.0");
     EXPECT_EQ(q.icon, ui::BoxIcon::Question);
     EXPECT_EQ(q.buttons, ui::BoxButtons::YesNo);
     EXPECT_EQ(q.defaultButton, 2);
-    const ui::MessageBox& notice = s.boxes()[2].box;
+    const ui::MessageBox& notice = s->boxes()[2].box;
     EXPECT_EQ(notice.text, L"Creation of '" + name +
                                L"' was terminated early.  Your system isn't changed, and you "
                                L"may run the IDK at another time if you want.");
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, CancelOnPage, ::testing::ValuesIn(cancelCases),
                          [](const auto& info) { return std::string(info.param.page); });
 
 TEST_F(BuilderTest, NoOnCancelLeavesEveryBoxAsTyped) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
         FrmARNew1& p = *frmARNew1;
         typeInto(p.txtAName, L"J. Doe");
@@ -204,20 +204,20 @@ TEST_F(BuilderTest, NoOnCancelLeavesEveryBoxAsTyped) {
         EXPECT_EQ(p.txtAEmail.text(), L"jdoe@example.org");
         EXPECT_TRUE(p.visible());
     });
-    s.answer(BoxAnswer::No);
+    s->answer(BoxAnswer::No);
     thenQuit();
     runBuilder();
 }
 
 TEST_F(BuilderTest, CancelAfterClicksOnTheOptionsPageKeepsWhatWasWritten) {
-    s.onForm(page0, [](ui::Form&) {
+    s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
         passDetailsPage();
         frmARNew2->optMMV0.click();
         frmARNew2->optPGBDisplay1.click();
         frmARNew2->cmdCancel.click();
     });
-    s.answer(BoxAnswer::Yes).answer(BoxAnswer::OK);
+    s->answer(BoxAnswer::Yes).answer(BoxAnswer::OK);
     runBuilder();
     const std::wstring ini = L"C:\\Kit\\Cabs\\install.ini";
     EXPECT_EQ(this->ini(ini, L"install.ini", L"Name"), L"Cabs");
@@ -230,8 +230,8 @@ TEST_F(BuilderTest, CancelAfterClicksOnTheOptionsPageKeepsWhatWasWritten) {
 TEST_F(BuilderTest, StartingOpensTheFolderPageAtOnce) {
     thenQuit();
     runBuilder();
-    EXPECT_EQ(s.transcript().at(0), "load frmARNew0");
-    EXPECT_EQ(s.transcript().at(1), "show frmARNew0");
+    EXPECT_EQ(s->transcript().at(0), "load frmARNew0");
+    EXPECT_EQ(s->transcript().at(1), "show frmARNew0");
 }
 
 // Every page's own controls lie inside the content band between the two rules,

@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
 #include "platform/headless/richtext.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -243,6 +247,153 @@ public:
 };
 
 ui::FormSlot<Browser> browser;
+
+// Only one run holds the backend: a second live session would take the forms and
+// the machine from under the first.
+TEST(FormsRuntime, ASecondLiveSessionIsRefusedUntilTheFirstHasEnded) {
+    std::optional<Session> first;
+    first.emplace();
+    EXPECT_THROW(Session second, std::logic_error);
+    first.reset();
+    Session again;
+    again.run([] {
+        page->show();
+        page->unload();
+    });
+    EXPECT_EQ(again.failure(), "");
+    EXPECT_TRUE(again.ended());
+}
+
+// A form with one control of each kind the user sets: what each handler saw goes
+// to the log.
+class Controls : public ui::Form {
+public:
+    Controls() : ui::Form("Controls", L"Quillet 2.0", 6840, 4845) {
+        txt.maxLength = 5;
+        ro.readOnly = true;
+        onLoad = [this] {
+            for (const wchar_t* item : {L"cabs.ar", L"bus.ar", L"taxi.ar"}) lst.addItem(item);
+        };
+        grp.onClick = [this](int i) { log += "option " + std::to_string(i) + ";"; };
+        chk.onClick = [this] { log += std::string("check ") + (chk.value() ? "on;" : "off;"); };
+        lst.onClick = [this] { log += "item " + std::to_string(lst.listIndex()) + ";"; };
+        lst.onDblClick = [this] { log += "open " + std::to_string(lst.listIndex()) + ";"; };
+        txt.onChange = [this] { log += "text " + text::toUtf8(txt.text()) + ";"; };
+        cmdClose.onClick = [this] {
+            unload();
+            log += std::string("closed, loaded ") + (loaded() ? "yes;" : "no;");
+        };
+    }
+    ui::OptionGroup grp;
+    ui::OptionButton opt0{*this, "opt0", {120, 120, 2000, 255}, L"One", grp, 0};
+    ui::OptionButton opt1{*this, "opt1", {120, 420, 2000, 255}, L"Two", grp, 1};
+    ui::OptionButton opt2{*this, "opt2", {120, 720, 2000, 255}, L"Three", grp, 2};
+    ui::CheckBox chk{*this, "chk", {120, 1020, 2000, 255}, L"Smooth"};
+    ui::ListBox lst{*this, "lst", {120, 1320, 2000, 1000}};
+    ui::TextBox txt{*this, "txt", {120, 2400, 2000, 285}};
+    ui::TextBox ro{*this, "ro", {120, 2760, 2000, 285}};
+    ui::Button cmdClose{*this, "cmdClose", {5520, 4440, 1215, 375}, L"&Close"};
+    std::string log;
+};
+
+ui::FormSlot<Controls> controls;
+
+// What the user and the program do to the controls, and what that leaves: the
+// handlers' log, then the group's choice, the check box, the list's selection,
+// both boxes' texts and whether the form is still loaded.
+TEST(FormsModel, ControlsTakeTheUsersActionsAndThePrograms) {
+    struct Case {
+        const char* what;
+        std::function<void(Controls&)> act;
+        const char* after;
+    } cases[] = {
+        {"clicking options checks one at a time and tells the group",
+         [](Controls& f) {
+             f.opt1.click();
+             f.opt2.click();
+         },
+         "option 1;option 2; | opt 2 chk 0 lst -1 txt '' ro '' loaded 1"},
+        {"the program's choice of option runs no click",
+         [](Controls& f) {
+             f.opt0.setValue(true);
+             f.opt1.setValue(true);
+         },
+         " | opt 1 chk 0 lst -1 txt '' ro '' loaded 1"},
+        {"a disabled option cannot be clicked",
+         [](Controls& f) {
+             f.opt2.setEnabled(false);
+             EXPECT_FALSE(f.opt2.click());
+         },
+         " | opt -1 chk 0 lst -1 txt '' ro '' loaded 1"},
+        {"a check box toggles on each click",
+         [](Controls& f) {
+             f.chk.click();
+             f.chk.click();
+             f.chk.click();
+         },
+         "check on;check off;check on; | opt -1 chk 1 lst -1 txt '' ro '' loaded 1"},
+        {"the program's check runs no click", [](Controls& f) { f.chk.setValue(true); },
+         " | opt -1 chk 1 lst -1 txt '' ro '' loaded 1"},
+        {"a hidden check box cannot be clicked",
+         [](Controls& f) {
+             f.chk.setVisible(false);
+             EXPECT_FALSE(f.chk.click());
+         },
+         " | opt -1 chk 0 lst -1 txt '' ro '' loaded 1"},
+        {"a click selects an item", [](Controls& f) { f.lst.userSelect(1); },
+         "item 1; | opt -1 chk 0 lst 1 txt '' ro '' loaded 1"},
+        {"a click beside the items selects nothing",
+         [](Controls& f) {
+             f.lst.userSelect(3);
+             f.lst.userSelect(-1);
+         },
+         " | opt -1 chk 0 lst -1 txt '' ro '' loaded 1"},
+        {"a double click selects the item, then opens it",
+         [](Controls& f) { f.lst.userDoubleClick(2); },
+         "item 2;open 2; | opt -1 chk 0 lst 2 txt '' ro '' loaded 1"},
+        {"the program's selection runs no click; one out of range is ignored",
+         [](Controls& f) {
+             f.lst.setListIndex(0);
+             f.lst.setListIndex(3);
+         },
+         " | opt -1 chk 0 lst 0 txt '' ro '' loaded 1"},
+        {"typing stops at the box's limit", [](Controls& f) { f.txt.userType(L"abcdefgh"); },
+         "text abcde; | opt -1 chk 0 lst -1 txt 'abcde' ro '' loaded 1"},
+        {"the program's text is not limited", [](Controls& f) { f.txt.setText(L"abcdefgh"); },
+         "text abcdefgh; | opt -1 chk 0 lst -1 txt 'abcdefgh' ro '' loaded 1"},
+        {"the same text again is no change",
+         [](Controls& f) {
+             f.txt.userType(L"ab");
+             f.txt.userType(L"ab");
+         },
+         "text ab; | opt -1 chk 0 lst -1 txt 'ab' ro '' loaded 1"},
+        {"a read-only box takes no typing", [](Controls& f) { f.ro.userType(L"typed"); },
+         " | opt -1 chk 0 lst -1 txt '' ro '' loaded 1"},
+        {"a form unloaded inside its own handler lives until the handler is done",
+         [](Controls& f) { EXPECT_TRUE(f.cmdClose.click()); },
+         "closed, loaded no; | opt -1 chk 0 lst -1 txt '' ro '' loaded 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::string after;
+        bool slotEmpty = false;
+        s.run([&] {
+            controls->show();
+            Controls& f = *controls;
+            c.act(f);
+            after = f.log + " | opt " + std::to_string(f.grp.selected()) + " chk " +
+                    std::to_string(f.chk.value()) + " lst " + std::to_string(f.lst.listIndex()) +
+                    " txt '" + text::toUtf8(f.txt.text()) + "' ro '" + text::toUtf8(f.ro.text()) +
+                    "' loaded " + std::to_string(f.loaded());
+            slotEmpty = controls.ifLoaded() == nullptr;
+            if (f.loaded()) f.unload();
+        });
+        EXPECT_EQ(s.failure(), "");
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(slotEmpty, !std::string(c.after).ends_with("loaded 1"));
+    }
+}
 
 TEST(FolderList, OpeningAFolderThatHasGoneTellsTheUserAndKeepsTheOpenFolder) {
     Session s;

@@ -43,11 +43,11 @@ protected:
     }
     // The settings of the package as the start-up and the destination page leave them.
     void remember(const Package& p) {
-        State.PackageName = text::fromUtf8(p.name);
+        State.PackageName = text::fromUtf8(*p.name);
         State.Author = L"J. Doe";
         State.GameType = 2;
         State.GameName = L"Midtown Madness 2";
-        State.TotalFiles = static_cast<int16_t>(std::stoi(p.totalFiles));
+        State.TotalFiles = static_cast<int16_t>(std::stoi(*p.totalFiles));
         State.DestinationFolder = Dest;
     }
     // Install, then Finish once the finish page is up; records every status and
@@ -74,9 +74,7 @@ protected:
         status = s->captionsOf("frmAR5a.lblStatus");
         details = s->captionsOf("frmAR5a.lblDetails");
     }
-    std::string package(const std::wstring& name) {
-        return readHostFile(host(L"C:\\Package\\" + name));
-    }
+    std::string package(const std::wstring& name) { return readFile(L"C:\\Package\\" + name); }
 
     const std::wstring Dest = L"C:\\Games\\MM2";
     std::vector<std::wstring> status, details;
@@ -285,7 +283,7 @@ TEST_F(Transaction, RollBackRestoresReplacedFilesAndRemovesAddedOnes) {
     ASSERT_TRUE(
         t.prepare({{L"C:\\Src\\a", L"a"}, {L"C:\\Src\\b", L"b"}, {L"C:\\Src\\b", L"a"}}).ok());
     ASSERT_TRUE(run(t, 3).ok());
-    EXPECT_EQ(readHostFile(host(L"C:\\Dest\\a")), "new b");
+    EXPECT_EQ(readFile(L"C:\\Dest\\a"), "new b");
     EXPECT_TRUE(t.rollBack().empty());
     EXPECT_EQ(snapshot(host(L"C:\\Dest")), before);
 }

@@ -28,8 +28,8 @@ TEST_F(ExamplePackages, DowntownCabsInstallsItsTwoFiles) {
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
     EXPECT_EQ(snapshot(host(L"C:\\Games\\MM2")),
-              (Snapshot{{"cabs.ar", readHostFile(host(L"C:\\Package\\cabs.ar"))},
-                        {"cabs_sound.ar", readHostFile(host(L"C:\\Package\\cabs_sound.ar"))}}));
+              (Snapshot{{"cabs.ar", readFile(L"C:\\Package\\cabs.ar")},
+                        {"cabs_sound.ar", readFile(L"C:\\Package\\cabs_sound.ar")}}));
 }
 
 TEST_F(ExamplePackages, TheDemoRunsToTheEndAndCopiesNothing) {

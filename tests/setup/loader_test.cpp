@@ -157,7 +157,7 @@ TEST_F(LoadingScreen, TheSettingIsReadAtTheSecondTickOnly) {
 // Cancel at the fourth tick, the question left open for three seconds, then No:
 // the count stands still while the box is open and goes on from 4 afterwards.
 TEST_F(LoadingScreen, CancelAnsweredNoLetsTheCountGoOnFromWhereItStood) {
-    writeCabsPackage();
+    writePackage({.timer = "30"});
     s->when(
         "bar at 4", [] { return frmAR0.loaded() && loader().pgbStatus.value() == 4; },
         [] { EXPECT_TRUE(loader().cmdCancel.click()); });
@@ -248,7 +248,7 @@ TEST_F(LoadingScreen, ConfirmCancelAnsweredNoRestartsOnlyTheNamedTimer) {
         nextCase();
         bool loaderOn = true, readmeOn = true;
         std::wstring source = c.source;
-        writeCabsPackage();
+        writePackage({.timer = "30"});
         State.PackageName = L"Downtown Cabs";
         State.Readme = L"readme.txt";
         s->answer(BoxAnswer::No);

@@ -1,14 +1,12 @@
-// A fresh run of the installer per test: drive C: is a temporary host folder, the
+// A fresh run of the installer per test on the tests' machine (MachineTest): the
 // package lies in C:\Package beside the installer, and the installer's shared
 // state starts empty, as it does in a new process. SetupMachine is that machine
-// for every fixture of the installer; InstallerRun adds the start of a run.
+// for every fixture of the installer, with the one package writer of its tests;
+// InstallerRun adds the start of a run.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -21,6 +19,7 @@
 #include "setup/frmARBAT.h"
 #include "setup/frmARSwitches.h"
 #include "setup/frmReadme.h"
+#include "tests/support/machine_test.h"
 
 inline ui::Form* loaderIfLoaded() {
     return frmAR0.ifLoaded();
@@ -35,59 +34,68 @@ inline ui::Form* readmePage() {
     return frmReadme.ifLoaded();
 }
 
-class SetupMachine : public ::testing::Test {
-protected:
-    void SetUp() override { freshMachine(); }
-    void TearDown() override {
-        s.reset();
-        std::filesystem::remove_all(root);
-    }
+// A package's settings; the defaults make the Downtown Cabs package for
+// Midtown Madness 2 with two files and a short readme delay. A key whose value
+// is std::nullopt is left out of install.ini, and so is a section whose keys are
+// all left out. `extra` holds further lines at the end of the main section.
+struct Package {
+    std::optional<std::string> name = "Downtown Cabs";
+    std::optional<std::string> copyright = "Free for personal use";
+    std::optional<std::string> author = "J. Doe";
+    std::optional<std::string> www = "www.example.org";
+    std::optional<std::string> authEmail = "j.doe@example.org";
+    std::optional<std::string> readme = "readme.txt";
+    std::optional<std::string> mmType = "2";
+    std::optional<std::string> timer = "2";
+    std::optional<std::string> totalFiles = " 2";
+    std::string extra = "";
+    std::optional<std::string> smooth = "True";
+    std::optional<std::string> files = "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\n";
+};
 
-    // A new process on a new machine (also for the next case of a table).
-    void freshMachine() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        // The process id keeps apart runs of the same test from several builds.
-        root = std::filesystem::temp_directory_path() / "quillet-setup-tests" /
-               (name + "." + std::to_string(getpid()));
-        std::filesystem::remove_all(root);
-        newProcess();
-        makeFolder(L"C:\\Package");
-    }
-    // A new process on the same machine: the disk stays as the last one left it.
-    void newProcess() {
-        s.reset();  // the old session gives the backend up before the new one takes it
+// A package whose install.ini holds only the Readme key and the lines `keys`.
+inline Package readmeAnd(std::string keys) {
+    Package p;
+    p.name = p.copyright = p.author = p.www = p.authEmail = std::nullopt;
+    p.mmType = p.timer = p.totalFiles = p.smooth = p.files = std::nullopt;
+    p.extra = std::move(keys);
+    return p;
+}
+
+class SetupMachine : public MachineTest {
+protected:
+    void startProcess() override {
         State = InstallerState{};
-        s.emplace();
         s->mapDrive(L'C', root);
         s->setExeFolder(L"C:\\Package");
     }
+    void furnishMachine() override { makeFolder(L"C:\\Package"); }
 
-    // Files and folders on the machine, by Windows path.
-    std::filesystem::path host(const std::wstring& windowsPath) const {
-        return s->host(windowsPath);
+    // Writes the package's install.ini with exactly these lines.
+    void writeIni(const std::string& content) { writeFile(L"C:\\Package\\install.ini", content); }
+    // The package `p` in C:\Package: install.ini, the readme and the two AR files.
+    void writePackage(const Package& p = {}) {
+        auto key = [](const char* k, const std::optional<std::string>& v) {
+            return v ? std::string(k) + "=" + *v + "\r\n" : std::string();
+        };
+        writeIni("[install.ini]\r\n" + key("Name", p.name) + key("Copyright", p.copyright) +
+                 key("Author", p.author) + key("WWW", p.www) + key("AuthEmail", p.authEmail) +
+                 key("Readme", p.readme) + key("mmType", p.mmType) + key("Timer", p.timer) +
+                 key("TotalFiles", p.totalFiles) + p.extra +
+                 (p.smooth ? "[ProgressBar]\r\n" + key("Smooth", p.smooth) : std::string()) +
+                 (p.files ? "[Files]\r\n" + *p.files : std::string()));
+        writeFile(L"C:\\Package\\readme.txt", "Drive safely.\r\n");
+        writeFile(L"C:\\Package\\cabs.ar", arFile("cabs", 3000));
+        writeFile(L"C:\\Package\\cabs_sound.ar", arFile("cabs_sound", 5000));
     }
-    void writeFile(const std::wstring& windowsPath, const std::string& bytes) {
-        std::filesystem::create_directories(host(windowsPath).parent_path());
-        std::ofstream(host(windowsPath), std::ios::binary) << bytes;
+    // Recognisable bytes of a given length.
+    static std::string arFile(const std::string& tag, size_t length) {
+        std::string bytes = "QUILLET-TEST-AR " + tag + "\n";
+        for (size_t i = 0; bytes.size() < length; ++i)
+            bytes += static_cast<char>((i * 7 + 3) % 251);
+        bytes.resize(length);
+        return bytes;
     }
-    void makeFolder(const std::wstring& windowsPath) {
-        std::filesystem::create_directories(host(windowsPath));
-    }
-
-    // How often the transcript holds exactly this line.
-    int count(const std::string& line) const {
-        int n = 0;
-        for (const std::string& l : s->transcript()) n += l == line;
-        return n;
-    }
-    bool transcriptHas(const std::string& line) const { return count(line) > 0; }
-
-    std::optional<headless::Session> s;
-    std::filesystem::path root;
 };
 
 class InstallerRun : public SetupMachine {
@@ -97,26 +105,6 @@ protected:
     void nextCase() {
         TearDown();
         SetUp();
-    }
-
-    // Writes the package's install.ini with exactly these lines.
-    void writeIni(const std::string& content) { writeFile(L"C:\\Package\\install.ini", content); }
-    // A package with a readme beside install.ini, whose main section has these
-    // key lines after the Readme key, followed by `rest`.
-    void writePackage(const std::string& mainKeys, const std::string& rest = "") {
-        writeIni("[install.ini]\r\nReadme=readme.txt\r\n" + mainKeys + rest);
-        writeFile(L"C:\\Package\\readme.txt", "Drive safely.");
-    }
-    // A complete package for Midtown Madness 2, as the builder writes it.
-    void writeCabsPackage(const std::string& extra = "") {
-        writeIni(
-            "[install.ini]\r\nName=Downtown Cabs\r\nCopyright=Free for personal use\r\n"
-            "Author=J. Doe\r\nWWW=www.example.org\r\nAuthEmail=j.doe@example.org\r\n"
-            "Readme=readme.txt\r\nmmType=2\r\nTimer=30\r\nTotalFiles= 2\r\n" +
-            extra +
-            "[ProgressBar]\r\nSmooth=True\r\n[Files]\r\nFile1=cabs.ar\r\n"
-            "File2=cabs_sound.ar\r\n");
-        writeFile(L"C:\\Package\\readme.txt", "Drive safely.");
     }
 
     // Ends the run as soon as the readme gate is up: what it does is tested with it.

@@ -66,7 +66,7 @@ TEST_F(StartUp, EachSwitchShowsItsLinesOnTheLoadingScreenAndOpensItsWindow) {
         SCOPED_TRACE(testing::Message()
                      << "command line \"" << text::toUtf8(c.commandLine) << "\"");
         nextCase();
-        writeCabsPackage();
+        writePackage({.timer = "30"});
         recordLoadingScreen();
         std::string next = c.next;
         s->when(
@@ -91,7 +91,7 @@ TEST_F(StartUp, EachSwitchShowsItsLinesOnTheLoadingScreenAndOpensItsWindow) {
 }
 
 TEST_F(StartUp, TheLoadingScreenClosesBeforeTheNextWindowOpens) {
-    writeCabsPackage();
+    writePackage({.timer = "30"});
     endAtReadmeGate();
     runWith(L"");
     const auto& t = s->transcript();
@@ -103,7 +103,7 @@ TEST_F(StartUp, TheLoadingScreenClosesBeforeTheNextWindowOpens) {
 }
 
 TEST_F(StartUp, PromptAnsweredNoOpensNoWindowAndLoadsNothing) {
-    writeCabsPackage();
+    writePackage({.timer = "30"});
     s->answer(BoxAnswer::No);
     runWith(L"prompt");
 
@@ -132,7 +132,7 @@ TEST_F(StartUp, PromptWithoutInstallIniAsksWithEmptyNameAndAuthor) {
 }
 
 TEST_F(StartUp, PromptAnsweredYesLoadsTheSettingsAndGoesOnToTheReadmeGate) {
-    writeCabsPackage();
+    writePackage({.timer = "30"});
     s->answer(BoxAnswer::Yes, L"'Downtown Cabs' created by J. Doe");
     recordLoadingScreen();
     endAtReadmeGate();
@@ -171,7 +171,7 @@ TEST_F(StartUp, OnlyTheBareWordInAnyCaseSelectsThePrompt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.commandLine));
         nextCase();
-        writeCabsPackage();
+        writePackage({.timer = "30"});
         if (c.named) {
             s->answer(BoxAnswer::OK);
             recordLoadingScreen();
@@ -277,7 +277,7 @@ TEST_F(StartUp, CopyrightaShowsTheLoadingScreenTwiceAroundTheBoxThenInstalls) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.copyrightLine);
         nextCase();
-        writePackage(std::string("Name=Downtown Cabs\r\n") + c.copyrightLine);
+        writePackage(readmeAnd(std::string("Name=Downtown Cabs\r\n") + c.copyrightLine));
         recordLoadingScreen();
         s->answer(BoxAnswer::OK, L"This will start the installer.");
         recordLoadingScreen();
@@ -325,7 +325,7 @@ TEST_F(StartUp, SettingsLoadDerivesTheGameNameFromMmType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         nextCase();
-        writePackage(c.line);
+        writePackage(readmeAnd(c.line));
         endAtReadmeGate();
         runWith(L"");
         EXPECT_EQ(s->failure(), "");
@@ -384,7 +384,7 @@ TEST_F(StartUp, ANumberBeyondSixteenBitsEndsTheInstallerWithAMessageNamingIt) {
 }
 
 TEST_F(StartUp, TheSixteenBitLimitsThemselvesAreAccepted) {
-    writePackage("mmType=-32768\r\nTotalFiles=32766\r\n");
+    writePackage(readmeAnd("mmType=-32768\r\nTotalFiles=32766\r\n"));
     endAtReadmeGate();
     runWith(L"");
     EXPECT_EQ(s->failure(), "");
@@ -416,7 +416,7 @@ TEST_F(StartUp, OnlyTheExactNameQuilletDemoIsTheDemoPackage) {
 }
 
 TEST_F(StartUp, MainPassesAnEmptyTextSoTheSwitchIsRead) {
-    writeCabsPackage();
+    writePackage({.timer = "30"});
     s->answer(BoxAnswer::OK, L"Copyright Message");
     runWith(L"copyright");
     EXPECT_EQ(State.Switch, L"COPYRIGHT");

@@ -78,7 +78,7 @@ TEST_F(WizardRun, TheWholeRoadInstallsEveryFileAndStartsTheGame) {
                   L"Midtown Madness 2 is installed at 'C:\\Program Files\\Microsoft "
                   L"Games\\Midtown Madness 2'.");
         EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\");
-        openFolder(d, L"C:\\Games\\MM2");
+        openFolder(d.Dir1, L"C:\\Games\\MM2");
         EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\Games\\MM2");
         EXPECT_EQ(State.DestinationFolder, L"C:\\Games\\MM2");
         d.pressEnter();
@@ -120,10 +120,9 @@ TEST_F(WizardRun, TheWholeRoadInstallsEveryFileAndStartsTheGame) {
     EXPECT_EQ(State.CurrentFileIndex, 3);
 
     Snapshot installed = snapshot(host(L"C:\\Games\\MM2"));
-    EXPECT_EQ(installed,
-              (Snapshot{{"MIDTOWN2.exe", "game"},
-                        {"cabs.ar", readHostFile(host(L"C:\\Package\\cabs.ar"))},
-                        {"cabs_sound.ar", readHostFile(host(L"C:\\Package\\cabs_sound.ar"))}}));
+    EXPECT_EQ(installed, (Snapshot{{"MIDTOWN2.exe", "game"},
+                                   {"cabs.ar", readFile(L"C:\\Package\\cabs.ar")},
+                                   {"cabs_sound.ar", readFile(L"C:\\Package\\cabs_sound.ar")}}));
     // The gate is only hidden, the welcome page unloaded, each page after the one before.
     for (const char* line : {"show frmAR1", "hide frmReadme", "unload frmAR1", "unload frmAR2",
                              "unload frmAR3", "unload frmAR4", "show frmAR6", "unload frmAR5a"}) {
@@ -469,7 +468,7 @@ TEST_F(WizardRun, TheDetailsWindowListsThePackageAndReturnsToTheWelcomePage) {
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.package.name);
+        SCOPED_TRACE(*c.package.name);
         freshMachine();
         writePackage(c.package);
         s->setCommandLine(c.commandLine);

@@ -10,6 +10,7 @@
 #include "lib/driver.h"
 #include "lib/files.h"
 #include "lib/steps.h"
+#include "tests/support/help_texts.h"
 
 using namespace e2e;
 
@@ -34,40 +35,6 @@ const std::wstring CopyrightStatus =
 const std::wstring SwaHelpStatus =
     L"Status: 'Quillet Run Time Switch Use' is preparing the Quillet (Help Mode), please stand "
     L"by...";
-
-const std::wstring SwitchesText =
-    L"Quillet 2.0 Command Line Options:\r\n"
-    L"'Prompt': This tells the installer that you want to get a simple 'Do you want to install "
-    L"(AR Package Name)?' prompt.  Your choices are Yes or No.\r\n"
-    L"'Copyright': This displays the Copyright information for the Quillet, and an optional "
-    L"copyright message from the author (Provided the 'copyright' field of install.ini has a "
-    L"message in it).\r\n"
-    L"'CopyrightA': This displays the Copyright message just like the 'Copyright' switch, but "
-    L"CopyrightA runs the installer after.  CopyrightA Requires you to have a message.\r\n"
-    L"'Command': Brings this screen up.\r\n"
-    L"'SWAHelp': This shows how to pass command line switches that you want the end user to "
-    L"see.\r\n"
-    L"\r\n"
-    L"Notes:\r\n"
-    L"*Sorry, but switches can't be combined\r\n"
-    L"*An example of correctly passing a switch (yes, do include the quotes):\r\n"
-    L"\"C:\\Program Files\\Brindlecote\\Quillet IDK\\Redist\\setup.exe\" Command\r\n";
-
-const std::wstring SwaHelpText =
-    L"Here's how to pass a switch for the end-user to see (provided you're using a "
-    L"Self-Extracting EXE):\r\n"
-    L"1. In your package folder, rename setup.exe to setupa.exe\r\n"
-    L"2. Copy setup.bat to your package folder, and open the copy in the package folder.  You "
-    L"can use Notepad for this.\r\n"
-    L"3. On the line right after 'REM Below, change the switches as needed', change the switch "
-    L"to whatever switch you want to pass.\r\n"
-    L"4. When creating the Self-Extracting EXE, tell it that the program to launch should be "
-    L"'setup.bat'.\r\n"
-    L"I have instructions on the Quillet site on how to set this up for the following "
-    L"programs:\r\n"
-    L"InstallShield PackageForTheWeb 4.0, WinZip Self-Extractor 2.2, and ZipCentral 3.00 (with "
-    L"the exception of WinZip SE, they are free downloads and links to all three are at the "
-    L"Quillet web site)";
 
 const char* const CabsIni =
     "[install.ini]\r\n"
@@ -270,7 +237,7 @@ CASE(no_switch) {
 CASE(command) {
     Process p = startSetup(makePackage(CabsIni), L"command");
     loadingScreen(p, SwitchesStatus, L"Switches Detected: command");
-    HWND help = helpScreen(p, L"Supported Command Line Switches", SwitchesText);
+    HWND help = helpScreen(p, L"Supported Command Line Switches", helptext::SwitchList);
     REQUIRE(press(help, L"OK"));
     expectEnd(p, ExitFinished, ReplyMs);
 }
@@ -295,7 +262,7 @@ CASE(unknown_switch) {
         answerAndWait(box, L"OK", ReplyMs);
         if (std::wstring(row.args) != L"foo") continue;  // the rest of the road is the same
         loadingScreen(p, SwitchesStatus, L"Switches Detected: command");
-        helpScreen(p, L"Supported Command Line Switches", SwitchesText);
+        helpScreen(p, L"Supported Command Line Switches", helptext::SwitchList);
     }
 }
 
@@ -337,7 +304,8 @@ CASE(copyrighta) {
 CASE(swahelp) {
     Process p = startSetup(makePackage(CabsIni), L"swahelp");
     loadingScreen(p, SwaHelpStatus, L"Switches Detected: swahelp");
-    HWND help = helpScreen(p, L"Passing Switches (for a compiled package)", SwaHelpText);
+    HWND help =
+        helpScreen(p, L"Passing Switches (for a compiled package)", helptext::PassingSwitches);
     sendKey(help, VK_ESCAPE);
     pause(1000);
     CHECK(p.running());
@@ -354,10 +322,11 @@ CASE(about) {
         const wchar_t* banner;
         const std::wstring* text;
     };
-    for (const Row& row : {Row{L"command", SwitchesStatus.c_str(),
-                               L"Supported Command Line Switches", &SwitchesText},
-                           Row{L"swahelp", SwaHelpStatus.c_str(),
-                               L"Passing Switches (for a compiled package)", &SwaHelpText}}) {
+    for (const Row& row :
+         {Row{L"command", SwitchesStatus.c_str(), L"Supported Command Line Switches",
+              &helptext::SwitchList},
+          Row{L"swahelp", SwaHelpStatus.c_str(), L"Passing Switches (for a compiled package)",
+              &helptext::PassingSwitches}}) {
         check::note("switch " + check::show(row.args));
         Process p = startSetup(makePackage(CabsIni), row.args);
         loadingScreen(p, row.status, L"Switches Detected: " + std::wstring(row.args));

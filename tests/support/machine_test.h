@@ -1,0 +1,57 @@
+// The machine both programs' scenario tests run on: drive C: is a temporary host
+// folder of the test's own, removed after it, and each run of the program is one
+// headless::Session. A program's fixture says what a new process of it starts
+// with (its shared state, its drive and folders) and what a new machine holds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/harness.h"
+
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override { freshMachine(); }
+    void TearDown() override;  // the run ends and the machine's folder goes
+
+    // A new process on a new machine (also for the next case of a table).
+    void freshMachine();
+    // A new process on the same machine: the disk stays as the last one left it.
+    // The old run ends before the new one starts (only one session is live).
+    void newProcess();
+
+    // What each new process of the program starts with; `s` is the new session.
+    virtual void startProcess() = 0;
+    // What a new machine holds before the program first runs on it.
+    virtual void furnishMachine() {}
+
+    // Files and folders on the machine, by Windows path.
+    std::filesystem::path host(const std::wstring& windowsPath) const;
+    void writeFile(const std::wstring& windowsPath, const std::string& bytes);
+    void makeFolder(const std::wstring& windowsPath);
+    std::string readFile(const std::wstring& windowsPath) const;
+    bool fileExists(const std::wstring& windowsPath) const;
+    bool folderExists(const std::wstring& windowsPath) const;
+    // A text file's lines, without line ends and blank lines.
+    std::vector<std::string> lines(const std::wstring& windowsPath) const;
+    // The names of what a folder holds, sorted.
+    std::vector<std::string> namesIn(const std::wstring& windowsPath) const;
+
+    // How often the transcript holds exactly this line.
+    int count(const std::string& line) const;
+    bool transcriptHas(const std::string& line) const { return count(line) > 0; }
+
+    std::optional<headless::Session> s;
+    std::filesystem::path root;
+};
+
+// Every file and folder below a host folder, with each file's bytes, so a test
+// can say "the folder is exactly as it was".
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const std::filesystem::path& folder);
+std::string readHostFile(const std::filesystem::path& p);
