@@ -43,8 +43,7 @@ bool FitsDescriptor(const std::wstring& what, const std::wstring& value) {
     // Its number too, for a character that does not show.
     unsigned number = c.size() == 2 ? 0x10000u + ((c[0] - 0xD800u) << 10) + (c[1] - 0xDC00u)
                                     : static_cast<unsigned>(c[0]);
-    wchar_t code[16];
-    std::swprintf(code, std::size(code), L"U+%04X", number);
+    std::wstring code = L"U+" + text::hex(number, 4);
     IdkMessage(what + L" '" + value + L"' contains the character '" + c + L"' (" + code +
                    L"), which the package's settings cannot hold: install.ini and temp.ini are "
                    L"written in the code page of this computer, and it has no such character." +

@@ -203,6 +203,15 @@ std::wstring dec(long long n) {
     return std::wstring(s.begin(), s.end());
 }
 
+std::wstring hex(unsigned long long n, int digits) {
+    std::wstring s;
+    do {
+        s.insert(s.begin(), L"0123456789ABCDEF"[n % 16]);
+        n /= 16;
+    } while (n > 0 || static_cast<int>(s.size()) < digits);
+    return s;
+}
+
 bool parseWhole(std::wstring_view s, long long& out) {
     std::wstring t = trim(s);
     if (t.empty()) return false;

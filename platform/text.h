@@ -28,6 +28,8 @@ std::wstring trim(std::wstring_view s);  // blanks (spaces and tabs) at both end
 
 // Decimal, without separators or padding: the form every number takes in texts.
 std::wstring dec(long long n);
+// Upper-case hexadecimal digits, at least `digits` of them ("1F", "00E9").
+std::wstring hex(unsigned long long n, int digits = 1);
 
 // Parses a whole decimal number the way the programs' number conversions do:
 // optional blanks, optional sign, digits, optional trailing blanks, nothing else.

@@ -39,7 +39,10 @@ bool ParseNumber(const std::string& s, int base, long long max, long long& out) 
     if (s.empty() || s.size() > 12) return false;
     out = 0;
     for (char c : s) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : base;
+        char lower = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+        int digit = lower >= '0' && lower <= '9'   ? lower - '0'
+                    : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
+                                                   : base;
         if (digit >= base) return false;
         out = out * base + digit;
     }
@@ -76,9 +79,8 @@ std::string FormatJournal(const Journal& journal) {
     std::string out = std::string(Heading) + "\n" + "Package\t" + text::toUtf8(name) + "\n";
     for (const JournalTarget& t : journal.targets) {
         if (t.existed) {
-            char attributes[16];
-            snprintf(attributes, sizeof attributes, "%x", static_cast<unsigned>(t.attributes));
-            out += "Keep\t" + std::to_string(t.keep) + "\t" + attributes + "\t" +
+            out += "Keep\t" + std::to_string(t.keep) + "\t" +
+                   text::toUtf8(text::lower(text::hex(t.attributes))) + "\t" +
                    text::toUtf8(t.name) + "\n";
         } else {
             out += "Add\t" + text::toUtf8(t.name) + "\n";

@@ -76,7 +76,7 @@ ui::WindowError notMade(const ui::Form& f, const std::wstring& what) {
     return ui::WindowError(sys::Status::failure(
         ui::errWindowNotMade, L"The window " + text::fromUtf8(f.name()) +
                                   L" could not be opened: Windows would not make " + what +
-                                  L" (Windows error " + std::to_wstring(code) + L")"));
+                                  L" (Windows error " + text::dec(code) + L")"));
 }
 
 }  // namespace win32

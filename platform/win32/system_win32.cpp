@@ -7,6 +7,7 @@
 
 #include "platform/names.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/win32/systemdll.h"
 
 #ifndef ERROR_ELEVATION_REQUIRED
@@ -22,7 +23,7 @@ std::wstring systemMessage(DWORD code) {
     DWORD n = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring message = n ? std::wstring(buffer, n) : L"Windows error " + std::to_wstring(code);
+    std::wstring message = n ? std::wstring(buffer, n) : L"Windows error " + text::dec(code);
     if (buffer) LocalFree(buffer);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                                 message.back() == L' ' || message.back() == L'.')) {

@@ -36,4 +36,19 @@ TEST(AnsiCodePage, EveryByteComesBackAsItWas) {
     EXPECT_EQ(text::toAnsi(L"\u0422\uff50"), "??");
 }
 
+TEST(Numbers, HexadecimalHasCapitalsAndAtLeastTheDigitsAskedFor) {
+    struct Case {
+        unsigned long long n;
+        int digits;
+        const wchar_t* text;
+    } cases[] = {
+        {0, 1, L"0"},
+        {0x1f, 1, L"1F"},
+        {0xe9, 4, L"00E9"},
+        {0x1f600, 4, L"1F600"},
+        {0xffffffffULL, 1, L"FFFFFFFF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::hex(c.n, c.digits), c.text) << c.n;
+}
+
 }  // namespace
