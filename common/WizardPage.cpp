@@ -1,7 +1,5 @@
 #include "common/WizardPage.h"
 
-#include <stdexcept>
-
 #include "common/MessageBoxes.h"
 
 namespace {
@@ -157,7 +155,7 @@ const PageSpec& pageSpec(const std::string& page) {
     for (const PageSpec& p : pages) {
         if (page == p.page) return p;
     }
-    throw std::out_of_range("no wizard page named " + page);
+    throw ui::Error("no wizard page named " + page);
 }
 
 WizardPage::WizardPage(const std::string& pageName)

@@ -27,7 +27,7 @@ struct PageSpec {
     ui::MouseShape mouse = ui::MouseShape::Default;
 };
 
-// The row of a page; throws std::out_of_range for a page the table lacks.
+// The row of a page; throws ui::Error for a page the table lacks.
 const PageSpec& pageSpec(const std::string& page);
 
 class WizardPage : public ui::Form {

@@ -75,9 +75,15 @@ sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name
     ui::showBeforeLongWork();
     std::wstring partial = Builder.PackageFolder + L"\\~" + name + L".partial";
     sys::Status done = sys::copyDurably(source, partial);
-    if (!done.ok()) return done;
-    done = sys::replaceFile(partial, target);
-    if (!done.ok()) sys::deleteFile(partial);
+    if (done.ok()) {
+        done = sys::replaceFile(partial, target);
+        if (!done.ok()) sys::deleteFile(partial);
+    }
+    // The author is told of the file in the package, never of the copy's own name.
+    if (!done.ok() && done.description.find(partial) != std::wstring::npos) {
+        done.description =
+            L"'" + target + L"': " + (done.cause.empty() ? L"it could not be written" : done.cause);
+    }
     return done;
 }
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
-#include <stdexcept>
 
 #include "platform/names.h"
 #include "platform/text.h"
@@ -46,7 +45,7 @@ void setBackend(Backend* b) {
 }
 
 Backend& backend() {
-    if (!currentBackend) throw std::logic_error("no forms backend installed");
+    if (!currentBackend) throw Error("no forms backend installed");
     return *currentBackend;
 }
 
@@ -608,8 +607,14 @@ void Timer::tick() {
 // ---------------------------------------------------------------------------
 // Form
 
+Error::Error(std::string what) : what_(std::make_shared<const std::string>(std::move(what))) {}
+
+const char* Error::what() const noexcept {
+    return what_->c_str();
+}
+
 WindowError::WindowError(sys::Status why)
-    : std::runtime_error(text::toUtf8(why.description)), status_(std::move(why)) {}
+    : Error(text::toUtf8(why.description)), status_(std::move(why)) {}
 
 Form::Form(std::string name, std::wstring caption, int widthTwips, int heightTwips)
     : name_(std::move(name)),
@@ -655,7 +660,7 @@ void Form::pressEscape() {
 }
 
 void Form::show() {
-    if (unloaded_) throw std::logic_error("form " + name_ + " was unloaded; show its slot again");
+    if (unloaded_) throw Error("form " + name_ + " was unloaded; show its slot again");
     if (!loaded_) {
         loaded_ = true;
         loadedList.push_back(this);

@@ -12,9 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -449,8 +449,21 @@ private:
 
 enum class UnloadMode { Code, CloseBox };
 
+// What the forms layer throws: a std::exception that says in words what went
+// wrong. Its text is shared between copies, so copying never throws. (The
+// standard library's own exceptions with a text, std::runtime_error and its kin,
+// keep it in a second string class that would weigh some 50 KB in each exe.)
+class Error : public std::exception {
+public:
+    explicit Error(std::string what);
+    const char* what() const noexcept override;
+
+private:
+    std::shared_ptr<const std::string> what_;
+};
+
 // A window, or a control of it, that the backend could not make.
-class WindowError : public std::runtime_error {
+class WindowError : public Error {
 public:
     explicit WindowError(sys::Status why);
     const sys::Status& status() const { return status_; }

@@ -4,9 +4,12 @@
 
 #include <objbase.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
+#include <typeinfo>
 
 #include "platform/program.h"
 #include "platform/text.h"
@@ -60,6 +63,89 @@ void startCom() {
 void __gnu_cxx::__verbose_terminate_handler() {
     std::abort();
 }
+
+// How the standard library's templates report an error of the program (an index
+// past the end, a container past its largest size). The library's own versions
+// throw std::out_of_range and its kin, whose text is kept in a second string
+// class of the library's; with them comes that class, some 50 KB in each exe.
+// These throw the forms layer's ui::Error with the same text instead, which the
+// entry point below reports like any other exception. The library defines all of
+// them in one object, so all are defined here: with one missing, the link fails
+// on the others instead of bringing that object back.
+namespace std {
+void __throw_logic_error(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_domain_error(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_invalid_argument(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_length_error(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_out_of_range(const char* what) {
+    throw ui::Error(what);
+}
+// The library's formats hold %s and %zu, and in older checks %lu, %u and %d.
+void __throw_out_of_range_fmt(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string what;
+    auto figure = [&what](long long n) {
+        for (wchar_t digit : text::dec(n)) what += static_cast<char>(digit);
+    };
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            what += *p;
+        } else if (p[1] == 's') {
+            what += va_arg(args, const char*);
+            ++p;
+        } else if ((p[1] == 'z' || p[1] == 'l') && p[2] == 'u') {
+            figure(p[1] == 'z' ? va_arg(args, size_t) : va_arg(args, unsigned long));
+            p += 2;
+        } else if (p[1] == 'u') {
+            figure(va_arg(args, unsigned));
+            ++p;
+        } else if (p[1] == 'd') {
+            figure(va_arg(args, int));
+            ++p;
+        } else {
+            what += *p;
+        }
+    }
+    va_end(args);
+    throw ui::Error(what);
+}
+void __throw_runtime_error(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_range_error(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_overflow_error(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_underflow_error(const char* what) {
+    throw ui::Error(what);
+}
+void __throw_bad_alloc() {
+    throw std::bad_alloc();
+}
+void __throw_bad_array_new_length() {
+    throw std::bad_array_new_length();
+}
+void __throw_bad_cast() {
+    throw std::bad_cast();
+}
+void __throw_bad_typeid() {
+    throw std::bad_typeid();
+}
+void __throw_bad_exception() {
+    throw std::bad_exception();
+}
+}  // namespace std
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     hardenDllSearch();  // again, in case a loader skipped the TLS callback

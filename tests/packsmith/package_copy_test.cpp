@@ -12,6 +12,7 @@
 #include "packsmith/frmARNew3.h"
 #include "packsmith/frmARReadmeLocation.h"
 #include "platform/headless/machine.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -105,6 +106,11 @@ TEST_P(FailedCopy, LeavesTheFileOfThatNameAsItWasAndNothingCutShort) {
     s->answer(BoxAnswer::OK, c.says);
     thenQuit();
     runBuilder();
+    // The message names the file in the package, not the copy's own name.
+    std::string told = s->transcriptText();
+    EXPECT_NE(told.find(text::toUtf8(L"'" + Pkg + L"\\" + c.file + L"'")), std::string::npos)
+        << told;
+    EXPECT_EQ(told.find(".partial"), std::string::npos) << told;
     EXPECT_EQ(readFile(Pkg + L"\\" + c.file), Old);
     std::vector<std::string> after = namesIn(Pkg);
     if (std::string(c.name) == "ar_file") {

@@ -291,7 +291,7 @@ TEST(PageTable, EveryPageHasItsBannerCaptionAndButtonStates) {
         EXPECT_EQ(p.clientWidth(), 6840);
         EXPECT_EQ(p.clientHeight(), 4845);
     }
-    EXPECT_THROW(pageSpec("frmReadme"), std::out_of_range);  // the one frameless window
+    EXPECT_THROW(pageSpec("frmReadme"), ui::Error);  // the one frameless window
 }
 
 TEST(PageTable, TheFrameElementsLieWhereTheLayoutPutsThem) {

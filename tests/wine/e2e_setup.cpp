@@ -384,6 +384,35 @@ CASE(loading_cancel_yes) {
     expectEnd(p, ExitCancelled, ReplyMs);
 }
 
+// A fault of the program ends both exes in one box and exit code 1, whether the
+// standard library's own checks find it or the program throws: the box gives the
+// check's text with its figures. (A stand-in program on the exes' entry point
+// meets each fault at start-up.)
+CASE(internal_error) {
+    const struct {
+        const wchar_t* fault;
+        const wchar_t* says;
+    } faults[] = {
+        {L"vector_at", L"vector::_M_range_check: __n (which is 3) >= this->size() (which is 0)"},
+        {L"substr", L"basic_string::substr: __pos (which is 3) > this->size() (which is 2)"},
+        {L"length", L"basic_string::_M_create"},
+        {L"forms", L"a fault of the program"},
+    };
+    for (const auto& f : faults) {
+        check::note("fault " + check::show(f.fault));
+        std::wstring folder = caseFolder(f.fault);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        Process p = start(toolsFolder() + L"\\faulty.exe", f.fault, folder);
+        REQUIRE(p.started());
+        MessageBoxView box = expectExactBox(
+            p, L"Quillet",
+            std::wstring(L"The program has met an internal error and must close.\r\n\r\n") + f.says,
+            {L"OK"});
+        answerAndWait(box, L"OK", ReplyMs);
+        expectEnd(p, ExitInternalError, ReplyMs);
+    }
+}
+
 int wmain(int argc, wchar_t** argv) {
     return check::main(argc, argv, 2, L"<kit folder> <work folder>");
 }
