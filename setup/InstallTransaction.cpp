@@ -58,7 +58,7 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
 
     st = sys::makeDir(WorkFolderOf(folder_));
     int keeps = 0;
-    for (const Target& t : targets_) keeps = std::max(keeps, t.keep);
+    for (const JournalTarget& t : journal_.targets) keeps = std::max(keeps, t.keep);
     for (int keep = 1; st.ok() && keep <= keeps; keep += KeepsPerFolder) {
         st = sys::makeDir(KeepFolderOf(folder_, keep));
     }
@@ -134,9 +134,6 @@ sys::Status InstallTransaction::resolveTargets() {
             recorded = {inside + old.name, true, old.attributes, ++keeps};
         }
         target.path = folder_ + L"\\" + recorded.name;
-        target.existed = recorded.existed;
-        target.attributes = recorded.attributes;
-        target.keep = recorded.keep;
         target.entries.push_back(static_cast<int>(i));
         byKey.emplace(key, targets_.size());
         targetOfEntry_.push_back(targets_.size());
@@ -216,7 +213,7 @@ void InstallTransaction::work(int worker) {
                 next = s.nextTarget++;
             }
             int entry = -1;
-            sys::Status st = install(targets_[next], worker, entry);
+            sys::Status st = install(next, worker, entry);
             if (!st.ok()) {
                 Hold hold(s.lock);
                 if (s.failure.ok()) {
@@ -243,19 +240,21 @@ void InstallTransaction::work(int worker) {
 // The entries of one target, in their order: each copied to the worker's staging
 // file and moved onto the target; before the first, the old file is moved away
 // into the work folder.
-sys::Status InstallTransaction::install(const Target& target, int worker, int& entry) {
+sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
+    const Target& target = targets_[t];
+    const JournalTarget& plan = journal_.targets[t];
     const std::wstring staging = StagingFileOf(folder_, worker + 1);
     for (size_t j = 0; j < target.entries.size(); ++j) {
         entry = target.entries[j];
         if (stopping()) return sys::Status::success();
         tell(News::Started, entry);
         sys::Status st = sys::copyDurably(entries_[static_cast<size_t>(entry)].source, staging);
-        if (st.ok() && j == 0 && target.existed) {
-            std::wstring kept = KeptFileOf(folder_, target.keep);
+        if (st.ok() && j == 0 && plan.existed) {
+            std::wstring kept = KeptFileOf(folder_, plan.keep);
             st = sys::moveFile(target.path, kept);
             // Work files are never read-only, so that nothing stops their removal.
-            if (st.ok() && (target.attributes & sys::attrReadOnly)) {
-                st = sys::setAttributes(kept, target.attributes & ~sys::attrReadOnly);
+            if (st.ok() && (plan.attributes & sys::attrReadOnly)) {
+                st = sys::setAttributes(kept, plan.attributes & ~sys::attrReadOnly);
             }
         }
         if (st.ok()) {

@@ -74,18 +74,16 @@ public:
     std::vector<NotRestored> rollBack();
 
 private:
+    // A target's plan is the journal's entry of the same index.
     struct Target {
-        std::wstring path;  // in the game folder, with its name on the disk
-        bool existed = false;
-        uint32_t attributes = 0;  // the old file's
-        int keep = 0;
+        std::wstring path;         // in the game folder, with its name on the disk
         std::vector<int> entries;  // in their order in the package
     };
     struct Shared;
 
     sys::Status resolveTargets();
     void work(int worker);
-    sys::Status install(const Target& target, int worker, int& entry);
+    sys::Status install(size_t target, int worker, int& entry);
     void tell(News::Kind kind, int entry);
     bool stopping();
 
