@@ -1,5 +1,7 @@
 #include "setup/InstallJournal.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 #include "setup/SafePath.h"
 
@@ -130,6 +132,12 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
     return true;
 }
 
+int Journal::keeps() const {
+    int last = 0;
+    for (const JournalTarget& t : targets) last = std::max(last, t.keep);
+    return last;
+}
+
 sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
     std::wstring draft = JournalPathOf(folder) + L".NEW";
     sys::Status st = sys::writeFileDurably(draft, FormatJournal(journal));
@@ -187,8 +195,6 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
     return failed;
 }
 
-namespace {
-
 sys::Status RemoveTree(const std::wstring& path) {
     std::vector<sys::FolderEntry> entries;
     sys::Status st = sys::listEntries(path, entries);
@@ -206,8 +212,6 @@ sys::Status RemoveTree(const std::wstring& path) {
     if (st.ok()) st = sys::removeDir(path);
     return st;
 }
-
-}  // namespace
 
 namespace {
 

@@ -38,6 +38,7 @@ struct JournalTarget {
 struct Journal {
     std::wstring packageName;
     std::vector<JournalTarget> targets;  // in the order of the plan
+    int keeps() const;                   // the old files it keeps, numbered from 1
 };
 
 // Paths in the work folder of the game folder `folder`.
@@ -89,3 +90,7 @@ sys::Status RemoveWorkFolder(const std::wstring& folder);
 
 // Removes a file whatever its attributes.
 sys::Status RemoveFile(const std::wstring& path);
+
+// Removes a folder and everything in it; a link in it is removed, never what it
+// leads to.
+sys::Status RemoveTree(const std::wstring& path);

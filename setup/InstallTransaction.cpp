@@ -57,9 +57,7 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     if (!st.ok()) return st;
 
     st = sys::makeDir(WorkFolderOf(folder_));
-    int keeps = 0;
-    for (const JournalTarget& t : journal_.targets) keeps = std::max(keeps, t.keep);
-    for (int keep = 1; st.ok() && keep <= keeps; keep += KeepsPerFolder) {
+    for (int keep = 1; st.ok() && keep <= journal_.keeps(); keep += KeepsPerFolder) {
         st = sys::makeDir(KeepFolderOf(folder_, keep));
     }
     if (st.ok()) st = WriteJournal(folder_, journal_);
@@ -148,7 +146,8 @@ int64_t InstallTransaction::lengthOf(int entry) const {
 }
 
 void InstallTransaction::start(int workers) {
-    int count = std::max(1, std::min<int>(workers, static_cast<int>(targets_.size())));
+    workerCount_ = std::max(1, workers);
+    int count = std::min<int>(workerCount_, std::max<int>(1, static_cast<int>(targets_.size())));
     shared_->running = count;
     workers_ = std::make_unique<sys::Workers>(count, [this](int w) { work(w); });
 }
@@ -276,7 +275,52 @@ sys::Status InstallTransaction::commit() {
     return RemoveFile(JournalPathOf(folder_));
 }
 
+// The old files a reinstall kept, one for each file it replaced, are removed on
+// the workers, a keep folder to each at a time, while the page stays alive; then
+// what is left of the work folder.
 sys::Status InstallTransaction::cleanUp() {
+    const int folders = (journal_.keeps() + KeepsPerFolder - 1) / KeepsPerFolder;
+    struct {
+        sys::Mutex lock;
+        int next = 0;
+        int running = 0;
+        sys::Status failure;
+        std::exception_ptr error;
+    } s;
+    auto remove = [this, &s, folders](int) {
+        try {
+            while (true) {
+                int folder;
+                {
+                    Hold hold(s.lock);
+                    if (s.next == folders || !s.failure.ok()) break;
+                    folder = s.next++;
+                }
+                sys::Status st = RemoveTree(KeepFolderOf(folder_, 1 + folder * KeepsPerFolder));
+                Hold hold(s.lock);
+                if (!st.ok() && s.failure.ok()) s.failure = st;
+            }
+        } catch (...) {
+            Hold hold(s.lock);
+            if (!s.error) s.error = std::current_exception();
+            s.next = folders;
+        }
+        {
+            Hold hold(s.lock);
+            --s.running;
+        }
+        ui::wake();
+    };
+    if (folders > 0) {
+        s.running = std::min(workerCount_, folders);
+        sys::Workers removing(s.running, remove);
+        ui::waitForWork([&s] {
+            Hold hold(s.lock);
+            return s.running > 0;
+        });
+    }
+    if (s.error) std::rethrow_exception(s.error);
+    if (!s.failure.ok()) return s.failure;
     return RemoveWorkFolder(folder_);
 }
 

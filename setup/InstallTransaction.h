@@ -66,8 +66,9 @@ public:
     // Makes the installation final by removing its journal. On failure the
     // installation is not final: roll it back.
     sys::Status commit();
-    // After the commit: removes the work folder with the old files it kept. On
-    // failure the installed files stay; the next installation removes the rest.
+    // After the commit: removes the work folder with the old files it kept, on as
+    // many threads as the copies had. On failure the installed files stay; the
+    // next installation removes the rest.
     sys::Status cleanUp();
     // Puts the game folder back as it was. Returns what could not be put back;
     // the work folder stays, with the journal, until it is all back.
@@ -95,5 +96,6 @@ private:
     std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
     std::unique_ptr<Shared> shared_;
+    int workerCount_ = 1;
     std::unique_ptr<sys::Workers> workers_;
 };

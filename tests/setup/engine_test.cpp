@@ -330,6 +330,41 @@ TEST_F(Transaction, AReplacedTargetKeepsItsNameOnTheDisk) {
     EXPECT_EQ(snapshot(host(L"C:\\Dest")), (Snapshot{{"a", "new b"}, {"keep", "kept"}}));
 }
 
+// A reinstall keeps an old file for each file it replaces, in several keep
+// folders; after the commit the workers remove them all, and a removal that fails
+// leaves the installed files in place and the rest to the next installation.
+TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
+    constexpr int Files = 300;  // three keep folders
+    std::vector<InstallTransaction::Entry> entries;
+    Snapshot want = before;
+    for (int i = 0; i < Files; ++i) {
+        std::wstring name = L"f" + text::dec(i);
+        writeFile(L"C:\\Src\\" + name, "new " + std::to_string(i));
+        writeFile(L"C:\\Dest\\" + name, "old " + std::to_string(i));
+        entries.push_back({L"C:\\Src\\" + name, name});
+        want[text::toUtf8(name)] = "new " + std::to_string(i);
+    }
+    for (long failing : {0L, 1L, 150L, 299L}) {  // the removal that fails, 0: none
+        SCOPED_TRACE("removal " + std::to_string(failing) + " fails");
+        for (int i = 0; i < Files; ++i) {
+            writeFile(L"C:\\Dest\\f" + text::dec(i), "old " + std::to_string(i));
+        }
+        InstallTransaction t(L"C:\\Dest", L"Test");
+        ASSERT_TRUE(t.prepare(entries).ok());
+        ASSERT_TRUE(run(t, 4).ok());
+        ASSERT_TRUE(t.commit().ok());
+        headless::Faults& f = headless::machine().faults;
+        f.failAt = failing ? f.changes + failing : 0;
+        sys::Status cleaned = t.cleanUp();
+        f.failAt = 0;
+        EXPECT_EQ(cleaned.ok(), failing == 0) << text::toUtf8(cleaned.description);
+        if (!cleaned.ok()) {
+            EXPECT_EQ(RecoverFolder(L"C:\\Dest").outcome, ::Recovery::Cleared);
+        }
+        EXPECT_EQ(snapshot(host(L"C:\\Dest")), want);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // What a kill, a failing disk and read-only files leave behind.
 
