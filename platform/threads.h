@@ -1,5 +1,5 @@
 // Threads for work that runs beside the window thread (the installation
-// engine's copies), and the lock for what they share with it.
+// engine's file work), and the lock for what they share with it.
 //
 // Only plain file work may run on these threads: no form, control, message box
 // or handler is ever touched from them. They report to the window thread
