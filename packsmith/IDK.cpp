@@ -64,8 +64,10 @@ void OpenWindow(ui::Form& window) {
 // and takes the target's name only once it is complete, so that a full disk, a
 // failing source or a crash leaves no truncated file in the package under the
 // target's name: the target keeps what it had. A failed copy removes what it
-// wrote of its own name; a failed move leaves it to be removed here. The page
-// is shown first: an .ar file runs to many megabytes, and the window thread
+// wrote of its own name; a failed move leaves it to be removed here. Every copy
+// uses the same name, so that what a builder killed in a copy left under it goes
+// with the next copy into that folder (Create Setup makes one at the end). The
+// page is shown first: an .ar file runs to many megabytes, and the window thread
 // repaints nothing while it copies.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
     std::wstring target = Builder.PackageFolder + L"\\" + name;
@@ -73,8 +75,11 @@ sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name
         return sys::Status::success();
     }
     ui::showBeforeLongWork();
-    std::wstring partial = Builder.PackageFolder + L"\\~" + name + L".partial";
-    sys::Status done = sys::copyDurably(source, partial);
+    std::wstring partial = Builder.PackageFolder + L"\\~quillet.partial";
+    // What a builder killed in a copy left there goes first: a hidden file is not
+    // written over.
+    sys::Status done = sys::fileExists(partial) ? sys::deleteFile(partial) : sys::Status::success();
+    if (done.ok()) done = sys::copyDurably(source, partial);
     if (done.ok()) {
         done = sys::replaceFile(partial, target);
         if (!done.ok()) sys::deleteFile(partial);

@@ -179,4 +179,37 @@ TEST_F(BuilderTest, AKillDuringAddLeavesNoFileCutShortAndNoCountOfMissingFiles) 
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"TotalFiles"), L"<none>");
 }
 
+// What a builder killed in a copy left in the package folder goes with the next
+// copy into that folder: a whole build afterwards leaves no work file there.
+TEST_F(BuilderTest, WhatAKilledCopyLeftGoesWithTheNextCopyIntoThePackage) {
+    s->onForm(page0, [&](ui::Form&) {
+        toFilesPage();
+        pickFiles({L"cabs.ar"});
+        headless::Faults& f = headless::machine().faults;
+        f.stopAfter = f.changes + 1;  // the first half of the copy
+        frmARAddARFiles->cmdNext.click();
+    });
+    s->run(Main);
+    ASSERT_TRUE(s->killed()) << s->transcriptText();
+    auto workFiles = [this] {
+        std::vector<std::string> found;
+        for (const std::string& name : namesIn(Pkg)) {
+            if (name.starts_with("~")) found.push_back(name);
+        }
+        return found;
+    };
+    ASSERT_EQ(workFiles().size(), 1u);  // half a copy, under a name of its own
+
+    newProcess();
+    s->onForm(page0, [&](ui::Form&) {
+        toFilesPage();
+        frmARNew3->cmdNext.click();  // Create Setup
+        EXPECT_NE(donePage(), nullptr);
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(fileExists(Pkg + L"\\setup.exe"));
+}
+
 }  // namespace
