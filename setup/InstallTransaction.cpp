@@ -7,22 +7,60 @@
 #include "platform/forms.h"
 #include "platform/text.h"
 
-struct InstallTransaction::Shared {
-    sys::Mutex lock;
-    std::vector<News> news;
-    size_t read = 0;        // news taken by the window thread
-    size_t nextTarget = 0;  // the next target a worker takes
-    int running = 0;        // workers still at work
-    bool woken = false;     // the window thread has been woken for news it has not taken
-    bool stop = false;
-    sys::Status failure;
-    int failedEntry = -1;
-    std::exception_ptr error;
-};
-
 namespace {
 
 using Hold = std::lock_guard<sys::Mutex>;
+
+// Work handed out to the workers a task at a time until every task is taken or
+// the work stops: the first failure stops it, and so does an exception on a
+// worker, which is kept to be thrown again on the window thread. Guarded by the
+// lock of its owner.
+struct TaskList {
+    size_t count = 0;
+    size_t next = 0;  // the next task a worker takes
+    int running = 0;  // workers still at work
+    bool stop = false;
+    sys::Status failure;
+    int failedItem = -1;  // what the first failure was of, as the task said
+    std::exception_ptr error;
+};
+
+// A worker's part: runs task(i, item) for each task i it takes, until there is
+// none or the work stops; a failing task sets `item` to what the failure is of.
+// Then wakes the window thread, which waits for `running` to come to 0.
+template <class Task>
+void TakeTasks(sys::Mutex& lock, TaskList& list, Task task) {
+    try {
+        while (true) {
+            size_t next;
+            {
+                Hold hold(lock);
+                if (list.stop || list.next == list.count) break;
+                next = list.next++;
+            }
+            int item = -1;
+            sys::Status st = task(next, item);
+            if (!st.ok()) {
+                Hold hold(lock);
+                if (list.failure.ok()) {
+                    list.failure = st;
+                    list.failedItem = item;
+                }
+                list.stop = true;
+                break;
+            }
+        }
+    } catch (...) {
+        Hold hold(lock);
+        if (!list.error) list.error = std::current_exception();
+        list.stop = true;
+    }
+    {
+        Hold hold(lock);
+        --list.running;
+    }
+    ui::wake();
+}
 
 // "sub/x.ar" -> "sub\x.ar": the name with its parts joined by "\".
 std::wstring Normalized(std::wstring name) {
@@ -33,6 +71,14 @@ std::wstring Normalized(std::wstring name) {
 }
 
 }  // namespace
+
+struct InstallTransaction::Shared {
+    sys::Mutex lock;
+    std::vector<News> news;
+    size_t read = 0;     // news taken by the window thread
+    bool woken = false;  // the window thread has been woken for news it has not taken
+    TaskList tasks;      // a task for each target
+};
 
 InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName)
     : folder_(std::move(folder)), shared_(std::make_unique<Shared>()) {
@@ -148,7 +194,8 @@ int64_t InstallTransaction::lengthOf(int entry) const {
 void InstallTransaction::start(int workers) {
     workerCount_ = std::max(1, workers);
     int count = std::min<int>(workerCount_, std::max<int>(1, static_cast<int>(targets_.size())));
-    shared_->running = count;
+    shared_->tasks.count = targets_.size();
+    shared_->tasks.running = count;
     workers_ = std::make_unique<sys::Workers>(count, [this](int w) { work(w); });
 }
 
@@ -156,11 +203,11 @@ bool InstallTransaction::next(std::vector<News>& news) {
     Shared& s = *shared_;
     auto working = [&s] {
         Hold hold(s.lock);
-        return s.running > 0;
+        return s.tasks.running > 0;
     };
     ui::waitForWork([&s] {
         Hold hold(s.lock);
-        return s.read == s.news.size() && s.running > 0;
+        return s.read == s.news.size() && s.tasks.running > 0;
     });
     ui::waitForWork(working, PaceMs);
     Hold hold(s.lock);
@@ -172,9 +219,10 @@ bool InstallTransaction::next(std::vector<News>& news) {
 
 sys::Status InstallTransaction::finish() {
     workers_.reset();
-    if (shared_->error) std::rethrow_exception(shared_->error);
-    failedEntry_ = shared_->failedEntry;
-    return shared_->failure;
+    const TaskList& tasks = shared_->tasks;
+    if (tasks.error) std::rethrow_exception(tasks.error);
+    failedEntry_ = tasks.failedItem;
+    return tasks.failure;
 }
 
 int InstallTransaction::failedEntry() const {
@@ -197,43 +245,13 @@ void InstallTransaction::tell(News::Kind kind, int entry) {
 
 bool InstallTransaction::stopping() {
     Hold hold(shared_->lock);
-    return shared_->stop;
+    return shared_->tasks.stop;
 }
 
 // A worker: takes the next target until there is none or the work stops.
 void InstallTransaction::work(int worker) {
-    Shared& s = *shared_;
-    try {
-        while (true) {
-            size_t next;
-            {
-                Hold hold(s.lock);
-                if (s.stop || s.nextTarget == targets_.size()) break;
-                next = s.nextTarget++;
-            }
-            int entry = -1;
-            sys::Status st = install(next, worker, entry);
-            if (!st.ok()) {
-                Hold hold(s.lock);
-                if (s.failure.ok()) {
-                    s.failure = st;
-                    s.failedEntry = entry;
-                }
-                s.stop = true;
-                break;
-            }
-        }
-    } catch (...) {
-        Hold hold(s.lock);
-        if (!s.error) s.error = std::current_exception();
-        s.stop = true;
-    }
-    {
-        Hold hold(s.lock);
-        --s.running;
-        s.woken = true;
-    }
-    ui::wake();
+    TakeTasks(shared_->lock, shared_->tasks,
+              [this, worker](size_t target, int& entry) { return install(target, worker, entry); });
 }
 
 // The entries of one target, in their order: each copied to the worker's staging
@@ -279,48 +297,26 @@ sys::Status InstallTransaction::commit() {
 // the workers, a keep folder to each at a time, while the page stays alive; then
 // what is left of the work folder.
 sys::Status InstallTransaction::cleanUp() {
-    const int folders = (journal_.keeps() + KeepsPerFolder - 1) / KeepsPerFolder;
     struct {
         sys::Mutex lock;
-        int next = 0;
-        int running = 0;
-        sys::Status failure;
-        std::exception_ptr error;
+        TaskList tasks;  // a task for each keep folder
     } s;
-    auto remove = [this, &s, folders](int) {
-        try {
-            while (true) {
-                int folder;
-                {
-                    Hold hold(s.lock);
-                    if (s.next == folders || !s.failure.ok()) break;
-                    folder = s.next++;
-                }
-                sys::Status st = RemoveTree(KeepFolderOf(folder_, 1 + folder * KeepsPerFolder));
-                Hold hold(s.lock);
-                if (!st.ok() && s.failure.ok()) s.failure = st;
-            }
-        } catch (...) {
-            Hold hold(s.lock);
-            if (!s.error) s.error = std::current_exception();
-            s.next = folders;
-        }
-        {
-            Hold hold(s.lock);
-            --s.running;
-        }
-        ui::wake();
-    };
-    if (folders > 0) {
-        s.running = std::min(workerCount_, folders);
-        sys::Workers removing(s.running, remove);
+    s.tasks.count = static_cast<size_t>((journal_.keeps() + KeepsPerFolder - 1) / KeepsPerFolder);
+    if (s.tasks.count > 0) {
+        s.tasks.running = std::min<int>(workerCount_, static_cast<int>(s.tasks.count));
+        sys::Workers removing(s.tasks.running, [this, &s](int) {
+            TakeTasks(s.lock, s.tasks, [this](size_t folder, int&) {
+                return RemoveTree(
+                    KeepFolderOf(folder_, 1 + static_cast<int>(folder) * KeepsPerFolder));
+            });
+        });
         ui::waitForWork([&s] {
             Hold hold(s.lock);
-            return s.running > 0;
+            return s.tasks.running > 0;
         });
     }
-    if (s.error) std::rethrow_exception(s.error);
-    if (!s.failure.ok()) return s.failure;
+    if (s.tasks.error) std::rethrow_exception(s.tasks.error);
+    if (!s.tasks.failure.ok()) return s.tasks.failure;
     return RemoveWorkFolder(folder_);
 }
 

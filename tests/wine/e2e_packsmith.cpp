@@ -552,6 +552,9 @@ CASE(full_disk) {
     MessageBoxView full = expectBox(p.pid(), Idk,
                                     L"File 2 of the package, '" + c.source +
                                         L"\\big.ar', could not be copied into the package folder");
+    // The reason is told of the file in the package, not of the copy's own name.
+    CHECK(full.text.find(L"'" + pkg + L"\\big.ar': ") != std::wstring::npos);
+    CHECK(full.text.find(L".partial") == std::wstring::npos);
     screenshotTo(full.hwnd, L"builder_full_disk_box");
     answerAndWait(full, L"OK");
     CHECK(waitGone(w, QuickMs));
