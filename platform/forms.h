@@ -452,7 +452,7 @@ enum class UnloadMode { Code, CloseBox };
 // What the forms layer throws: a std::exception that says in words what went
 // wrong. Its text is shared between copies, so copying never throws. (The
 // standard library's own exceptions with a text, std::runtime_error and its kin,
-// keep it in a second string class that would weigh some 50 KB in each exe.)
+// keep it in a second string class that would weigh some 80 KB in each exe.)
 class Error : public std::exception {
 public:
     explicit Error(std::string what);

@@ -67,7 +67,7 @@ void __gnu_cxx::__verbose_terminate_handler() {
 // How the standard library's templates report an error of the program (an index
 // past the end, a container past its largest size). The library's own versions
 // throw std::out_of_range and its kin, whose text is kept in a second string
-// class of the library's; with them comes that class, some 50 KB in each exe.
+// class of the library's; with them comes that class, some 80 KB in each exe.
 // These throw the forms layer's ui::Error with the same text instead, which the
 // entry point below reports like any other exception. The library defines all of
 // them in one object, so all are defined here: with one missing, the link fails
