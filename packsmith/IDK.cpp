@@ -11,6 +11,7 @@
 #include "packsmith/frmARDone.h"
 #include "packsmith/frmARNew0.h"
 #include "packsmith/frmARNew3.h"
+#include "platform/names.h"
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -71,7 +72,7 @@ void OpenWindow(ui::Form& window) {
 // repaints nothing while it copies.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
     std::wstring target = Builder.PackageFolder + L"\\" + name;
-    if (text::lower(source) == text::lower(target) && sys::fileExists(target)) {
+    if (names::same(source, target) && sys::fileExists(target)) {
         return sys::Status::success();
     }
     ui::showBeforeLongWork();

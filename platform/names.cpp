@@ -133,6 +133,12 @@ wchar_t upper(wchar_t c) {
     return static_cast<wchar_t>(upperUnit(static_cast<char16_t>(c)));
 }
 
+std::wstring upper(std::wstring_view name) {
+    std::wstring out(name);
+    for (wchar_t& c : out) c = upper(c);
+    return out;
+}
+
 bool same(std::wstring_view a, std::wstring_view b) {
     return units(a, true) == units(b, true);
 }

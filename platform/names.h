@@ -16,6 +16,10 @@ namespace names {
 // "ı", "ſ" and "µ" stay as they are). Any other unit is returned as it is.
 wchar_t upper(wchar_t c);
 
+// The name in those capitals, unit by unit: the key under which names that
+// differ only in letter case meet.
+std::wstring upper(std::wstring_view name);
+
 // The same name, letter case aside.
 bool same(std::wstring_view a, std::wstring_view b);
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/forms.h"
-#include "platform/text.h"
+#include "platform/names.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ sys::Status InstallTransaction::resolveTargets() {
     int keeps = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         std::wstring name = Normalized(entries_[i].name);
-        std::wstring key = text::upper(name);
+        std::wstring key = names::upper(name);
         auto same = byKey.find(key);
         if (same != byKey.end()) {
             targets_[same->second].entries.push_back(static_cast<int>(i));
@@ -140,7 +140,7 @@ sys::Status InstallTransaction::resolveTargets() {
         std::wstring leaf = name.substr(inside.size());
         std::wstring folder = inside.empty() ? folder_ : folder_ + L"\\" + name.substr(0, slash);
 
-        auto listing = listings.find(text::upper(inside));
+        auto listing = listings.find(names::upper(inside));
         if (listing == listings.end()) {
             std::vector<sys::FolderEntry> found;
             sys::Status st = sys::listEntries(folder, found);
@@ -159,15 +159,15 @@ sys::Status InstallTransaction::resolveTargets() {
             }
             std::map<std::wstring, sys::FolderEntry> names;
             for (sys::FolderEntry& e : found) {
-                if (!e.shortName.empty()) names.emplace(text::upper(e.shortName), e);
-                names[text::upper(e.name)] = e;
+                if (!e.shortName.empty()) names.emplace(names::upper(e.shortName), e);
+                names[names::upper(e.name)] = e;
             }
-            listing = listings.emplace(text::upper(inside), std::move(names)).first;
+            listing = listings.emplace(names::upper(inside), std::move(names)).first;
         }
 
         Target target;
         JournalTarget recorded{name, false, 0, 0};
-        auto there = listing->second.find(text::upper(leaf));
+        auto there = listing->second.find(names::upper(leaf));
         if (there != listing->second.end()) {
             const sys::FolderEntry& old = there->second;
             if (old.attributes & sys::attrFolder) {

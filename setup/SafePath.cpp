@@ -1,7 +1,6 @@
 #include "setup/SafePath.h"
 
 #include "platform/names.h"
-#include "platform/text.h"
 #include "setup/InstallJournal.h"
 
 namespace {
@@ -39,7 +38,7 @@ std::wstring RefusalOf(const std::wstring& entry) {
         std::wstring part = entry.substr(start, end - start);
         std::wstring why = RefusalOfPart(part);
         if (!why.empty()) return why;
-        if (start == 0 && text::upper(part) == WorkFolderName) {
+        if (start == 0 && names::same(part, WorkFolderName)) {
             return L"it names the installer's work folder";
         }
         if (end == entry.size()) return L"";

@@ -330,6 +330,27 @@ TEST_F(Transaction, AReplacedTargetKeepsItsNameOnTheDisk) {
     EXPECT_EQ(snapshot(host(L"C:\\Dest")), (Snapshot{{"a", "new b"}, {"keep", "kept"}}));
 }
 
+// A target is the file on the disk whose name differs from the entry's only in
+// letter case, as Windows has it beyond ASCII too.
+TEST_F(Transaction, AnEntryInOtherLettersReplacesTheFileOnTheDisk) {
+    const struct {
+        const wchar_t* onDisk;
+        const wchar_t* entry;
+    } cases[] = {{L"такси.ar", L"ТАКСИ.AR"}, {L"œuvre.ar", L"ŒUVRE.AR"}, {L"ÿ.ar", L"Ÿ.AR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.entry));
+        writeFile(L"C:\\Dest\\" + std::wstring(c.onDisk), "old");
+        Snapshot want = snapshot(host(L"C:\\Dest"));
+        want[text::toUtf8(c.onDisk)] = "new b";
+        InstallTransaction t(L"C:\\Dest", L"Test");
+        ASSERT_TRUE(t.prepare({{L"C:\\Src\\b", c.entry}}).ok());
+        ASSERT_TRUE(run(t).ok());
+        ASSERT_TRUE(t.commit().ok());
+        ASSERT_TRUE(t.cleanUp().ok());
+        EXPECT_EQ(snapshot(host(L"C:\\Dest")), want);
+    }
+}
+
 // A reinstall keeps an old file for each file it replaces, in several keep
 // folders; after the commit the workers remove them all, and a removal that fails
 // leaves the installed files in place and the rest to the next installation.
