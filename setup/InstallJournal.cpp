@@ -236,11 +236,10 @@ Leftover FindLeftover(const std::wstring& folder) {
     constexpr int64_t MaxJournalBytes = 64 << 20;
     int64_t length = 0;
     std::string bytes;
-    sys::Status st = sys::fileLength(JournalPathOf(folder), length);
+    sys::Status st = sys::readFileStart(JournalPathOf(folder), MaxJournalBytes, bytes, length);
     if (st.ok() && length > MaxJournalBytes) {
         st = sys::Status::failure(sys::errOverflow, L"it is too large");
     }
-    if (st.ok()) st = sys::readFile(JournalPathOf(folder), bytes);
     found.kind = Leftover::Unreadable;
     if (!st.ok()) {
         found.why = st.description;
