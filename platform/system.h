@@ -47,9 +47,6 @@ std::wstring exeFolder();
 // Everything on the command line after the program's name, as one text.
 std::wstring commandLineArgs();
 
-// Copies a file, replacing the target if it exists.
-Status copyFile(const std::wstring& from, const std::wstring& to);
-
 // Copies a file to `to` (replacing a file of that name) and sends the copy's data
 // to the disk on the handle that wrote it, so that a move that follows gives its
 // new name to a complete file even if the power fails right after. The copy keeps

@@ -125,7 +125,7 @@ uint32_t attributesOf(const fs::path& p) {
 
 // Writes `bytes` to `to` as two changes, the first half and the rest, so that
 // a full disk or a kill between them leaves the first half behind.
-Status writeInHalves(const std::wstring& to, const std::string& bytes, bool flush) {
+Status writeInHalves(const std::wstring& to, const std::string& bytes) {
     fs::path dst = host(to);
     size_t half = bytes.size() / 2;
     Status st = change(diskFull(to), [&] {
@@ -137,7 +137,7 @@ Status writeInHalves(const std::wstring& to, const std::string& bytes, bool flus
     return change(diskFull(to), [&] {
         std::ofstream out(dst, std::ios::binary | std::ios::app);
         out.write(bytes.data() + half, static_cast<std::streamsize>(bytes.size() - half));
-        if (flush) out.flush();
+        out.flush();
         return out ? Status::success() : fromErrno(errno, L"Cannot write", to);
     });
 }
@@ -167,12 +167,8 @@ std::wstring commandLineArgs() {
     return machine().commandLine;
 }
 
-namespace {
-
-// A copy as two changes (writeInHalves), after the checks Windows makes first;
-// `began` tells whether it wrote anything.
-Status copyInHalves(const std::wstring& from, const std::wstring& to, bool flush, bool& began) {
-    began = false;
+// A copy as two changes (writeInHalves), after the checks Windows makes first.
+Status copyDurably(const std::wstring& from, const std::wstring& to) {
     if (unready(from)) return deviceUnavailable(from);
     if (!fileExists(from)) {
         return Status::failure(errFileNotFound, L"File not found: '" + from + L"'");
@@ -182,25 +178,8 @@ Status copyInHalves(const std::wstring& from, const std::wstring& to, bool flush
     std::string bytes;
     st = readFile(from, bytes);
     if (!st.ok()) return st;
-    began = true;
-    return writeInHalves(to, bytes, flush);
-}
-
-}  // namespace
-
-Status copyFile(const std::wstring& from, const std::wstring& to) {
-    bool began;
-    Status st = copyInHalves(from, to, false, began);
-    // Like Windows, the copy takes the source's read-only attribute.
-    std::error_code ec;
-    if (st.ok() && readOnly(host(from))) setReadOnly(host(to), true, ec);
-    return st;
-}
-
-Status copyDurably(const std::wstring& from, const std::wstring& to) {
-    bool began;
-    Status st = copyInHalves(from, to, true, began);
-    if (!st.ok() && began) {
+    st = writeInHalves(to, bytes);
+    if (!st.ok()) {
         // What was written of the copy goes with it.
         change(st, [&] {
             std::error_code ec;
@@ -214,7 +193,7 @@ Status copyDurably(const std::wstring& from, const std::wstring& to) {
 Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
     Status st = writable(path);
     if (!st.ok()) return st;
-    return writeInHalves(path, bytes, true);
+    return writeInHalves(path, bytes);
 }
 
 Status replaceFile(const std::wstring& from, const std::wstring& to) {

@@ -57,13 +57,13 @@ TEST_F(Files, FailuresCarryTheirNumberAndNameThePath) {
         int32_t number;
         const wchar_t* named;
     } cases[] = {
-        {"copy from a missing file", sys::copyFile(L"C:\\none.ar", L"C:\\Game\\x.ar"),
+        {"copy from a missing file", sys::copyDurably(L"C:\\none.ar", L"C:\\Game\\x.ar"),
          sys::errFileNotFound, L"C:\\none.ar"},
-        {"copy into a missing folder", sys::copyFile(L"C:\\new.tmp", L"C:\\Nowhere\\x.ar"),
+        {"copy into a missing folder", sys::copyDurably(L"C:\\new.tmp", L"C:\\Nowhere\\x.ar"),
          sys::errPathNotFound, L"C:\\Nowhere\\x.ar"},
         {"a folder under a missing parent", sys::makeDir(L"C:\\Nowhere\\Deeper"),
          sys::errPathNotFound, L"C:\\Nowhere\\Deeper"},
-        {"a drive that is not there", sys::copyFile(L"C:\\new.tmp", L"Q:\\x.ar"),
+        {"a drive that is not there", sys::copyDurably(L"C:\\new.tmp", L"Q:\\x.ar"),
          sys::errPathNotFound, L"Q:\\x.ar"},
     };
     for (const Case& c : cases) {
