@@ -29,8 +29,11 @@ std::wstring fromAnsi(std::string_view ansi) {
 std::wstring firstNotInAnsi(std::wstring_view wide) {
     for (size_t i = 0; i < wide.size(); ++i) {
         // A character outside the basic plane is a pair of units, and no ANSI
-        // code page holds it.
-        size_t units = (wide[i] >= 0xD800 && wide[i] < 0xDC00 && i + 1 < wide.size()) ? 2 : 1;
+        // code page holds it; a unit of a pair standing alone is one of its own.
+        size_t units = (wide[i] >= 0xD800 && wide[i] < 0xDC00 && i + 1 < wide.size() &&
+                        wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+                           ? 2
+                           : 1;
         std::wstring_view c = wide.substr(i, units);
         char bytes[8];
         BOOL usedDefault = FALSE;

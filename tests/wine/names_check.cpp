@@ -1,7 +1,8 @@
 // The table of names (tests/platform/names_cases.h) against Windows itself: what
 // FindFirstFileW lists for each pattern, in its order, and what the Win32
-// backend's folder and file listings give, which must be the same; and every
-// capital of names::upper against CharUpperW.
+// backend's folder and file listings give, which must be the same; every
+// capital of names::upper against CharUpperW; and the first character that
+// text::firstNotInAnsi finds outside the code page.
 //
 //   names_check.exe <work folder>
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "lib/files.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "tests/platform/names_cases.h"
 
 namespace {
@@ -111,6 +113,28 @@ CASE(capitals) {
         }
     }
     CHECK_EQ(differ, 0);
+}
+
+// A character beyond the basic plane is its pair of units; a unit of a pair
+// standing alone is a character of its own.
+CASE(first_not_in_ansi) {
+    const struct {
+        const wchar_t* text;
+        const wchar_t* first;
+    } cases[] = {
+        {L"Downtown Cabs", L""},
+        {L"caf\u00E9", L""},
+        {L"a\u0416b", L"\u0416"},
+        {L"a\U0001F697b", L"\U0001F697"},
+        {L"a\xD83D"
+         L"b",
+         L"\xD83D"},
+        {L"ab\xD83D", L"\xD83D"},
+        {L"a\xDE97"
+         L"b",
+         L"\xDE97"},
+    };
+    for (const auto& c : cases) CHECK_EQ(text::firstNotInAnsi(c.text), std::wstring(c.first));
 }
 
 int wmain(int argc, wchar_t** argv) {
