@@ -320,12 +320,8 @@ DriveList::DriveList(Form& f, std::string name, Rect r)
 }
 
 void DriveList::refresh() {
-    letters_.clear();
     labels_.clear();
-    for (const sys::Drive& d : sys::drives()) {
-        letters_.push_back(text::lower(d.letter));
-        labels_.push_back(d.label);
-    }
+    for (const sys::Drive& d : sys::drives()) labels_.push_back(d.label);
     changed(Prop::Items);
 }
 
@@ -648,11 +644,7 @@ Control* Form::find(const std::string& name) const {
 }
 
 void Form::pressEnter() {
-    if (focusedButton && focusedButton->reachable()) {
-        focusedButton->click();
-    } else if (defaultButton) {
-        defaultButton->press();
-    }
+    if (defaultButton) defaultButton->press();
 }
 
 void Form::pressEscape() {

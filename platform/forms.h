@@ -280,7 +280,7 @@ public:
 
 private:
     std::wstring drive_;
-    std::vector<std::wstring> letters_, labels_;
+    std::vector<std::wstring> labels_;
 };
 
 // The folder list: the folders from the root down to the open folder, then the
@@ -495,13 +495,13 @@ public:
     MouseShape mousePointer() const { return mouse_; }
     void setMousePointer(MouseShape m);
 
-    // Enter presses the default button (unless another button has the focus),
-    // Esc the cancel button, whether they are visible or not, when enabled.
+    // Enter presses the default button (a button that has the focus takes Enter
+    // itself, in the backend), Esc the cancel button, whether they are visible or
+    // not, when enabled.
     Button* defaultButton = nullptr;
     Button* cancelButton = nullptr;
     void pressEnter();
     void pressEscape();
-    Button* focusedButton = nullptr;  // kept up to date by the backend
 
     // The four page operations.
     // Loads if needed (running onLoad), then makes visible; a form that is

@@ -31,20 +31,13 @@ public:
     WindowSpec spec(const ui::Control& c) const override {
         auto& b = static_cast<const ui::Button&>(c);
         bool isDefault = b.form().defaultButton == &b;
-        return {L"BUTTON", TabStop | BS_NOTIFY | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+        return {L"BUTTON", TabStop | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
                 b.caption()};
     }
     void refresh(ControlPeer& cp, Prop p) const override {
         if (p == Prop::Text) {
             SetWindowTextW(cp.hwnd, static_cast<ui::Button&>(*cp.control).caption().c_str());
         }
-    }
-    void command(ControlPeer& cp, UINT code) const override {
-        ui::Button& b = pressed(cp);
-        ui::Form& f = *cp.form->form;
-        if (code == BN_SETFOCUS) f.focusedButton = &b;
-        if (code == BN_KILLFOCUS && f.focusedButton == &b) f.focusedButton = nullptr;
-        PressKind::command(cp, code);
     }
     bool lastResortFocus() const override { return true; }
 };
