@@ -88,7 +88,6 @@ void loadControlClasses() {
     if (init) init(&icc);
     setWindowTheme =
         systemFunction<SetWindowThemeFn>(loadSystemDll(L"uxtheme.dll"), "SetWindowTheme");
-    loadSystemDll(L"msftedit.dll");  // registers the rich edit class
 }
 
 void themeOff(HWND hwnd) {

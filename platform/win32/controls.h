@@ -43,8 +43,8 @@ public:
     virtual WindowSpec spec(const ui::Control& c) const = 0;
     // Called once the window exists, before it is brought in line with the model.
     virtual void made(ControlPeer&) const {}
-    // Brings one property of the window in line with the model; Enabled, Visible
-    // and Rect are the same for every kind and never come here.
+    // Brings one property of the window in line with the model; Enabled and
+    // Visible are the same for every kind and never come here.
     virtual void refresh(ControlPeer& cp, ui::Prop p) const = 0;
     // Brings a freshly made window in line with every property, once all the
     // form's controls have windows.

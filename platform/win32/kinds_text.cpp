@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/win32/dpi.h"
+#include "platform/win32/systemdll.h"
 
 namespace win32 {
 
@@ -129,6 +130,10 @@ DWORD CALLBACK streamIn(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done) 
 class RichTextBoxKind : public ControlKind {
 public:
     WindowSpec spec(const ui::Control&) const override {
+        // Its DLL registers the class: loaded when the first box is made, so that
+        // a program without one never loads it.
+        static const HMODULE richEdit = loadSystemDll(L"msftedit.dll");
+        (void)richEdit;
         return {L"RICHEDIT50W",
                 TabStop | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | ES_SAVESEL,
                 WS_EX_CLIENTEDGE, L""};

@@ -21,8 +21,6 @@
 #include "platform/backend.h"
 #include "platform/forms.h"
 
-#undef MessageBox  // the forms layer has a MessageBox of its own
-
 namespace win32 {
 
 struct FormPeer;

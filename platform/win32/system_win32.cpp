@@ -5,6 +5,8 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -106,13 +108,13 @@ std::wstring withoutClosingSlash(std::wstring p) {
     return p;
 }
 
-// Lists a folder's entries, folders or files, through one callback per entry.
-template <class Keep>
-Status listFolder(const std::wstring& folder, std::vector<std::wstring>& names, Keep keep) {
-    names.clear();
+// Calls each(data) for every entry of a folder but "." and "..", with what
+// `level` and `flags` ask FindFirstFileExW for.
+template <class Each>
+Status forEachEntry(const std::wstring& folder, FINDEX_INFO_LEVELS level, DWORD flags, Each each) {
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoBasic, &data,
-                                   FindExSearchNameMatch, nullptr, 0);
+    HANDLE find = FindFirstFileExW(joined(folder, L"*").c_str(), level, &data,
+                                   FindExSearchNameMatch, nullptr, flags);
     if (find == INVALID_HANDLE_VALUE) {
         // An empty drive root has not even "." and "..".
         if (GetLastError() == ERROR_FILE_NOT_FOUND && folderExists(folder))
@@ -120,13 +122,21 @@ Status listFolder(const std::wstring& folder, std::vector<std::wstring>& names, 
         return lastError(quoted(folder));
     }
     do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (keep(data)) names.push_back(std::move(name));
+        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0) each(data);
     } while (FindNextFileW(find, &data));
     FindClose(find);
-    names::sort(names);
     return Status::success();
+}
+
+// Lists a folder's entries that `keep` takes, folders or files, in Windows' order.
+template <class Keep>
+Status listFolder(const std::wstring& folder, std::vector<std::wstring>& names, Keep keep) {
+    names.clear();
+    Status st = forEachEntry(folder, FindExInfoBasic, 0, [&](const WIN32_FIND_DATAW& data) {
+        if (keep(data)) names.push_back(data.cFileName);
+    });
+    names::sort(names);
+    return st;
 }
 
 // Keeps Windows from asking the user to insert a disk while a drive is looked at.
@@ -140,6 +150,13 @@ public:
 private:
     UINT old_;
 };
+
+// Closes a handle, leaving the last error as the call before it set it.
+void closeKeepingError(HANDLE h) {
+    DWORD code = GetLastError();
+    CloseHandle(h);
+    SetLastError(code);
+}
 
 // Whether this process runs with an elevated (full administrator) token.
 bool runsElevated() {
@@ -164,9 +181,7 @@ HANDLE primaryFrom(HANDLE token) {
                           nullptr, SecurityImpersonation, TokenPrimary, &primary)) {
         primary = nullptr;
     }
-    DWORD code = GetLastError();
-    CloseHandle(token);
-    SetLastError(code);
+    closeKeepingError(token);
     return primary;
 }
 
@@ -179,9 +194,7 @@ HANDLE shellToken() {
     if (!process) return nullptr;
     HANDLE token = nullptr;
     if (!OpenProcessToken(process, TOKEN_DUPLICATE, &token)) token = nullptr;
-    DWORD code = GetLastError();
-    CloseHandle(process);
-    SetLastError(code);
+    closeKeepingError(process);
     return token;
 }
 
@@ -192,9 +205,7 @@ HANDLE linkedToken() {
     TOKEN_LINKED_TOKEN linked{};
     DWORD size = 0;
     bool got = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size);
-    DWORD code = GetLastError();
-    CloseHandle(own);
-    SetLastError(code);
+    closeKeepingError(own);
     return got ? linked.LinkedToken : nullptr;
 }
 
@@ -212,15 +223,11 @@ bool startWithUsersRights(const std::wstring& path, std::wstring& commandLine, S
     if (HANDLE token = primaryFrom(shellToken())) {
         started = CreateProcessWithTokenW(token, 0, path.c_str(), commandLine.data(), 0, nullptr,
                                           nullptr, &si, &pi);
-        DWORD code = GetLastError();
-        CloseHandle(token);
-        SetLastError(code);
+        closeKeepingError(token);
     } else if (HANDLE twin = primaryFrom(linkedToken())) {
         started = CreateProcessAsUserW(twin, path.c_str(), commandLine.data(), nullptr, nullptr,
                                        FALSE, 0, nullptr, nullptr, &si, &pi);
-        DWORD code = GetLastError();
-        CloseHandle(twin);
-        SetLastError(code);
+        closeKeepingError(twin);
     } else {
         noRights = true;
     }
@@ -264,12 +271,6 @@ std::wstring commandLineArgs() {
     return p;
 }
 
-Status copyFile(const std::wstring& from, const std::wstring& to) {
-    if (CopyFileW(from.c_str(), to.c_str(), FALSE)) return Status::success();
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
-    return lastError(L"copying " + quoted(from) + L" to " + quoted(to));
-}
-
 namespace {
 
 // An open file handle that closes itself.
@@ -285,6 +286,7 @@ public:
     HANDLE get() const { return h_; }
     // Closes it now; false (with the last error set) when closing fails.
     bool close() {
+        if (!ok()) return true;
         HANDLE h = h_;
         h_ = INVALID_HANDLE_VALUE;
         return CloseHandle(h) != 0;
@@ -470,22 +472,11 @@ Status setAttributes(const std::wstring& path, uint32_t attributes) {
 
 Status listEntries(const std::wstring& folder, std::vector<FolderEntry>& entries) {
     entries.clear();
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(joined(folder, L"*").c_str(), FindExInfoStandard, &data,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND && folderExists(folder)) {
-            return Status::success();
-        }
-        return lastError(quoted(folder));
-    }
-    do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        entries.push_back({std::move(name), data.cAlternateFileName, data.dwFileAttributes});
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return Status::success();
+    // The short names too, which the basic level leaves out.
+    return forEachEntry(
+        folder, FindExInfoStandard, FIND_FIRST_EX_LARGE_FETCH, [&](const WIN32_FIND_DATAW& data) {
+            entries.push_back({data.cFileName, data.cAlternateFileName, data.dwFileAttributes});
+        });
 }
 
 bool fileExists(const std::wstring& path) {

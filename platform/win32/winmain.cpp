@@ -27,9 +27,8 @@ namespace {
 // takes from the system folder in any case (platform/CMakeLists.txt).
 void hardenDllSearch() {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    auto setDefault = win32::systemFunction<SetDefaultDllDirectoriesFn>(
+        GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
     if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
@@ -88,28 +87,23 @@ void __throw_length_error(const char* what) {
 void __throw_out_of_range(const char* what) {
     throw ui::Error(what);
 }
-// The library's formats hold %s and %zu, and in older checks %lu, %u and %d.
+// The library's formats hold %s and %zu, and %% for a percent sign, which is
+// all its own formatter reads.
 void __throw_out_of_range_fmt(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string what;
-    auto figure = [&what](long long n) {
-        for (wchar_t digit : text::dec(n)) what += static_cast<char>(digit);
-    };
     for (const char* p = format; *p; ++p) {
         if (*p != '%') {
             what += *p;
         } else if (p[1] == 's') {
             what += va_arg(args, const char*);
             ++p;
-        } else if ((p[1] == 'z' || p[1] == 'l') && p[2] == 'u') {
-            figure(p[1] == 'z' ? va_arg(args, size_t) : va_arg(args, unsigned long));
+        } else if (p[1] == 'z' && p[2] == 'u') {
+            what += std::to_string(va_arg(args, size_t));
             p += 2;
-        } else if (p[1] == 'u') {
-            figure(va_arg(args, unsigned));
-            ++p;
-        } else if (p[1] == 'd') {
-            figure(va_arg(args, int));
+        } else if (p[1] == '%') {
+            what += '%';
             ++p;
         } else {
             what += *p;
