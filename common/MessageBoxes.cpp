@@ -31,8 +31,8 @@ void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring(
     std::wstring Work = work;
     if (!Work.empty()) Work[0] = names::upper(Work[0]);
     Tell(Work + L" of '" + name() +
-             L"' was terminated early.  Your system isn't changed, and you " + L"may run " +
-             program + L" at another time if you want.",
+             L"' was terminated early.  Your system isn't changed, and you may run " + program +
+             L" at another time if you want.",
          ProductTitle, ui::BoxIcon::Information);
     ui::endProgram(ExitCancelled);
 }

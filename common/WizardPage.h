@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/MessageBoxes.h"
 #include "platform/forms.h"
 
 // The state of one of the frame's buttons when the page is created.
@@ -16,10 +17,9 @@ struct ButtonSpec {
 
 // One row of the page table.
 struct PageSpec {
-    const char* program;  // "setup" or "packsmith"
-    const char* page;     // the form's name, e.g. "frmAR1"
+    const char* page;  // the form's name, e.g. "frmAR1"
     const wchar_t* banner;
-    const wchar_t* caption;  // window caption
+    const wchar_t* caption = ProductTitle;  // window caption
     ButtonSpec cancel = {}, back = {}, next = {};
     bool nextIsDefault = false;  // Enter presses Next
     bool closeBox = false;

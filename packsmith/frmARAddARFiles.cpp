@@ -38,13 +38,11 @@ void FrmARAddARFiles::Dir1_Change() {
 // for Add. Picks are numbered afresh from File1 at each opening of the window.
 // A file whose path the descriptor files cannot hold is not picked.
 void FrmARAddARFiles::File1_DblClick() {
-    if (!FitsDescriptor(L"The path of the .AR file", File1.path() + L"\\" + File1.fileName())) {
-        return;
-    }
+    std::wstring source = File1.path() + L"\\" + File1.fileName();
+    if (!FitsDescriptor(L"The path of the .AR file", source)) return;
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
     lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));
-    std::wstring source = File1.path() + L"\\" + File1.fileName();
     lstFile.addItem(source);
     WriteIniString(InstallIniPath(), desc::Files, desc::FileKey(PickCount), File1.fileName());
     WriteIniString(TempIniPath(), desc::Files, desc::FileKey(PickCount), source);
