@@ -52,11 +52,10 @@ public:
     void setCurrentFolder(std::wstring windowsPath);  // also sets the current drive
     // Starting programs and opening addresses fail from now on (a missing game),
     // with `why` as the system's description when one is given.
-    void failStarts(bool fail = true);
+    void failStarts(std::wstring why = L"");
     // The window of the form named `formName` cannot be made from now on (the
     // system is out of window resources): showing it throws ui::WindowError.
     void failWindow(const std::string& formName);
-    void failStarts(std::wstring why);
     // The host path of a Windows path on a mapped drive.
     std::filesystem::path host(const std::wstring& windowsPath) const;
 

@@ -161,13 +161,13 @@ struct Session::Impl : ui::Backend {
 
     ui::BoxAnswer messageBox(const ui::MessageBox& box) override {
         std::string head = "box " + text::toUtf8(box.title) + " | " + text::toUtf8(box.text);
-        if ((script.empty() || script.front().type != Step::Answer) && okEveryBox &&
-            box.buttons == ui::BoxButtons::OK) {
+        const bool scripted = !script.empty() && script.front().type == Step::Answer;
+        if (!scripted && okEveryBox && box.buttons == ui::BoxButtons::OK) {
             log(head + " -> OK");
             boxes.push_back({box, ui::BoxAnswer::OK});
             return ui::BoxAnswer::OK;
         }
-        if (script.empty() || script.front().type != Step::Answer) {
+        if (!scripted) {
             log(head + " -> (no answer)");
             throw RunFailed{"unexpected box: " + text::toUtf8(box.title) + " | " +
                             text::toUtf8(box.text)};
@@ -318,16 +318,13 @@ void Session::setCommandLine(std::wstring args) {
 void Session::setCurrentFolder(std::wstring p) {
     machine().currentFolder = std::move(p);
 }
-void Session::failStarts(bool fail) {
-    machine().failStarts = fail;
-}
-void Session::failWindow(const std::string& formName) {
-    impl_->unmakeable.insert(formName);
-}
-
 void Session::failStarts(std::wstring why) {
     machine().failStarts = true;
     machine().startFailure = std::move(why);
+}
+
+void Session::failWindow(const std::string& formName) {
+    impl_->unmakeable.insert(formName);
 }
 
 std::filesystem::path Session::host(const std::wstring& windowsPath) const {
