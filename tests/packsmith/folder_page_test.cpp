@@ -3,7 +3,6 @@
 #include "builder_fixture.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARNew0.h"
-#include "packsmith/frmARNew1.h"
 #include "platform/text.h"
 
 namespace {
@@ -215,7 +214,6 @@ TEST_F(BuilderTest, ATypedFolderIsTheFolderItNamesOrIsRefusedWithTheReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.typed));
         newProcess();
-        frmARNew1.reset();
         bool wentOn = false;
         s->onForm(page0, [&](ui::Form&) {
             typeInto(frmARNew0->txtPackage, L"Cabs");

@@ -11,7 +11,6 @@
 #include "packsmith/frmARNew1.h"
 #include "packsmith/frmARNew3.h"
 #include "packsmith/frmARReadmeLocation.h"
-#include "platform/headless/machine.h"
 #include "platform/text.h"
 
 namespace {
@@ -20,12 +19,6 @@ using ui::BoxAnswer;
 
 const std::wstring Pkg = L"C:\\Kit\\Cabs";
 const std::string Old = "what the package held before";
-
-// The file layer's changes from now on: the `n`-th one fails.
-void failChange(long n) {
-    headless::Faults& f = headless::machine().faults;
-    f.failAt = f.changes + n;
-}
 
 // One copy into the package: the steps up to it, the click that makes it, and
 // what the builder then shows and keeps.
@@ -167,8 +160,7 @@ TEST_F(BuilderTest, AKillDuringAddLeavesNoFileCutShortAndNoCountOfMissingFiles) 
     s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         pickFiles({L"cabs.ar", L"cabs_sound.ar", L"taxi.ar"});
-        headless::Faults& f = headless::machine().faults;
-        f.stopAfter = f.changes + 4;  // the first half of the second copy
+        killAfterChange(4);  // the first half of the second copy
         frmARAddARFiles->cmdNext.click();
     });
     s->run(Main);
@@ -185,8 +177,7 @@ TEST_F(BuilderTest, WhatAKilledCopyLeftGoesWithTheNextCopyIntoThePackage) {
     s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
         pickFiles({L"cabs.ar"});
-        headless::Faults& f = headless::machine().faults;
-        f.stopAfter = f.changes + 1;  // the first half of the copy
+        killAfterChange(1);  // the first half of the copy
         frmARAddARFiles->cmdNext.click();
     });
     s->run(Main);

@@ -15,6 +15,7 @@
 #include "platform/headless/harness.h"
 #include "platform/headless/richtext.h"
 #include "platform/text.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
@@ -395,16 +396,15 @@ TEST(FormsModel, ControlsTakeTheUsersActionsAndThePrograms) {
     }
 }
 
-TEST(FolderList, OpeningAFolderThatHasGoneTellsTheUserAndKeepsTheOpenFolder) {
-    Session s;
-    auto root = std::filesystem::temp_directory_path() / "quillet-forms-test-dirlist";
-    std::filesystem::remove_all(root);
+// The forms on a machine of their own, drive C: a folder of the test's.
+class FolderList : public MachineTest {};
+
+TEST_F(FolderList, OpeningAFolderThatHasGoneTellsTheUserAndKeepsTheOpenFolder) {
     std::filesystem::create_directories(root / "Games" / "MM2");
     std::filesystem::create_directories(root / "Games" / "Gone");
-    s.mapDrive(L'c', root);
-    s.setCurrentFolder(L"C:\\Games");
-    s.answer(BoxAnswer::OK, L"Gone");
-    s.run([&] {
+    s->setCurrentFolder(L"C:\\Games");
+    s->answer(BoxAnswer::OK, L"Gone");
+    s->run([&] {
         browser->show();
         ui::DirList& list = browser->Dir1;
         EXPECT_EQ(list.path(), L"C:\\Games");
@@ -417,10 +417,9 @@ TEST(FolderList, OpeningAFolderThatHasGoneTellsTheUserAndKeepsTheOpenFolder) {
         EXPECT_EQ(browser->changes, 1);
         browser->unload();
     });
-    EXPECT_EQ(s.failure(), "");
-    EXPECT_EQ(s.boxes().size(), 1u);
-    EXPECT_EQ(s.boxes()[0].box.icon, ui::BoxIcon::Warning);
-    std::filesystem::remove_all(root);
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
 }
 
 class Reader : public ui::Form {
@@ -431,7 +430,9 @@ public:
 
 // Whatever an author's readme holds, the reader's view of it never fails: a
 // malformed or cut-off escape gives nothing, stray braces are passed over.
-TEST(RichText, MalformedRtfIsReadWithoutFailing) {
+class RichText : public MachineTest {};
+
+TEST_F(RichText, MalformedRtfIsReadWithoutFailing) {
     struct Case {
         const char* rtf;
         std::wstring text;
@@ -447,10 +448,6 @@ TEST(RichText, MalformedRtfIsReadWithoutFailing) {
         {R"({\rtf1 {\fonttbl{\f0 Arial;)", L""},
         {R"({\rtf1 \{x\}\\})", L"{x}\\"},
     };
-    Session s;
-    auto root = std::filesystem::temp_directory_path() / "quillet-forms-test-rtf";
-    std::filesystem::remove_all(root);
-    s.mapDrive(L'c', root);
     Reader reader;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rtf);
@@ -463,15 +460,11 @@ TEST(RichText, MalformedRtfIsReadWithoutFailing) {
 
 // A window that reports a folder in its own words gets the folder and the
 // reason, and the list shows no box of its own.
-TEST(FolderList, AFolderThatCannotBeOpenedGoesToTheWindowsOwnReportWhenItHasOne) {
-    Session s;
-    auto root = std::filesystem::temp_directory_path() / "quillet-forms-test-dirlist-report";
-    std::filesystem::remove_all(root);
+TEST_F(FolderList, AFolderThatCannotBeOpenedGoesToTheWindowsOwnReportWhenItHasOne) {
     std::filesystem::create_directories(root / "Games" / "Gone");
-    s.mapDrive(L'c', root);
-    s.setCurrentFolder(L"C:\\Games");
+    s->setCurrentFolder(L"C:\\Games");
     std::vector<std::wstring> reported;
-    s.run([&] {
+    s->run([&] {
         browser->show();
         ui::DirList& list = browser->Dir1;
         list.onOpenFailed = [&](const std::wstring& folder, const sys::Status& why) {
@@ -482,11 +475,10 @@ TEST(FolderList, AFolderThatCannotBeOpenedGoesToTheWindowsOwnReportWhenItHasOne)
         EXPECT_EQ(list.path(), L"C:\\Games");
         browser->unload();
     });
-    EXPECT_EQ(s.failure(), "");
-    EXPECT_TRUE(s.boxes().empty());
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->boxes().empty());
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].substr(0, 20), L"C:\\Games\\Gone | Path");
-    std::filesystem::remove_all(root);
 }
 
 TEST(WebAddresses, OnlyHttpHttpsAndBareWwwAddressesAreWebAddresses) {

@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "platform/headless/harness.h"
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "tests/platform/names_cases.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
@@ -74,12 +73,9 @@ TEST(Names, DeviceNamesAreKnownWhateverTheirCaseAndExtension) {
     }
 }
 
-class Listings : public ::testing::Test {
+class Listings : public MachineTest {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("quillet-names-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        session.mapDrive(L'c', root);
+    void furnishMachine() override {
         fs::create_directories(root / "fx");
         for (const std::wstring& name : namecases::files) {
             std::ofstream(root / "fx" / text::toUtf8(name), std::ios::binary) << "x";
@@ -88,9 +84,6 @@ protected:
             fs::create_directories(root / "fx" / text::toUtf8(name));
         }
     }
-    void TearDown() override { fs::remove_all(root); }
-    headless::Session session;
-    fs::path root;
 };
 
 TEST_F(Listings, FoldersAndFilesComeInWindowsOrderAndMatchAsWindowsMatches) {

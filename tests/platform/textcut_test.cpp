@@ -2,8 +2,6 @@
 // file ends sensibly, with a note in place of the rest.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +10,7 @@
 #include "platform/headless/richtext.h"
 #include "platform/system.h"
 #include "platform/textcut.h"
+#include "tests/support/machine_test.h"
 
 namespace {
 
@@ -73,19 +72,11 @@ TEST(TextCut, TheNoteIsEscapedForRtf) {
               "{\\rtf1 x\\par\\pard\\plain \\{a\\}\\\\ caf\\'e9\\par}");
 }
 
-class LongReadme : public ::testing::Test {
+class LongReadme : public MachineTest {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("quillet-textcut-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        session.mapDrive(L'c', root);
-    }
-    void TearDown() override { fs::remove_all(root); }
     void write(const std::string& name, const std::string& bytes) {
         std::ofstream(root / name, std::ios::binary) << bytes;
     }
-    headless::Session session;
-    fs::path root;
 };
 
 TEST_F(LongReadme, OnlyTheStartOfAFileIsReadWithTheLengthOfTheWhole) {

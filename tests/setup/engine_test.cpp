@@ -28,13 +28,16 @@ protected:
     // change to the disk is the same in every run.
     void SetUp() override {
         WizardRun::SetUp();
-        makeFolder(Dest);
         workers = InstallWorkers;
         InstallWorkers = 1;
     }
     void TearDown() override {
         InstallWorkers = workers;
         WizardRun::TearDown();
+    }
+    void furnishMachine() override {
+        WizardRun::furnishMachine();
+        makeFolder(Dest);
     }
     int workers = 1;
     void settle(const Package& p) {
@@ -152,7 +155,6 @@ TEST_F(Engine, AnEntryThatLeavesItsFolderIsRefusedBeforeAnythingIsCopied) {
     for (const char* entry : bad) {
         SCOPED_TRACE(entry);
         freshMachine();
-        makeFolder(Dest);
         writeFile(Dest + L"\\cabs.ar", "the player's own file");
         settle({.totalFiles = "3",
                 .files = std::string("File1=cabs.ar\r\nFile2=cabs_sound.ar\r\n"
@@ -190,7 +192,6 @@ TEST_F(Engine, AFailureHalfWayLeavesTheGameFolderAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         freshMachine();
-        makeFolder(Dest);
         writeFile(Dest + L"\\cabs.ar", "the player's own cabs.ar");
         writeFile(Dest + L"\\MIDTOWN2.exe", "game");
         settle({.totalFiles = "3",
@@ -227,7 +228,6 @@ TEST_F(Engine, AMissingFolderIsNamedAsSuch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         freshMachine();
-        makeFolder(Dest);
         settle({.totalFiles = "1", .files = "File1=" + c.entry + "\r\n"});
         writeFile(L"C:\\Package\\" + text::fromUtf8(c.entry), "x");
         c.arrange();
@@ -374,10 +374,9 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
         ASSERT_TRUE(t.prepare(entries).ok());
         ASSERT_TRUE(run(t, 4).ok());
         ASSERT_TRUE(t.commit().ok());
-        headless::Faults& f = headless::machine().faults;
-        f.failAt = failing ? f.changes + failing : 0;
+        if (failing) failChange(failing);
         sys::Status cleaned = t.cleanUp();
-        f.failAt = 0;
+        headless::machine().faults.failAt = 0;
         EXPECT_EQ(cleaned.ok(), failing == 0) << text::toUtf8(cleaned.description);
         if (!cleaned.ok()) {
             EXPECT_EQ(RecoverFolder(L"C:\\Dest").outcome, ::Recovery::Cleared);
@@ -507,15 +506,15 @@ TEST_F(Recovery, AKillAfterAnyChangeIsUndoneByTheNextRun) {
 TEST_F(Recovery, AKillDuringRecoveryIsRecoveredByTheRunAfter) {
     measure();
     for (long k = 1; k <= changes; ++k) {
+        SCOPED_TRACE("killed after change " + std::to_string(k));
+        // What a recovery that runs to its end makes of it.
+        arrange();
+        installWith({.stopAfter = k});
+        newProcess();
+        RecoverFolder(Dest);
+        const Snapshot recovered = StateOf(host(Dest));
         for (long j = 1;; ++j) {
-            SCOPED_TRACE("killed after change " + std::to_string(k) +
-                         ", recovery killed after its change " + std::to_string(j));
-            arrange();
-            installWith({.stopAfter = k});
-            newProcess();
-            Snapshot once = StateOf(host(Dest));
-            RecoverFolder(Dest);
-            Snapshot recovered = StateOf(host(Dest));
+            SCOPED_TRACE("recovery killed after its change " + std::to_string(j));
             arrange();
             installWith({.stopAfter = k});
             newProcess();

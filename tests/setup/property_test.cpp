@@ -128,9 +128,15 @@ TEST_F(Property, EveryGeneratedPackageEndsInABoxOrAFinishedInstallationInsideIts
             std::wstring path = L"C:\\Package\\" + text::fromAnsi(name);
             if (RefusalOf(text::fromAnsi(name)).empty()) writeFile(path, bytes);
         }
-        Snapshot outside = snapshot(host(L"C:\\Games"));
-        outside.erase("MM2");
-        std::erase_if(outside, [](const auto& e) { return e.first.starts_with("MM2/"); });
+        // C:\Games around the game folder.
+        auto aroundTheGame = [this] {
+            Snapshot around = snapshot(host(L"C:\\Games"));
+            std::erase_if(around, [](const auto& e) {
+                return e.first == "MM2" || e.first.starts_with("MM2/");
+            });
+            return around;
+        };
+        Snapshot outside = aroundTheGame();
         Snapshot windows = snapshot(host(L"C:\\Windows"));
         Snapshot package = snapshot(host(L"C:\\Package"));
 
@@ -156,10 +162,7 @@ TEST_F(Property, EveryGeneratedPackageEndsInABoxOrAFinishedInstallationInsideIts
             }
             EXPECT_NE(s->exitCode(), ExitFinished) << text::toUtf8(s->boxes().back().box.text);
         }
-        Snapshot after = snapshot(host(L"C:\\Games"));
-        after.erase("MM2");
-        std::erase_if(after, [](const auto& e) { return e.first.starts_with("MM2/"); });
-        EXPECT_EQ(after, outside);
+        EXPECT_EQ(aroundTheGame(), outside);
         EXPECT_EQ(snapshot(host(L"C:\\Windows")), windows);
         EXPECT_EQ(snapshot(host(L"C:\\Package")), package);
         // No work file stays in the game folder after a run that got to its end.

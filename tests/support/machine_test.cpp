@@ -6,7 +6,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/headless/machine.h"
+
 namespace fs = std::filesystem;
+
+void failChange(long n) {
+    headless::Faults& f = headless::machine().faults;
+    f.failAt = f.changes + n;
+}
+
+void killAfterChange(long n) {
+    headless::Faults& f = headless::machine().faults;
+    f.stopAfter = f.changes + n;
+}
 
 void MachineTest::TearDown() {
     s.reset();

@@ -26,7 +26,8 @@ protected:
     void newProcess();
 
     // What each new process of the program starts with; `s` is the new session.
-    virtual void startProcess() = 0;
+    // Unless a program's fixture says more: drive C: and nothing else.
+    virtual void startProcess() { s->mapDrive(L'C', root); }
     // What a new machine holds before the program first runs on it.
     virtual void furnishMachine() {}
 
@@ -49,6 +50,11 @@ protected:
     std::optional<headless::Session> s;
     std::filesystem::path root;
 };
+
+// The file layer's seam (platform/headless/machine.h), counted from now on: the
+// n-th change to the disk fails, or the program is killed right after it.
+void failChange(long n);
+void killAfterChange(long n);
 
 // Every file and folder below a host folder, with each file's bytes, so a test
 // can say "the folder is exactly as it was".

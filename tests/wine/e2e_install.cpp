@@ -246,8 +246,7 @@ CASE(enter_alone) {
     std::vector<Control> lists = findByClass(destination, L"ListBox");
     REQUIRE(lists.size() == 1);
     REQUIRE(doubleClickItem(lists[0].hwnd, L"Game Folder"));
-    for (int i = 0; i < 40 && !hasText(destination, L"Folder: " + c.game); ++i) pause(50);
-    CHECK(hasText(destination, L"Folder: " + c.game));
+    CHECK(waitUntil([&] { return hasText(destination, L"Folder: " + c.game); }, 2000));
     CHECK(focusOf(destination) == lists[0].hwnd);
     sendKey(destination, VK_RETURN);  // Next, not the highlighted folder again
 
@@ -643,9 +642,7 @@ CASE(game_gets_the_users_own_rights) {
     REQUIRE(press(finish, L"Finish"));
     expectEnd(p, ExitFinished);
     std::optional<std::string> rights;
-    for (int i = 0; i < QuickMs / 100 && !rights; ++i, pause(100))
-        rights = readFile(game + L".rights");
-    REQUIRE(rights);
+    REQUIRE(waitUntil([&] { return (rights = readFile(game + L".rights")).has_value(); }));
     CHECK_EQ(rightsOf(GetCurrentProcess()), std::string("full"));
     CHECK_EQ(*rights, std::string("limited"));
 }

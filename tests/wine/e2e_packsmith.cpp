@@ -101,15 +101,16 @@ Process startBuilder(const Case& c) {
 }
 
 bool waitButtonState(HWND top, const std::wstring& caption, bool enabled, int timeoutMs) {
-    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    do {
-        for (const Control& c : controls(top)) {
-            if (c.isPushButton() && withoutAccessKeys(c.text) == caption && c.enabled == enabled)
-                return true;
-        }
-        pause(50);
-    } while (GetTickCount64() < until);
-    return false;
+    return waitUntil(
+        [&] {
+            for (const Control& c : controls(top)) {
+                if (c.isPushButton() && withoutAccessKeys(c.text) == caption &&
+                    c.enabled == enabled)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 HWND nth(HWND top, const std::wstring& cls, size_t n) {
@@ -256,12 +257,7 @@ HWND frontWindow(DWORD pid) {
 }
 
 bool waitFront(DWORD pid, HWND window, int timeoutMs) {
-    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    do {
-        if (frontWindow(pid) == window) return true;
-        pause(50);
-    } while (GetTickCount64() < until);
-    return false;
+    return waitUntil([&] { return frontWindow(pid) == window; }, timeoutMs);
 }
 
 // The author clicks the page behind the second window, which goes behind it;

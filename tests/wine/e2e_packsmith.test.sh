@@ -21,7 +21,7 @@ small="$work/small-disk"
 mkdir -p "$small"
 if mount -t tmpfs -o size=4m tmpfs "$small" 2>/dev/null; then
     ln -sfn "$small" "$WINEPREFIX/dosdevices/q:"
-    trap 'wine_env_down; rm -f "$WINEPREFIX/dosdevices/q:"; umount "$small"; rm -rf "$work"' EXIT
+    trap 'wine_env_down; rm -f "$WINEPREFIX/dosdevices/q:"; umount "$small" || true; rm -rf "$work"' EXIT
 else
     echo "e2e_packsmith: no small disk for the full-disk case (mounting a tmpfs needs root)" >&2
 fi
