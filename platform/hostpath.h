@@ -19,4 +19,8 @@ std::string driveRoot(wchar_t letter);
 // drive. A path without a drive only has its separators turned.
 std::string toHost(std::wstring_view windowsPath);
 
+// The other way: a host path below a mapped drive's folder as a Windows path
+// ("/tmp/c/Games" -> "C:\Games"); a host path below no drive as it stands.
+std::wstring toWindows(const std::string& hostPath);
+
 }  // namespace hostpath

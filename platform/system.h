@@ -24,6 +24,7 @@ enum ErrorNumber : int32_t {
     errPermissionDenied = 70,
     errPathFileAccess = 75,
     errPathNotFound = 76,
+    errUnsupported = 445,    // what the volume cannot do (a hard link on FAT)
     errCannotStart = 31000,  // a program or address could not be started
     errRefusedPath = 31001,  // a path that would leave its folder
 };
@@ -67,6 +68,19 @@ Status replaceFile(const std::wstring& from, const std::wstring& to);
 // leaving both as they were, when `to` exists. Both paths lie on the same volume.
 Status moveFile(const std::wstring& from, const std::wstring& to);
 
+// Gives an existing file a second name, `link`, on the same volume (a hard
+// link: both names are the same file, its data and its attributes). Fails where
+// the volume has no hard links (FAT) with errUnsupported, and with errFileExists
+// when `link` exists.
+Status linkFile(const std::wstring& existing, const std::wstring& link);
+
+// Where a path really leads: the full path of the file or folder it names once
+// every link on the way is followed (a symbolic link, a junction, a mount
+// point; under Wine, a Unix symbolic link, which it shows as a plain file or
+// folder). Two paths lead to the same place when their real paths are the same
+// by names::same.
+Status realPath(const std::wstring& path, std::wstring& real);
+
 // The whole content of a file.
 Status readFile(const std::wstring& path, std::string& bytes);
 
@@ -86,7 +100,10 @@ enum Attribute : uint32_t {
     attrSystem = 0x4,
     attrFolder = 0x10,  // read only
     attrArchive = 0x20,
-    attrLink = 0x400,  // a reparse point (junction, symbolic link); read only
+    // A reparse point (junction, symbolic link), as Windows shows it; read only.
+    // Wine shows a Unix link to a folder so, and a Unix link to a file as a plain
+    // file (realPath tells those apart).
+    attrLink = 0x400,
 };
 constexpr uint32_t SettableAttributes = attrReadOnly | attrHidden | attrSystem | attrArchive;
 

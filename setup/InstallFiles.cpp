@@ -48,9 +48,18 @@ std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
     return entries;
 }
 
+// The files that could not be put back, one a line with the reason; a long list
+// ends in the number of the others, so that the report still fits the screen.
 std::wstring ListOf(const std::vector<NotRestored>& failed) {
+    constexpr size_t Shown = 20;
     std::wstring list;
-    for (const NotRestored& f : failed) list += text::CRLF + f.target + L" (" + f.why + L")";
+    for (size_t i = 0; i < failed.size() && i < Shown; ++i) {
+        list += text::CRLF + failed[i].target + L" (" + failed[i].why + L")";
+    }
+    if (failed.size() > Shown) {
+        list += std::wstring(text::CRLF) + L"and " +
+                text::dec(static_cast<long long>(failed.size() - Shown)) + L" other files";
+    }
     return list;
 }
 
@@ -75,6 +84,11 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
                         L"An earlier installation into '" + folder +
                             L"' did not finish, and its journal '" + JournalPathOf(folder) +
                             L"' cannot be read: " + r.why +
+                            L". Nothing has been installed; the game folder is unchanged.");
+        case Recovery::Untrusted:
+            ReportError(sys::errPathFileAccess,
+                        L"An earlier installation into '" + folder +
+                            L"' did not finish, and Setup does not trust what it left: " + r.why +
                             L". Nothing has been installed; the game folder is unchanged.");
         case Recovery::NotUndone:
             ReportError(sys::errPathFileAccess,

@@ -1,8 +1,12 @@
 #include "setup/InstallJournal.h"
 
 #include <algorithm>
+#include <map>
+
+#include "platform/names.h"
 
 #include "platform/text.h"
+#include "setup/Links.h"
 #include "setup/SafePath.h"
 
 namespace {
@@ -141,11 +145,30 @@ int Journal::keeps() const {
 sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
     std::wstring draft = JournalPathOf(folder) + L".NEW";
     sys::Status st = sys::writeFileDurably(draft, FormatJournal(journal));
-    if (st.ok()) st = sys::moveFile(draft, JournalPathOf(folder));
+    if (st.ok()) st = MoveConfirmed(draft, JournalPathOf(folder));
     return st;
 }
 
 namespace {
+
+// A change the system said it made, but which the disk does not show.
+sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
+    const std::wstring cause = L"the system reported it done, but '" + path + L"' is still there";
+    return sys::Status::failure(sys::errPathFileAccess,
+                                L"Path/File access error: " + what + L": " + cause, cause);
+}
+
+sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to) {
+    if (!st.ok()) return st;
+    if (sys::fileExists(from)) return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
+    if (!sys::fileExists(to)) {
+        const std::wstring cause = L"the system reported it done, but '" + to + L"' is not there";
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            L"Path/File access error: moving '" + from + L"' to '" + to + L"': " + cause, cause);
+    }
+    return st;
+}
 
 // Removes a file whose attributes are known.
 sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
@@ -154,10 +177,19 @@ sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
         st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
     }
     if (st.ok()) st = sys::deleteFile(path);
+    if (st.ok() && sys::fileExists(path)) st = NotDone(L"removing '" + path + L"'", path);
     return st;
 }
 
 }  // namespace
+
+sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to) {
+    return Moved(sys::moveFile(from, to), from, to);
+}
+
+sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to) {
+    return Moved(sys::replaceFile(from, to), from, to);
+}
 
 sys::Status RemoveFile(const std::wstring& path) {
     sys::FileInfo info;
@@ -177,7 +209,7 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
             std::wstring kept = KeptFileOf(folder, t->keep);
             if (sys::fileExists(kept)) {
                 if (sys::fileExists(target)) st = RemoveFile(target);
-                if (st.ok()) st = sys::moveFile(kept, target);
+                if (st.ok()) st = MoveConfirmed(kept, target);
             } else if (!sys::fileExists(target)) {
                 st = sys::Status::failure(sys::errFileNotFound,
                                           L"its old file is neither there nor kept");
@@ -201,15 +233,19 @@ sys::Status RemoveTree(const std::wstring& path) {
     for (const sys::FolderEntry& e : entries) {
         if (!st.ok()) break;
         std::wstring inner = path + L"\\" + e.name;
-        if (!(e.attributes & sys::attrFolder)) {
+        if (e.attributes & sys::attrLink) {
+            st = sys::Status::failure(sys::errPathFileAccess,
+                                      L"Path/File access error: '" + inner + L"' is a link",
+                                      L"it is a link");
+        } else if (!(e.attributes & sys::attrFolder)) {
             st = RemoveFileWith(inner, e.attributes);
-        } else if (e.attributes & sys::attrLink) {
-            st = sys::removeDir(inner);  // the link, never what it leads to
         } else {
             st = RemoveTree(inner);
         }
     }
     if (st.ok()) st = sys::removeDir(path);
+    if (st.ok() && sys::folderExists(path))
+        st = NotDone(L"removing the folder '" + path + L"'", path);
     return st;
 }
 
@@ -249,10 +285,75 @@ Leftover FindLeftover(const std::wstring& folder) {
     return found;
 }
 
+// Why the folder `path`, the entry `name` of the folder whose real path is
+// `parentReal`, cannot be trusted: it, or anything in it, is a link. Empty when
+// none is.
+std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
+                        const std::wstring& name) {
+    std::wstring why = LinkRefusalOf(path, parentReal, name);
+    if (!why.empty()) return L"'" + path + L"' is " + why;
+    const std::wstring real = InRealFolder(parentReal, name);
+    std::vector<sys::FolderEntry> entries;
+    sys::listEntries(path, entries);  // what cannot be listed cannot be removed either
+    for (const sys::FolderEntry& e : entries) {
+        std::wstring inner = path + L"\\" + e.name;
+        if (e.attributes & sys::attrFolder && !(e.attributes & sys::attrLink)) {
+            why = LinkInTree(inner, real, e.name);
+            if (!why.empty()) return why;
+            continue;
+        }
+        why = LinkRefusalOf(inner, real, e.name);
+        if (why.empty() && (e.attributes & sys::attrLink)) why = L"a link";
+        if (!why.empty()) return L"'" + inner + L"' is " + why;
+    }
+    return L"";
+}
+
+// Why the targets of a journal cannot be trusted: one of them lies outside the
+// game folder through a link on its way, or is itself a link. Empty when none is.
+std::wstring LinkInTargets(const std::wstring& folder, const std::wstring& rootReal,
+                           const Journal& journal) {
+    std::map<std::wstring, std::wstring> folderReals;  // by the folder part of the name
+    for (const JournalTarget& t : journal.targets) {
+        size_t slash = t.name.rfind(L'\\');
+        std::wstring inside = slash == std::wstring::npos ? L"" : t.name.substr(0, slash);
+        auto known = folderReals.find(names::upper(inside));
+        if (known == folderReals.end()) {
+            std::wstring real;
+            if (inside.empty()) {
+                real = rootReal;
+            } else if (!sys::realPath(InGame(folder, inside), real).ok()) {
+                real.clear();  // no such folder: nothing there to touch
+            }
+            known = folderReals.emplace(names::upper(inside), real).first;
+        }
+        const std::wstring& real = known->second;
+        const std::wstring target = InGame(folder, t.name);
+        if (real.empty()) continue;
+        if (!LiesIn(real, rootReal)) {
+            return L"'" + target + L"' is reached through a link to '" + real + L"'";
+        }
+        std::wstring why = LinkRefusalOf(
+            target, real, t.name.substr(inside.size() + (slash != std::wstring::npos)));
+        if (!why.empty()) return L"'" + target + L"' is " + why;
+    }
+    return L"";
+}
+
 }  // namespace
 
 Recovery RecoverFolder(const std::wstring& folder) {
     Recovery r;
+    std::wstring rootReal;
+    const bool resolved =
+        sys::folderExists(WorkFolderOf(folder)) && sys::realPath(folder, rootReal).ok();
+    if (resolved) {
+        r.why = LinkInTree(WorkFolderOf(folder), rootReal, WorkFolderName);
+        if (!r.why.empty()) {
+            r.outcome = Recovery::Untrusted;
+            return r;
+        }
+    }
     Leftover left = FindLeftover(folder);
     r.packageName = left.journal.packageName;
     switch (left.kind) {
@@ -263,6 +364,11 @@ Recovery RecoverFolder(const std::wstring& folder) {
             r.why = left.why;
             return r;
         case Leftover::Unfinished:
+            if (resolved) r.why = LinkInTargets(folder, rootReal, left.journal);
+            if (!r.why.empty()) {
+                r.outcome = Recovery::Untrusted;
+                return r;
+            }
             r.failed = UndoInstallation(folder, left.journal);
             if (!r.failed.empty()) {
                 r.outcome = Recovery::NotUndone;

@@ -62,6 +62,13 @@ struct NotRestored {
     std::wstring why;
 };
 
+// The engine's moves, each confirmed: once the system says a move is done, the
+// old name is gone and the new one is there, or the move has failed. (Wine says
+// a change is done that the folder then refuses.) Otherwise as sys::moveFile and
+// sys::replaceFile.
+sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to);
+sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to);
+
 // Puts `folder` back as it was before the installation the journal records,
 // newest target first: every replaced file back with its attributes, every added
 // file removed. Touches nothing the journal does not name. Returns the targets
@@ -70,12 +77,16 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
 
 // Recovery: what an installation that did not finish left in `folder`, undone
 // and cleared away. Idempotent: recovery cut short is finished by the next one.
+// What it finds on the disk is trusted only as far as it leads nowhere else: a
+// work folder that is a link or holds one, and a journal that names a target
+// reached through a link, are reported and nothing is touched (Links.h).
 struct Recovery {
     enum Outcome {
         Nothing,     // no work folder
         Cleared,     // a work folder without a journal, removed
         Undone,      // an unfinished installation undone, its work folder removed
         Unreadable,  // a journal that cannot be read: nothing touched (`why`)
+        Untrusted,   // what it left leads outside through a link: nothing touched (`why`)
         NotUndone,   // some of its files could not be put back (`failed`)
         NotCleared,  // undone (or nothing to undo), but its work folder stays (`why`)
     } outcome = Nothing;
@@ -88,9 +99,10 @@ Recovery RecoverFolder(const std::wstring& folder);
 // Removes the work folder and everything in it, the journal first.
 sys::Status RemoveWorkFolder(const std::wstring& folder);
 
-// Removes a file whatever its attributes.
+// Removes a file whatever its attributes; confirmed, as the moves are.
 sys::Status RemoveFile(const std::wstring& path);
 
-// Removes a folder and everything in it; a link in it is removed, never what it
-// leads to.
+// Removes a folder and everything in it, each removal confirmed. A link in it
+// stops the removal: the engine makes none, and under Wine the removal of one
+// would remove what it leads to.
 sys::Status RemoveTree(const std::wstring& path);

@@ -6,6 +6,7 @@
 
 #include "platform/forms.h"
 #include "platform/names.h"
+#include "setup/Links.h"
 
 namespace {
 
@@ -124,7 +125,11 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
 // short name), as a copy over it would.
 sys::Status InstallTransaction::resolveTargets() {
     std::map<std::wstring, size_t> byKey;
-    std::map<std::wstring, std::map<std::wstring, sys::FolderEntry>> listings;
+    struct Listing {
+        std::map<std::wstring, sys::FolderEntry> names;  // by name and short name, in capitals
+        size_t folder;                                   // its real path, in folderReals_
+    };
+    std::map<std::wstring, Listing> listings;
     int keeps = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         std::wstring name = Normalized(entries_[i].name);
@@ -157,18 +162,27 @@ sys::Status InstallTransaction::resolveTargets() {
                 }
                 return st;
             }
-            std::map<std::wstring, sys::FolderEntry> names;
-            for (sys::FolderEntry& e : found) {
-                if (!e.shortName.empty()) names.emplace(names::upper(e.shortName), e);
-                names[names::upper(e.name)] = e;
+            std::wstring real;
+            st = sys::realPath(folder, real);
+            if (!st.ok()) {
+                failedEntry_ = static_cast<int>(i);
+                return st;
             }
-            listing = listings.emplace(names::upper(inside), std::move(names)).first;
+            Listing l{{}, folderReals_.size()};
+            folderReals_.push_back(std::move(real));
+            for (sys::FolderEntry& e : found) {
+                if (!e.shortName.empty()) l.names.emplace(names::upper(e.shortName), e);
+                l.names[names::upper(e.name)] = e;
+            }
+            listing = listings.emplace(names::upper(inside), std::move(l)).first;
         }
 
         Target target;
+        target.leaf = leaf;
+        target.folder = listing->second.folder;
         JournalTarget recorded{name, false, 0, 0};
-        auto there = listing->second.find(names::upper(leaf));
-        if (there != listing->second.end()) {
+        auto there = listing->second.names.find(names::upper(leaf));
+        if (there != listing->second.names.end()) {
             const sys::FolderEntry& old = there->second;
             if (old.attributes & sys::attrFolder) {
                 failedEntry_ = static_cast<int>(i);
@@ -176,6 +190,7 @@ sys::Status InstallTransaction::resolveTargets() {
                                             L"'" + folder + L"\\" + old.name + L"' is a folder");
             }
             recorded = {inside + old.name, true, old.attributes, ++keeps};
+            target.leaf = old.name;
         }
         target.path = folder_ + L"\\" + recorded.name;
         target.entries.push_back(static_cast<int>(i));
@@ -266,17 +281,11 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         if (stopping()) return sys::Status::success();
         tell(News::Started, entry);
         sys::Status st = sys::copyDurably(entries_[static_cast<size_t>(entry)].source, staging);
-        if (st.ok() && j == 0 && plan.existed) {
-            std::wstring kept = KeptFileOf(folder_, plan.keep);
-            st = sys::moveFile(target.path, kept);
-            // Work files are never read-only, so that nothing stops their removal.
-            if (st.ok() && (plan.attributes & sys::attrReadOnly)) {
-                st = sys::setAttributes(kept, plan.attributes & ~sys::attrReadOnly);
-            }
-        }
+        bool linked = false;  // the old file is still at the target's name
+        if (st.ok() && j == 0 && plan.existed) st = keep(target, plan, linked);
         if (st.ok()) {
-            st = j == 0 ? sys::moveFile(staging, target.path)
-                        : sys::replaceFile(staging, target.path);
+            st = j == 0 && !linked ? MoveConfirmed(staging, target.path)
+                                   : ReplaceConfirmed(staging, target.path);
         }
         // The package file's read-only attribute, which the staging copy lacks.
         uint32_t attributes = sources_[static_cast<size_t>(entry)].attributes;
@@ -287,6 +296,43 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         tell(News::Installed, entry);
     }
     return sys::Status::success();
+}
+
+// Keeps the old file of a target in the work folder: by a second name where the
+// volume has hard links, so that the staging file then replaces it in one
+// rename (`linked`), or else moved there. A link the system shows as one is
+// moved, as the link itself; one that it shows as a plain file is not touched.
+sys::Status InstallTransaction::keep(const Target& target, const JournalTarget& plan,
+                                     bool& linked) {
+    const std::wstring kept = KeptFileOf(folder_, plan.keep);
+    const bool shownAsLink = (plan.attributes & sys::attrLink) != 0;
+    if (!shownAsLink) {
+        std::wstring why = LinkRefusalOf(target.path, folderReals_[target.folder], target.leaf);
+        if (!why.empty()) {
+            why = L"it is " + why +
+                  L", and Setup cannot replace a link without changing the file it leads to";
+            return sys::Status::failure(sys::errPathFileAccess,
+                                        L"Path/File access error: '" + target.path + L"': " + why,
+                                        why);
+        }
+    }
+    sys::Status st;
+    linked = false;
+    if (!shownAsLink && hardLinks_.load()) {
+        st = sys::linkFile(target.path, kept);
+        linked = st.ok();
+        if (st.number == sys::errUnsupported) {
+            hardLinks_ = false;
+            st = sys::Status::success();
+        }
+    }
+    if (st.ok() && !linked) st = MoveConfirmed(target.path, kept);
+    // Work files are never read-only, so that nothing stops their removal (nor,
+    // while the kept name is a second name of the target, the rename over it).
+    if (st.ok() && (plan.attributes & sys::attrReadOnly)) {
+        st = sys::setAttributes(kept, plan.attributes & ~sys::attrReadOnly);
+    }
+    return st;
 }
 
 sys::Status InstallTransaction::commit() {

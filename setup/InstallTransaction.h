@@ -3,17 +3,23 @@
 // before the first change, it lets a failure roll everything back here and lets
 // the next run undo an installation that was killed or lost its power.
 //
-// Each target goes through these steps, each one a rename on the volume but the
-// first: the package file is copied to the worker's staging file in the work
-// folder and sent to the disk on the handle that wrote it; an old file in the
-// way is moved into the work folder (renamed, never copied) and the staging file
-// is moved onto the target's name. So after a crash every target is either as it
-// was or complete, and every old file is either in its place or kept whole.
+// Each target goes through these steps, each one a change of names on the
+// volume but the first: the package file is copied to the worker's staging file
+// in the work folder and sent to the disk on the handle that wrote it; an old
+// file in the way is kept in the work folder under a second name (a hard link;
+// where the volume has none, or the old file is a link, it is moved there) and
+// the staging file is renamed onto the target's name, over the old file where
+// that is still there. So after a crash every target is either as it was or
+// complete, and every old file is either in its place or kept whole; and the
+// target's name never goes missing where the old file is kept by a hard link,
+// which spares Wine a look-up of a missing name that reads the whole folder.
+// An old file that leads elsewhere through a link (Links.h) is not replaced.
 //
 // Threads: prepare(), next(), finish() and the undo run on the window thread; the
 // workers run only copy and move steps and hand their news over under a lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -78,6 +84,8 @@ private:
     // A target's plan is the journal's entry of the same index.
     struct Target {
         std::wstring path;         // in the game folder, with its name on the disk
+        std::wstring leaf;         // its name in its folder, on the disk
+        size_t folder = 0;         // its folder's real path, in folderReals_
         std::vector<int> entries;  // in their order in the package
     };
     struct Shared;
@@ -85,6 +93,7 @@ private:
     sys::Status resolveTargets();
     void work(int worker);
     sys::Status install(size_t target, int worker, int& entry);
+    sys::Status keep(const Target& target, const JournalTarget& plan, bool& linked);
     void tell(News::Kind kind, int entry);
     bool stopping();
 
@@ -93,6 +102,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<sys::FileInfo> sources_;
     std::vector<Target> targets_;
+    std::vector<std::wstring> folderReals_;  // the real path of each folder written to
+    std::atomic<bool> hardLinks_{true};      // false once the volume has refused one
     std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
     std::unique_ptr<Shared> shared_;

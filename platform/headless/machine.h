@@ -16,12 +16,22 @@ namespace headless {
 // or a write with a full disk, leaving its first half behind; any other change
 // with access denied). Right after change number `stopAfter` the program is
 // killed: the thread that made it throws Killed, and so does every later change,
-// which then takes no effect. Changes are made one at a time, so the count is
-// the same in every run of a program on one thread.
+// which then takes no effect. Change number `ignoreAt`, if it is a removal or a
+// move, reports success and does nothing (and sets `ignored`), as Wine's delete
+// does where the system refuses to remove the file.
+// Changes are made one at a time, so the count is the same in every run of a
+// program on one thread.
+//
+// Links on the host's disk behave as Wine has them, the worst of the systems
+// the programs run on: a link to a file shows as a plain file, a link to a
+// folder as a folder and a link, and a delete, a move or a change of
+// attributes through a link acts on what the link leads to.
 struct Faults {
     long failAt = 0;     // 0: none fails
+    long ignoreAt = 0;   // 0: none is ignored
     long stopAfter = 0;  // 0: never killed
     long changes = 0;    // made so far
+    bool ignored = false;
     bool killed = false;
 };
 
@@ -37,6 +47,7 @@ struct Machine {
     std::vector<wchar_t> unready;                  // drives listed but not readable
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive
     bool failStarts = false;
+    bool noHardLinks = false;  // the drives are FAT volumes, which have no hard links
     Faults faults;
     std::wstring startFailure;  // the description of a failed start, when given
     std::vector<std::wstring> started;

@@ -80,13 +80,18 @@ void record(const std::string& line) {
 // Changes are made one at a time, whichever thread makes them.
 std::mutex changeLock;
 
+// A removal or a move may be `ignorable`: the seam's `ignoreAt` skips it.
 template <class Body>
-Status change(const Status& failure, Body body) {
+Status change(const Status& failure, Body body, bool ignorable = false) {
     std::lock_guard<std::mutex> hold(changeLock);
     headless::Faults& f = machine().faults;
     if (f.killed) throw headless::Killed{};
     long number = ++f.changes;
     if (number == f.failAt) return failure;
+    if (number == f.ignoreAt && ignorable) {
+        f.ignored = true;
+        return Status::success();
+    }
     Status st = body();
     if (number == f.stopAfter) {
         f.killed = true;
@@ -119,8 +124,16 @@ void setReadOnly(const fs::path& p, bool on, std::error_code& ec) {
 
 uint32_t attributesOf(const fs::path& p) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) return attrFolder;
+    if (fs::is_directory(p, ec)) return attrFolder | (fs::is_symlink(p, ec) ? attrLink : 0u);
     return attrArchive | (readOnly(p) ? attrReadOnly : 0u);
+}
+
+// What a delete or a move of `p` acts on: what a link leads to, as under Wine.
+fs::path followed(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_symlink(p, ec)) return p;
+    fs::path real = fs::canonical(p, ec);
+    return ec ? p : real;
 }
 
 // Writes `bytes` to `to` as two changes, the first half and the rest, so that
@@ -197,25 +210,59 @@ Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
 }
 
 Status replaceFile(const std::wstring& from, const std::wstring& to) {
-    return change(accessDenied(to), [&] {
-        if (readOnly(host(to))) return accessDenied(to);
+    return change(
+        accessDenied(to),
+        [&] {
+            if (readOnly(host(to))) return accessDenied(to);
+            std::error_code ec;
+            fs::rename(followed(host(from)), host(to), ec);
+            if (ec) return fromErrno(ec.value(), L"Cannot replace", to);
+            return Status::success();
+        },
+        true);
+}
+
+Status moveFile(const std::wstring& from, const std::wstring& to) {
+    return change(
+        accessDenied(to),
+        [&] {
+            std::error_code ec;
+            if (fs::exists(host(to), ec)) {
+                return Status::failure(errFileExists, L"File already exists: '" + to + L"'");
+            }
+            fs::rename(followed(host(from)), host(to), ec);
+            if (ec) return fromErrno(ec.value(), L"Cannot move to", to);
+            return Status::success();
+        },
+        true);
+}
+
+Status linkFile(const std::wstring& existing, const std::wstring& link) {
+    if (!fileExists(existing)) {
+        return Status::failure(errFileNotFound, L"File not found: '" + existing + L"'");
+    }
+    if (machine().noHardLinks) {
+        return Status::failure(errUnsupported,
+                               L"The volume of '" + existing + L"' cannot give it a second name");
+    }
+    return change(accessDenied(link), [&] {
         std::error_code ec;
-        fs::rename(host(from), host(to), ec);
-        if (ec) return fromErrno(ec.value(), L"Cannot replace", to);
+        if (fs::exists(host(link), ec) || fs::is_symlink(host(link), ec)) {
+            return Status::failure(errFileExists, L"File already exists: '" + link + L"'");
+        }
+        fs::create_hard_link(followed(host(existing)), host(link), ec);
+        if (ec) return fromErrno(ec.value(), L"Cannot link", link);
         return Status::success();
     });
 }
 
-Status moveFile(const std::wstring& from, const std::wstring& to) {
-    return change(accessDenied(to), [&] {
-        std::error_code ec;
-        if (fs::exists(host(to), ec)) {
-            return Status::failure(errFileExists, L"File already exists: '" + to + L"'");
-        }
-        fs::rename(host(from), host(to), ec);
-        if (ec) return fromErrno(ec.value(), L"Cannot move to", to);
-        return Status::success();
-    });
+Status realPath(const std::wstring& path, std::wstring& real) {
+    if (unready(path)) return deviceUnavailable(path);
+    std::error_code ec;
+    fs::path p = fs::canonical(host(path), ec);
+    if (ec) return Status::failure(errPathNotFound, L"Path not found: '" + path + L"'");
+    real = hostpath::toWindows(p.string());
+    return Status::success();
 }
 
 Status readFile(const std::wstring& path, std::string& bytes) {
@@ -318,26 +365,32 @@ Status makeDir(const std::wstring& path) {
 Status deleteFile(const std::wstring& path) {
     if (!fileExists(path))
         return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
-    return change(accessDenied(path), [&] {
-        if (readOnly(host(path))) return accessDenied(path);
-        std::error_code ec;
-        fs::remove(host(path), ec);
-        if (ec) return fromErrno(ec.value(), L"Cannot delete", path);
-        return Status::success();
-    });
+    return change(
+        accessDenied(path),
+        [&] {
+            if (readOnly(host(path))) return accessDenied(path);
+            std::error_code ec;
+            fs::remove(followed(host(path)), ec);
+            if (ec) return fromErrno(ec.value(), L"Cannot delete", path);
+            return Status::success();
+        },
+        true);
 }
 
 Status removeDir(const std::wstring& path) {
-    return change(accessDenied(path), [&] {
-        std::error_code ec;
-        fs::path p = host(path);
-        if (!fs::is_directory(p, ec)) {
-            return Status::failure(errPathNotFound, L"Path not found: '" + path + L"'");
-        }
-        fs::remove(p, ec);
-        if (ec) return fromErrno(ec.value(), L"Cannot remove the folder", path);
-        return Status::success();
-    });
+    return change(
+        accessDenied(path),
+        [&] {
+            std::error_code ec;
+            fs::path p = host(path);
+            if (!fs::is_directory(p, ec)) {
+                return Status::failure(errPathNotFound, L"Path not found: '" + path + L"'");
+            }
+            fs::remove(followed(p), ec);
+            if (ec) return fromErrno(ec.value(), L"Cannot remove the folder", path);
+            return Status::success();
+        },
+        true);
 }
 
 Status startProgram(const std::wstring& path) {

@@ -2,7 +2,9 @@
 // folder; Windows paths on it become host paths below that folder.
 #include "platform/hostpath.h"
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "platform/text.h"
 
@@ -59,6 +61,30 @@ std::string toHost(std::wstring_view windowsPath) {
         if (c == '\\') c = '/';
     }
     return prefix + rest;
+}
+
+std::wstring toWindows(const std::string& hostPath) {
+    std::string rest = hostPath;
+    wchar_t letter = 0;
+    size_t best = 0;
+    for (const auto& [drive, mapped] : drives()) {
+        // The folder as the host resolves it, as a real path is.
+        std::error_code ec;
+        std::string root = std::filesystem::weakly_canonical(mapped, ec).string();
+        if (ec) root = mapped;
+        if (root.size() > best && hostPath.rfind(root, 0) == 0 &&
+            (hostPath.size() == root.size() || hostPath[root.size()] == '/')) {
+            letter = drive;
+            best = root.size();
+        }
+    }
+    if (letter) rest = hostPath.substr(best);
+    std::wstring path = text::fromUtf8(rest);
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    if (!letter) return path;
+    return std::wstring{letter, L':'} + (path.empty() ? L"\\" : path);
 }
 
 }  // namespace hostpath

@@ -377,6 +377,49 @@ Status moveFile(const std::wstring& from, const std::wstring& to) {
     return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
 }
 
+Status linkFile(const std::wstring& existing, const std::wstring& link) {
+    if (CreateHardLinkW(link.c_str(), existing.c_str(), nullptr)) return Status::success();
+    DWORD code = GetLastError();
+    if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+        code == ERROR_NOT_SAME_DEVICE || code == ERROR_TOO_MANY_LINKS) {
+        return Status::failure(errUnsupported, L"The volume of " + quoted(existing) +
+                                                   L" cannot give it a second name (" +
+                                                   systemMessage(code) + L")");
+    }
+    if (code == ERROR_FILE_NOT_FOUND) return lastError(quoted(existing));
+    return lastError(L"linking " + quoted(link) + L" to " + quoted(existing));
+}
+
+Status realPath(const std::wstring& path, std::wstring& real) {
+    // No access asked for but the attributes: a file the game holds open, or one
+    // that may not be read, still tells where it is.
+    Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.ok()) return lastError(quoted(path));
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n =
+            GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return lastError(quoted(path));
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            break;
+        }
+        buffer.resize(n + 1);
+    }
+    // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share".
+    if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        real = L"\\" + buffer.substr(7);
+    } else if (buffer.rfind(L"\\\\?\\", 0) == 0) {
+        real = buffer.substr(4);
+    } else {
+        real = buffer;
+    }
+    return Status::success();
+}
+
 namespace {
 
 // Opens a file to read it and gives its length; on success the caller closes it.

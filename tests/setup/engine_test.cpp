@@ -433,8 +433,10 @@ protected:
     // gets there. A failure is expected to show a box, which gets OK.
     void installWith(headless::Faults faults) {
         headless::machine().faults = faults;
+        headless::machine().noHardLinks = fat;
         s->click(reviewPage, "cmdNext");
         if (faults.failAt) s->answer(BoxAnswer::OK);
+        if (faults.ignoreAt) s->okEveryBox();
         s->when(
             "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
             [] { frmAR6->cmdNext.click(); });
@@ -456,12 +458,66 @@ protected:
         ASSERT_GT(changes, 10);
     }
 
+    // A kill after each change the installation makes: the next run undoes it.
+    void killAtEveryChange() {
+        for (long k = 1; k <= changes; ++k) {
+            SCOPED_TRACE("killed after change " + std::to_string(k));
+            arrange();
+            installWith({.stopAfter = k});
+            ASSERT_TRUE(s->killed());
+            Snapshot left = StateOf(host(Dest));
+            bool unfinished = journalThere();
+            newProcess();
+            ::Recovery r = RecoverFolder(Dest);
+            EXPECT_TRUE(r.outcome == ::Recovery::Undone || r.outcome == ::Recovery::Cleared ||
+                        r.outcome == ::Recovery::Nothing)
+                << r.outcome;
+            Snapshot now = StateOf(host(Dest));
+            if (unfinished) {
+                EXPECT_EQ(now, before);
+                EXPECT_EQ(r.packageName, L"Downtown Cabs");
+            } else {
+                // No journal: nothing was changed yet, or the installation was complete;
+                // recovery only takes away the work folder.
+                EXPECT_TRUE(now == before || now == after);
+                std::erase_if(left,
+                              [](const auto& e) { return e.first.starts_with("~QUILLET.TMP"); });
+                EXPECT_EQ(now, left);
+            }
+        }
+    }
+
+    // A failure of each change the installation makes: it is rolled back.
+    void failAtEveryChange() {
+        for (long k = 1; k <= changes; ++k) {
+            SCOPED_TRACE("change " + std::to_string(k) + " fails");
+            arrange();
+            installWith({.failAt = k});
+            ASSERT_EQ(s->boxes().size(), 1u);
+            const std::wstring& text = s->boxes()[0].box.text;
+            if (s->boxes()[0].box.title == L"Quillet 2.0") {
+                // The installation was final; only its work folder could not go.
+                EXPECT_NE(text.find(L"The files are installed"), std::wstring::npos);
+                newProcess();
+                EXPECT_EQ(RecoverFolder(Dest).outcome, ::Recovery::Cleared);
+                EXPECT_EQ(StateOf(host(Dest)), after);
+            } else {
+                EXPECT_NE(text.find(L"The game folder is as it was before"), std::wstring::npos)
+                    << text::toUtf8(text);
+                // The report names the real file and target, never a work file.
+                EXPECT_EQ(text.find(WorkFolderName), std::wstring::npos) << text::toUtf8(text);
+                EXPECT_EQ(StateOf(host(Dest)), before);
+            }
+        }
+    }
+
     const Package cabs{.totalFiles = "6",
                        .files =
                            "File1=cabs.ar\r\nFile2=new.ar\r\nFile3=locked.ar\r\n"
                            "File4=sub\\old.ar\r\nFile5=sealed.ar\r\nFile6=cabs.ar\r\n"};
     Snapshot before, after;
     long changes = 0;
+    bool fat = false;  // the game folder's volume has no hard links
 };
 
 TEST_F(Recovery, AWholeInstallationHasThePackagesFilesAndAttributesAndNothingElse) {
@@ -477,30 +533,7 @@ TEST_F(Recovery, AWholeInstallationHasThePackagesFilesAndAttributesAndNothingEls
 
 TEST_F(Recovery, AKillAfterAnyChangeIsUndoneByTheNextRun) {
     measure();
-    for (long k = 1; k <= changes; ++k) {
-        SCOPED_TRACE("killed after change " + std::to_string(k));
-        arrange();
-        installWith({.stopAfter = k});
-        ASSERT_TRUE(s->killed());
-        Snapshot left = StateOf(host(Dest));
-        bool unfinished = journalThere();
-        newProcess();
-        ::Recovery r = RecoverFolder(Dest);
-        EXPECT_TRUE(r.outcome == ::Recovery::Undone || r.outcome == ::Recovery::Cleared ||
-                    r.outcome == ::Recovery::Nothing)
-            << r.outcome;
-        Snapshot now = StateOf(host(Dest));
-        if (unfinished) {
-            EXPECT_EQ(now, before);
-            EXPECT_EQ(r.packageName, L"Downtown Cabs");
-        } else {
-            // No journal: nothing was changed yet, or the installation was complete;
-            // recovery only takes away the work folder.
-            EXPECT_TRUE(now == before || now == after);
-            std::erase_if(left, [](const auto& e) { return e.first.starts_with("~QUILLET.TMP"); });
-            EXPECT_EQ(now, left);
-        }
-    }
+    killAtEveryChange();
 }
 
 TEST_F(Recovery, AKillDuringRecoveryIsRecoveredByTheRunAfter) {
@@ -535,26 +568,16 @@ TEST_F(Recovery, AKillDuringRecoveryIsRecoveredByTheRunAfter) {
 
 TEST_F(Recovery, AFailureAtAnyChangeIsRolledBack) {
     measure();
-    for (long k = 1; k <= changes; ++k) {
-        SCOPED_TRACE("change " + std::to_string(k) + " fails");
-        arrange();
-        installWith({.failAt = k});
-        ASSERT_EQ(s->boxes().size(), 1u);
-        const std::wstring& text = s->boxes()[0].box.text;
-        if (s->boxes()[0].box.title == L"Quillet 2.0") {
-            // The installation was final; only its work folder could not go.
-            EXPECT_NE(text.find(L"The files are installed"), std::wstring::npos);
-            newProcess();
-            EXPECT_EQ(RecoverFolder(Dest).outcome, ::Recovery::Cleared);
-            EXPECT_EQ(StateOf(host(Dest)), after);
-        } else {
-            EXPECT_NE(text.find(L"The game folder is as it was before"), std::wstring::npos)
-                << text::toUtf8(text);
-            // The report names the real file and target, never a work file.
-            EXPECT_EQ(text.find(WorkFolderName), std::wstring::npos) << text::toUtf8(text);
-            EXPECT_EQ(StateOf(host(Dest)), before);
-        }
-    }
+    failAtEveryChange();
+}
+
+// Where the volume has no hard links (FAT), the old files are moved away
+// instead, with the same promises.
+TEST_F(Recovery, OnAVolumeWithoutHardLinksTheSamePromisesHold) {
+    fat = true;
+    measure();
+    killAtEveryChange();
+    failAtEveryChange();
 }
 
 // Several workers, a failure at a random change: the game folder is as it was.
@@ -652,6 +675,196 @@ TEST_F(Recovery, AJournalThatCannotBeTrustedTouchesNothing) {
         EXPECT_EQ(s->failure(), "");
         EXPECT_EQ(StateOf(host(L"C:\\Games")), games);
     }
+}
+
+// A change the system reports done but does not make (Wine's delete in a folder
+// that refuses it) is never taken as done: the installation ends as it would
+// have, or stops with a report that names every file that stays.
+TEST_F(Recovery, AChangeReportedDoneButNotMadeIsNeverTakenAsDone) {
+    measure();
+    for (long k = 1; k <= changes; ++k) {
+        SCOPED_TRACE("change " + std::to_string(k) + " is not made");
+        arrange();
+        installWith({.ignoreAt = k});
+        if (!headless::machine().faults.ignored) continue;  // no removal or move
+        ASSERT_EQ(s->boxes().size(), 1u);
+        const ui::MessageBox& box = s->boxes()[0].box;
+        Snapshot now = StateOf(host(Dest));
+        if (box.title == L"Quillet 2.0") {
+            // Final, but its work folder stays for the next installation to remove.
+            EXPECT_NE(box.text.find(L"The files are installed"), std::wstring::npos);
+            newProcess();
+            EXPECT_EQ(RecoverFolder(Dest).outcome, ::Recovery::Cleared);
+            EXPECT_EQ(StateOf(host(Dest)), after);
+        } else if (now == before) {
+            EXPECT_NE(box.text.find(L"The game folder is as it was before"), std::wstring::npos)
+                << text::toUtf8(box.text);
+        } else {
+            // Every file that is not as it was is named in the report.
+            EXPECT_NE(box.text.find(L"could not be put back"), std::wstring::npos)
+                << text::toUtf8(box.text);
+            for (const auto& [name, bytes] : now) {
+                if (name.starts_with("~QUILLET.TMP")) continue;
+                auto was = before.find(name);
+                if (was != before.end() && was->second == bytes) continue;
+                std::wstring path = Dest + L"\\" + text::fromUtf8(name);
+                std::replace(path.begin(), path.end(), L'/', L'\\');
+                EXPECT_NE(box.text.find(path), std::wstring::npos)
+                    << name << " stays unnamed in: " << text::toUtf8(box.text);
+            }
+            // The next installation puts back what this one could not.
+            newProcess();
+            EXPECT_EQ(RecoverFolder(Dest).outcome, ::Recovery::Undone);
+            EXPECT_EQ(StateOf(host(Dest)), before);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Links: nothing outside the game folder changes through one. The host's links
+// behave as Wine's (machine.h): a move or a delete of one acts on what it leads to.
+
+class Links : public Recovery {
+protected:
+    const std::wstring Elsewhere = L"C:\\Elsewhere";
+    // Puts a link at `at` (a file or folder of the game folder) to `to`.
+    void link(const std::wstring& at, const std::wstring& to) {
+        std::filesystem::remove_all(host(at));
+        std::filesystem::create_symlink(host(to), host(at));
+    }
+    Snapshot outside() { return StateOf(host(Elsewhere)); }
+};
+
+// A game file that is a link to a file elsewhere is never replaced: the
+// installation stops (also when earlier files are in place by then, on one
+// worker or four) and the file it leads to stays as it was.
+TEST_F(Links, AFileThatIsALinkStopsTheInstallationAndWhatItLeadsToStays) {
+    for (int workers : {1, 4}) {
+        for (const wchar_t* linked : {L"cabs.ar", L"sub\\old.ar"}) {
+            SCOPED_TRACE(text::toUtf8(linked) + " on " + std::to_string(workers) + " workers");
+            arrange();
+            InstallWorkers = workers;
+            writeFile(Elsewhere + L"\\shared.ar", "the player's shared file");
+            link(Dest + L"\\" + linked, Elsewhere + L"\\shared.ar");
+            before = StateOf(host(Dest));
+            const Snapshot there = outside();
+            s->click(reviewPage, "cmdNext");
+            s->answer(BoxAnswer::OK, L"as '" + Dest + L"\\" + linked +
+                                         L"': it is a link to 'C:\\Elsewhere\\shared.ar', and "
+                                         L"Setup cannot replace a link without changing the file "
+                                         L"it leads to\r\nThe installation has stopped. The game "
+                                         L"folder is as it was before");
+            s->run([] { frmAR4->show(); });
+            EXPECT_EQ(s->failure(), "");
+            EXPECT_EQ(s->exitCode(), ExitErrorReport);
+            EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
+            EXPECT_EQ(outside(), there);
+            EXPECT_TRUE(std::filesystem::is_symlink(host(Dest + L"\\" + linked)));
+            EXPECT_EQ(StateOf(host(Dest)), before);
+        }
+    }
+}
+
+// A subfolder that is a link the player made is written through, as Windows
+// writes through it, and a failure at any change is rolled back there too.
+TEST_F(Links, ASubfolderThatIsALinkIsWrittenThroughAndRolledBackThere) {
+    auto linkSub = [this] {
+        arrange();
+        std::filesystem::create_directories(host(Elsewhere));
+        std::filesystem::rename(host(Dest + L"\\sub"), host(Elsewhere + L"\\sub"));
+        link(Dest + L"\\sub", Elsewhere + L"\\sub");
+    };
+    linkSub();
+    const Snapshot there = outside();
+    before = StateOf(host(Dest));
+    installWith({});
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(readFile(Elsewhere + L"\\sub\\old.ar"), package(L"sub\\old.ar"));
+    EXPECT_TRUE(std::filesystem::is_symlink(host(Dest + L"\\sub")));
+    const long total = headless::machine().faults.changes;
+    for (long k = 1; k <= total; ++k) {
+        SCOPED_TRACE("change " + std::to_string(k) + " fails");
+        linkSub();
+        installWith({.failAt = k});
+        ASSERT_EQ(s->boxes().size(), 1u);
+        if (s->boxes()[0].box.title == L"Quillet 2.0") continue;  // final by then
+        EXPECT_EQ(outside(), there);
+        EXPECT_EQ(StateOf(host(Dest)), before);
+    }
+}
+
+// What a killed installation left, swapped for links or reached through one,
+// is not acted on: recovery touches nothing and says why.
+TEST_F(Links, RecoveryTouchesNothingThatALinkLeadsTo) {
+    const std::string keepCabs =
+        "Quillet installation journal 1\nPackage\tX\nKeep\t1\t20\tcabs.ar\nEnd\n";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        const wchar_t* why;
+    } cases[] = {
+        {"a kept file that is a link",
+         [this, &keepCabs] {
+             writeFile(JournalPathOf(Dest), keepCabs);
+             makeFolder(KeepFolderOf(Dest, 1));
+             link(KeptFileOf(Dest, 1), Elsewhere + L"\\secret.ar");
+         },
+         L"~QUILLET.TMP\\K0\\1' is a link to 'C:\\Elsewhere\\secret.ar'"},
+        {"a work folder that is a link",
+         [this] {
+             writeFile(Elsewhere + L"\\work\\JOURNAL",
+                       "Quillet installation journal 1\nPackage\tX\nAdd\tcabs.ar\nEnd\n");
+             link(WorkFolderOf(Dest), Elsewhere + L"\\work");
+         },
+         L"~QUILLET.TMP' is a link to 'C:\\Elsewhere\\work'"},
+        {"a work folder without a journal that holds a link",
+         [this] {
+             makeFolder(WorkFolderOf(Dest));
+             link(StagingFileOf(Dest, 1), Elsewhere + L"\\secret.ar");
+         },
+         L"~QUILLET.TMP\\N1' is a link to 'C:\\Elsewhere\\secret.ar'"},
+        {"a keep folder that is a link",
+         [this] {
+             makeFolder(WorkFolderOf(Dest));
+             makeFolder(Elsewhere + L"\\empty");
+             link(KeepFolderOf(Dest, 1), Elsewhere + L"\\empty");
+         },
+         L"~QUILLET.TMP\\K0' is a link to 'C:\\Elsewhere\\empty'"},
+        {"a journal that names a target through a linked folder",
+         [this] {
+             writeFile(JournalPathOf(Dest),
+                       "Quillet installation journal 1\nPackage\tX\nAdd\tlinked\\secret.ar\nEnd\n");
+             link(Dest + L"\\linked", Elsewhere);
+         },
+         L"linked\\secret.ar' is reached through a link to 'C:\\Elsewhere'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        writeFile(Elsewhere + L"\\secret.ar", "a file outside the game folder");
+        c.plant();
+        const Snapshot there = outside();
+        const Snapshot game = StateOf(host(Dest));
+        ::Recovery r = RecoverFolder(Dest);
+        EXPECT_EQ(r.outcome, ::Recovery::Untrusted);
+        EXPECT_NE(r.why.find(c.why), std::wstring::npos) << text::toUtf8(r.why);
+        EXPECT_EQ(outside(), there);
+        EXPECT_EQ(StateOf(host(Dest)), game);
+    }
+    // What the player reads: the error report, and nothing installed.
+    arrange();
+    writeFile(Elsewhere + L"\\secret.ar", "a file outside the game folder");
+    cases[0].plant();
+    s->click(reviewPage, "cmdNext");
+    s->answer(BoxAnswer::OK,
+              L"An earlier installation into 'C:\\Games\\MM2' did not finish, and "
+              L"Setup does not trust what it left: 'C:\\Games\\MM2\\~QUILLET.TMP\\K0\\1' "
+              L"is a link to 'C:\\Elsewhere\\secret.ar'. Nothing has been installed; "
+              L"the game folder is unchanged.");
+    s->run([] { frmAR4->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitErrorReport);
+    EXPECT_EQ(readFile(Elsewhere + L"\\secret.ar"), "a file outside the game folder");
 }
 
 }  // namespace

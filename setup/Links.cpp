@@ -1,0 +1,24 @@
+#include "setup/Links.h"
+
+#include "platform/names.h"
+#include "platform/system.h"
+
+std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& name) {
+    bool root = !folderReal.empty() && folderReal.back() == L'\\';  // a drive's root, "C:\"
+    return folderReal + (root ? L"" : L"\\") + name;
+}
+
+std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderReal,
+                           const std::wstring& name) {
+    std::wstring real;
+    if (!sys::realPath(path, real).ok()) return L"";
+    if (names::same(real, InRealFolder(folderReal, name))) return L"";
+    return L"a link to '" + real + L"'";
+}
+
+bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {
+    if (names::same(real, rootReal)) return true;
+    std::wstring root = rootReal;
+    if (root.empty() || root.back() != L'\\') root += L'\\';
+    return real.size() > root.size() && names::same(real.substr(0, root.size()), root);
+}

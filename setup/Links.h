@@ -1,0 +1,26 @@
+// Links in a game folder, as the engine meets them: symbolic links, junctions
+// and mount points on Windows, Unix symbolic links under Wine.
+//
+// Windows shows a link as one (its attribute says so) and moves, replaces and
+// removes it as the link itself. Wine does not: it shows a Unix link to a file
+// as a plain file, and every move, delete and change of attributes through any
+// link acts on what the link leads to, so a delete of the link deletes a file
+// somewhere else, and a move of it brings that file into the game folder. What
+// both systems agree on is where a path really leads (sys::realPath). So before
+// the engine keeps, puts back or removes a file it has not made in this run, it
+// checks that the file is no link: that its real path is its own folder's real
+// path and its own name.
+#pragma once
+
+#include <string>
+
+// Why `path`, the entry `name` of the folder whose real path is `folderReal`,
+// is not that entry itself: "a link to '...'" where it leads somewhere else. Empty when it is the entry itself, and when there is nothing there.
+std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderReal,
+                           const std::wstring& name);
+
+// The real path of the entry `name` of the folder whose real path is `folderReal`.
+std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& name);
+
+// Whether the real path `real` is the folder `rootReal` or lies below it.
+bool LiesIn(const std::wstring& real, const std::wstring& rootReal);
