@@ -159,6 +159,75 @@ void installWhole(const Case& c) {
     expectEnd(p, ExitFinished);
 }
 
+// The Unix path of a Windows path, as Wine maps it.
+std::string unixPath(const std::wstring& path) {
+    using Convert = char*(__cdecl*)(const wchar_t*);
+    auto convert = reinterpret_cast<Convert>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    REQUIRE(convert);
+    char* unix = convert(path.c_str());
+    REQUIRE(unix);
+    std::string out = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return out;
+}
+
+// Runs a command of the Unix system that Wine runs on, as a player or another
+// program does outside Wine (a link made with ln, a file made immutable), and
+// waits until it is done. Wine starts a Unix program as it starts a Windows
+// one, but gives no handle to wait on, so the command leaves a mark when done.
+void unixCommand(const std::string& command) {
+    const std::wstring mark = caseFolder(L"_unix_done");
+    DeleteFileW(mark.c_str());
+    std::string line = command + " && : > '" + unixPath(mark) + "'";
+    std::wstring wide = L"sh -c \"" + std::wstring(line.begin(), line.end()) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    REQUIRE(CreateProcessW(L"Z:\\bin\\sh", wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &si, &pi));
+    REQUIRE(waitUntil([&] { return exists(mark); }, 10000));
+    DeleteFileW(mark.c_str());
+}
+
+// A Unix symbolic link at `at` to `to`, which Wine shows as a plain file (or,
+// to a folder, as a folder that is a reparse point).
+void unixLink(const std::wstring& at, const std::wstring& to) {
+    unixCommand("ln -s '" + unixPath(to) + "' '" + unixPath(at) + "'");
+}
+
+// Where a path really leads, as the system resolves it.
+std::wstring realPathOf(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return L"";
+    wchar_t buffer[1024];
+    DWORD n = GetFinalPathNameByHandleW(h, buffer, 1024, 0);
+    CloseHandle(h);
+    std::wstring real(buffer, n < 1024 ? n : 0);
+    return real.rfind(L"\\\\?\\", 0) == 0 ? real.substr(4) : real;
+}
+
+// A file that the system refuses to change or remove, whatever Wine says, for
+// as long as this lives (chattr +i; then -i, so the case's folder can go).
+class Immutable {
+public:
+    explicit Immutable(std::wstring path) : path_(std::move(path)) {
+        unixCommand("chattr +i '" + unixPath(path_) + "'");
+    }
+    ~Immutable() {
+        try {
+            unixCommand("chattr -i '" + unixPath(path_) + "'");
+        } catch (...) {
+        }
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+
+private:
+    std::wstring path_;
+};
+
 }  // namespace
 
 // The whole road: the countdown, every page, the files byte for byte (an older
@@ -645,6 +714,176 @@ CASE(game_gets_the_users_own_rights) {
     REQUIRE(waitUntil([&] { return (rights = readFile(game + L".rights")).has_value(); }));
     CHECK_EQ(rightsOf(GetCurrentProcess()), std::string("full"));
     CHECK_EQ(*rights, std::string("limited"));
+}
+
+// A game file that is a link to a file elsewhere (kept on another disk, or
+// shared between installations) is never replaced: Wine would delete or move
+// the file it leads to. The installation stops before anything changes, on a
+// first installation and on a reinstall, and the file elsewhere stays as it was.
+CASE(file_that_is_a_link_is_never_replaced) {
+    for (bool reinstall : {false, true}) {
+        check::note(reinstall ? "reinstall" : "first installation");
+        Case c = makeCase(Cabs, CabsFiles, 3, reinstall ? L"_again" : L"_first");
+        const std::wstring elsewhere =
+            caseFolder(reinstall ? L"_again" : L"_first") + L"\\Elsewhere";
+        REQUIRE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+        REQUIRE(writeFile(elsewhere + L"\\shared.ar", "the player's shared cabs_sound.ar"));
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        if (reinstall) installWhole(c);
+        DeleteFileW((c.game + L"\\cabs_sound.ar").c_str());
+        unixLink(c.game + L"\\cabs_sound.ar", elsewhere + L"\\shared.ar");
+        Tree before = tree(c.game);
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        std::optional<MessageBoxView> box = waitErrorReport(p);
+        REQUIRE(box);
+        CHECK_EQ(box->title, std::wstring(L"Quillet Error 75"));
+        CHECK(box->text.find(L"as '" + c.game + L"\\cabs_sound.ar': it is a link to '" + elsewhere +
+                             L"\\shared.ar', and Setup cannot replace a link "
+                             L"without changing the file it leads to") != std::wstring::npos);
+        CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
+        if (box->text.find(L"as it was before") == std::wstring::npos)
+            check::note(check::show(box->text));
+        answerAndWait(*box, L"OK");
+        expectEnd(p, ExitErrorReport);
+        CHECK(readFile(elsewhere + L"\\shared.ar") ==
+              std::optional<std::string>("the player's shared cabs_sound.ar"));
+        CHECK_EQ(realPathOf(c.game + L"\\cabs_sound.ar"), elsewhere + L"\\shared.ar");
+        CHECK(tree(c.game) == before);
+    }
+}
+
+// A subfolder of the game folder that is a link the player made is written
+// through, as Windows writes through it; an installation that fails is rolled
+// back there too.
+CASE(subfolder_that_is_a_link_is_written_through) {
+    std::string files;
+    for (int i = 1; i <= 20; ++i) files += "File" + std::to_string(i) + "=sub\\skin.ar\r\n";
+    for (bool fails : {false, true}) {
+        check::note(fails ? "a failed installation" : "an installation");
+        const std::wstring tag = fails ? L"_fails" : L"_whole";
+        Case c = makeCase(Cabs, files + "File21=cabs.ar\r\n", 21, tag);
+        const std::wstring elsewhere = caseFolder(tag) + L"\\Elsewhere";
+        REQUIRE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+        REQUIRE(writeFile(elsewhere + L"\\own.ar", "the player's own file"));
+        unixLink(c.game + L"\\sub", elsewhere);
+        // An old file that the system will not let go makes the installation fail.
+        REQUIRE(writeFile(c.game + L"\\cabs.ar", "an older cabs.ar"));
+        std::optional<Immutable> held;
+        if (fails) held.emplace(c.game + L"\\cabs.ar");
+        const Tree there = tree(elsewhere);
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        if (fails) {
+            std::optional<MessageBoxView> box = waitErrorReport(p);
+            REQUIRE(box);
+            CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
+            if (box->text.find(L"as it was before") == std::wstring::npos)
+                check::note(check::show(box->text));
+            answerAndWait(*box, L"OK");
+            expectEnd(p, ExitErrorReport);
+            CHECK(tree(elsewhere) == there);
+        } else {
+            REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
+            expectEnd(p, ExitFinished);
+            CHECK(readFile(elsewhere + L"\\skin.ar") ==
+                  std::optional<std::string>(arBytes("skin", 1234)));
+            CHECK(readFile(elsewhere + L"\\own.ar") ==
+                  std::optional<std::string>("the player's own file"));
+        }
+        CHECK_EQ(realPathOf(c.game + L"\\sub"), elsewhere);
+        CHECK(!exists(c.game + L"\\~QUILLET.TMP"));
+    }
+}
+
+// What a killed installation left, swapped for links: recovery touches nothing
+// that a link leads to, and says why.
+CASE(recovery_touches_nothing_through_a_link) {
+    struct Row {
+        const char* what;
+        const wchar_t* tag;
+        std::function<void(const Case&, const std::wstring&)> plant;
+        std::function<std::wstring(const Case&, const std::wstring&)> why;
+    };
+    const Row rows[] = {
+        {"a kept file that is a link", L"_kept",
+         [](const Case& c, const std::wstring& elsewhere) {
+             REQUIRE(CreateDirectoryW((c.game + L"\\~QUILLET.TMP").c_str(), nullptr));
+             REQUIRE(CreateDirectoryW((c.game + L"\\~QUILLET.TMP\\K0").c_str(), nullptr));
+             REQUIRE(writeFile(c.game + L"\\~QUILLET.TMP\\JOURNAL",
+                               "Quillet installation journal 1\nPackage\tX\nKeep\t1\t20\t"
+                               "cabs.ar\nEnd\n"));
+             unixLink(c.game + L"\\~QUILLET.TMP\\K0\\1", elsewhere + L"\\secret.ar");
+         },
+         [](const Case& c, const std::wstring& elsewhere) {
+             return L"'" + c.game + L"\\~QUILLET.TMP\\K0\\1' is a link to '" + elsewhere +
+                    L"\\secret.ar'";
+         }},
+        {"a work folder that is a link", L"_work",
+         [](const Case& c, const std::wstring& elsewhere) {
+             REQUIRE(CreateDirectoryW((elsewhere + L"\\work").c_str(), nullptr));
+             REQUIRE(writeFile(elsewhere + L"\\work\\JOURNAL",
+                               "Quillet installation journal 1\nPackage\tX\nAdd\tcabs.ar\nEnd\n"));
+             unixLink(c.game + L"\\~QUILLET.TMP", elsewhere + L"\\work");
+         },
+         [](const Case& c, const std::wstring& elsewhere) {
+             return L"'" + c.game + L"\\~QUILLET.TMP' is a link to '" + elsewhere + L"\\work'";
+         }},
+    };
+    for (const Row& row : rows) {
+        check::note(row.what);
+        Case c = makeCase(Cabs, CabsFiles, 3, row.tag);
+        const std::wstring elsewhere = caseFolder(row.tag) + L"\\Elsewhere";
+        REQUIRE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+        REQUIRE(writeFile(elsewhere + L"\\secret.ar", "a file outside the game folder"));
+        REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's cabs.ar"));
+        row.plant(c, elsewhere);
+        const Tree there = tree(elsewhere);
+        const std::optional<std::string> cabs = readFile(c.game + L"\\cabs.ar");
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        MessageBoxView box =
+            expectBox(p.pid(), L"Quillet Error 75",
+                      L"An earlier installation into '" + c.game +
+                          L"' did not finish, and Setup does not trust what it left: " +
+                          row.why(c, elsewhere) +
+                          L". Nothing has been installed; the game folder is unchanged.");
+        answerAndWait(box, L"OK");
+        expectEnd(p, ExitErrorReport);
+        CHECK(tree(elsewhere) == there);
+        CHECK(readFile(c.game + L"\\cabs.ar") == cabs);
+    }
+}
+
+// Wine reports a delete done that the system refused (a file that may not be
+// removed, a folder that may not be written): the file that stays is never
+// taken as gone. Here recovery cannot remove a file an unfinished installation
+// added; the report names it, and every later installation says so again.
+CASE(delete_reported_done_but_refused) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\~QUILLET.TMP").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\~QUILLET.TMP\\JOURNAL",
+                      "Quillet installation journal 1\nPackage\tUptown Buses\nAdd\tbus.ar\nEnd\n"));
+    REQUIRE(writeFile(c.game + L"\\bus.ar", "a file the killed installation added"));
+    Immutable held(c.game + L"\\bus.ar");
+    for (int run = 1; run <= 2; ++run) {
+        check::note("run " + std::to_string(run));
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        std::optional<MessageBoxView> box = waitErrorReport(p);
+        REQUIRE(box);
+        CHECK(box->text.find(L"An earlier installation of 'Uptown Buses' into '" + c.game +
+                             L"' did not finish, and these of its files could not be put "
+                             L"back:\r\n" +
+                             c.game + L"\\bus.ar (") != std::wstring::npos);
+        CHECK(box->text.find(L"is still there") != std::wstring::npos);
+        if (box->text.find(L"is still there") == std::wstring::npos)
+            check::note(check::show(box->text));
+        answerAndWait(*box, L"OK");
+        expectEnd(p, ExitErrorReport);
+        CHECK(exists(c.game + L"\\~QUILLET.TMP\\JOURNAL"));
+        CHECK(!exists(c.game + L"\\cabs.ar"));
+    }
 }
 
 int wmain(int argc, wchar_t** argv) {
