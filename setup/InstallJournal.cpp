@@ -233,7 +233,7 @@ sys::Status RemoveTree(const std::wstring& path) {
     for (const sys::FolderEntry& e : entries) {
         if (!st.ok()) break;
         std::wstring inner = path + L"\\" + e.name;
-        if (e.attributes & sys::attrLink) {
+        if ((e.attributes & sys::attrFolder) && (e.attributes & sys::attrLink)) {
             st = sys::Status::failure(sys::errPathFileAccess,
                                       L"Path/File access error: '" + inner + L"' is a link",
                                       L"it is a link");
@@ -290,21 +290,20 @@ Leftover FindLeftover(const std::wstring& folder) {
 // none is.
 std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
                         const std::wstring& name) {
-    std::wstring why = LinkRefusalOf(path, parentReal, name);
+    std::wstring why = LinkRefusalOf(path, parentReal, name, sys::attrFolder);
     if (!why.empty()) return L"'" + path + L"' is " + why;
     const std::wstring real = InRealFolder(parentReal, name);
     std::vector<sys::FolderEntry> entries;
     sys::listEntries(path, entries);  // what cannot be listed cannot be removed either
     for (const sys::FolderEntry& e : entries) {
-        std::wstring inner = path + L"\\" + e.name;
-        if (e.attributes & sys::attrFolder && !(e.attributes & sys::attrLink)) {
+        const std::wstring inner = path + L"\\" + e.name;
+        if ((e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink)) {
             why = LinkInTree(inner, real, e.name);
             if (!why.empty()) return why;
-            continue;
+        } else {
+            why = LinkRefusalOf(inner, real, e.name, e.attributes);
+            if (!why.empty()) return L"'" + inner + L"' is " + why;
         }
-        why = LinkRefusalOf(inner, real, e.name);
-        if (why.empty() && (e.attributes & sys::attrLink)) why = L"a link";
-        if (!why.empty()) return L"'" + inner + L"' is " + why;
     }
     return L"";
 }
@@ -333,8 +332,10 @@ std::wstring LinkInTargets(const std::wstring& folder, const std::wstring& rootR
         if (!LiesIn(real, rootReal)) {
             return L"'" + target + L"' is reached through a link to '" + real + L"'";
         }
-        std::wstring why = LinkRefusalOf(
-            target, real, t.name.substr(inside.size() + (slash != std::wstring::npos)));
+        sys::FileInfo info;
+        if (!sys::fileInfo(target, info).ok()) continue;  // nothing there to touch
+        const std::wstring leaf = slash == std::wstring::npos ? t.name : t.name.substr(slash + 1);
+        std::wstring why = LinkRefusalOf(target, real, leaf, info.attributes);
         if (!why.empty()) return L"'" + target + L"' is " + why;
     }
     return L"";

@@ -102,7 +102,8 @@ sys::Status RemoveWorkFolder(const std::wstring& folder);
 // Removes a file whatever its attributes; confirmed, as the moves are.
 sys::Status RemoveFile(const std::wstring& path);
 
-// Removes a folder and everything in it, each removal confirmed. A link in it
-// stops the removal: the engine makes none, and under Wine the removal of one
-// would remove what it leads to.
+// Removes a folder and everything in it, each removal confirmed. A link to a
+// folder in it stops the removal: the engine makes none, and under Wine the
+// removal of one would remove the folder it leads to. (A file that the system
+// shows as a link, an old file kept as itself, is removed as the link.)
 sys::Status RemoveTree(const std::wstring& path);

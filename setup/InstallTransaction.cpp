@@ -300,22 +300,20 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
 
 // Keeps the old file of a target in the work folder: by a second name where the
 // volume has hard links, so that the staging file then replaces it in one
-// rename (`linked`), or else moved there. A link the system shows as one is
-// moved, as the link itself; one that it shows as a plain file is not touched.
+// rename (`linked`), or else moved there. A file the system shows as a link is
+// moved, as the link itself; a link that it shows as a plain file is not touched.
 sys::Status InstallTransaction::keep(const Target& target, const JournalTarget& plan,
                                      bool& linked) {
     const std::wstring kept = KeptFileOf(folder_, plan.keep);
-    const bool shownAsLink = (plan.attributes & sys::attrLink) != 0;
-    if (!shownAsLink) {
-        std::wstring why = LinkRefusalOf(target.path, folderReals_[target.folder], target.leaf);
-        if (!why.empty()) {
-            why = L"it is " + why +
-                  L", and Setup cannot replace a link without changing the file it leads to";
-            return sys::Status::failure(sys::errPathFileAccess,
-                                        L"Path/File access error: '" + target.path + L"': " + why,
-                                        why);
-        }
+    std::wstring why =
+        LinkRefusalOf(target.path, folderReals_[target.folder], target.leaf, plan.attributes);
+    if (!why.empty()) {
+        why = L"it is " + why +
+              L", and Setup cannot replace a link without changing the file it leads to";
+        return sys::Status::failure(sys::errPathFileAccess,
+                                    L"Path/File access error: '" + target.path + L"': " + why, why);
     }
+    const bool shownAsLink = (plan.attributes & sys::attrLink) != 0;
     sys::Status st;
     linked = false;
     if (!shownAsLink && hardLinks_.load()) {

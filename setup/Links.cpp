@@ -9,11 +9,14 @@ std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& na
 }
 
 std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderReal,
-                           const std::wstring& name) {
+                           const std::wstring& name, uint32_t attributes) {
+    const bool shownAsLink = (attributes & sys::attrLink) != 0;
+    if (shownAsLink && !(attributes & sys::attrFolder)) return L"";
     std::wstring real;
-    if (!sys::realPath(path, real).ok()) return L"";
-    if (names::same(real, InRealFolder(folderReal, name))) return L"";
-    return L"a link to '" + real + L"'";
+    if (sys::realPath(path, real).ok() && !names::same(real, InRealFolder(folderReal, name))) {
+        return L"a link to '" + real + L"'";
+    }
+    return shownAsLink ? L"a link" : L"";
 }
 
 bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {

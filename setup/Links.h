@@ -12,12 +12,17 @@
 // path and its own name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Why `path`, the entry `name` of the folder whose real path is `folderReal`,
-// is not that entry itself: "a link to '...'" where it leads somewhere else. Empty when it is the entry itself, and when there is nothing there.
+// with the attributes `attributes` (as its folder's listing gives them), is not
+// that entry itself: "a link to '...'" where it leads somewhere else, "a link"
+// for a folder that is one. Empty when it is the entry itself, when there is
+// nothing there, and for a file that the system shows as a link (Windows),
+// which the system moves and removes as the link itself.
 std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderReal,
-                           const std::wstring& name);
+                           const std::wstring& name, uint32_t attributes);
 
 // The real path of the entry `name` of the folder whose real path is `folderReal`.
 std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& name);

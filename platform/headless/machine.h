@@ -25,7 +25,9 @@ namespace headless {
 // Links on the host's disk behave as Wine has them, the worst of the systems
 // the programs run on: a link to a file shows as a plain file, a link to a
 // folder as a folder and a link, and a delete, a move or a change of
-// attributes through a link acts on what the link leads to.
+// attributes through a link acts on what the link leads to. With
+// Machine::windowsLinks they behave as Windows has them instead: a link to a
+// file shows as a link, and is moved and removed as the link itself.
 struct Faults {
     long failAt = 0;     // 0: none fails
     long ignoreAt = 0;   // 0: none is ignored
@@ -47,7 +49,8 @@ struct Machine {
     std::vector<wchar_t> unready;                  // drives listed but not readable
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive
     bool failStarts = false;
-    bool noHardLinks = false;  // the drives are FAT volumes, which have no hard links
+    bool noHardLinks = false;   // the drives are FAT volumes, which have no hard links
+    bool windowsLinks = false;  // links behave as Windows has them (Faults, above)
     Faults faults;
     std::wstring startFailure;  // the description of a failed start, when given
     std::vector<std::wstring> started;

@@ -124,14 +124,17 @@ void setReadOnly(const fs::path& p, bool on, std::error_code& ec) {
 
 uint32_t attributesOf(const fs::path& p) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) return attrFolder | (fs::is_symlink(p, ec) ? attrLink : 0u);
+    const uint32_t link = fs::is_symlink(p, ec) ? attrLink : 0u;
+    if (fs::is_directory(p, ec)) return attrFolder | link;
+    if (link && machine().windowsLinks) return attrArchive | link;
     return attrArchive | (readOnly(p) ? attrReadOnly : 0u);
 }
 
-// What a delete or a move of `p` acts on: what a link leads to, as under Wine.
+// What a delete or a move of `p` acts on: under Wine what a link leads to, on
+// Windows the link itself.
 fs::path followed(const fs::path& p) {
     std::error_code ec;
-    if (!fs::is_symlink(p, ec)) return p;
+    if (machine().windowsLinks || !fs::is_symlink(p, ec)) return p;
     fs::path real = fs::canonical(p, ec);
     return ec ? p : real;
 }

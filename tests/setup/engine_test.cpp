@@ -765,6 +765,54 @@ TEST_F(Links, AFileThatIsALinkStopsTheInstallationAndWhatItLeadsToStays) {
     }
 }
 
+// A game file that Windows shows as a link is kept, put back and removed as the
+// link itself: an installation replaces the link, a failure at any change or a
+// kill at any change (and the next installation) brings the link back, and the
+// file it leads to never changes.
+TEST_F(Links, AFileWindowsShowsAsALinkIsKeptPutBackAndRemovedAsItself) {
+    auto linkCabs = [this] {
+        arrange();
+        headless::machine().windowsLinks = true;
+        writeFile(Elsewhere + L"\\shared.ar", "the player's shared file");
+        link(Dest + L"\\cabs.ar", Elsewhere + L"\\shared.ar");
+    };
+    auto linkThere = [this] {
+        return std::filesystem::is_symlink(host(Dest + L"\\cabs.ar")) &&
+               std::filesystem::read_symlink(host(Dest + L"\\cabs.ar")) ==
+                   host(Elsewhere + L"\\shared.ar");
+    };
+    linkCabs();
+    const Snapshot there = outside();
+    before = StateOf(host(Dest));
+    installWith({});
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(readFile(Dest + L"\\cabs.ar"), package(L"cabs.ar"));
+    EXPECT_FALSE(std::filesystem::is_symlink(host(Dest + L"\\cabs.ar")));
+    EXPECT_EQ(outside(), there);
+    const long total = headless::machine().faults.changes;
+    for (long k = 1; k <= total; ++k) {
+        SCOPED_TRACE("change " + std::to_string(k));
+        linkCabs();
+        installWith({.failAt = k});
+        EXPECT_EQ(outside(), there);
+        if (s->boxes()[0].box.title != L"Quillet 2.0") {  // else final by then
+            EXPECT_EQ(StateOf(host(Dest)), before);
+            EXPECT_TRUE(linkThere());
+        }
+
+        linkCabs();
+        installWith({.stopAfter = k});
+        newProcess();
+        headless::machine().windowsLinks = true;
+        ::Recovery r = RecoverFolder(Dest);
+        EXPECT_NE(r.outcome, ::Recovery::Untrusted) << text::toUtf8(r.why);
+        EXPECT_EQ(outside(), there);
+        if (r.outcome == ::Recovery::Undone) {
+            EXPECT_TRUE(linkThere());
+        }
+    }
+}
+
 // A subfolder that is a link the player made is written through, as Windows
 // writes through it, and a failure at any change is rolled back there too.
 TEST_F(Links, ASubfolderThatIsALinkIsWrittenThroughAndRolledBackThere) {
