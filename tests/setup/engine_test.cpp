@@ -733,6 +733,14 @@ protected:
         std::filesystem::create_symlink(host(to), host(at));
     }
     Snapshot outside() { return StateOf(host(Elsewhere)); }
+    // Presses Install; the run is to end in the error report, whose text holds `text`.
+    void installToReport(const std::wstring& text) {
+        s->click(reviewPage, "cmdNext");
+        s->answer(BoxAnswer::OK, text);
+        s->run([] { frmAR4->show(); });
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->exitCode(), ExitErrorReport);
+    }
 };
 
 // A game file that is a link to a file elsewhere is never replaced: the
@@ -748,15 +756,10 @@ TEST_F(Links, AFileThatIsALinkStopsTheInstallationAndWhatItLeadsToStays) {
             link(Dest + L"\\" + linked, Elsewhere + L"\\shared.ar");
             before = StateOf(host(Dest));
             const Snapshot there = outside();
-            s->click(reviewPage, "cmdNext");
-            s->answer(BoxAnswer::OK, L"as '" + Dest + L"\\" + linked +
-                                         L"': it is a link to 'C:\\Elsewhere\\shared.ar', and "
-                                         L"Setup cannot replace a link without changing the file "
-                                         L"it leads to\r\nThe installation has stopped. The game "
-                                         L"folder is as it was before");
-            s->run([] { frmAR4->show(); });
-            EXPECT_EQ(s->failure(), "");
-            EXPECT_EQ(s->exitCode(), ExitErrorReport);
+            installToReport(L"as '" + Dest + L"\\" + linked +
+                            L"': it is a link to 'C:\\Elsewhere\\shared.ar', and Setup cannot "
+                            L"replace a link without changing the file it leads to\r\nThe "
+                            L"installation has stopped. The game folder is as it was before");
             EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
             EXPECT_EQ(outside(), there);
             EXPECT_TRUE(std::filesystem::is_symlink(host(Dest + L"\\" + linked)));
@@ -903,15 +906,10 @@ TEST_F(Links, RecoveryTouchesNothingThatALinkLeadsTo) {
     arrange();
     writeFile(Elsewhere + L"\\secret.ar", "a file outside the game folder");
     cases[0].plant();
-    s->click(reviewPage, "cmdNext");
-    s->answer(BoxAnswer::OK,
-              L"An earlier installation into 'C:\\Games\\MM2' did not finish, and "
-              L"Setup does not trust what it left: 'C:\\Games\\MM2\\~QUILLET.TMP\\K0\\1' "
-              L"is a link to 'C:\\Elsewhere\\secret.ar'. Nothing has been installed; "
-              L"the game folder is unchanged.");
-    s->run([] { frmAR4->show(); });
-    EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(s->exitCode(), ExitErrorReport);
+    installToReport(
+        L"An earlier installation into 'C:\\Games\\MM2' did not finish, and Setup does not "
+        L"trust what it left: 'C:\\Games\\MM2\\~QUILLET.TMP\\K0\\1' is a link to "
+        L"'C:\\Elsewhere\\secret.ar'. Nothing has been installed; the game folder is unchanged.");
     EXPECT_EQ(readFile(Elsewhere + L"\\secret.ar"), "a file outside the game folder");
 }
 
