@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace sys {
 enum ErrorNumber : int32_t {
     errOverflow = 6,
     errFileNotFound = 53,
+    errFileAlreadyOpen = 55,
     errFileExists = 58,
     errDiskFull = 61,
     errDeviceUnavailable = 68,
@@ -133,6 +135,32 @@ Status makeDir(const std::wstring& path);
 
 Status deleteFile(const std::wstring& path);
 Status removeDir(const std::wstring& path);  // an empty folder
+
+// A lock that one process at a time holds on a folder, for as long as it works
+// there: a lock file in the folder, held open with no sharing. The system lets go
+// of it when the process ends, however it ends (a kill too), and then removes the
+// lock file if this lock made it. A lock file that is there already but that
+// nothing holds (its process lost its power) is taken over at once as it stands,
+// whatever its attributes: it is only opened to be read, never written to or
+// removed, since it may be a link (and under Wine, removing a symbolic link
+// removes the file it points to).
+class FolderLock {
+public:
+    FolderLock();
+    ~FolderLock();  // lets go of the lock
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock whose file is `lockFile`. Fails with errFileAlreadyOpen
+    // while another holds it (try again later), and with the system's reason
+    // when the lock file cannot be made (its folder cannot be written, or is not
+    // there). Success at once when this lock is held already.
+    Status take(const std::wstring& lockFile);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 // Starts a program as a separate process, its window shown normally and
 // activated, without waiting for it. The path names the executable itself; it is

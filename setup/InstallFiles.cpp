@@ -63,6 +63,44 @@ std::wstring ListOf(const std::vector<NotRestored>& failed) {
     return list;
 }
 
+// The game folder is held by one installation at a time, from before the recovery
+// of an unfinished one to the removal of the work folder; the system lets go of
+// the lock when the process ends. While another installation into the folder
+// runs, the page says so and tries again at every tick of tmrWait, and Cancel
+// asks as on the pages before; then the page is as it was.
+void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder) {
+    const std::wstring lockFile = folder + L"\\" + LockFileName;
+    sys::Status st = lock.take(lockFile);
+    if (st.number == sys::errFileAlreadyOpen) {
+        page.lblStatus.setCaption(
+            L"Waiting for another installation into this folder to finish...");
+        page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"Folder: " + folder +
+                                   text::CRLF +
+                                   L"Another installation into this folder is running. Setup "
+                                   L"goes on by itself as soon as it has finished.");
+        page.setMousePointer(ui::MouseShape::ArrowHourglass);
+        page.cmdCancel.setEnabled(true);
+        while (st.number == sys::errFileAlreadyOpen) {
+            page.tmrWait.setEnabled(true);
+            ui::waitWhile([&page] { return page.tmrWait.enabled(); });
+            st = lock.take(lockFile);
+        }
+        page.cmdCancel.setEnabled(false);
+        page.setMousePointer(ui::MouseShape::Hourglass);
+        page.lblStatus.setCaption(L"Preparing to install...");
+        page.lblDetails.setCaption(L"");
+    }
+    if (st.ok()) return;
+    if (!sys::folderExists(folder)) {
+        ReportError(sys::errPathNotFound, L"The game folder '" + folder + L"' has gone" +
+                                              text::CRLF + L"Nothing has been installed.");
+    }
+    ReportError(st.number, L"Setup cannot write to the game folder '" + folder + L"': " +
+                               (st.cause.empty() ? st.description : st.cause) + text::CRLF +
+                               L"The installation has stopped before its first change. The "
+                               L"game folder is as it was before.");
+}
+
 // An installation into this folder that did not finish (killed, or the power
 // failed) is undone before the new one begins, and the user is told whose it was.
 void UndoUnfinishedInstallation(const std::wstring& folder) {
@@ -153,6 +191,8 @@ void RunDemo(FrmAR5a& page, int total) {
 // each entry as its copy begins and the bar as entries arrive.
 void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>& entries) {
     const std::wstring& folder = State.DestinationFolder;
+    sys::FolderLock lock;  // to the end of the clean-up
+    HoldFolder(page, lock, folder);
     UndoUnfinishedInstallation(folder);
     InstallTransaction transaction(folder, State.PackageName);
     sys::Status st = transaction.prepare(entries);

@@ -8,8 +8,10 @@
 // package or the destination folder stops the installation untouched. So does
 // a package file that is missing or a target folder that is not there. A copy
 // that fails stops it too, and puts the game folder back as it was. All of these
-// end in the error report. An earlier installation into the same folder that did
-// not finish is undone first.
+// end in the error report. The installation holds the game folder's lock from
+// before it undoes an earlier one that did not finish to the end of its clean-up;
+// while another installation into that folder runs, the page waits for it, and
+// Cancel asks meanwhile.
 void InstallFiles();
 
 // How many threads copy the files: a setting of the build

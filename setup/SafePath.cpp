@@ -41,6 +41,9 @@ std::wstring RefusalOf(const std::wstring& entry) {
         if (start == 0 && names::same(part, WorkFolderName)) {
             return L"it names the installer's work folder";
         }
+        if (start == 0 && names::same(part, LockFileName)) {
+            return L"it names the installer's lock file";
+        }
         if (end == entry.size()) return L"";
         start = end + 1;
     }

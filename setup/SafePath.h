@@ -12,6 +12,6 @@
 // or a blank (Windows drops those, so "..." and "cabs.ar." mean something other
 // than they say); device names such as CON, NUL, PRN, AUX, COM1 and LPT1, with
 // or without an extension; characters that no file name may hold; the
-// installer's work folder as the first part. Both "\" and "/" separate parts,
+// installer's work folder or its lock file as the first part. Both "\" and "/" separate parts,
 // as they do on Windows.
 std::wstring RefusalOf(const std::wstring& entry);

@@ -10,6 +10,8 @@ ui::FormSlot<FrmAR5a> frmAR5a;
 FrmAR5a::FrmAR5a() : WizardPage("frmAR5a") {
     onLoad = [this] { Form_Load(); };
     tmrDemo.onTick = [this] { tmrDemo_Timer(); };
+    tmrWait.onTick = [this] { tmrWait_Timer(); };
+    cmdCancel.onClick = [this] { cmdCancel_Click(); };
 }
 
 void FrmAR5a::Form_Load() {
@@ -21,4 +23,13 @@ void FrmAR5a::Form_Load() {
 
 void FrmAR5a::tmrDemo_Timer() {
     tmrDemo.setEnabled(false);
+}
+
+void FrmAR5a::tmrWait_Timer() {
+    tmrWait.setEnabled(false);
+}
+
+// Enabled only while the page waits for the game folder.
+void FrmAR5a::cmdCancel_Click() {
+    ConfirmCancel(L"");
 }

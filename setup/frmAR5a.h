@@ -1,5 +1,7 @@
 // The progress page of the file installation engine. It offers no way out: its
-// buttons are disabled and it has no close box.
+// buttons are disabled and it has no close box. Only while it waits for another
+// installation into the same folder to finish is Cancel enabled, and it asks as
+// on the pages before.
 #pragma once
 
 #include "common/WizardPage.h"
@@ -13,10 +15,14 @@ public:
     ui::ProgressBar pgbStatus{*this, "pgbStatus", {360, 3480, 6135, 315}};
     // The demo package's pause: every enabling gives exactly one tick.
     ui::Timer tmrDemo{*this, "tmrDemo", 500, false};
+    // The pause between two tries at the game folder's lock, the same way.
+    ui::Timer tmrWait{*this, "tmrWait", 250, false};
 
 private:
     void Form_Load();
     void tmrDemo_Timer();
+    void tmrWait_Timer();
+    void cmdCancel_Click();
 };
 
 extern ui::FormSlot<FrmAR5a> frmAR5a;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,21 @@ struct Machine {
     std::wstring startFailure;  // the description of a failed start, when given
     std::vector<std::wstring> started;
     std::vector<std::wstring> browsed;
+    // The lock files of folder locks (sys::FolderLock) held now, by host path: the
+    // program's own and those of the other processes a test stands in for.
+    std::set<std::string> lockFiles;
     // The transcript of the running session, if any.
     std::vector<std::string>* transcript = nullptr;
 };
 
 Machine& machine();
+
+// Another process takes the folder lock whose lock file is `lockFile` (a Windows
+// path), making the file as the program's locks do; releaseLockElsewhere lets go
+// of it as that process's end would, removing the file. Neither is a change of
+// the program's (Faults). A test calls them from its scripted steps, so that the
+// program waits for the lock on the virtual clock.
+void holdLockElsewhere(const std::wstring& lockFile);
+void releaseLockElsewhere(const std::wstring& lockFile);
 
 }  // namespace headless

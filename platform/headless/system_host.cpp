@@ -21,6 +21,29 @@ Machine& machine() {
     static Machine m;
     return m;
 }
+
+namespace {
+
+// How a lock file is known among the held ones.
+std::string lockKey(const std::wstring& lockFile) {
+    return fs::path(hostpath::toHost(std::wstring_view(lockFile))).lexically_normal().string();
+}
+
+}  // namespace
+
+void holdLockElsewhere(const std::wstring& lockFile) {
+    std::string key = lockKey(lockFile);
+    std::ofstream(key, std::ios::app);
+    machine().lockFiles.insert(key);
+}
+
+void releaseLockElsewhere(const std::wstring& lockFile) {
+    std::string key = lockKey(lockFile);
+    machine().lockFiles.erase(key);
+    std::error_code ec;
+    fs::remove(key, ec);
+}
+
 }  // namespace headless
 
 namespace sys {
@@ -394,6 +417,63 @@ Status removeDir(const std::wstring& path) {
             return Status::success();
         },
         true);
+}
+
+// The lock files held open are the machine's (lockFiles); a lock file that this
+// lock made goes when it lets go, as the system removes it when the process ends
+// (also when it is killed, which unwinds to the lock). Only making the file is a
+// change of the program's.
+struct FolderLock::Held {
+    std::wstring lockFile;
+    std::string key;
+    bool made;
+};
+
+FolderLock::FolderLock() = default;
+
+FolderLock::~FolderLock() {
+    if (!held_) return;
+    machine().lockFiles.erase(held_->key);
+    if (held_->made) {
+        std::error_code ec;
+        fs::remove(held_->key, ec);
+    }
+    record("unlock " + text::toUtf8(held_->lockFile));
+}
+
+Status FolderLock::take(const std::wstring& lockFile) {
+    if (held_) return Status::success();
+    if (unready(lockFile)) return deviceUnavailable(lockFile);
+    std::string key = headless::lockKey(lockFile);
+    if (machine().lockFiles.count(key)) {
+        return Status::failure(errFileAlreadyOpen,
+                               L"File already open: '" + lockFile + L"' is held by another program",
+                               L"File already open");
+    }
+    fs::path p = key;
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return accessDenied(lockFile);
+    auto hold = [&](bool made) {
+        held_ = std::make_unique<Held>(Held{lockFile, key, made});
+        machine().lockFiles.insert(key);
+    };
+    if (fs::exists(p, ec)) {
+        hold(false);
+    } else {
+        if (!fs::is_directory(p.parent_path(), ec)) {
+            return Status::failure(errPathNotFound, L"Path not found: '" + lockFile + L"'",
+                                   L"Path not found");
+        }
+        Status st = change(accessDenied(lockFile), [&] {
+            std::ofstream out(p, std::ios::binary);
+            if (!out) return fromErrno(errno, L"Cannot create", lockFile);
+            hold(true);
+            return Status::success();
+        });
+        if (!st.ok()) return st;
+    }
+    record("lock " + text::toUtf8(lockFile));
+    return Status::success();
 }
 
 Status startProgram(const std::wstring& path) {

@@ -550,6 +550,59 @@ Status removeDir(const std::wstring& path) {
     return lastError(L"removing the folder " + quoted(path));
 }
 
+struct FolderLock::Held {
+    HANDLE file;
+};
+
+FolderLock::FolderLock() = default;
+
+FolderLock::~FolderLock() {
+    if (held_) CloseHandle(held_->file);
+}
+
+namespace {
+
+// A name whose file waits for its last handle to go before it is removed: every
+// open of it is refused, its attributes too.
+bool deletePending(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+// A lock file made here goes with its handle (FILE_FLAG_DELETE_ON_CLOSE). One that
+// is there is opened to be read, with no sharing: another process that holds it
+// has it open with no sharing either, so only one of them gets it. Between the
+// two opens the other's file may go: then the first is tried again.
+Status FolderLock::take(const std::wstring& lockFile) {
+    if (held_) return Status::success();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        HANDLE file = CreateFileW(lockFile.c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+            file = CreateFileW(lockFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+        }
+        if (file != INVALID_HANDLE_VALUE) {
+            held_ = std::make_unique<Held>(Held{file});
+            return Status::success();
+        }
+        DWORD code = GetLastError();
+        if (code == ERROR_SHARING_VIOLATION ||
+            (code == ERROR_ACCESS_DENIED && deletePending(lockFile))) {
+            return Status::failure(
+                errFileAlreadyOpen,
+                L"File already open: " + quoted(lockFile) + L" is held by another program",
+                L"File already open");
+        }
+        SetLastError(code);
+        break;
+    }
+    return lastError(quoted(lockFile));
+}
+
 Status startProgram(const std::wstring& path) {
     std::wstring commandLine = L"\"" + path + L"\"";
     STARTUPINFOW si{};

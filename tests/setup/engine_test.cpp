@@ -151,7 +151,8 @@ TEST_F(Engine, AnEntryThatLeavesItsFolderIsRefusedBeforeAnythingIsCopied) {
                          "COM1.txt",
                          "cabs.ar.",
                          "",
-                         "c:cabs.ar"};
+                         "c:cabs.ar",
+                         "~QUILLET.LCK"};
     for (const char* entry : bad) {
         SCOPED_TRACE(entry);
         freshMachine();
@@ -911,6 +912,245 @@ TEST_F(Links, RecoveryTouchesNothingThatALinkLeadsTo) {
         L"trust what it left: 'C:\\Games\\MM2\\~QUILLET.TMP\\K0\\1' is a link to "
         L"'C:\\Elsewhere\\secret.ar'. Nothing has been installed; the game folder is unchanged.");
     EXPECT_EQ(readFile(Elsewhere + L"\\secret.ar"), "a file outside the game folder");
+}
+
+// ---------------------------------------------------------------------------
+// One installation into a folder at a time: its lock, and the page that waits.
+
+const std::wstring Waiting = L"Waiting for another installation into this folder to finish...";
+
+class OneInstallation : public Recovery {
+protected:
+    // The progress page waits for the game folder.
+    static bool waiting() {
+        FrmAR5a* p = frmAR5a.ifLoaded();
+        return p && p->visible() && p->lblStatus.caption() == Waiting;
+    }
+    // The progress page shows the installation at work.
+    static bool installing() {
+        FrmAR5a* p = frmAR5a.ifLoaded();
+        return p && p->lblStatus.caption().starts_with(L"Status: Installing");
+    }
+    void thenFinish() {
+        s->when(
+            "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
+            [] { frmAR6->cmdNext.click(); });
+    }
+    // The place of the first line of the transcript that begins with `start`;
+    // -1 when there is none.
+    long lineOf(const std::string& start) const {
+        const std::vector<std::string>& t = s->transcript();
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i].starts_with(start)) return static_cast<long>(i);
+        }
+        return -1;
+    }
+    // A folder as it is, without the lock file.
+    Snapshot withoutLock(Snapshot folder) const {
+        folder.erase("~QUILLET.LCK");
+        return folder;
+    }
+
+    const std::wstring Lock = Dest + L"\\~QUILLET.LCK";
+    const std::string LockLine = "lock C:\\Games\\MM2\\~QUILLET.LCK";
+    const std::string UnlockLine = "unlock C:\\Games\\MM2\\~QUILLET.LCK";
+};
+
+// Another installation holds the folder: the page says so, with Cancel enabled,
+// touches nothing and tries again every 250 ms; once the folder is free it is the
+// page of an installation again, which holds the folder while it works and
+// leaves no lock file behind.
+TEST_F(OneInstallation, AnInstallationWaitsWhileAnotherHoldsTheFolderThenInstalls) {
+    measure();
+    arrange();
+    headless::holdLockElsewhere(Lock);
+    const Snapshot held = StateOf(host(Dest));
+    int64_t began = -1, released = -1;
+    s->click(reviewPage, "cmdNext");
+    s->when("waiting", waiting, [&] {
+        began = s->now();
+        FrmAR5a& p = *frmAR5a;
+        EXPECT_EQ(p.lblDetails.caption(),
+                  L"Details:\r\nFolder: C:\\Games\\MM2\r\nAnother installation into this folder "
+                  L"is running. Setup goes on by itself as soon as it has finished.");
+        EXPECT_TRUE(p.cmdCancel.enabled());
+        EXPECT_FALSE(p.cmdBack.enabled());
+        EXPECT_FALSE(p.cmdNext.enabled());
+        EXPECT_EQ(p.mousePointer(), ui::MouseShape::ArrowHourglass);
+    });
+    s->after(5000, [&] {
+        EXPECT_TRUE(waiting());
+        EXPECT_EQ(StateOf(host(Dest)), held);
+        released = s->now();
+        headless::releaseLockElsewhere(Lock);
+    });
+    s->when("installing", installing, [&] {
+        FrmAR5a& p = *frmAR5a;
+        EXPECT_FALSE(p.cmdCancel.enabled());
+        EXPECT_EQ(p.mousePointer(), ui::MouseShape::Hourglass);
+        EXPECT_TRUE(fileExists(Lock));
+        sys::FolderLock another;
+        EXPECT_EQ(another.take(Lock).number, sys::errFileAlreadyOpen);
+    });
+    thenFinish();
+    s->run([] { frmAR4->show(); });
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(StateOf(host(Dest)), after);
+    EXPECT_EQ(
+        s->captionsOf("frmAR5a.lblStatus"),
+        (std::vector<std::wstring>{L"Preparing to install...", Waiting, L"Preparing to install...",
+                                   L"Status: Installing 'Downtown Cabs'"}));
+    std::vector<int64_t> ticks = s->ticksOf("tmrWait");
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(ticks.front(), began + 250);
+    for (size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i] - ticks[i - 1], 250);
+    EXPECT_GE(ticks.back(), released);
+    EXPECT_LE(ticks.back(), released + 250);
+    EXPECT_LT(lineOf("user: after 5000 ms"), lineOf(LockLine));
+    EXPECT_LT(lineOf(UnlockLine), lineOf("show frmAR6"));
+}
+
+// Cancel while the page waits asks as on the pages before: No goes on waiting
+// (and then installing), Yes ends the installer with nothing installed.
+TEST_F(OneInstallation, CancelWhileWaitingAsks) {
+    measure();
+    for (BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+        SCOPED_TRACE(answer == BoxAnswer::Yes ? "Yes" : "No");
+        arrange();
+        headless::holdLockElsewhere(Lock);
+        const Snapshot held = StateOf(host(Dest));
+        s->click(reviewPage, "cmdNext");
+        s->when("waiting", waiting, [] {});
+        s->click(progressPage, "cmdCancel");
+        s->answer(answer, L"Are you sure you want to cancel the installation of 'Downtown Cabs?'");
+        if (answer == BoxAnswer::Yes) {
+            s->answer(BoxAnswer::OK,
+                      L"Installation of 'Downtown Cabs' was terminated early.  Your system "
+                      L"isn't changed, and you may run setup at another time if you want.");
+        } else {
+            s->after(1000, [this] {
+                EXPECT_TRUE(waiting());
+                EXPECT_TRUE(frmAR5a->cmdCancel.enabled());
+                headless::releaseLockElsewhere(Lock);
+            });
+            thenFinish();
+        }
+        s->run([] { frmAR4->show(); });
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        if (answer == BoxAnswer::Yes) {
+            EXPECT_EQ(s->exitCode(), ExitCancelled);
+            EXPECT_EQ(StateOf(host(Dest)), held);  // the other's lock file, and nothing else new
+            EXPECT_EQ(count("show frmAR6"), 0);
+        } else {
+            EXPECT_EQ(s->exitCode(), ExitFinished);
+            EXPECT_EQ(StateOf(host(Dest)), after);
+        }
+    }
+}
+
+// An installation that was killed is undone by the next one only once that one
+// holds the folder: while another holds it, what the killed one left stays as
+// it is. The killed one's lock went with its process.
+TEST_F(OneInstallation, RecoveryWaitsForTheFolderAndRunsUnderItsLock) {
+    measure();
+    arrange();
+    installWith({.stopAfter = changes / 2});
+    ASSERT_TRUE(s->killed());
+    ASSERT_TRUE(journalThere());
+    EXPECT_FALSE(fileExists(Lock));
+    const Snapshot killed = StateOf(host(Dest));
+    newProcess();
+    remember(cabs);
+    headless::holdLockElsewhere(Lock);
+    s->click(reviewPage, "cmdNext");
+    s->when("waiting", waiting, [] {});
+    s->after(3000, [&] {
+        EXPECT_EQ(withoutLock(StateOf(host(Dest))), killed);
+        headless::releaseLockElsewhere(Lock);
+    });
+    s->answer(BoxAnswer::OK,
+              L"An earlier installation of 'Downtown Cabs' into 'C:\\Games\\MM2' did not finish. "
+              L"Setup has undone it");
+    thenFinish();
+    s->run([] { frmAR4->show(); });
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(StateOf(host(Dest)), after);
+    long box = lineOf("box Quillet 2.0 | An earlier installation");
+    EXPECT_LT(lineOf("user: after 3000 ms"), lineOf(LockLine));
+    EXPECT_LT(lineOf(LockLine), box);
+    EXPECT_LT(box, lineOf(UnlockLine));
+}
+
+// The lock is held through the clean-up: when the work folder cannot be removed,
+// the warning comes while the folder is still held.
+TEST_F(OneInstallation, TheLockIsHeldToTheEndOfTheCleanUp) {
+    measure();
+    arrange();
+    installWith({.failAt = changes});  // the last change: the work folder's removal
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_NE(s->boxes()[0].box.text.find(L"The files are installed, but Setup could not remove"),
+              std::wstring::npos);
+    long warning = lineOf("box Quillet 2.0 | The files are installed");
+    EXPECT_LT(lineOf(LockLine), warning);
+    EXPECT_LT(warning, lineOf(UnlockLine));
+    EXPECT_LT(lineOf(UnlockLine), lineOf("show frmAR6"));
+    EXPECT_FALSE(fileExists(Lock));
+}
+
+// A lock file that nothing holds (its installation lost its power) is taken over
+// at once, and stays as it was: it is never written nor removed.
+TEST_F(OneInstallation, ALockFileThatNothingHoldsIsTakenOverAtOnceAndLeftAsItWas) {
+    measure();
+    arrange();
+    writeFile(Lock, "left by a power cut");
+    MakeReadOnly(host(Lock));
+    installWith({});
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_TRUE(s->ticksOf("tmrWait").empty());
+    Snapshot want = after;
+    want["~QUILLET.LCK"] = "left by a power cut (read-only)";
+    EXPECT_EQ(StateOf(host(Dest)), want);
+}
+
+// A journal that names the lock file is not acted on: recovery never touches it.
+TEST_F(OneInstallation, AJournalThatNamesTheLockFileTouchesNothing) {
+    arrange();
+    writeFile(Lock, "left by a power cut");
+    writeFile(JournalPathOf(Dest),
+              "Quillet installation journal 1\nPackage\tX\nAdd\t~quillet.lck\nEnd\n");
+    const Snapshot left = StateOf(host(Dest));
+    s->click(reviewPage, "cmdNext");
+    s->answer(BoxAnswer::OK, L"cannot be read: it names '~quillet.lck'");
+    s->run([] { frmAR4->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitErrorReport);
+    EXPECT_EQ(StateOf(host(Dest)), left);
+}
+
+// A game folder where the lock file cannot be made ends in the error report,
+// which says that the folder cannot be written, before anything is changed.
+TEST_F(OneInstallation, AGameFolderThatCannotBeWrittenEndsInTheErrorReport) {
+    arrange();
+    before = StateOf(host(Dest));
+    installWith({.failAt = 1});  // the first change: making the lock file
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 70");
+    EXPECT_NE(s->boxes()[0].box.text.find(
+                  L"Setup cannot write to the game folder 'C:\\Games\\MM2': Permission denied\r\n"
+                  L"The installation has stopped before its first change. The game folder is as "
+                  L"it was before."),
+              std::wstring::npos)
+        << text::toUtf8(s->boxes()[0].box.text);
+    EXPECT_EQ(s->exitCode(), ExitErrorReport);
+    EXPECT_EQ(StateOf(host(Dest)), before);
 }
 
 }  // namespace

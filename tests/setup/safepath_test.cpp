@@ -10,7 +10,8 @@ TEST(SafePath, PlainNamesAndSubfoldersAreAllowed) {
     for (const wchar_t* entry :
          {L"cabs.ar", L"sub\\cabs.ar", L"sub/cabs.ar", L"a\\b\\c.ar", L"console.ar", L"com10.ar",
           L"lpt.ar", L".hidden", L"..cabs.ar", L"cabs..ar", L" leading blank.ar", L"Ärger.ar",
-          L"nul1.ar", L"connect\\cabs.ar", L"sub\\~QUILLET.TMP", L"~QUILLET.TMP.ar", L"~QUILLET"}) {
+          L"nul1.ar", L"connect\\cabs.ar", L"sub\\~QUILLET.TMP", L"~QUILLET.TMP.ar", L"~QUILLET",
+          L"sub\\~QUILLET.LCK", L"~QUILLET.LCK.ar"}) {
         EXPECT_EQ(RefusalOf(entry), L"") << text::toUtf8(entry);
     }
 }
@@ -59,6 +60,9 @@ TEST(SafePath, EntriesThatLeaveTheFolderOrNameADeviceAreRefused) {
         {L"~QUILLET.TMP\\JOURNAL", L"work folder"},
         {L"~quillet.tmp/K0/1", L"work folder"},
         {L"~Quillet.Tmp", L"work folder"},
+        {L"~QUILLET.LCK", L"lock file"},
+        {L"~quillet.lck", L"lock file"},
+        {L"~Quillet.Lck/x", L"lock file"},
     };
     for (const Case& c : cases) {
         std::wstring why = RefusalOf(c.entry);

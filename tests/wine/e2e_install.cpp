@@ -548,6 +548,52 @@ CASE(failed_copy_restores_the_game_folder) {
     CHECK(tree(c.game) == before);
 }
 
+namespace {
+
+// A package "Big Cabs" of five files, the large one last, and a game folder that
+// holds the player's own files: a read-only cabs.ar that the package replaces,
+// and notes in the subfolder. More targets than the four workers, the large one
+// last: it is taken up only after a small one is in place.
+Case makeBigCabs(int64_t largeBytes) {
+    Case c = makeCase("Name=Big Cabs\r\nTimer=2\r\n",
+                      "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\nFile3=sub\\skin.ar\r\n"
+                      "File4=bonus.ar\r\nFile5=big.ar\r\n",
+                      5);
+    REQUIRE(writeFile(c.package + L"\\bonus.ar", arBytes("bonus", 2000)));
+    REQUIRE(writeZeros(c.package + L"\\big.ar", largeBytes));
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
+    makeReadOnly(c.game + L"\\cabs.ar");
+    REQUIRE(writeFile(c.game + L"\\sub\\notes.txt", "the player's notes"));
+    return c;
+}
+
+// What the progress page shows while it copies the large file of Big Cabs.
+std::wstring copyingBig(const Case& c, int64_t largeBytes) {
+    return L"Details:\r\nFile: " + c.package + L"\\big.ar\r\nSize (bytes): " +
+           std::to_wstring(largeBytes);
+}
+
+// A second package, "Night Taxis", of two small files, into the game folder `game`.
+Case makeNightTaxis(const std::wstring& game) {
+    Case second{caseFolder() + L"\\Second Package", game};
+    makePackage(second.package, "Name=Night Taxis\r\nTimer=2\r\n",
+                "File1=taxi.ar\r\nFile2=sub\\night.ar\r\n", 2);
+    REQUIRE(writeFile(second.package + L"\\taxi.ar", arBytes("taxi", 3000)));
+    REQUIRE(writeFile(second.package + L"\\sub\\night.ar", arBytes("night", 500)));
+    return second;
+}
+
+// `before` with the files of Night Taxis added.
+Tree withNightTaxis(Tree before) {
+    before.push_back({L"taxi.ar", arBytes("taxi", 3000)});
+    before.push_back({L"sub\\night.ar", arBytes("night", 500)});
+    std::sort(before.begin(), before.end());
+    return before;
+}
+
+}  // namespace
+
 // Setup killed in the middle of a large copy leaves its work folder; the next
 // installation into that folder, of another package, first undoes the killed one
 // (its replaced file back, read-only as it was, its added files gone), tells the
@@ -556,32 +602,19 @@ CASE(failed_copy_restores_the_game_folder) {
 // page names it with its size.
 CASE(killed_copy_is_undone_by_the_next_installation) {
     constexpr int64_t LargeBytes = int64_t{1} << 30;  // long enough to copy to be caught at it
-    // More targets than the four workers, the large one last: it is taken up only
-    // after a small one is in place.
-    Case c = makeCase("Name=Big Cabs\r\nTimer=2\r\n",
-                      "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\nFile3=sub\\skin.ar\r\n"
-                      "File4=bonus.ar\r\nFile5=big.ar\r\n",
-                      5);
-    REQUIRE(writeFile(c.package + L"\\bonus.ar", arBytes("bonus", 2000)));
-    REQUIRE(writeZeros(c.package + L"\\big.ar", LargeBytes));
-    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
-    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
-    makeReadOnly(c.game + L"\\cabs.ar");
-    REQUIRE(writeFile(c.game + L"\\sub\\notes.txt", "the player's notes"));
+    Case c = makeBigCabs(LargeBytes);
     Tree before = tree(c.game);
 
     Process first = startSetup(c);
     REQUIRE(press(toReview(first, c), L"Install"));
     HWND progress = waitPage(first.pid(), L"Performing Requested Operations");
-    const std::wstring copyingBig = L"Details:\r\nFile: " + c.package +
-                                    L"\\big.ar\r\nSize (bytes): " + std::to_wstring(LargeBytes);
-    REQUIRE(waitUntil([&] { return hasText(progress, copyingBig); }));
+    REQUIRE(waitUntil([&] { return hasText(progress, copyingBig(c, LargeBytes)); }));
     std::vector<Control> bars = findByClass(progress, L"msctls_progress32");
     REQUIRE(bars.size() == 1);
     CHECK(waitUntil([&] { return progressPos(bars[0].hwnd) == 4; }));
     screenshotTo(progress, L"large_copy");
     // Still at the large copy: the page names it and nothing else has come up.
-    REQUIRE(hasText(progress, copyingBig));
+    REQUIRE(hasText(progress, copyingBig(c, LargeBytes)));
     REQUIRE(first.running());
     first.kill();
     REQUIRE(first.waitExit(QuickMs));
@@ -594,11 +627,7 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
     CHECK(exists(c.game + L"\\bonus.ar"));
     CHECK(!exists(c.game + L"\\big.ar"));
 
-    Case second{caseFolder() + L"\\Second Package", c.game};
-    makePackage(second.package, "Name=Night Taxis\r\nTimer=2\r\n",
-                "File1=taxi.ar\r\nFile2=sub\\night.ar\r\n", 2);
-    REQUIRE(writeFile(second.package + L"\\taxi.ar", arBytes("taxi", 3000)));
-    REQUIRE(writeFile(second.package + L"\\sub\\night.ar", arBytes("night", 500)));
+    Case second = makeNightTaxis(c.game);
     Process next = startSetup(second);
     REQUIRE(press(toReview(next, second), L"Install"));
     MessageBoxView box = expectBox(next.pid(), Title, L"An earlier installation");
@@ -607,14 +636,215 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
                            L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(next.pid(), L"Install Completed");
-    Tree want = before;
-    want.push_back({L"taxi.ar", arBytes("taxi", 3000)});
-    want.push_back({L"sub\\night.ar", arBytes("night", 500)});
-    std::sort(want.begin(), want.end());
-    CHECK(tree(c.game) == want);
+    CHECK(tree(c.game) == withNightTaxis(before));
     CHECK(readOnly(attributeTree(c.game)) == std::vector<std::wstring>{L"cabs.ar"});
     REQUIRE(press(finish, L"Finish"));
     expectEnd(next, ExitFinished);
+}
+
+namespace {
+
+const std::wstring Waiting = L"Waiting for another installation into this folder to finish...";
+
+// What the progress page of a setup that waits for another installation into
+// `game` shows below its status line.
+std::wstring waitingDetails(const std::wstring& game) {
+    return L"Details:\r\nFolder: " + game +
+           L"\r\nAnother installation into this folder is running. Setup goes on by itself "
+           L"as soon as it has finished.";
+}
+
+// The push button captioned `caption` on `top` is there and can be pressed.
+bool enabled(HWND top, const std::wstring& caption) {
+    std::optional<Control> button = findByText(top, caption);
+    return button && button->visible && button->enabled;
+}
+
+// Two setups on their review pages, Big Cabs (its large file of `largeBytes`) and
+// Night Taxis into the same game folder: Install on the first, and on the second
+// the moment the first begins to change the folder. The second's page waits, with
+// Cancel, while the first is still copying.
+struct TwoSetups {
+    Case big, taxis;
+    Tree before;
+    Process first, second;
+    HWND firstProgress = nullptr, waiting = nullptr;
+};
+
+TwoSetups secondWaitsForFirst(int64_t largeBytes) {
+    TwoSetups t;
+    t.big = makeBigCabs(largeBytes);
+    t.taxis = makeNightTaxis(t.big.game);
+    t.before = tree(t.big.game);
+    t.first = startSetup(t.big);
+    t.second = startSetup(t.taxis);
+    HWND firstReview = toReview(t.first, t.big);
+    HWND secondReview = toReview(t.second, t.taxis);
+    REQUIRE(press(firstReview, L"Install"));
+    REQUIRE(waitUntil([&] { return exists(t.big.game + L"\\~QUILLET.TMP"); }));
+    REQUIRE(press(secondReview, L"Install"));
+    t.waiting = waitPage(t.second.pid(), Waiting);
+    CHECK(hasText(t.waiting, waitingDetails(t.big.game)));
+    CHECK(enabled(t.waiting, L"&Cancel"));
+    t.firstProgress = waitPage(t.first.pid(), L"Performing Requested Operations");
+    REQUIRE(waitUntil([&] { return hasText(t.firstProgress, copyingBig(t.big, largeBytes)); }));
+    REQUIRE(hasText(t.waiting, Waiting));  // still waiting, the first still copying
+    return t;
+}
+
+}  // namespace
+
+// Two setups into one folder: the second presses Install while the first copies.
+// It waits, its page says why, and its Cancel asks (No: it goes on waiting); the
+// first finishes whole; then the second installs. The folder then holds the
+// player's files and both packages', byte for byte, and neither a work folder
+// nor a lock file.
+CASE(second_setup_waits_for_the_first) {
+    constexpr int64_t LargeBytes = int64_t{1} << 30;
+    TwoSetups t = secondWaitsForFirst(LargeBytes);
+    screenshotTo(t.waiting, L"waiting_for_another_installation");
+    REQUIRE(press(t.waiting, L"Cancel"));
+    answerAndWait(expectBox(t.second.pid(), Title,
+                            L"Are you sure you want to cancel the installation of 'Night Taxis?'"),
+                  L"No");
+    CHECK(hasText(t.waiting, Waiting));
+    CHECK(t.first.running());
+
+    HWND firstFinish = waitPage(t.first.pid(), L"Install Completed", 300000);
+    REQUIRE(press(firstFinish, L"Finish"));
+    expectEnd(t.first, ExitFinished);
+    HWND secondFinish = waitPage(t.second.pid(), L"Install Completed");
+    REQUIRE(press(secondFinish, L"Finish"));
+    expectEnd(t.second, ExitFinished);
+
+    const std::wstring& game = t.big.game;
+    CHECK(holdsZeros(game + L"\\big.ar", LargeBytes));
+    REQUIRE(DeleteFileW((game + L"\\big.ar").c_str()));
+    CHECK(tree(game) == withNightTaxis({{L"bonus.ar", arBytes("bonus", 2000)},
+                                        {L"cabs.ar", arBytes("cabs", 4096)},
+                                        {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
+                                        {L"sub\\", "<folder>"},
+                                        {L"sub\\notes.txt", "the player's notes"},
+                                        {L"sub\\skin.ar", arBytes("skin", 1234)}}));
+}
+
+// The first setup killed while the second waits for it: the second undoes what
+// the first left, says so, and installs.
+CASE(first_killed_while_the_second_waits) {
+    constexpr int64_t LargeBytes = int64_t{1} << 30;
+    TwoSetups t = secondWaitsForFirst(LargeBytes);
+    t.first.kill();
+    REQUIRE(t.first.waitExit(QuickMs));
+    MessageBoxView box = expectBox(t.second.pid(), Title, L"An earlier installation");
+    CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + t.big.game +
+                           L"' did not finish. Setup has undone it: the files it replaced are "
+                           L"back and the files it added are removed.");
+    answerAndWait(box, L"OK");
+    HWND finish = waitPage(t.second.pid(), L"Install Completed");
+    CHECK(tree(t.big.game) == withNightTaxis(t.before));
+    CHECK(readOnly(attributeTree(t.big.game)) == std::vector<std::wstring>{L"cabs.ar"});
+    REQUIRE(press(finish, L"Finish"));
+    expectEnd(t.second, ExitFinished);
+}
+
+// While setup waits for the folder (here the driver holds its lock, as another
+// installation would), Cancel asks: No goes on waiting, Yes ends the installer
+// with nothing installed.
+CASE(waiting_setup_cancelled) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
+    Tree before = tree(c.game);
+    HANDLE held = CreateFileW((c.game + L"\\~QUILLET.LCK").c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    Process p = startSetup(c);
+    REQUIRE(press(toReview(p, c), L"Install"));
+    HWND waiting = waitPage(p.pid(), Waiting);
+    CHECK(hasText(waiting, waitingDetails(c.game)));
+    const std::wstring question =
+        L"Are you sure you want to cancel the installation of 'Downtown Cabs?'";
+    REQUIRE(press(waiting, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title, question), L"No");
+    pause(1000);
+    CHECK(hasText(waiting, Waiting));
+    REQUIRE(press(waiting, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title, question), L"Yes");
+    answerAndWait(
+        expectBox(p.pid(), Title, L"Installation of 'Downtown Cabs' was terminated early."), L"OK");
+    expectEnd(p, ExitCancelled);
+    CloseHandle(held);
+    CHECK(tree(c.game) == before);
+}
+
+namespace {
+
+// Makes `link` a symbolic link of the host's to `target` (both Windows paths of
+// files that Wine maps onto the host), with the host's own ln, which Wine starts
+// as a Unix program. Such links are what players make under Wine.
+bool makeHostLink(const std::wstring& target, const std::wstring& link) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return false;
+    auto quoted = [&](const std::wstring& path) {
+        char* name = unixName(path.c_str());
+        if (!name) return std::wstring();
+        std::string narrow = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        return L"\"" + std::wstring(narrow.begin(), narrow.end()) + L"\"";
+    };
+    std::wstring command = L"ln -s " + quoted(target) + L" " + quoted(link);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &si, &pi)) {
+        return false;
+    }
+    WaitForSingleObject(pi.hProcess, QuickMs);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return waitUntil([&] { return exists(link); }, QuickMs);
+}
+
+}  // namespace
+
+// A lock file that nothing holds, left behind: by an installation that a power
+// cut took (and made read-only and hidden by hand), or planted as a symbolic link
+// to a file outside the game folder. The installation takes it over at once and
+// leaves it, and what it leads to, as it was.
+CASE(lock_file_left_behind_is_taken_over) {
+    struct Row {
+        const char* what;
+        const wchar_t* tag;
+        bool link;
+    };
+    for (const Row& row : {Row{"a read-only hidden file", L"_file", false},
+                           Row{"a link to a file outside the game folder", L"_link", true}}) {
+        check::note(row.what);
+        Case c = makeCase(Cabs, CabsFiles, 3, row.tag);
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        const std::wstring lock = c.game + L"\\~QUILLET.LCK";
+        const std::wstring outside = caseFolder(row.tag) + L"\\outside.txt";
+        const std::string bytes = row.link ? "a file outside the game folder" : "";
+        if (row.link) {
+            REQUIRE(writeFile(outside, bytes));
+            REQUIRE(makeHostLink(outside, lock));
+        } else {
+            REQUIRE(writeFile(lock, bytes));
+            const DWORD byHand = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+            REQUIRE(SetFileAttributesW(lock.c_str(), byHand));
+            REQUIRE((GetFileAttributesW(lock.c_str()) & byHand) == byHand);
+        }
+        const DWORD attributes = GetFileAttributesW(lock.c_str());
+        installWhole(c);
+        Tree want = cabsInstalled();
+        want.push_back({L"~QUILLET.LCK", bytes});
+        std::sort(want.begin(), want.end());
+        CHECK(tree(c.game) == want);
+        CHECK_EQ(GetFileAttributesW(lock.c_str()), attributes);
+        CHECK(readFile(outside) == (row.link ? std::optional<std::string>(bytes) : std::nullopt));
+    }
 }
 
 // Read-only package files are installed read-only, and a second installation

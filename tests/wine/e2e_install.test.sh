@@ -2,7 +2,8 @@
 # An installation with the real setup.exe of the kit under Wine, driven through
 # its windows by e2e_install.exe (one package and game folder per case).
 #   e2e_install.test.sh KIT_DIR WIN_BUILD_DIR [HOST_TEST_DIR] [e2e_install options...]
-# Screenshots of the readme gate, the wizard pages and a large copy go to build/e2e-shots/ as PNG.
+# Screenshots of the readme gate, the wizard pages, a large copy and a setup waiting for
+# another go to build/e2e-shots/ as PNG.
 set -euo pipefail
 kit="$(cd "$1" && pwd)" win="$(cd "$2" && pwd)"
 shift 2
@@ -24,6 +25,10 @@ else
     # or takes the activation from them; the others run side by side.
     run --only whole_installation --only enter_alone || status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
+    # Two setups side by side, the first with a large copy; the first case takes
+    # the waiting page's picture.
+    run --only second_setup_waits_for_the_first || status=$?
+    run --only first_killed_while_the_second_waits || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
@@ -31,7 +36,8 @@ else
         --only entry_in_the_work_folder_is_refused --only game_gets_the_users_own_rights \
         --only file_that_is_a_link_is_never_replaced \
         --only subfolder_that_is_a_link_is_written_through \
-        --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused ||
+        --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
+        --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over ||
         status=$?
 fi
 for bmp in "$shots"/*.bmp; do

@@ -62,6 +62,23 @@ bool writeZeros(const std::wstring& path, int64_t length) {
     return ok;
 }
 
+bool holdsZeros(const std::wstring& path, int64_t length) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    std::string block(1 << 20, '\0');
+    int64_t seen = 0;
+    bool zeros = true;
+    DWORD got = 0;
+    while (zeros && ReadFile(f, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) &&
+           got > 0) {
+        zeros = std::all_of(block.begin(), block.begin() + got, [](char c) { return c == 0; });
+        seen += got;
+    }
+    CloseHandle(f);
+    return zeros && seen == length;
+}
+
 bool exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -20,6 +20,8 @@ bool exists(const std::wstring& path);
 // Makes a file of `length` zero bytes at once, without writing them (the volume
 // may keep it sparse); false when it cannot.
 bool writeZeros(const std::wstring& path, int64_t length);
+// The file holds exactly `length` bytes, all zero (read a block at a time).
+bool holdsZeros(const std::wstring& path, int64_t length);
 
 // Every file and folder below a folder, sorted by relative name: a folder as
 // "name\" with the bytes "<folder>", a file with its bytes ("?" when unreadable).
