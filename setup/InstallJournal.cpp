@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/SafePath.h"
 #include "platform/text.h"
-#include "setup/SafePath.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "common/SafePath.h"
 #include "platform/system.h"
 
-inline constexpr wchar_t WorkFolderName[] = L"~QUILLET.TMP";
 inline constexpr int KeepsPerFolder = 128;
 
 struct JournalTarget {

@@ -385,13 +385,14 @@ CASE(readme_of_any_size) {
 }
 
 // A readme the gate cannot show ends the installer in the error report, which
-// says what is missing, once.
+// says what is wrong, once: a readme outside the package folder is not read.
 CASE(readme_that_cannot_be_shown) {
     struct Row {
         const char* what;
         const wchar_t* tag;
         std::function<void(const Case&)> arrange;
         std::function<std::wstring(const Case&)> description;
+        const wchar_t* errorId = L"53";
     };
     const Row rows[] = {
         {"no install.ini", L"_ini",
@@ -404,6 +405,17 @@ CASE(readme_that_cannot_be_shown) {
         {"no readme file", L"_readme",
          [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\readme.rtf").c_str())); },
          [](const Case& c) { return L"File not found: '" + c.package + L"\\readme.rtf'"; }},
+        {"a readme outside the package", L"_outside",
+         [](const Case& c) {
+             REQUIRE(writeFile(c.package + L"\\..\\outside.rtf", "{\\rtf1 Outside.}"));
+             REQUIRE(WritePrivateProfileStringW(L"install.ini", L"Readme", L"..\\outside.rtf",
+                                                (c.package + L"\\install.ini").c_str()));
+         },
+         [](const Case&) -> std::wstring {
+             return L"The package readme ('..\\outside.rtf') was refused: it steps out of its "
+                    L"folder with \"..\". Nothing has been installed.";
+         },
+         L"31001"},
     };
     for (const Row& row : rows) {
         check::note(row.what);
@@ -414,8 +426,8 @@ CASE(readme_that_cannot_be_shown) {
         std::optional<MessageBoxView> box;
         while (!box && GetTickCount64() < until) box = waitErrorReport(p);
         REQUIRE(box);
-        const std::wstring lines =
-            L"The following error has occured:\r\n" + row.description(c) + L"\r\nError ID: 53\r\n";
+        const std::wstring lines = L"The following error has occured:\r\n" + row.description(c) +
+                                   L"\r\nError ID: " + row.errorId + L"\r\n";
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
         answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);

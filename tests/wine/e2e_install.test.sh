@@ -25,6 +25,7 @@ else
     run --only whole_installation --only enter_alone || status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
+        --only readme_of_any_size --only readme_that_cannot_be_shown \
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
         --only read_only_files_twice_then_a_failed_installation \
