@@ -1,6 +1,8 @@
 // Files and processes as the programs see them. Paths are Windows paths
 // ("C:\Games\Midtown Madness 2"), joined by the callers with "\"; the host
-// build maps them onto its own file system (platform/hostpath.h).
+// build maps them onto its own file system (platform/hostpath.h). A path may be
+// longer than the 260 characters of a plain Windows path: the Windows build then
+// hands it to the system whole (as "\\?\C:\...").
 //
 // Every operation that can fail returns a Status; a failed Status carries an
 // error number and a description in the style of the programs' error report,
@@ -125,7 +127,8 @@ Status startProgram(const std::wstring& path);
 // Opens a web address (http or https) in the user's default browser.
 Status openInBrowser(const std::wstring& url);
 
-// The current drive ("c:") and folder ("C:\Games") of the process.
+// The current drive ("c:") and folder ("C:\Games") of the process, the folder
+// as long as it is.
 std::wstring currentDrive();
 std::wstring currentFolder();
 

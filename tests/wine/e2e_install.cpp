@@ -1,6 +1,6 @@
 // End-to-end tests of an installation with the real setup.exe under Wine: the
 // readme gate, every wizard page, the copying and the finish page, driven through
-// the windows as a user would. Each case starts setup.exe with the game folder
+// the windows as a user would. Most cases start setup.exe with the game folder
 // as its current folder, so the destination page opens there and Next takes it.
 //
 //   e2e_install.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
@@ -635,6 +635,60 @@ CASE(entry_in_the_work_folder_is_refused) {
         expectEnd(p, ExitErrorReport);
         CHECK(tree(c.game) == before);
     }
+}
+
+// A chain of folders below `base`, made, whose path is at least `length` long;
+// their names are `name` and a number.
+std::wstring deepFolder(const std::wstring& base, size_t length,
+                        const std::wstring& name = L"a folder that makes the path long ") {
+    std::wstring folder = base;
+    for (int n = 1; folder.size() < length; ++n) {
+        folder += L"\\" + name + std::to_wstring(n);
+        REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+    }
+    return folder;
+}
+
+// A game folder whose path is longer than 260 characters, opened in the folder
+// list: the page shows it as it is and the files are installed there, an entry
+// with "/" too.
+CASE(installs_into_a_long_folder) {
+    Case c = makeCase(Cabs, "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\nFile3=sub/skin.ar\r\n", 3);
+    std::wstring from = deepFolder(c.game, 200);
+    std::wstring game = deepFolder(from, 300, L"a deeper folder ");
+    std::vector<std::wstring> steps;
+    for (size_t at = from.size() + 1; at < game.size();) {
+        size_t next = std::min(game.find(L'\\', at), game.size());
+        steps.push_back(game.substr(at, next - at));
+        at = next + 1;
+    }
+    REQUIRE(CreateDirectoryW((game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(game + L"\\cabs.ar", "an older cabs.ar"));
+    Process p = start(c.package + L"\\setup.exe", L"", from);
+    REQUIRE(p.started());
+    HWND gate = readmeGate(p);
+    waitButton(gate, L"Next -->");
+    REQUIRE(press(gate, L"Next -->"));
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
+    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    CHECK(hasText(destination, L"Folder: " + from));
+    std::vector<Control> lists = findByClass(destination, L"ListBox");
+    REQUIRE(lists.size() == 1);
+    std::wstring open = from;
+    for (const std::wstring& step : steps) {
+        REQUIRE(doubleClickItem(lists[0].hwnd, step));
+        open += L"\\" + step;
+        REQUIRE(waitUntil([&] { return hasText(destination, L"Folder: " + open); }, 2000));
+    }
+    check::note("installing into a folder of " + std::to_string(game.size()) + " characters");
+    REQUIRE(press(destination, L"Next >>"));
+    HWND review = waitPage(p.pid(), L"Ready to Install");
+    CHECK(editText(review).find(L"Destination Folder: " + game + L"\r\n") != std::wstring::npos);
+    REQUIRE(press(review, L"Install"));
+    REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
+    expectEnd(p, ExitFinished);
+    CHECK(tree(game) == cabsInstalled());
 }
 
 // The game that the finish page starts gets the user's own rights, never the

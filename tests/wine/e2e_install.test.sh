@@ -29,7 +29,8 @@ else
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
         --only read_only_files_twice_then_a_failed_installation \
-        --only entry_in_the_work_folder_is_refused --only game_gets_the_users_own_rights ||
+        --only entry_in_the_work_folder_is_refused --only game_gets_the_users_own_rights \
+        --only installs_into_a_long_folder ||
         status=$?
 fi
 for bmp in "$shots"/*.bmp; do
