@@ -132,6 +132,11 @@ Status openInBrowser(const std::wstring& url);
 std::wstring currentDrive();
 std::wstring currentFolder();
 
+// The folder Windows is installed in ("C:\Windows"). Wine starts a program there
+// when the folder it was started from cannot be its current folder (a path of
+// 259 characters or more).
+std::wstring windowsFolder();
+
 // The machine's drives, as drive letters with a colon ("c:"), in order, and a
 // label for display ("c: [SYSTEM]").
 struct Drive {

@@ -36,6 +36,7 @@ struct Machine {
     std::map<wchar_t, std::wstring> labels;        // mapped drives ('c'), with their labels
     std::vector<wchar_t> unready;                  // drives listed but not readable
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive
+    std::wstring windowsFolder = L"C:\\Windows";
     bool failStarts = false;
     Faults faults;
     std::wstring startFailure;  // the description of a failed start, when given

@@ -610,6 +610,14 @@ std::wstring currentFolder() {
     return withoutClosingSlash(path);
 }
 
+std::wstring windowsFolder() {
+    UINT n = GetWindowsDirectoryW(nullptr, 0);
+    std::wstring folder(n, L'\0');
+    n = n ? GetWindowsDirectoryW(folder.data(), n) : 0;
+    folder.resize(n < folder.size() ? n : 0);
+    return withoutClosingSlash(folder);
+}
+
 std::wstring currentDrive() {
     std::wstring folder = currentFolder();
     if (folder.size() >= 2 && folder[1] == L':') {

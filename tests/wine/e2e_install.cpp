@@ -649,6 +649,39 @@ std::wstring deepFolder(const std::wstring& base, size_t length,
     return folder;
 }
 
+// Started from a folder whose path is too long to be a current folder (259
+// characters or more), setup runs in the Windows folder: that is where Wine
+// starts a program that cannot have the folder it was started from. The
+// destination page then opens the drive's root, never the Windows folder.
+CASE(started_from_a_long_folder) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    std::wstring from = deepFolder(c.game, 300);
+    check::note("started from a folder of " + std::to_string(from.size()) + " characters");
+    Process p = startFromUnixShell(c.package + L"\\setup.exe", from, StartMs);
+    REQUIRE(p.started());
+    HWND gate = readmeGate(p);
+    waitButton(gate, L"Next -->");
+    REQUIRE(press(gate, L"Next -->"));
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
+    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    std::vector<Control> lists = findByClass(destination, L"ListBox");
+    REQUIRE(lists.size() == 1);
+    std::optional<Control> path = findByText(destination, L"Folder: C:\\");
+    if (!CHECK(path)) {
+        for (const Control& control : controls(destination)) check::note(check::show(control.text));
+    }
+    CHECK_EQ(SendMessageW(lists[0].hwnd, LB_GETCURSEL, 0, 0), LRESULT{0});  // the root, open
+    screenshotTo(destination, L"destination_started_from_a_long_folder");
+    REQUIRE(press(destination, L"Next >>"));
+    HWND review = waitPage(p.pid(), L"Ready to Install");
+    CHECK(editText(review).find(L"Destination Folder: C:\\\r\n") != std::wstring::npos);
+    REQUIRE(press(review, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title, L"'Downtown Cabs?'"), L"Yes");
+    answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
+    expectEnd(p, ExitCancelled);
+}
+
 // A game folder whose path is longer than 260 characters, opened in the folder
 // list: the page shows it as it is and the files are installed there, an entry
 // with "/" too.

@@ -19,10 +19,11 @@ status=0
 if [ $# -gt 0 ]; then
     run "$@" || status=$?
 else
-    # The case that takes the screenshots and the one that follows the keyboard's
+    # The cases that take the screenshots and the one that follows the keyboard's
     # focus run one at a time, so that no other case's window covers their pages
     # or takes the activation from them; the others run side by side.
-    run --only whole_installation --only enter_alone || status=$?
+    run --only whole_installation --only enter_alone --only started_from_a_long_folder ||
+        status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
         --only readme_of_any_size --only readme_that_cannot_be_shown \
