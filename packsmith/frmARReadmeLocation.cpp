@@ -2,6 +2,7 @@
 
 #include "common/Descriptor.h"
 #include "common/INIFuncs.h"
+#include "common/SafePath.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARNew1.h"
 #include "platform/text.h"
@@ -31,12 +32,22 @@ void FrmARReadmeLocation::File1_Click() {
 }
 
 // The window closes only once the readme lies in the package folder under the
-// name the details page will record.
+// name the details page will record, and only with a name the installer takes
+// as its readme: a folder can list a file whose name Windows opens as a device
+// ("nul.txt", made on another system or through a "\\?\" path), and a copy to
+// that name would go into the device.
 void FrmARReadmeLocation::cmdNext_Click() {
     std::wstring name = File1.fileName();
     if (name.empty()) {
         IdkMessage(L"Please select the readme file in the file list first.",
                    ui::BoxIcon::Information);
+        return;
+    }
+    std::wstring why = RefusalOf(name);
+    if (!why.empty()) {
+        IdkMessage(L"The file '" + name + L"' cannot be the package's readme: " + why + L"." +
+                       text::CRLF + L"Please rename the file or choose another one.",
+                   ui::BoxIcon::Warning);
         return;
     }
     if (!FitsDescriptor(L"The readme file name", name)) return;

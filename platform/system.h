@@ -1,6 +1,8 @@
 // Files and processes as the programs see them. Paths are Windows paths
 // ("C:\Games\Midtown Madness 2"), joined by the callers with "\"; the host
-// build maps them onto its own file system (platform/hostpath.h).
+// build maps them onto its own file system (platform/hostpath.h). A path may be
+// longer than the 260 characters of a plain Windows path: the Windows build then
+// hands it to the system whole (as "\\?\C:\...").
 //
 // Every operation that can fail returns a Status; a failed Status carries an
 // error number and a description in the style of the programs' error report,
@@ -170,9 +172,15 @@ Status startProgram(const std::wstring& path);
 // Opens a web address (http or https) in the user's default browser.
 Status openInBrowser(const std::wstring& url);
 
-// The current drive ("c:") and folder ("C:\Games") of the process.
+// The current drive ("c:") and folder ("C:\Games") of the process, the folder
+// as long as it is.
 std::wstring currentDrive();
 std::wstring currentFolder();
+
+// The folder Windows is installed in ("C:\Windows"). Wine starts a program there
+// when the folder it was started from cannot be its current folder (a path of
+// 259 characters or more).
+std::wstring windowsFolder();
 
 // The machine's drives, as drive letters with a colon ("c:"), in order, and a
 // label for display ("c: [SYSTEM]").

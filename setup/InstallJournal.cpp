@@ -5,9 +5,9 @@
 
 #include "platform/names.h"
 
+#include "common/SafePath.h"
 #include "platform/text.h"
 #include "setup/Links.h"
-#include "setup/SafePath.h"
 
 namespace {
 

@@ -23,13 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "common/SafePath.h"
 #include "platform/system.h"
 
-inline constexpr wchar_t WorkFolderName[] = L"~QUILLET.TMP";
-// The lock file (sys::FolderLock) at the root of the game folder that one
-// installation holds at a time; 8.3 in capitals too, and refused in entries.
-// Recovery never touches it.
-inline constexpr wchar_t LockFileName[] = L"~QUILLET.LCK";
 inline constexpr int KeepsPerFolder = 128;
 
 struct JournalTarget {

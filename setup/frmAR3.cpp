@@ -2,6 +2,8 @@
 
 #include "common/FollowDrive.h"
 #include "common/MessageBoxes.h"
+#include "platform/names.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "setup/Utility.h"
 #include "setup/frmAR2.h"
@@ -9,7 +11,26 @@
 
 ui::FormSlot<FrmAR3> frmAR3;
 
+namespace {
+
+// The Windows folder, or a folder in it.
+bool InWindowsFolder(const std::wstring& folder) {
+    std::wstring windows = sys::windowsFolder();
+    return !windows.empty() && folder.size() >= windows.size() &&
+           names::same(folder.substr(0, windows.size()), windows) &&
+           (folder.size() == windows.size() || folder[windows.size()] == L'\\');
+}
+
+}  // namespace
+
+// The folder list opens the process's current folder, however long its path.
+// Where it cannot, it opens the root of the current drive. Nor does the page open
+// the Windows folder on its own, which no game is installed in: that is where Wine
+// starts setup from a folder whose path is too long to be its current folder, so
+// Next would install there. The drive's root stands in for it too.
 FrmAR3::FrmAR3() : WizardPage("frmAR3") {
+    if (Dir1.path().empty()) Dir1.setPath(text::upper(sys::currentDrive()) + L"\\");
+    LeaveWindowsFolder();
     onLoad = [this] { Form_Load(); };
     Dir1.onChange = [this] { Dir1_Change(); };
     Drive1.onChange = [this] { Drive1_Change(); };
@@ -44,7 +65,14 @@ void FrmAR3::Drive1_Change() {
                  L" cannot be read. Insert a disk or choose another drive.",
              ProductTitle, ui::BoxIcon::Warning);
     });
-    if (opened) Dir1_Change();
+    if (opened) {
+        LeaveWindowsFolder();
+        Dir1_Change();
+    }
+}
+
+void FrmAR3::LeaveWindowsFolder() {
+    if (InWindowsFolder(Dir1.path())) Dir1.setPath(Dir1.path().substr(0, 3));
 }
 
 void FrmAR3::cmdCancel_Click() {

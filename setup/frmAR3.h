@@ -23,6 +23,8 @@ private:
     void Form_Load();
     void Dir1_Change();
     void Drive1_Change();
+    // The Windows folder is open in the list: its drive's root instead.
+    void LeaveWindowsFolder();
     void cmdCancel_Click();
     void cmdBack_Click();
     void cmdNext_Click();

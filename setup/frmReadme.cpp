@@ -5,6 +5,7 @@
 #include "common/INIFuncs.h"
 #include "common/MessageBoxes.h"
 #include "common/ProgressStyle.h"
+#include "common/SafePath.h"
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -74,7 +75,10 @@ void FrmReadme::Form_Load() {
 }
 
 // A readme that cannot be shown ends the installer; the report says what is
-// missing: the package's install.ini, its Readme key, or the file it names.
+// missing: the package's install.ini, its Readme key, or the file it names. The
+// readme lies in the package folder, perhaps in a subfolder of it; a Readme that
+// names anything else is refused as an entry of section Files is, before
+// anything is read.
 void FrmReadme::LoadReadme() {
     if (!sys::fileExists(IniPath())) {
         ReportError(sys::errFileNotFound,
@@ -86,6 +90,12 @@ void FrmReadme::LoadReadme() {
         ReportError(sys::errFileNotFound,
                     L"The key Readme of install.ini is empty or missing, so the package names no "
                     L"readme to show.");
+    }
+    std::wstring why = RefusalOf(State.Readme);
+    if (!why.empty()) {
+        ReportError(sys::errRefusedPath, L"The package readme ('" + State.Readme +
+                                             L"') was refused: " + why +
+                                             L". Nothing has been installed.");
     }
     std::wstring path = sys::exeFolder() + L"\\" + State.Readme;
     sys::Status loaded =

@@ -49,6 +49,7 @@ struct Machine {
     std::map<wchar_t, std::wstring> labels;        // mapped drives ('c'), with their labels
     std::vector<wchar_t> unready;                  // drives listed but not readable
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive
+    std::wstring windowsFolder = L"C:\\Windows";
     bool failStarts = false;
     bool noHardLinks = false;   // the drives are FAT volumes, which have no hard links
     bool windowsLinks = false;  // links behave as Windows has them (Faults, above)

@@ -508,6 +508,10 @@ std::wstring currentFolder() {
     return machine().currentFolder;
 }
 
+std::wstring windowsFolder() {
+    return machine().windowsFolder;
+}
+
 std::vector<Drive> drives() {
     std::vector<Drive> out;
     std::vector<wchar_t> letters;

@@ -93,8 +93,33 @@ std::wstring quoted(const std::wstring& path) {
     return L"'" + path + L"'";
 }
 
+bool startsWith(const std::wstring& path, const wchar_t* prefix) {
+    return path.rfind(prefix, 0) == 0;
+}
+
+// A path as the wide file calls take it at any length. A plain path may have at
+// most MAX_PATH - 1 characters (a folder to be made, 12 fewer), unless the system
+// lifts the limit for the process; a longer one goes to the system whole, after
+// "\\?\" or "\\?\UNC\". The system does not tidy such a path, so
+// GetFullPathNameW first does what it does to a plain one: "/" becomes "\", "."
+// and ".." steps go, and so do closing dots and blanks.
+std::wstring winPath(const std::wstring& path) {
+    if (path.size() < MAX_PATH - 12 || startsWith(path, L"\\\\?\\") ||
+        startsWith(path, L"\\\\.\\")) {
+        return path;
+    }
+    DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n, L'\0');
+    n = n ? GetFullPathNameW(path.c_str(), n, full.data(), nullptr) : 0;
+    if (n == 0 || n >= full.size()) return path;
+    full.resize(n);
+    if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) return full;
+    if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 DWORD attributesOf(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str());
+    return GetFileAttributesW(winPath(path).c_str());
 }
 
 std::wstring joined(const std::wstring& folder, const std::wstring& name) {
@@ -113,7 +138,7 @@ std::wstring withoutClosingSlash(std::wstring p) {
 template <class Each>
 Status forEachEntry(const std::wstring& folder, FINDEX_INFO_LEVELS level, DWORD flags, Each each) {
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(joined(folder, L"*").c_str(), level, &data,
+    HANDLE find = FindFirstFileExW(winPath(joined(folder, L"*")).c_str(), level, &data,
                                    FindExSearchNameMatch, nullptr, flags);
     if (find == INVALID_HANDLE_VALUE) {
         // An empty drive root has not even "." and "..".
@@ -314,8 +339,8 @@ constexpr DWORD CopyBlockBytes = 1 << 20;
 }  // namespace
 
 Status copyDurably(const std::wstring& from, const std::wstring& to) {
-    Handle source(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    Handle source(CreateFileW(winPath(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.ok()) return lastError(quoted(from));
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(source.get(), &info)) return lastError(quoted(from));
@@ -323,14 +348,14 @@ Status copyDurably(const std::wstring& from, const std::wstring& to) {
                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
     // A hidden or system file in the way is replaced only when the copy asks for
     // the same attributes; a work file in the way never has them.
-    Handle target(CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    Handle target(CreateFileW(winPath(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               (keep ? keep : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr));
     if (!target.ok()) return lastError(L"copying " + quoted(from) + L" to " + quoted(to));
     auto fail = [&](const std::wstring& what) {
         Status failed = lastError(what);
         target.close();
-        DeleteFileW(to.c_str());
+        DeleteFileW(winPath(to).c_str());
         return failed;
     };
     uint64_t left = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -353,7 +378,7 @@ Status copyDurably(const std::wstring& from, const std::wstring& to) {
 }
 
 Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    Handle file(CreateFileW(winPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.ok()) return lastError(quoted(path));
     if (!writeAll(file.get(), bytes.data(), bytes.size()) || !FlushFileBuffers(file.get()) ||
@@ -364,7 +389,8 @@ Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
 }
 
 Status replaceFile(const std::wstring& from, const std::wstring& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(winPath(from).c_str(), winPath(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return Status::success();
     }
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
@@ -372,13 +398,17 @@ Status replaceFile(const std::wstring& from, const std::wstring& to) {
 }
 
 Status moveFile(const std::wstring& from, const std::wstring& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return Status::success();
+    if (MoveFileExW(winPath(from).c_str(), winPath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return Status::success();
+    }
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
     return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
 }
 
 Status linkFile(const std::wstring& existing, const std::wstring& link) {
-    if (CreateHardLinkW(link.c_str(), existing.c_str(), nullptr)) return Status::success();
+    if (CreateHardLinkW(winPath(link).c_str(), winPath(existing).c_str(), nullptr)) {
+        return Status::success();
+    }
     DWORD code = GetLastError();
     if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
         code == ERROR_NOT_SAME_DEVICE || code == ERROR_TOO_MANY_LINKS) {
@@ -393,7 +423,7 @@ Status linkFile(const std::wstring& existing, const std::wstring& link) {
 Status realPath(const std::wstring& path, std::wstring& real) {
     // No access asked for but the attributes: a file the game holds open, or one
     // that may not be read, still tells where it is.
-    Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+    Handle file(CreateFileW(winPath(path).c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.ok()) return lastError(quoted(path));
@@ -424,8 +454,8 @@ namespace {
 
 // Opens a file to read it and gives its length; on success the caller closes it.
 Status openToRead(const std::wstring& path, HANDLE& file, int64_t& length) {
-    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = CreateFileW(winPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastError(quoted(path));
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size)) {
@@ -486,7 +516,7 @@ Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& byt
 
 Status fileInfo(const std::wstring& path, FileInfo& info) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(winPath(path).c_str(), GetFileExInfoStandard, &data)) {
         return lastError(quoted(path));
     }
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -507,7 +537,7 @@ Status fileLength(const std::wstring& path, int64_t& length) {
 
 Status setAttributes(const std::wstring& path, uint32_t attributes) {
     DWORD wanted = attributes & SettableAttributes;
-    if (SetFileAttributesW(path.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)) {
+    if (SetFileAttributesW(winPath(path).c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)) {
         return Status::success();
     }
     return lastError(L"changing the attributes of " + quoted(path));
@@ -533,7 +563,7 @@ bool folderExists(const std::wstring& path) {
 }
 
 Status makeDir(const std::wstring& path) {
-    if (CreateDirectoryW(path.c_str(), nullptr)) return Status::success();
+    if (CreateDirectoryW(winPath(path).c_str(), nullptr)) return Status::success();
     DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS && folderExists(path)) return Status::success();
     SetLastError(code);
@@ -541,12 +571,12 @@ Status makeDir(const std::wstring& path) {
 }
 
 Status deleteFile(const std::wstring& path) {
-    if (DeleteFileW(path.c_str())) return Status::success();
+    if (DeleteFileW(winPath(path).c_str())) return Status::success();
     return lastError(quoted(path));
 }
 
 Status removeDir(const std::wstring& path) {
-    if (RemoveDirectoryW(path.c_str())) return Status::success();
+    if (RemoveDirectoryW(winPath(path).c_str())) return Status::success();
     return lastError(L"removing the folder " + quoted(path));
 }
 
@@ -565,8 +595,7 @@ namespace {
 // A name whose file waits for its last handle to go before it is removed: every
 // open of it is refused, its attributes too.
 bool deletePending(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
-           GetLastError() == ERROR_ACCESS_DENIED;
+    return attributesOf(path) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -578,10 +607,10 @@ bool deletePending(const std::wstring& path) {
 Status FolderLock::take(const std::wstring& lockFile) {
     if (held_) return Status::success();
     for (int attempt = 0; attempt < 3; ++attempt) {
-        HANDLE file = CreateFileW(lockFile.c_str(), DELETE, 0, nullptr, CREATE_NEW,
+        HANDLE file = CreateFileW(winPath(lockFile).c_str(), DELETE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-            file = CreateFileW(lockFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+            file = CreateFileW(winPath(lockFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) continue;
         }
@@ -678,6 +707,14 @@ std::wstring currentFolder() {
     return withoutClosingSlash(path);
 }
 
+std::wstring windowsFolder() {
+    UINT n = GetWindowsDirectoryW(nullptr, 0);
+    std::wstring folder(n, L'\0');
+    n = n ? GetWindowsDirectoryW(folder.data(), n) : 0;
+    folder.resize(n < folder.size() ? n : 0);
+    return withoutClosingSlash(folder);
+}
+
 std::wstring currentDrive() {
     std::wstring folder = currentFolder();
     if (folder.size() >= 2 && folder[1] == L':') {
@@ -717,9 +754,10 @@ std::vector<Drive> drives() {
 
 std::wstring driveFolder(const std::wstring& drive) {
     std::wstring letter = drive.substr(0, 2);
-    wchar_t buffer[MAX_PATH];
-    DWORD n = GetFullPathNameW(letter.c_str(), MAX_PATH, buffer, nullptr);
-    std::wstring folder = (n > 0 && n < MAX_PATH) ? std::wstring(buffer, n) : letter + L"\\";
+    DWORD n = GetFullPathNameW(letter.c_str(), 0, nullptr, nullptr);
+    std::wstring folder(n, L'\0');
+    n = n ? GetFullPathNameW(letter.c_str(), n, folder.data(), nullptr) : 0;
+    folder = (n > 0 && n < folder.size()) ? folder.substr(0, n) : letter + L"\\";
     if (!folder.empty()) folder[0] = static_cast<wchar_t>(towupper(folder[0]));
     return withoutClosingSlash(folder);
 }

@@ -3,6 +3,7 @@
 #include "packsmith/IDK.h"
 #include "packsmith/frmARNew1.h"
 #include "packsmith/frmARReadmeLocation.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -128,6 +129,47 @@ TEST_F(BuilderTest, OpenWithNoFileOrAFailedCopySaysSoAndKeepsTheWindow) {
     runBuilder();
     for (const headless::BoxRecord& b : s->boxes()) EXPECT_EQ(b.box.title, L"Quillet IDK");
     EXPECT_FALSE(fileExists(L"C:\\Kit\\Cabs\\temp.ini"));
+}
+
+// A folder can list files whose names Windows opens as devices, which the
+// installer would not take as its readme. Open says so and records and copies
+// nothing.
+TEST_F(BuilderTest, AReadmeTheInstallerWouldRefuseIsNotTaken) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* why;
+    } cases[] = {
+        {L"nul.txt", L"'nul.txt' is the name of a device"},
+        {L"CON.rtf", L"'CON.rtf' is the name of a device"},
+        {L"CON .txt", L"'CON .txt' is the name of a device"},
+        {L"com1.readme.txt", L"'com1.readme.txt' is the name of a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.name));
+        freshMachine();
+        writeFile(L"C:\\Source\\" + std::wstring(c.name), "Read me");
+        bool kept = false;
+        s->onForm(page0, [&](ui::Form&) {
+            passFolderPage(L"Cabs");
+            frmARNew1->cmdBrowse.click();
+            FrmARReadmeLocation& w = *frmARReadmeLocation;
+            openFolder(w.Dir1, L"C:\\Source");
+            selectFile(w.File1, c.name);
+            w.cmdNext.click();
+            kept = readmeWindow() != nullptr && frmARNew1->txtReadme.text().empty();
+            w.pressEscape();
+        });
+        s->answer(BoxAnswer::OK, L"The file '" + std::wstring(c.name) +
+                                     L"' cannot be the package's readme: " + c.why +
+                                     L".\r\nPlease rename the file or choose another one.");
+        thenQuit();
+        runBuilder();
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(s->boxes().at(0).box.icon, ui::BoxIcon::Warning);
+        EXPECT_EQ(namesIn(L"C:\\Kit\\Cabs"), (std::vector<std::string>{"install.ini"}));
+        EXPECT_EQ(ini(L"C:\\Kit\\Cabs\\temp.ini", L"install.ini", L"Readme"), L"<none>");
+    }
 }
 
 TEST_F(BuilderTest, AReadmeAlreadyInThePackageFolderIsTakenAsItIs) {

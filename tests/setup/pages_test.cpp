@@ -60,6 +60,71 @@ TEST_F(Pages, OpeningTheRootOfADriveGivesItsBackslash) {
     EXPECT_EQ(State.DestinationFolder, L"C:\\");
 }
 
+// The list opens the process's current folder as it is, however long; where it
+// cannot, or where that is the Windows folder (where Wine starts setup from a
+// folder too long to be its current folder), the drive's root. Next installs
+// into what the page shows.
+TEST_F(Pages, TheListOpensTheStartFolderAsItIsOrElseItsDrivesRoot) {
+    std::wstring deep = L"C:\\Games";
+    for (int n = 1; deep.size() <= 300; ++n) deep += L"\\a folder deep below " + text::dec(n);
+    struct Case {
+        std::wstring start;
+        bool made;
+        std::wstring opened;
+    } cases[] = {
+        {deep, true, deep},
+        {deep, false, L"C:\\"},
+        {L"D:\\Games\\gone", false, L"D:\\"},
+        {L"C:\\Windows", true, L"C:\\"},
+        {L"C:\\WINDOWS\\system32", true, L"C:\\"},
+        {L"C:\\Windows Games", true, L"C:\\Windows Games"},
+        {L"C:\\Games\\Windows", true, L"C:\\Games\\Windows"},
+        {L"D:\\Windows", true, L"D:\\Windows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.start));
+        freshMachine();
+        s->mapDrive(L'D', root / "drive-d");
+        makeFolder(L"D:\\");
+        if (c.made) makeFolder(c.start);
+        s->setCurrentFolder(c.start);
+        std::wstring caption, drive;
+        s->onForm(destinationPage, [&](ui::Form& f) {
+            auto& d = static_cast<FrmAR3&>(f);
+            caption = d.lblPath.caption();
+            drive = d.Drive1.drive();
+            d.cmdNext.click();
+        });
+        s->onForm(reviewPage, [](ui::Form&) { ui::endProgram(); });
+        s->run([] { frmAR3->show(); });
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(caption, L"Folder: " + c.opened);
+        EXPECT_EQ(drive, text::lower(c.opened.substr(0, 2)));
+        EXPECT_EQ(State.DestinationFolder, c.opened);
+    }
+}
+
+// Nor does picking the drive again open the Windows folder as its current folder.
+TEST_F(Pages, PickingTheDriveOfTheWindowsFolderOpensItsRoot) {
+    s->mapDrive(L'D', root / "drive-d");
+    makeFolder(L"D:\\");
+    makeFolder(L"C:\\Windows");
+    s->setCurrentFolder(L"C:\\Windows");
+    s->onForm(destinationPage, [](ui::Form& f) {
+        auto& d = static_cast<FrmAR3&>(f);
+        d.Drive1.userPick(L"d:");
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: D:\\");
+        d.Drive1.userPick(L"c:");
+        EXPECT_EQ(d.Dir1.path(), L"C:\\");
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\");
+        EXPECT_EQ(State.DestinationFolder, L"C:\\");
+        ui::endProgram();
+    });
+    s->run([] { frmAR3->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->boxes().empty());
+}
+
 // A drive with no disk in it: the user is told, the lists stay on the drive and
 // folder that were open, and the page goes on.
 TEST_F(Pages, ADriveThatCannotBeReadIsNamedAndTheListsStayWhereTheyWere) {

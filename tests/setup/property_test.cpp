@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/SafePath.h"
 #include "platform/program.h"
 #include "setup/InstallFiles.h"
-#include "setup/SafePath.h"
 #include "wizard_fixture.h"
 
 namespace {

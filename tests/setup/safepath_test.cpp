@@ -1,8 +1,8 @@
 // The rule for entries of section Files: plain relative paths that go only down.
 #include <gtest/gtest.h>
 
+#include "common/SafePath.h"
 #include "platform/text.h"
-#include "setup/SafePath.h"
 
 namespace {
 

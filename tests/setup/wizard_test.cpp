@@ -400,6 +400,59 @@ TEST_F(WizardRun, AReadmeOrDelayTheGateCannotUseEndsInTheErrorReport) {
     }
 }
 
+// The readme lies in the package folder: a Readme that names anything outside it
+// (or a device) is refused as an entry of section Files is, before anything is
+// read; one in a subfolder of the package is shown.
+TEST_F(WizardRun, AReadmeOutsideThePackageFolderIsRefusedBeforeItIsRead) {
+    struct Case {
+        const char* readme;
+        std::wstring why;  // empty: the readme is shown
+    } cases[] = {
+        {"..\\outside.rtf", L"it steps out of its folder with \"..\""},
+        {"sub\\..\\..\\outside.rtf", L"it steps out of its folder with \"..\""},
+        {"C:\\outside.rtf", L"it names a drive or a stream (\":\")"},
+        {"C:outside.rtf", L"it names a drive or a stream (\":\")"},
+        {"\\outside.rtf", L"it is an absolute path"},
+        {"\\\\server\\share\\outside.rtf", L"it is an absolute path"},
+        {"NUL", L"'NUL' is the name of a device"},
+        {"CON.txt", L"'CON.txt' is the name of a device"},
+        {"docs\\readme.rtf.", L"its part 'readme.rtf.' ends in a dot or a blank"},
+        {"docs\\readme.rtf", L""},
+        {"docs/readme.rtf", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readme);
+        freshMachine();
+        writePackage({.readme = c.readme});
+        writeFile(L"C:\\outside.rtf", "{\\rtf1 Outside the package.}");
+        writeFile(L"C:\\Package\\docs\\readme.rtf", "{\\rtf1 Read me in docs.}");
+        std::wstring shown;
+        if (c.why.empty()) {
+            s->onForm(readmePage, [&](ui::Form& f) {
+                shown = headless::plainText(static_cast<FrmReadme&>(f).txtReadMe);
+                ui::endProgram();
+            });
+        } else {
+            s->answer(BoxAnswer::OK, L"occured:\r\nThe package readme ('" +
+                                         text::fromUtf8(c.readme) + L"') was refused: " + c.why +
+                                         L". Nothing has been installed.\r\nError ID: ");
+        }
+        runInstaller();
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        if (c.why.empty()) {
+            EXPECT_TRUE(s->boxes().empty());
+            EXPECT_NE(shown.find(L"Read me in docs."), std::wstring::npos);
+        } else {
+            EXPECT_EQ(s->exitCode(), ExitErrorReport);
+            ASSERT_EQ(s->boxes().size(), 1u);
+            EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 31001");
+            EXPECT_EQ(count("show frmReadme"), 0);
+        }
+    }
+}
+
 TEST_F(WizardRun, AnRtfReadmeIsShownFormatted) {
     writePackage({.readme = "readme.rtf"});
     writeFile(L"C:\\Package\\readme.rtf", "{\\rtf1\\ansi {\\b Bold} cabs.\\par}");

@@ -1,6 +1,6 @@
 // End-to-end tests of an installation with the real setup.exe under Wine: the
 // readme gate, every wizard page, the copying and the finish page, driven through
-// the windows as a user would. Each case starts setup.exe with the game folder
+// the windows as a user would. Most cases start setup.exe with the game folder
 // as its current folder, so the destination page opens there and Next takes it.
 //
 //   e2e_install.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
@@ -454,13 +454,14 @@ CASE(readme_of_any_size) {
 }
 
 // A readme the gate cannot show ends the installer in the error report, which
-// says what is missing, once.
+// says what is wrong, once: a readme outside the package folder is not read.
 CASE(readme_that_cannot_be_shown) {
     struct Row {
         const char* what;
         const wchar_t* tag;
         std::function<void(const Case&)> arrange;
         std::function<std::wstring(const Case&)> description;
+        const wchar_t* errorId = L"53";
     };
     const Row rows[] = {
         {"no install.ini", L"_ini",
@@ -473,6 +474,17 @@ CASE(readme_that_cannot_be_shown) {
         {"no readme file", L"_readme",
          [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\readme.rtf").c_str())); },
          [](const Case& c) { return L"File not found: '" + c.package + L"\\readme.rtf'"; }},
+        {"a readme outside the package", L"_outside",
+         [](const Case& c) {
+             REQUIRE(writeFile(c.package + L"\\..\\outside.rtf", "{\\rtf1 Outside.}"));
+             REQUIRE(WritePrivateProfileStringW(L"install.ini", L"Readme", L"..\\outside.rtf",
+                                                (c.package + L"\\install.ini").c_str()));
+         },
+         [](const Case&) -> std::wstring {
+             return L"The package readme ('..\\outside.rtf') was refused: it steps out of its "
+                    L"folder with \"..\". Nothing has been installed.";
+         },
+         L"31001"},
     };
     for (const Row& row : rows) {
         check::note(row.what);
@@ -483,8 +495,8 @@ CASE(readme_that_cannot_be_shown) {
         std::optional<MessageBoxView> box;
         while (!box && GetTickCount64() < until) box = waitErrorReport(p);
         REQUIRE(box);
-        const std::wstring lines =
-            L"The following error has occured:\r\n" + row.description(c) + L"\r\nError ID: 53\r\n";
+        const std::wstring lines = L"The following error has occured:\r\n" + row.description(c) +
+                                   L"\r\nError ID: " + row.errorId + L"\r\n";
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
         answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);
@@ -922,6 +934,93 @@ CASE(entry_in_the_work_folder_is_refused) {
         expectEnd(p, ExitErrorReport);
         CHECK(tree(c.game) == before);
     }
+}
+
+// A chain of folders below `base`, made, whose path is at least `length` long;
+// their names are `name` and a number.
+std::wstring deepFolder(const std::wstring& base, size_t length,
+                        const std::wstring& name = L"a folder that makes the path long ") {
+    std::wstring folder = base;
+    for (int n = 1; folder.size() < length; ++n) {
+        folder += L"\\" + name + std::to_wstring(n);
+        REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+    }
+    return folder;
+}
+
+// Started from a folder whose path is too long to be a current folder (259
+// characters or more), setup runs in the Windows folder: that is where Wine
+// starts a program that cannot have the folder it was started from. The
+// destination page then opens the drive's root, never the Windows folder.
+CASE(started_from_a_long_folder) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    std::wstring from = deepFolder(c.game, 300);
+    check::note("started from a folder of " + std::to_string(from.size()) + " characters");
+    Process p = startFromUnixShell(c.package + L"\\setup.exe", from, StartMs);
+    REQUIRE(p.started());
+    HWND gate = readmeGate(p);
+    waitButton(gate, L"Next -->");
+    REQUIRE(press(gate, L"Next -->"));
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
+    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    std::vector<Control> lists = findByClass(destination, L"ListBox");
+    REQUIRE(lists.size() == 1);
+    std::optional<Control> path = findByText(destination, L"Folder: C:\\");
+    if (!CHECK(path)) {
+        for (const Control& control : controls(destination)) check::note(check::show(control.text));
+    }
+    CHECK_EQ(SendMessageW(lists[0].hwnd, LB_GETCURSEL, 0, 0), LRESULT{0});  // the root, open
+    screenshotTo(destination, L"destination_started_from_a_long_folder");
+    REQUIRE(press(destination, L"Next >>"));
+    HWND review = waitPage(p.pid(), L"Ready to Install");
+    CHECK(editText(review).find(L"Destination Folder: C:\\\r\n") != std::wstring::npos);
+    REQUIRE(press(review, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title, L"'Downtown Cabs?'"), L"Yes");
+    answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
+    expectEnd(p, ExitCancelled);
+}
+
+// A game folder whose path is longer than 260 characters, opened in the folder
+// list: the page shows it as it is and the files are installed there, an entry
+// with "/" too.
+CASE(installs_into_a_long_folder) {
+    Case c = makeCase(Cabs, "File1=cabs.ar\r\nFile2=cabs_sound.ar\r\nFile3=sub/skin.ar\r\n", 3);
+    std::wstring from = deepFolder(c.game, 200);
+    std::wstring game = deepFolder(from, 300, L"a deeper folder ");
+    std::vector<std::wstring> steps;
+    for (size_t at = from.size() + 1; at < game.size();) {
+        size_t next = std::min(game.find(L'\\', at), game.size());
+        steps.push_back(game.substr(at, next - at));
+        at = next + 1;
+    }
+    REQUIRE(CreateDirectoryW((game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(game + L"\\cabs.ar", "an older cabs.ar"));
+    Process p = start(c.package + L"\\setup.exe", L"", from);
+    REQUIRE(p.started());
+    HWND gate = readmeGate(p);
+    waitButton(gate, L"Next -->");
+    REQUIRE(press(gate, L"Next -->"));
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
+    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    CHECK(hasText(destination, L"Folder: " + from));
+    std::vector<Control> lists = findByClass(destination, L"ListBox");
+    REQUIRE(lists.size() == 1);
+    std::wstring open = from;
+    for (const std::wstring& step : steps) {
+        REQUIRE(doubleClickItem(lists[0].hwnd, step));
+        open += L"\\" + step;
+        REQUIRE(waitUntil([&] { return hasText(destination, L"Folder: " + open); }, 2000));
+    }
+    check::note("installing into a folder of " + std::to_string(game.size()) + " characters");
+    REQUIRE(press(destination, L"Next >>"));
+    HWND review = waitPage(p.pid(), L"Ready to Install");
+    CHECK(editText(review).find(L"Destination Folder: " + game + L"\r\n") != std::wstring::npos);
+    REQUIRE(press(review, L"Install"));
+    REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
+    expectEnd(p, ExitFinished);
+    CHECK(tree(game) == cabsInstalled());
 }
 
 // The game that the finish page starts gets the user's own rights, never the

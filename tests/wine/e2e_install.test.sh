@@ -20,16 +20,18 @@ status=0
 if [ $# -gt 0 ]; then
     run "$@" || status=$?
 else
-    # The case that takes the screenshots and the one that follows the keyboard's
+    # The cases that take the screenshots and the one that follows the keyboard's
     # focus run one at a time, so that no other case's window covers their pages
     # or takes the activation from them; the others run side by side.
-    run --only whole_installation --only enter_alone || status=$?
+    run --only whole_installation --only enter_alone --only started_from_a_long_folder ||
+        status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     # Two setups side by side, the first with a large copy; the first case takes
     # the waiting page's picture.
     run --only second_setup_waits_for_the_first || status=$?
     run --only first_killed_while_the_second_waits || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
+        --only readme_of_any_size --only readme_that_cannot_be_shown \
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
         --only read_only_files_twice_then_a_failed_installation \
@@ -37,7 +39,8 @@ else
         --only file_that_is_a_link_is_never_replaced \
         --only subfolder_that_is_a_link_is_written_through \
         --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
-        --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over ||
+        --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over \
+        --only installs_into_a_long_folder ||
         status=$?
 fi
 for bmp in "$shots"/*.bmp; do

@@ -1,6 +1,7 @@
 #include "lib/driver.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 
@@ -105,6 +106,113 @@ Process start(const std::wstring& exe, const std::wstring& args, const std::wstr
     // The program is ready to be driven once its first message loop waits for input.
     WaitForInputIdle(pi.hProcess, 10000);
     return Process(pi.hProcess, pi.dwProcessId);
+}
+
+namespace {
+
+// Wine's own conversions between Windows and Unix paths (kernel32 exports).
+std::string unixPathOf(const std::wstring& path) {
+    using ToUnix = char* (*)(const wchar_t*);
+    auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* converted = toUnix ? toUnix(path.c_str()) : nullptr;
+    if (!converted) return "";
+    std::string unix(converted);
+    HeapFree(GetProcessHeap(), 0, converted);
+    return unix;
+}
+
+std::wstring dosPathOf(const char* unix) {
+    using ToDos = wchar_t* (*)(const char*);
+    auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    wchar_t* converted = toDos ? toDos(unix) : nullptr;
+    if (!converted) return L"";
+    std::wstring dos(converted);
+    HeapFree(GetProcessHeap(), 0, converted);
+    return dos;
+}
+
+// A word for the shell: in single quotes, each quote in it closed and escaped.
+std::string shellWord(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A word of a Windows command line: in double quotes, with the backslashes
+// before a quote doubled and the quote escaped.
+std::wstring commandWord(const std::wstring& word) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : word) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+std::wstring widened(const std::string& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+// The running process whose executable is `exe`, opened to be waited for,
+// read and ended; null when none runs.
+Process findRunning(const std::wstring& exe) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return {};
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    Process found;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found.started();
+         more = Process32NextW(snapshot, &entry)) {
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE,
+                               FALSE, entry.th32ProcessID);
+        if (!h) continue;
+        wchar_t image[4096];
+        DWORD n = 4096;
+        if (QueryFullProcessImageNameW(h, 0, image, &n) && _wcsicmp(image, exe.c_str()) == 0) {
+            found = Process(h, entry.th32ProcessID);
+        } else {
+            CloseHandle(h);
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+}  // namespace
+
+Process startFromUnixShell(const std::wstring& exe, const std::wstring& folder, int timeoutMs) {
+    std::string script =
+        "cd " + shellWord(unixPathOf(folder)) + " && exec wine " + shellWord(unixPathOf(exe));
+    std::wstring command =
+        commandWord(dosPathOf("/bin/sh")) + L" -c " + commandWord(widened(script));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        return {};
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    do {
+        Process p = findRunning(exe);
+        if (p.started()) return p;
+        Sleep(PollMs);
+    } while (GetTickCount64() < until);
+    return {};
 }
 
 bool Control::isPushButton() const {

@@ -41,6 +41,13 @@ private:
 // in the folder `folder`; an unstarted Process when CreateProcessW fails.
 Process start(const std::wstring& exe, const std::wstring& args, const std::wstring& folder);
 
+// Starts `exe` the way a player does who types "wine setup.exe" in a terminal:
+// a Unix shell whose current folder is `folder` (a Windows path) runs Wine on it,
+// and Wine gives the program that folder as its current folder if it can. The
+// Process is the program itself, found by its path once it runs; an unstarted
+// Process when it does not run within `timeoutMs`.
+Process startFromUnixShell(const std::wstring& exe, const std::wstring& folder, int timeoutMs);
+
 // One child control of a top-level window, as another process sees it.
 struct Control {
     HWND hwnd = nullptr;

@@ -1,7 +1,6 @@
-#include "setup/SafePath.h"
+#include "common/SafePath.h"
 
 #include "platform/names.h"
-#include "setup/InstallJournal.h"
 
 namespace {
 

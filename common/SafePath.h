@@ -1,9 +1,19 @@
 // The rule that keeps an installation inside its two folders: an entry of
 // section Files is read from below the package folder and written below the
 // destination folder, so it must be a plain relative path that goes only down.
+// The package's readme (key Readme) is read from below the package folder by the
+// same rule, and the builder records no readme that the installer would refuse.
 #pragma once
 
 #include <string>
+
+// The installer's work folder at the root of a game folder (setup/InstallJournal.h
+// says what it holds). Its name fits the 8.3 form in capitals, so the volume gives
+// it no second, short name.
+inline constexpr wchar_t WorkFolderName[] = L"~QUILLET.TMP";
+// The lock file (sys::FolderLock) at the root of the game folder that one
+// installation holds at a time; 8.3 in capitals too. Recovery never touches it.
+inline constexpr wchar_t LockFileName[] = L"~QUILLET.LCK";
 
 // Why `entry` may not be used below a folder, as a phrase that completes
 // "The entry ... was refused: ..."; empty when it may. Refused are: an empty
