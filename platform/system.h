@@ -82,8 +82,10 @@ Status linkFile(const std::wstring& existing, const std::wstring& link);
 // every link on the way is followed (a symbolic link, a junction, a mount
 // point; under Wine, a Unix symbolic link, which it shows as a plain file or
 // folder). Two paths lead to the same place when their real paths are the same
-// by names::same.
-Status realPath(const std::wstring& path, std::wstring& real);
+// by names::same. With `asRemoval` the file is opened as a move or a removal
+// opens it, so the call fails as they would while another program holds the
+// file open without letting it go (a game that runs).
+Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval = false);
 
 // The whole content of a file.
 Status readFile(const std::wstring& path, std::string& bytes);

@@ -305,16 +305,24 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
 sys::Status InstallTransaction::keep(const Target& target, const JournalTarget& plan,
                                      bool& linked) {
     const std::wstring kept = KeptFileOf(folder_, plan.keep);
-    std::wstring why =
-        LinkRefusalOf(target.path, folderReals_[target.folder], target.leaf, plan.attributes);
-    if (!why.empty()) {
-        why = L"it is " + why +
-              L", and Setup cannot replace a link without changing the file it leads to";
-        return sys::Status::failure(sys::errPathFileAccess,
-                                    L"Path/File access error: '" + target.path + L"': " + why, why);
-    }
     const bool shownAsLink = (plan.attributes & sys::attrLink) != 0;
     sys::Status st;
+    if (!shownAsLink) {
+        // Opened as the rename over it opens it: an old file that the game holds
+        // open stops the installation before this target changes.
+        std::wstring real;
+        st = sys::realPath(target.path, real, true);
+        if (!st.ok()) return st;
+        std::wstring why =
+            LinkRefusal(real, folderReals_[target.folder], target.leaf, plan.attributes);
+        if (!why.empty()) {
+            why = L"it is " + why +
+                  L", and Setup cannot replace a link without changing the file it leads to";
+            return sys::Status::failure(sys::errPathFileAccess,
+                                        L"Path/File access error: '" + target.path + L"': " + why,
+                                        why);
+        }
+    }
     linked = false;
     if (!shownAsLink && hardLinks_.load()) {
         st = sys::linkFile(target.path, kept);

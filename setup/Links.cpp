@@ -8,15 +8,31 @@ std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& na
     return folderReal + (root ? L"" : L"\\") + name;
 }
 
+namespace {
+
+bool ShownAsLink(uint32_t attributes) {
+    return (attributes & sys::attrLink) != 0;
+}
+
+bool FileShownAsLink(uint32_t attributes) {
+    return ShownAsLink(attributes) && !(attributes & sys::attrFolder);
+}
+
+}  // namespace
+
+std::wstring LinkRefusal(const std::wstring& real, const std::wstring& folderReal,
+                         const std::wstring& name, uint32_t attributes) {
+    if (FileShownAsLink(attributes)) return L"";
+    if (!names::same(real, InRealFolder(folderReal, name))) return L"a link to '" + real + L"'";
+    return ShownAsLink(attributes) ? L"a link" : L"";
+}
+
 std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderReal,
                            const std::wstring& name, uint32_t attributes) {
-    const bool shownAsLink = (attributes & sys::attrLink) != 0;
-    if (shownAsLink && !(attributes & sys::attrFolder)) return L"";
+    if (FileShownAsLink(attributes)) return L"";
     std::wstring real;
-    if (sys::realPath(path, real).ok() && !names::same(real, InRealFolder(folderReal, name))) {
-        return L"a link to '" + real + L"'";
-    }
-    return shownAsLink ? L"a link" : L"";
+    if (!sys::realPath(path, real).ok()) return ShownAsLink(attributes) ? L"a link" : L"";
+    return LinkRefusal(real, folderReal, name, attributes);
 }
 
 bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {

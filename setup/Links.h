@@ -23,6 +23,9 @@
 // which the system moves and removes as the link itself.
 std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderReal,
                            const std::wstring& name, uint32_t attributes);
+// The same for an entry whose real path `real` is known.
+std::wstring LinkRefusal(const std::wstring& real, const std::wstring& folderReal,
+                         const std::wstring& name, uint32_t attributes);
 
 // The real path of the entry `name` of the folder whose real path is `folderReal`.
 std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& name);

@@ -53,6 +53,9 @@ struct Machine {
     bool failStarts = false;
     bool noHardLinks = false;   // the drives are FAT volumes, which have no hard links
     bool windowsLinks = false;  // links behave as Windows has them (Faults, above)
+    // Files that another program holds open without sharing (a game that runs):
+    // they cannot be moved, replaced or removed, nor opened as a removal opens them.
+    std::vector<std::wstring> held;
     Faults faults;
     std::wstring startFailure;  // the description of a failed start, when given
     std::vector<std::wstring> started;

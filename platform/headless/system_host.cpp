@@ -181,6 +181,20 @@ Status writeInHalves(const std::wstring& to, const std::string& bytes) {
     });
 }
 
+// Whether another program holds `path` open without sharing (machine.h).
+bool held(const std::wstring& path) {
+    for (const std::wstring& h : machine().held) {
+        if (names::same(h, path)) return true;
+    }
+    return false;
+}
+
+Status sharingViolation(const std::wstring& path) {
+    return Status::failure(errPermissionDenied,
+                           L"Permission denied: '" + path + L"' (Sharing violation)",
+                           L"Sharing violation");
+}
+
 // Whether `to` may be written: its folder exists and it is no read-only file.
 Status writable(const std::wstring& to) {
     if (unready(to)) return deviceUnavailable(to);
@@ -236,6 +250,7 @@ Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
 }
 
 Status replaceFile(const std::wstring& from, const std::wstring& to) {
+    if (held(from) || held(to)) return sharingViolation(held(from) ? from : to);
     return change(
         accessDenied(to),
         [&] {
@@ -249,6 +264,7 @@ Status replaceFile(const std::wstring& from, const std::wstring& to) {
 }
 
 Status moveFile(const std::wstring& from, const std::wstring& to) {
+    if (held(from)) return sharingViolation(from);
     return change(
         accessDenied(to),
         [&] {
@@ -282,8 +298,9 @@ Status linkFile(const std::wstring& existing, const std::wstring& link) {
     });
 }
 
-Status realPath(const std::wstring& path, std::wstring& real) {
+Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
     if (unready(path)) return deviceUnavailable(path);
+    if (asRemoval && held(path)) return sharingViolation(path);
     std::error_code ec;
     fs::path p = fs::canonical(host(path), ec);
     if (ec) return Status::failure(errPathNotFound, L"Path not found: '" + path + L"'");
@@ -391,6 +408,7 @@ Status makeDir(const std::wstring& path) {
 Status deleteFile(const std::wstring& path) {
     if (!fileExists(path))
         return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+    if (held(path)) return sharingViolation(path);
     return change(
         accessDenied(path),
         [&] {

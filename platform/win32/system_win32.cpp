@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <winternl.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "platform/names.h"
@@ -420,10 +422,42 @@ Status linkFile(const std::wstring& existing, const std::wstring& link) {
     return lastError(L"linking " + quoted(link) + L" to " + quoted(existing));
 }
 
-Status realPath(const std::wstring& path, std::wstring& real) {
-    // No access asked for but the attributes: a file the game holds open, or one
-    // that may not be read, still tells where it is.
-    Handle file(CreateFileW(winPath(path).c_str(), FILE_READ_ATTRIBUTES,
+namespace {
+
+// The name of an open file as the system's object manager has it: under Wine
+// "\\??\\Z:\\x" (on Windows a device path, "\\Device\\HarddiskVolume1\\x", which is
+// of no use here). Wine's GetFinalPathNameByHandleW reads that name into a
+// buffer of MAX_PATH characters and fails with "more data" beyond it; this
+// reads it whole. False when it gives no drive's path.
+bool dosObjectName(HANDLE file, std::wstring& name) {
+    using Query = LONG(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    static const Query query =
+        win32::systemFunction<Query>(win32::loadSystemDll(L"ntdll.dll"), "NtQueryObject");
+    if (!query) return false;
+    std::vector<char> buffer(sizeof(UNICODE_STRING) + 0x10000 * sizeof(wchar_t));
+    ULONG length = 0;
+    if (query(file, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+              &length) < 0) {
+        return false;
+    }
+    const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    std::wstring full(text->Buffer, text->Length / sizeof(wchar_t));
+    if (full.rfind(L"\\??\\UNC\\", 0) == 0) {
+        name = L"\\\\?\\UNC\\" + full.substr(8);
+    } else if (full.rfind(L"\\??\\", 0) == 0 && full.size() > 6 && full[5] == L':') {
+        name = L"\\\\?\\" + full.substr(4);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
+    // Otherwise no access asked for but the attributes: a file the game holds
+    // open, or one that may not be read, still tells where it is.
+    Handle file(CreateFileW(winPath(path).c_str(), asRemoval ? DELETE : FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.ok()) return lastError(quoted(path));
@@ -432,12 +466,15 @@ Status realPath(const std::wstring& path, std::wstring& real) {
         DWORD n =
             GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0) return lastError(quoted(path));
-        if (n < buffer.size()) {
+        if (n > 0 && n < buffer.size()) {
             buffer.resize(n);
             break;
         }
-        buffer.resize(n + 1);
+        if (n == 0 && GetLastError() == ERROR_MORE_DATA && dosObjectName(file.get(), buffer)) {
+            break;  // Wine, beyond MAX_PATH
+        }
+        if (n == 0) return lastError(quoted(path));
+        buffer.resize(n + 1);  // too small: Windows says how large it must be
     }
     // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share".
     if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) {

@@ -678,6 +678,31 @@ TEST_F(Recovery, AJournalThatCannotBeTrustedTouchesNothing) {
     }
 }
 
+// An old file that another program holds open (the game, still running) stops
+// the installation before that target changes, wherever it comes in the
+// package and however many workers copy: the game folder is as it was.
+TEST_F(Recovery, AnOldFileHeldOpenStopsTheInstallationCleanly) {
+    for (int workers : {1, 4}) {
+        for (const wchar_t* name : {L"cabs.ar", L"sub\\old.ar", L"locked.ar"}) {
+            SCOPED_TRACE(text::toUtf8(name) + " on " + std::to_string(workers) + " workers");
+            arrange();
+            InstallWorkers = workers;
+            before = StateOf(host(Dest));
+            headless::machine().held = {Dest + L"\\" + name};
+            s->click(reviewPage, "cmdNext");
+            s->answer(BoxAnswer::OK, L"as '" + Dest + L"\\" + name + L"': Sharing violation");
+            s->run([] { frmAR4->show(); });
+            ASSERT_EQ(s->failure(), "");
+            ASSERT_EQ(s->boxes().size(), 1u);
+            EXPECT_NE(s->boxes()[0].box.text.find(L"The game folder is as it was before"),
+                      std::wstring::npos)
+                << text::toUtf8(s->boxes()[0].box.text);
+            EXPECT_EQ(s->exitCode(), ExitErrorReport);
+            EXPECT_EQ(StateOf(host(Dest)), before);
+        }
+    }
+}
+
 // A change the system reports done but does not make (Wine's delete in a folder
 // that refuses it) is never taken as done: the installation ends as it would
 // have, or stops with a report that names every file that stays.

@@ -707,7 +707,7 @@ TwoSetups secondWaitsForFirst(int64_t largeBytes) {
 }  // namespace
 
 // Two setups into one folder: the second presses Install while the first copies.
-// It waits, its page says why, and its Cancel asks (No: it goes on waiting); the
+// It waits and its page says why (its Cancel: waiting_setup_cancelled); the
 // first finishes whole; then the second installs. The folder then holds the
 // player's files and both packages', byte for byte, and neither a work folder
 // nor a lock file.
@@ -715,12 +715,6 @@ CASE(second_setup_waits_for_the_first) {
     constexpr int64_t LargeBytes = int64_t{1} << 30;
     TwoSetups t = secondWaitsForFirst(LargeBytes);
     screenshotTo(t.waiting, L"waiting_for_another_installation");
-    REQUIRE(press(t.waiting, L"Cancel"));
-    answerAndWait(expectBox(t.second.pid(), Title,
-                            L"Are you sure you want to cancel the installation of 'Night Taxis?'"),
-                  L"No");
-    CHECK(hasText(t.waiting, Waiting));
-    CHECK(t.first.running());
 
     HWND firstFinish = waitPage(t.first.pid(), L"Install Completed", 300000);
     REQUIRE(press(firstFinish, L"Finish"));
@@ -1018,6 +1012,7 @@ CASE(installs_into_a_long_folder) {
     HWND review = waitPage(p.pid(), L"Ready to Install");
     CHECK(editText(review).find(L"Destination Folder: " + game + L"\r\n") != std::wstring::npos);
     REQUIRE(press(review, L"Install"));
+    if (std::optional<MessageBoxView> box = waitErrorReport(p)) check::note(check::show(box->text));
     REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
     expectEnd(p, ExitFinished);
     CHECK(tree(game) == cabsInstalled());
