@@ -1012,7 +1012,6 @@ CASE(installs_into_a_long_folder) {
     HWND review = waitPage(p.pid(), L"Ready to Install");
     CHECK(editText(review).find(L"Destination Folder: " + game + L"\r\n") != std::wstring::npos);
     REQUIRE(press(review, L"Install"));
-    if (std::optional<MessageBoxView> box = waitErrorReport(p)) check::note(check::show(box->text));
     REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
     expectEnd(p, ExitFinished);
     CHECK(tree(game) == cabsInstalled());
