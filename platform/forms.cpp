@@ -539,6 +539,13 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
     rtf_ = bytes.rfind("{\\rtf", 0) == 0;
     cut_ = length > static_cast<int64_t>(bytes.size());
     if (cut_) bytes = rtf_ ? text::cutRtf(bytes, cutNote) : text::cutPlainText(bytes, cutNote);
+    if (rtf_) {
+        text::RtfNesting nesting = text::rtfNesting(bytes);
+        if (nesting.groups > MaxGroupNesting || nesting.tables > MaxTableNesting) {
+            bytes = text::rtfPlainText(bytes);
+            rtf_ = false;
+        }
+    }
     content_ = std::move(bytes);
     changed(Prop::Text);
     return st;

@@ -374,14 +374,21 @@ public:
     // about 1.5 s a megabyte to load there, and a readme is rarely more than a
     // few pages.
     static constexpr size_t MaxBytes = 1 << 20;
+    // The deepest an RTF file may nest to be shown formatted: groups within
+    // groups (the document's own group among them) and tables within tables.
+    // Wine's rich edit control keeps 32 groups open and faults on a 33rd, and
+    // on some tables within tables; word processors write up to 14 groups.
+    static constexpr size_t MaxGroupNesting = 32;
+    static constexpr long MaxTableNesting = 1;
     // Loads a file by its full path. Fails when the file is missing or cannot be
     // read (a folder, for one); the box then stays as it was. Of a file longer
     // than MaxBytes only the start is read and shown, then `cutNote` on a line
-    // of its own.
+    // of its own. An RTF file (what is kept of it) that nests deeper than the
+    // bounds above is shown as its plain text.
     sys::Status loadFile(const std::wstring& path, const std::wstring& cutNote = L"");
     const std::string& content() const { return content_; }  // what the box shows
-    bool isRtf() const { return rtf_; }
-    bool cut() const { return cut_; }  // the file was longer than what is shown
+    bool isRtf() const { return rtf_; }  // the box shows content() formatted, as RTF
+    bool cut() const { return cut_; }    // the file was longer than what is shown
 
 private:
     std::string content_;

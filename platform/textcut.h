@@ -1,7 +1,9 @@
-// The start of a text too long to show in full: a readme of any size is shown
-// up to a bound, with a note in place of the rest.
+// What a readme becomes before the rich text box shows it: the start of a text
+// too long to show in full, with a note in place of the rest, and the text of an
+// RTF document nested deeper than the box takes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,23 @@ std::string cutPlainText(std::string_view ansi, std::wstring_view note);
 // own, and every group still open is closed. A start that holds no body at all
 // gives a document with the note alone.
 std::string cutRtf(std::string_view rtf, std::wstring_view note);
+
+// How deeply an RTF document nests, as a reader that honours \binN (and skips
+// its data) and one that does not (and reads the data as RTF) would see it,
+// whichever is deeper. An escaped brace (\{, \}) is no group; a } with no group
+// open closes none.
+struct RtfNesting {
+    size_t groups = 0;  // the most groups open at once, the document's own among them
+    long tables = 0;    // 1: a table; 2: a table in a cell of another (\itap2, \nestcell); ...
+};
+RtfNesting rtfNesting(std::string_view rtf);
+
+// The text an RTF document shows, without its markup, in the ANSI code page:
+// the body without font, colour and style tables, pictures, headers, footers,
+// field instructions and "\*" groups; \par, \line, \row and kin as line breaks,
+// \tab and \cell as tabs, \'hh as its byte, \uN as its character (and its
+// fallback dropped), \{ \} \\ as the character. It ends where the document's
+// group closes.
+std::string rtfPlainText(std::string_view rtf);
 
 }  // namespace text

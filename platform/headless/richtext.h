@@ -8,9 +8,8 @@
 
 namespace headless {
 
-// The text the box shows: RTF without its control words and destination groups
-// (font and colour tables, pictures, "{\*...}" groups), "\par" and "\line" as
-// line breaks; a plain file as it stands, from the ANSI code page.
+// The text the box shows: of RTF, its text without the markup
+// (text::rtfPlainText); a plain file as it stands, from the ANSI code page.
 std::wstring plainText(const ui::RichTextBox& box);
 
 }  // namespace headless

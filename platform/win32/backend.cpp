@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/program.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/formwindow.h"
@@ -335,13 +334,6 @@ private:
 ui::Backend& backend() {
     static Win32Backend instance;
     return instance;
-}
-
-void fatal(const std::wstring& what) {
-    MessageBoxW(nullptr,
-                (L"The program has met an internal error and must close.\r\n\r\n" + what).c_str(),
-                L"Quillet", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-    ExitProcess(ExitInternalError);
 }
 
 }  // namespace win32

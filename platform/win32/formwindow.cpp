@@ -5,9 +5,9 @@
 #include <exception>
 
 #include "platform/text.h"
-#include "platform/win32/backend.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/faults.h"
 
 namespace win32 {
 
@@ -188,8 +188,8 @@ FormPeer* formOfWindow(HWND hwnd) {
     return hwnd ? reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
 }
 
-LRESULT CALLBACK formProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    // No exception may unwind through Windows' own frames.
+// No exception may unwind through Windows' own frames.
+LRESULT CALLBACK handleCatching(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     try {
         if (msg == WM_NCCREATE) {
             auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
@@ -205,6 +205,10 @@ LRESULT CALLBACK formProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     } catch (...) {
         fatal(L"An unknown error.");
     }
+}
+
+LRESULT CALLBACK formProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return guardFaults(handleCatching, hwnd, msg, wp, lp);
 }
 
 // Enter and Esc on one of our forms: Esc is the form's; Enter presses the

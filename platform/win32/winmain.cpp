@@ -4,8 +4,9 @@
 
 #include <objbase.h>
 
+#include <cxxabi.h>
+
 #include <cstdarg>
-#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/program.h"
 #include "platform/text.h"
 #include "platform/win32/backend.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/systemdll.h"
 
 namespace {
@@ -55,12 +57,23 @@ void startCom() {
 
 }  // namespace
 
-// What std::terminate does unless a program sets another handler. The library's
-// own writes the exception's name to stderr, which a windows program does not
-// have, and brings the name demangler into each exe (50 to 60 KB); both end in
-// abort(), and so does this one.
+// What std::terminate does unless a program sets another handler: an exception
+// that nothing caught (one thrown out of a worker's work, for one) or one thrown
+// where none may be. It is a fault of the program like any other, with the
+// exception's text. The library's own handler writes the exception's name to
+// stderr, which a windows program does not have, brings the name demangler into
+// each exe (50 to 60 KB) and ends in abort(), whose exit code 3 a batch file
+// would take for a cancelled installation.
 void __gnu_cxx::__verbose_terminate_handler() {
-    std::abort();
+    if (abi::__cxa_current_exception_type()) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            win32::fatal(text::fromUtf8(e.what()));
+        } catch (...) {
+        }
+    }
+    win32::fatal(L"An unknown error.");
 }
 
 // How the standard library's templates report an error of the program (an index
@@ -143,6 +156,7 @@ void __throw_bad_exception() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     hardenDllSearch();  // again, in case a loader skipped the TLS callback
+    win32::watchFaults();
     HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
     startCom();
     try {

@@ -429,7 +429,9 @@ public:
 };
 
 // Whatever an author's readme holds, the reader's view of it never fails: a
-// malformed or cut-off escape gives nothing, stray braces are passed over.
+// malformed or cut-off escape gives nothing, and the text ends where the
+// document's group closes, as in rich edit (under Wine "{\rtf1 text}}}more}"
+// shows "text").
 class RichText : public MachineTest {};
 
 TEST_F(RichText, MalformedRtfIsReadWithoutFailing) {
@@ -443,7 +445,7 @@ TEST_F(RichText, MalformedRtfIsReadWithoutFailing) {
         {R"({\rtf1 a\'4)", L"a"},
         {R"({\rtf1 a\')", L"a"},
         {R"({\rtf1 a\)", L"a"},
-        {R"({\rtf1 a}}}b{)", L"ab"},
+        {R"({\rtf1 a}}}b{)", L"a"},
         {R"({\rtf1 {\fonttbl{\f0 Arial;}}x\par y)", L"x\r\ny"},
         {R"({\rtf1 {\fonttbl{\f0 Arial;)", L""},
         {R"({\rtf1 \{x\}\\})", L"{x}\\"},

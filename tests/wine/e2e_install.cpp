@@ -453,6 +453,54 @@ CASE(readme_of_any_size) {
     }
 }
 
+// Readmes that Wine's rich edit control faults on: nested 1,000 and 100,000 deep,
+// 5,000 groups never closed, a table within a table as LibreOffice writes it.
+// The gate shows each as its text, and the installation goes on to its end; a
+// readme at the nesting bound is shown too, formatted.
+CASE(hostile_readmes) {
+    auto deep = [](size_t groups, const std::string& text) {
+        return "{\\rtf1 " + std::string(groups - 1, '{') + text + std::string(groups - 1, '}') +
+               "}";
+    };
+    const struct {
+        const char* what;
+        std::string rtf;
+        std::vector<std::wstring> shows;
+    } readmes[] = {
+        {"1,000 deep", deep(1001, "deep"), {L"deep"}},
+        {"100,000 deep", deep(100001, "deep"), {L"deep"}},
+        {"5,000 groups never closed", "{\\rtf1 " + std::string(5000, '{') + "open", {L"open"}},
+        {"32 deep, the bound", deep(32, "{\\b Drive} carefully."), {L"Drive carefully."}},
+        {"a table within a table",
+         "{\\rtf1\\trowd\\cellx4819\\cellx9638\\pard\\intbl T\\cell\\pard\\intbl\\itap2 Ti"
+         "\\nestcell\\pard\\intbl\\itap2 inner\\nestcell{\\*\\nesttableprops\\trowd\\cellx2410"
+         "\\cellx4820\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap2 A2\\nestcell\\pard"
+         "\\intbl\\itap2 B2\\nestcell{\\*\\nesttableprops\\trowd\\cellx2410\\cellx4820\\nestrow}"
+         "{\\nonesttables\\par}\\pard\\intbl A2\\cell\\trowd\\cellx4819\\cellx9638\\pard\\intbl"
+         " B2\\cell\\cell\\row\\pard after\\par}",
+         {L"inner", L"after"}},
+    };
+    int n = 0;
+    for (const auto& r : readmes) {
+        check::note(r.what);
+        Case c = makeCase(Cabs, CabsFiles, 3, L"_" + std::to_wstring(++n));
+        REQUIRE(writeFile(c.package + L"\\readme.rtf", r.rtf));
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        Process p = startSetup(c);
+        HWND gate = readmeGate(p);
+        std::vector<Control> boxes = findByClass(gate, L"RICHEDIT50W");
+        REQUIRE(boxes.size() == 1);
+        for (const std::wstring& text : r.shows) {
+            CHECK(boxes[0].text.find(text) != std::wstring::npos);
+        }
+        CHECK(boxes[0].text.find(L"\\rtf") == std::wstring::npos);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
+        expectEnd(p, ExitFinished);
+        CHECK(tree(c.game) == cabsInstalled());
+    }
+}
+
 // A readme the gate cannot show ends the installer in the error report, which
 // says what is wrong, once: a readme outside the package folder is not read.
 CASE(readme_that_cannot_be_shown) {

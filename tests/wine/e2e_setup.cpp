@@ -3,6 +3,8 @@
 // follow are read and answered as a user would, through the driver.
 //
 //   e2e_setup.exe <kit folder> <work folder> [--jobs N] [--only CASE]
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -385,31 +387,61 @@ CASE(loading_cancel_yes) {
 }
 
 // A fault of the program ends both exes in one box and exit code 1, whether the
-// standard library's own checks find it or the program throws: the box gives the
-// check's text with its figures. (A stand-in program on the exes' entry point
-// meets each fault at start-up.)
+// standard library's own checks find it, the program throws, or the processor
+// faults in our code or in a system DLL, on the window thread, in a handler, in
+// one that the system's callback dispatcher runs (which would swallow the fault),
+// or on a worker; never in Wine's debugger or a hang. The box gives the check's
+// text with its figures, or the fault, where it happened and the module.
+// (A stand-in program on the exes' entry point meets each fault at start-up.)
 CASE(internal_error) {
+    const std::wstring AccessViolation = L"An access violation (exception C0000005) at ";
     const struct {
         const wchar_t* fault;
-        const wchar_t* says;
+        // The box's text after its first line: these pieces, with an address of
+        // eight hex digits between two.
+        std::vector<std::wstring> says;
     } faults[] = {
-        {L"vector_at", L"vector::_M_range_check: __n (which is 3) >= this->size() (which is 0)"},
-        {L"substr", L"basic_string::substr: __pos (which is 3) > this->size() (which is 2)"},
-        {L"length", L"basic_string::_M_create"},
-        {L"forms", L"a fault of the program"},
+        {L"vector_at", {L"vector::_M_range_check: __n (which is 3) >= this->size() (which is 0)"}},
+        {L"substr", {L"basic_string::substr: __pos (which is 3) > this->size() (which is 2)"}},
+        {L"length", {L"basic_string::_M_create"}},
+        {L"forms", {L"a fault of the program"}},
+        {L"worker_throws", {L"a fault on a worker"}},
+        {L"terminate", {L"An unknown error."}},
+        {L"abort", {L"The program called abort()."}},
+        {L"null_write", {AccessViolation, L" in faulty.exe, writing 00000000."}},
+        {L"handler", {AccessViolation, L" in faulty.exe, writing 00000000."}},
+        {L"sent_message", {AccessViolation, L" in faulty.exe, writing 00000000."}},
+        {L"worker", {AccessViolation, L" in faulty.exe, writing 00000000."}},
+        {L"system_dll", {AccessViolation, L" in ntdll.dll, reading 00000010."}},
+        {L"rich_edit", {AccessViolation, L" in riched20.dll, reading ", L"."}},
+        {L"stack_overflow", {L"A stack overflow (exception C00000FD) at ", L" in faulty.exe."}},
     };
+    const std::wstring first = L"The program has met an internal error and must close.\r\n\r\n";
     for (const auto& f : faults) {
         check::note("fault " + check::show(f.fault));
         std::wstring folder = caseFolder(f.fault);
         CreateDirectoryW(folder.c_str(), nullptr);
         Process p = start(toolsFolder() + L"\\faulty.exe", f.fault, folder);
         REQUIRE(p.started());
-        MessageBoxView box = expectExactBox(
-            p, L"Quillet",
-            std::wstring(L"The program has met an internal error and must close.\r\n\r\n") + f.says,
-            {L"OK"});
-        answerAndWait(box, L"OK", ReplyMs);
+        std::optional<MessageBoxView> box = waitMessageBox(p.pid(), L"Quillet", StartMs);
+        REQUIRE(box);
+        CHECK(box->buttons == std::vector<std::wstring>{L"OK"});
+        std::wstring expected = first;
+        for (size_t i = 0; i < f.says.size(); ++i) {
+            if (i > 0) {
+                // The address as the box gives it, when it is one.
+                std::wstring address =
+                    box->text.substr(std::min(expected.size(), box->text.size()), 8);
+                bool hex = address.size() == 8 &&
+                           address.find_first_not_of(L"0123456789ABCDEF") == std::wstring::npos;
+                expected += hex ? address : L"<an address>";
+            }
+            expected += f.says[i];
+        }
+        CHECK_EQ(box->text, expected);
+        answerAndWait(*box, L"OK", ReplyMs);
         expectEnd(p, ExitInternalError, ReplyMs);
+        CHECK(topWindows(p.pid()).empty());
     }
 }
 
