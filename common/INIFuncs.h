@@ -1,14 +1,35 @@
 // The only access either program has to its INI files (install.ini, temp.ini).
-// Each call opens, reads or writes and closes the file; nothing is cached.
+// Each call opens, reads or writes and closes the file; nothing is cached, except
+// by an IniSection, which a caller holds while it reads many keys of one section.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/profile.h"
+
 // The value of `key` in `section` of the file at `path` (an absolute path), or
 // `def` when the file, section or key is missing; at most 254 characters.
 std::wstring ReadIniString(const std::wstring& path, const std::wstring& section,
                            const std::wstring& key, const std::wstring& def);
+
+// One section of an INI file, read once when it is made: ReadString gives what
+// ReadIniString gives for the same path, section, key and default, for the file
+// as it was then. For reading many keys in a row (a package's File1 to FileN):
+// ReadIniString scans the file again on every call.
+// (Defined here, so that a program that reads no section does not carry the reader.)
+class IniSection {
+public:
+    IniSection(const std::wstring& path, const std::wstring& section) : section_(path, section) {}
+
+    // With the size ReadIniString gives the profile function.
+    std::wstring ReadString(const std::wstring& key, const std::wstring& def) const {
+        return section_.get(key, def, 255);
+    }
+
+private:
+    profile::Section section_;
+};
 
 // The whole number at the start of the value, 0 when the value does not start
 // with one, `def` when the key is missing.

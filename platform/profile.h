@@ -7,7 +7,16 @@
 // supplies functions with the same names, signatures and behaviour, the 8-bit
 // family (A) included (platform/host/profile.cpp), which take Windows paths and
 // map them through platform/hostpath.h.
+//
+// profile::Section, on both builds, reads one section of a file in one pass for
+// a caller that reads many of its keys.
 #pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -42,3 +51,29 @@ UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT def, LPCSTR file);
 BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR str, LPCWSTR file);
 BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR str, LPCSTR file);
 #endif
+
+namespace profile {
+
+// One section of a profile file, read once: get(key, def, size) gives what
+// GetPrivateProfileStringW(section, key, def, buffer, size, file) gives for the
+// file as it was read (the first of two lines with the same name, quotes,
+// blanks, the cut to the buffer, the default), without reading the file again,
+// so reading its N keys costs one pass over the file, not N. On Windows too the
+// file is read with these rules (platform/profilefile.h), not through the
+// system's functions; the profile comparison under Wine holds the two to the
+// same results.
+class Section {
+public:
+    Section(const std::wstring& file, const std::wstring& section);
+
+    // A size of 0 gives an empty text: the function then copies nothing.
+    std::wstring get(std::wstring_view key, std::wstring_view def, std::size_t size) const;
+
+private:
+    // The first value of each name in the section, under its name with ASCII
+    // capitals made small; none for a line without "=", which hides the lines
+    // of the same name after it.
+    std::map<std::wstring, std::optional<std::wstring>> values_;
+};
+
+}  // namespace profile

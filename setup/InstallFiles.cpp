@@ -26,16 +26,15 @@ int InstallWorkers = QUILLET_INSTALL_WORKERS;
 
 namespace {
 
-std::wstring ReadEntry(int index) {
-    return ReadIniString(IniPath(), desc::Files, desc::FileKey(index), L"");
-}
-
 // Every entry is read and checked before the first copy, so a refused one leaves
 // the game folder untouched; the copies then use the names that were checked.
+// Section Files is read once, as ReadIniString reads each of its keys: read key
+// by key, the file would be scanned once for every entry.
 std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
+    const IniSection files(IniPath(), desc::Files);
     std::vector<InstallTransaction::Entry> entries;
     for (int index = 1; index <= total; ++index) {
-        std::wstring name = ReadEntry(index);
+        std::wstring name = files.ReadString(desc::FileKey(index), L"");
         std::wstring why = RefusalOf(name);
         if (!why.empty()) {
             ReportError(sys::errRefusedPath,

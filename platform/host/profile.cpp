@@ -1,6 +1,7 @@
 // The private-profile functions of the host build, with Windows' behaviour in
 // every case the programs can meet. Each call reads the whole file into a small
-// model (sections of entries, held as wide text), answers from it or changes it,
+// model (platform/profilefile.h: sections of entries, held as wide text),
+// answers from it or changes it,
 // and writes the whole file back from the model when something changed, as
 // Windows does: blank lines are dropped, names and values lose their surrounding
 // blanks, lines end in CR LF. The model keeps everything else of the file,
@@ -22,58 +23,13 @@
 #include <vector>
 
 #include "platform/hostpath.h"
+#include "platform/profilefile.h"
 #include "platform/text.h"
 
-namespace {
+namespace profilefile {
 
-// A line of a section: "name=value", or a line without "=" (a comment, say),
-// which has a name but no value and is kept as it is.
-struct Entry {
-    std::wstring name;
-    std::optional<std::wstring> value;
-};
-
-struct Section {
-    std::wstring name;
-    bool headed;  // false for the lines before the first section line
-    std::vector<Entry> entries;
-};
-
-enum class Encoding { Ansi, Utf8, Utf16le, Utf16be };
-
-struct Profile {
-    Encoding encoding = Encoding::Ansi;
-    std::vector<Section> sections;
-};
-
-bool isBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f';
-}
-
-std::wstring_view trimLeft(std::wstring_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    return s;
-}
-
-std::wstring_view trim(std::wstring_view s) {
-    s = trimLeft(s);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Names match without regard to the case of ASCII letters; every other letter
-// must match exactly.
-bool sameName(std::wstring_view a, std::wstring_view b) {
-    auto lower = [](wchar_t c) {
-        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-    };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
-}
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+std::optional<std::string> readBytes(const std::wstring& file) {
+    std::FILE* f = std::fopen(hostpath::toHost(file).c_str(), "rb");
     if (!f) return std::nullopt;
     std::string bytes;
     char buf[8192];
@@ -84,19 +40,18 @@ std::optional<std::string> readFile(const std::string& path) {
     return bytes;
 }
 
-const std::string_view kUtf8Mark = "\xef\xbb\xbf";
-const std::string_view kUtf16leMark = "\xff\xfe";
-const std::string_view kUtf16beMark = "\xfe\xff";
+}  // namespace profilefile
 
-std::wstring decodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::wstring out;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
-        auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
-        out += static_cast<wchar_t>(lo | (hi << 8));
-    }
-    return out;
-}
+namespace {
+
+using profilefile::Encoding;
+using profilefile::Entry;
+using profilefile::findNamed;
+using profilefile::load;
+using profilefile::parse;
+using profilefile::Profile;
+using profilefile::Section;
+using profilefile::trimLeft;
 
 std::string encodeUtf16(std::wstring_view text, bool bigEndian) {
     std::string out;
@@ -109,68 +64,19 @@ std::string encodeUtf16(std::wstring_view text, bool bigEndian) {
     return out;
 }
 
-// The file's text and the form it is in, told by its byte-order mark.
-std::wstring decode(std::string_view bytes, Encoding& encoding) {
-    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
-        encoding = Encoding::Utf8;
-        return text::fromUtf8(bytes.substr(kUtf8Mark.size()));
-    }
-    if (bytes.substr(0, kUtf16leMark.size()) == kUtf16leMark) {
-        encoding = Encoding::Utf16le;
-        return decodeUtf16(bytes.substr(kUtf16leMark.size()), false);
-    }
-    if (bytes.substr(0, kUtf16beMark.size()) == kUtf16beMark) {
-        encoding = Encoding::Utf16be;
-        return decodeUtf16(bytes.substr(kUtf16beMark.size()), true);
-    }
-    encoding = Encoding::Ansi;
-    return text::fromAnsi(bytes);
-}
-
+// The text in the form the file was read in, its byte-order mark first.
 std::string encode(std::wstring_view text, Encoding encoding) {
     switch (encoding) {
         case Encoding::Utf8:
-            return std::string(kUtf8Mark) + text::toUtf8(text);
+            return std::string(profilefile::Utf8Mark) + text::toUtf8(text);
         case Encoding::Utf16le:
-            return std::string(kUtf16leMark) + encodeUtf16(text, false);
+            return std::string(profilefile::Utf16leMark) + encodeUtf16(text, false);
         case Encoding::Utf16be:
-            return std::string(kUtf16beMark) + encodeUtf16(text, true);
+            return std::string(profilefile::Utf16beMark) + encodeUtf16(text, true);
         case Encoding::Ansi:
             break;
     }
     return text::toAnsi(text);
-}
-
-// Lines end at CR, LF or CR LF; blank lines carry nothing.
-Profile parse(std::wstring_view content) {
-    Profile profile;
-    profile.sections.push_back({L"", false, {}});
-    while (!content.empty()) {
-        std::size_t end = content.find_first_of(L"\r\n");
-        std::wstring_view line = trim(content.substr(0, end));
-        content.remove_prefix(end == std::wstring_view::npos ? content.size() : end + 1);
-        if (line.empty()) continue;
-        std::size_t close = line.rfind(L']');
-        if (line.front() == L'[' && close != std::wstring_view::npos) {
-            profile.sections.push_back({std::wstring(trim(line.substr(1, close - 1))), true, {}});
-            continue;
-        }
-        std::size_t eq = line.find(L'=');
-        Entry entry{std::wstring(trim(line.substr(0, eq))), std::nullopt};
-        if (eq != std::wstring_view::npos) entry.value = std::wstring(trim(line.substr(eq + 1)));
-        profile.sections.back().entries.push_back(std::move(entry));
-    }
-    return profile;
-}
-
-std::optional<Profile> load(const std::wstring& file) {
-    std::optional<std::string> bytes = readFile(hostpath::toHost(file));
-    if (!bytes) return std::nullopt;
-    Encoding encoding;
-    std::wstring content = decode(*bytes, encoding);
-    Profile profile = parse(content);
-    profile.encoding = encoding;
-    return profile;
 }
 
 bool save(const Profile& profile, const std::wstring& file) {
@@ -188,15 +94,6 @@ bool save(const Profile& profile, const std::wstring& file) {
     if (!f) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written;
-}
-
-// The first section or entry of that name: the caller's name counts without
-// its surrounding blanks.
-template <typename Items>
-auto findNamed(Items& items, std::wstring_view name) {
-    name = trim(name);
-    return std::find_if(items.begin(), items.end(),
-                        [&](const auto& item) { return sameName(item.name, name); });
 }
 
 // The caller's buffer: wide, or 8-bit in the ANSI code page, one byte for each
@@ -217,31 +114,22 @@ void store(C* out, std::wstring_view s) {
 template <typename C>
 constexpr bool isWide = sizeof(C) > 1;
 
-// Copies a value into the caller's buffer, cut to fit with its zero. A value
-// in one pair of matching quotes loses them; Windows drops the closing quote
-// after the cut, so a buffer one short of the quoted text costs a character.
+// Copies a value into the caller's buffer, cut to fit with its zero
+// (profilefile::readValue). The wide functions leave a zero after every unit
+// copied, the 8-bit ones only after those they count.
 template <typename C>
 DWORD copyValue(std::wstring_view value, C* ret, DWORD size) {
     if (size == 0) return 0;
-    bool quoted = false;
-    if (value.size() > 1 && (value.front() == L'"' || value.front() == L'\'') &&
-        value.back() == value.front()) {
-        value.remove_prefix(1);
-        quoted = true;
-    }
-    std::size_t n = std::min<std::size_t>(value.size(), size - 1);
-    store(ret, value.substr(0, n));
-    if (isWide<C>) ret[n] = 0;
-    if (quoted && size >= value.size() && n > 0) --n;
-    ret[n] = 0;
-    return static_cast<DWORD>(n);
+    profilefile::ValueRead read = profilefile::readValue(value, size);
+    store(ret, read.copied);
+    if (isWide<C>) ret[read.copied.size()] = 0;
+    ret[read.length] = 0;
+    return static_cast<DWORD>(read.length);
 }
 
-// The default loses trailing spaces (not tabs) before it is copied like a value.
 template <typename C>
 DWORD copyDefault(std::wstring_view def, C* ret, DWORD size) {
-    while (!def.empty() && def.back() == L' ') def.remove_suffix(1);
-    return copyValue(def, ret, size);
+    return copyValue(profilefile::defaultText(def), ret, size);
 }
 
 // Names, each with its zero, and a second zero after the last. When they do not
@@ -346,7 +234,7 @@ UINT readInt(const Arg& app, const Arg& key, INT def, const Arg& file) {
     wchar_t buf[30];
     if (readString(app, key, std::wstring(), buf, 30, file) == 0) return static_cast<UINT>(def);
     const wchar_t* p = buf;
-    while (isBlank(*p)) ++p;
+    while (profilefile::isBlank(*p)) ++p;
     const bool negative = *p == L'-';
     if (*p == L'-' || *p == L'+') ++p;
     // Arithmetic wraps at 32 bits, as Windows' does.

@@ -65,6 +65,7 @@ TEST_F(IniFuncs, ReadsTextAndNumbersAsThePackagesDescribeThem) {
     for (const TextCase& c : texts) {
         SCOPED_TRACE(text::toUtf8(std::wstring(c.section) + L"/" + c.key));
         EXPECT_EQ(ReadIniString(ini, c.section, c.key, c.def), c.expected);
+        EXPECT_EQ(IniSection(ini, c.section).ReadString(c.key, c.def), c.expected);
     }
     struct NumberCase {
         const wchar_t* key;
@@ -77,6 +78,35 @@ TEST_F(IniFuncs, ReadsTextAndNumbersAsThePackagesDescribeThem) {
     for (const NumberCase& c : numbers) {
         EXPECT_EQ(ReadIniInt(ini, L"install.ini", c.key, c.def), c.expected) << text::toUtf8(c.key);
     }
+}
+
+// A package's Files read once, as each of its keys reads alone: the first of two
+// lines of a name wins (a line without "=" too), File010 is not File10, and a
+// second Files section is never read. What the file says afterwards is not seen.
+TEST_F(IniFuncs, ASectionReadOnceGivesEachKeyAsReadIniStringDoes) {
+    writeFile(ini,
+              "[install.ini]\r\nTotalFiles=6\r\n[Files]\r\nFile1=first.ar\r\nfile1=second.ar\r\n"
+              "File010=zero ten.ar\r\nFile10=ten.ar\r\n  File2  =  \"quoted.ar\"  \r\n"
+              "File3\r\nFile3=hidden.ar\r\n; File4=comment.ar\r\nFile5=\r\n\r\n[files]\r\n"
+              "File4=second section.ar\r\nFile6=six.ar\r\n");
+    const struct {
+        const wchar_t* key;
+        std::wstring expected;
+    } cases[] = {
+        {L"File1", L"first.ar"},      {L"FILE1", L"first.ar"},     {L"File10", L"ten.ar"},
+        {L"File010", L"zero ten.ar"}, {L"File2", L"quoted.ar"},    {L"File3", L"none"},
+        {L"File4", L"none"},          {L"; File4", L"comment.ar"}, {L"File5", L""},
+        {L"File6", L"none"},          {L" File1 ", L"first.ar"},   {L"File01", L"none"},
+    };
+    const IniSection files(ini, L"Files");
+    writeFile(ini, "[Files]\r\nFile1=changed.ar\r\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.key));
+        EXPECT_EQ(files.ReadString(c.key, L"none"), c.expected);
+    }
+    EXPECT_EQ(ReadIniString(ini, L"Files", L"File1", L""), L"changed.ar");
+    EXPECT_EQ(IniSection(ini, L"Files").ReadString(L"File1", L""), L"changed.ar");
+    EXPECT_EQ(IniSection(L"C:\\Pkg\\absent.ini", L"Files").ReadString(L"File1", L"d"), L"d");
 }
 
 TEST_F(IniFuncs, AMissingFileGivesEveryDefaultUnchanged) {

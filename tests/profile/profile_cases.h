@@ -5,7 +5,11 @@
 // ones (the W family) in a folder named outside the ANSI code page, and then the
 // cases of wide names and values and of files in UTF-16 or UTF-8. Every case
 // prints one line, and each write sequence the bytes of the file it leaves, so
-// two runs agree exactly when the two sets of functions behave alike.
+// two runs agree exactly when the two sets of functions behave alike. The
+// section cases read a section once (profile::Section, which reads the file by
+// its own rules on both builds) and look each key up in it beside what
+// GetPrivateProfileStringW gives for that key; a line that says "DIFFERS" is a
+// key the two read differently.
 #pragma once
 
 #include <cstdio>
@@ -14,13 +18,12 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "platform/text.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <sys/stat.h>
-
-#include "platform/text.h"
 #endif
 
 namespace profilecases {
@@ -181,6 +184,24 @@ public:
         line("wstr " + file + " " + showArg(app) + " " + showArg(key) + " def=" + showArg(def) +
              " size=" + std::to_string(size) + " => " + std::to_string(n) + " [" +
              show(std::wstring(buf.data(), shown)) + "]");
+    }
+
+    // The section read once, then each key looked up in it, beside
+    // GetPrivateProfileStringW of the same key in a buffer of `size`.
+    void lookUp(const std::string& file, const std::wstring& app,
+                const std::vector<std::wstring>& keys, const std::wstring& def, unsigned size) {
+        const std::wstring path = wideFile(file);
+        const profile::Section section(path, app);
+        for (const std::wstring& key : keys) {
+            const std::wstring once = section.get(key, def, size);
+            std::vector<wchar_t> buf(size + 1, L'#');
+            DWORD n = GetPrivateProfileStringW(app.c_str(), key.c_str(), def.c_str(), buf.data(),
+                                               size, path.c_str());
+            const std::wstring read(buf.data(), std::min<std::size_t>(n, size));
+            line("sect " + file + " " + showArg(WArg(app)) + " " + showArg(WArg(key)) + " def=" +
+                 showArg(WArg(def)) + " size=" + std::to_string(size) + " => [" + show(once) + "]" +
+                 (once == read ? "" : " DIFFERS from the key read [" + show(read) + "]"));
+        }
     }
 
     void readInt(const std::string& file, const Arg& app, const Arg& key, int def) {
@@ -681,12 +702,145 @@ inline void wideCases(Runner& r) {
     }
 }
 
+// Text as UTF-16 bytes, little or big endian, with its byte-order mark.
+inline std::string utf16(const std::wstring& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    for (wchar_t c : text) {
+        char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>((c >> 8) & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
+// A section read once and its keys looked up, against the key reads: hostile
+// sections of the kind a package's Files may be.
+inline void sectionCases(Runner& r) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::vector<std::string> keys;
+        const char* section = "Files";
+    };
+    const std::string p300 = pattern(300);
+    const std::vector<std::string> numbered = {"File1", "File2",  "File3",  "File4",
+                                               "File5", "File6",  "File7",  "File8",
+                                               "File9", "File10", "Missing"};
+    const std::vector<Case> cases = {
+        {"s_dup.ini",
+         "[Files]\r\nFile1=first.ar\r\nFile1=second.ar\r\nfile2=small.ar\r\nFILE2=caps.ar\r\n"
+         "File3=\r\nFile3=after empty.ar\r\n",
+         numbered},
+        {"s_quotes.ini",
+         "[Files]\r\nFile1=\"quoted.ar\"\r\nFile2='single.ar'\r\nFile3=\"mixed.ar'\r\n"
+         "File4=\"open.ar\r\nFile5=close.ar\"\r\nFile6=  \"  padded  \"  \r\nFile7=\"\"\r\n"
+         "File8=\"\r\nFile9=a \"b\" c\r\nFile10=\"a\" \"b\"\r\n",
+         numbered},
+        {"s_case.ini",
+         "[Files]\r\nFile1=one.ar\r\nfILE2=two.ar\r\n\xc9t\xe9=accent.ar\r\n"
+         "\xe9t\xe9=small accent.ar\r\n",
+         {"File1", "file1", "FILE1", "fIlE1", "File2", "FILE2", "\xc9t\xe9", "\xe9t\xe9",
+          "\xc9T\xc9", "\xe9T\xe9"}},
+        {"s_blanks.ini",
+         "[Files]\r\n  File1  =  spaced.ar  \r\n\tFile2\t=\ttab.ar\t\r\n"
+         "File3=\xa0nbsp.ar\xa0\r\n\vFile4\f=\fvt.ar\v\r\nFile5 = a  b \r\n"
+         "File6=   \r\nFile 7=inner blank.ar\r\n",
+         {"File1", " File1 ", "\tFile1\t", "File2", "File3", "File4", "File5", "File6", "File 7",
+          "File7", "File  7"}},
+        {"s_long.ini",
+         "[Files]\r\nFile1=" + p300 + "\r\nFile2=" + pattern(253) + "\r\nFile3=" + pattern(254) +
+             "\r\nFile4=" + pattern(255) + "\r\nFile5=\"" + pattern(252) + "\"\r\nFile6=\"" +
+             pattern(253) + "\"\r\nFile7=\"" + pattern(254) + "\"\r\nFile8=\"" + pattern(255) +
+             "\"\r\nFile9='" + p300 + "'\r\n",
+         numbered},
+        {"s_numbers.ini",
+         "[Files]\r\nFile010=zero ten.ar\r\nFile10=ten.ar\r\nFile01=zero one.ar\r\n"
+         "File+1=plus.ar\r\nFile1=one.ar\r\n",
+         {"File10", "File010", "File1", "File01", "File001", "File+1", "File 10", "File100",
+          "File0", "File"}},
+        {"s_twice.ini",
+         "[Files]\r\nFile1=first section.ar\r\n[Other]\r\nFile2=other.ar\r\n[files]\r\n"
+         "File1=second section.ar\r\nFile2=second.ar\r\n[ Files ]\r\nFile3=third.ar\r\n",
+         {"File1", "File2", "File3"}},
+        {"s_noeq.ini",
+         "[Files]\r\nFile1\r\nFile1=after a bare name.ar\r\nFile2=before a bare name.ar\r\n"
+         "File2\r\nFile3 \r\n=no name.ar\r\nFile4==two equals.ar\r\nFile5=a=b\r\n",
+         {"File1", "File2", "File3", "", " ", "File4", "File5"}},
+        {"s_comments.ini",
+         "; File1=top comment.ar\r\n[Files]\r\n; File1=commented.ar\r\nFile1=real.ar\r\n"
+         ";File2=c.ar\r\n#File3=hash.ar\r\nFile4=value ; not a comment\r\n; File5\r\n"
+         "File5=five.ar\r\n",
+         {"File1", "; File1", ";File2", "File2", "#File3", "File3", "File4", "; File5", "File5"}},
+        {"s_lines.ini",
+         "\r\n\r\n[Files]\r\n\r\nFile1=a.ar\r\n   \r\n\nFile2=b.ar\rFile3=c.ar\n"
+         "File4=d\r.ar\r\n\t\r\nFile5=e.ar",
+         {"File1", "File2", "File3", "File4", ".ar", "File5"}},
+        {"s_sections.ini",
+         "before=1\r\n[ Files ] ; trail\r\nFile1=spaced section.ar\r\n[Files\r\nFile2=x\r\n"
+         "[Last]\r\nFile1=last.ar\r\n",
+         {"File1", "File2", "[Files", "before"}},
+    };
+    for (const Case& c : cases) r.putFile(c.file, c.bytes);
+    for (const Case& c : cases) {
+        std::vector<std::wstring> keys;
+        for (const std::string& k : c.keys) keys.push_back(widen(k));
+        r.lookUp(c.file, widen(c.section), keys, L"", 255);
+    }
+    // Other section names, defaults and buffer sizes.
+    const std::vector<std::wstring> some = {L"File1", L"File2", L"File3", L"Missing"};
+    for (const wchar_t* section : {L"files", L"FILES", L" Files ", L"Files ", L"Nowhere", L""}) {
+        r.lookUp("s_twice.ini", section, some, L"dflt", 255);
+    }
+    r.lookUp("s_sections.ini", L"", {L"before", L"File1"}, L"", 255);
+    r.lookUp("s_sections.ini", L"Files", {L"File1", L"File2"}, L"", 255);
+    for (const std::wstring& def :
+         {std::wstring(L"plain"), std::wstring(L"trailing   "), std::wstring(L"  leading"),
+          std::wstring(L"\"quoted\""), std::wstring(L"'single'"), std::wstring(L"tab\t"),
+          widen(p300)}) {
+        r.lookUp("s_dup.ini", L"Files", {L"Missing", L"File1"}, def, 255);
+        r.lookUp("s_dup.ini", L"Nowhere", {L"File1"}, def, 255);
+        r.lookUp("s_absent.ini", L"Files", {L"File1"}, def, 255);
+    }
+    std::vector<std::wstring> longKeys;
+    for (const std::string& k : numbered) longKeys.push_back(widen(k));
+    for (unsigned size : {0u, 1u, 2u, 3u, 10u, 252u, 253u, 254u, 255u, 256u, 257u, 302u}) {
+        r.lookUp("s_long.ini", L"Files", longKeys, L"dflt", size);
+        r.lookUp("s_quotes.ini", L"Files", longKeys, L"dflt", size);
+    }
+
+    // Files in UTF-16 (both byte orders) and UTF-8, with names and values outside
+    // the ANSI code page.
+    const std::wstring cyr = L"\u0422\u0430\u043a\u0441\u0456";
+    const std::wstring content = L"[Files]\r\nFile1=" + cyr +
+                                 L".ar\r\nfile1=second.ar\r\nFile2=\"" + cyr + L"\"\r\n" + cyr +
+                                 L"=key.ar\r\nK\u00e9=\u00e9.ar\r\n";
+    r.putFile("s_utf16le.ini", utf16(content, false));
+    r.putFile("s_utf16be.ini", utf16(content, true));
+    r.putFile("s_utf8.ini", "\xef\xbb\xbf" + text::toUtf8(content));
+    for (const char* file : {"s_utf16le.ini", "s_utf16be.ini", "s_utf8.ini"}) {
+        r.lookUp(file, L"files", {L"File1", L"File2", cyr, L"K\u00e9", L"K\u00c9", L"k\u00e9"}, L"",
+                 255);
+    }
+
+    // A long section, its keys out of order and with gaps.
+    std::string many = "[Files]\r\n";
+    std::vector<std::wstring> manyKeys;
+    for (int i = 150; i >= 1; --i) {
+        if (i % 7 != 0) many += "File" + std::to_string(i) + "=f" + std::to_string(i) + ".ar\r\n";
+        if (i % 5 == 0) many += "file" + std::to_string(i) + "=again.ar\r\n";
+    }
+    for (int i = 1; i <= 151; ++i) manyKeys.push_back(L"File" + std::to_wstring(i));
+    r.putFile("s_many.ini", many);
+    r.lookUp("s_many.ini", L"Files", manyKeys, L"", 255);
+}
+
 inline void runAll(Runner& r) {
     readingCases(r);
     listCases(r);
     numberCases(r);
     writeCases(r);
     wideCases(r);
+    sectionCases(r);
     // Everything again through the wide functions, in a folder whose name the
     // ANSI code page cannot hold.
     r.useWide(L"\u041f\u0430\u043a\u0435\u0442");
@@ -694,6 +848,7 @@ inline void runAll(Runner& r) {
     listCases(r);
     numberCases(r);
     writeCases(r);
+    sectionCases(r);
 }
 
 }  // namespace profilecases
