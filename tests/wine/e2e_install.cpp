@@ -111,14 +111,19 @@ HWND readmeGate(const Process& p) {
     return waitPage(p.pid(), ReadmeIntro, StartMs);
 }
 
-// Through the gate and on to the review page.
-HWND toReview(const Process& p, const Case& c) {
+// Through the gate and on to the destination page.
+HWND toDestination(const Process& p) {
     HWND gate = readmeGate(p);
     waitButton(gate, L"Next -->");
     REQUIRE(press(gate, L"Next -->"));
     REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
     REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
-    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    return waitPage(p.pid(), L"Where do you want to install?");
+}
+
+// Through the gate and on to the review page.
+HWND toReview(const Process& p, const Case& c) {
+    HWND destination = toDestination(p);
     CHECK(hasText(destination, L"Folder: " + c.game));
     REQUIRE(press(destination, L"Next >>"));
     return waitPage(p.pid(), L"Ready to Install");
@@ -1000,12 +1005,7 @@ CASE(started_from_a_long_folder) {
     check::note("started from a folder of " + std::to_string(from.size()) + " characters");
     Process p = startFromUnixShell(c.package + L"\\setup.exe", from, StartMs);
     REQUIRE(p.started());
-    HWND gate = readmeGate(p);
-    waitButton(gate, L"Next -->");
-    REQUIRE(press(gate, L"Next -->"));
-    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
-    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
-    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    HWND destination = toDestination(p);
     std::vector<Control> lists = findByClass(destination, L"ListBox");
     REQUIRE(lists.size() == 1);
     std::optional<Control> path = findByText(destination, L"Folder: C:\\");
@@ -1040,12 +1040,7 @@ CASE(installs_into_a_long_folder) {
     REQUIRE(writeFile(game + L"\\cabs.ar", "an older cabs.ar"));
     Process p = start(c.package + L"\\setup.exe", L"", from);
     REQUIRE(p.started());
-    HWND gate = readmeGate(p);
-    waitButton(gate, L"Next -->");
-    REQUIRE(press(gate, L"Next -->"));
-    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
-    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
-    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    HWND destination = toDestination(p);
     CHECK(hasText(destination, L"Folder: " + from));
     std::vector<Control> lists = findByClass(destination, L"ListBox");
     REQUIRE(lists.size() == 1);
