@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ enum ErrorNumber : int32_t {
     errFileAlreadyOpen = 55,
     errFileExists = 58,
     errDiskFull = 61,
+    errPastEnd = 62,  // a read beyond the end of a file
     errDeviceUnavailable = 68,
     errPermissionDenied = 70,
     errPathFileAccess = 75,
@@ -57,7 +59,18 @@ std::wstring commandLineArgs();
 // new name to a complete file even if the power fails right after. The copy keeps
 // the source's time stamp and attributes, except that it is never read-only.
 // A failed copy removes what it wrote of `to`.
-Status copyDurably(const std::wstring& from, const std::wstring& to);
+//
+// With a span, the copy is of that part of `from` alone (a file packed inside
+// another); a source that ends before the span does fails the copy. `written`,
+// when given, sees every byte of the copy, in order, once it has been written
+// (on the thread that copies).
+struct Span {
+    int64_t offset = 0;
+    int64_t length = -1;  // -1: to the end of the file
+};
+using BytesWritten = std::function<void(const char* data, size_t size)>;
+Status copyDurably(const std::wstring& from, const std::wstring& to, const Span& span = {},
+                   const BytesWritten& written = {});
 
 // Writes `bytes` to a file (replacing a file of that name) and sends them to the
 // disk before it returns.

@@ -221,7 +221,8 @@ std::wstring commandLineArgs() {
 }
 
 // A copy as two changes (writeInHalves), after the checks Windows makes first.
-Status copyDurably(const std::wstring& from, const std::wstring& to) {
+Status copyDurably(const std::wstring& from, const std::wstring& to, const Span& span,
+                   const BytesWritten& written) {
     if (unready(from)) return deviceUnavailable(from);
     if (!fileExists(from)) {
         return Status::failure(errFileNotFound, L"File not found: '" + from + L"'");
@@ -231,7 +232,17 @@ Status copyDurably(const std::wstring& from, const std::wstring& to) {
     std::string bytes;
     st = readFile(from, bytes);
     if (!st.ok()) return st;
+    if (span.offset > 0 || span.length >= 0) {
+        uint64_t size = bytes.size(), offset = static_cast<uint64_t>(span.offset);
+        if (offset > size ||
+            (span.length >= 0 && static_cast<uint64_t>(span.length) > size - offset)) {
+            return Status::failure(errPastEnd, L"Input past end of file: '" + from + L"'");
+        }
+        bytes = bytes.substr(
+            offset, span.length >= 0 ? static_cast<size_t>(span.length) : std::string::npos);
+    }
     st = writeInHalves(to, bytes);
+    if (st.ok() && written) written(bytes.data(), bytes.size());
     if (!st.ok()) {
         // What was written of the copy goes with it.
         change(st, [&] {

@@ -75,6 +75,8 @@ Reason reasonOf(DWORD code) {
         case ERROR_GEN_FAILURE:
         case ERROR_CRC:
             return {errDeviceUnavailable, L"Device unavailable"};
+        case ERROR_HANDLE_EOF:
+            return {errPastEnd, L"Input past end of file"};
         default:
             return {errPathFileAccess, L"Path/File access error"};
     }
@@ -340,7 +342,8 @@ constexpr DWORD CopyBlockBytes = 1 << 20;
 
 }  // namespace
 
-Status copyDurably(const std::wstring& from, const std::wstring& to) {
+Status copyDurably(const std::wstring& from, const std::wstring& to, const Span& span,
+                   const BytesWritten& written) {
     Handle source(CreateFileW(winPath(from).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!source.ok()) return lastError(quoted(from));
@@ -348,6 +351,18 @@ Status copyDurably(const std::wstring& from, const std::wstring& to) {
     if (!GetFileInformationByHandle(source.get(), &info)) return lastError(quoted(from));
     DWORD keep = info.dwFileAttributes &
                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    uint64_t offset = static_cast<uint64_t>(span.offset);
+    if (offset > size || (span.length >= 0 && static_cast<uint64_t>(span.length) > size - offset)) {
+        SetLastError(ERROR_HANDLE_EOF);
+        return lastError(quoted(from));
+    }
+    uint64_t left = span.length >= 0 ? static_cast<uint64_t>(span.length) : size - offset;
+    LARGE_INTEGER start;
+    start.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > 0 && !SetFilePointerEx(source.get(), start, nullptr, FILE_BEGIN)) {
+        return lastError(quoted(from));
+    }
     // A hidden or system file in the way is replaced only when the copy asks for
     // the same attributes; a work file in the way never has them.
     Handle target(CreateFileW(winPath(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -360,16 +375,19 @@ Status copyDurably(const std::wstring& from, const std::wstring& to) {
         DeleteFileW(winPath(to).c_str());
         return failed;
     };
-    uint64_t left = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     std::string block(static_cast<size_t>(left < CopyBlockBytes ? left : CopyBlockBytes), '\0');
-    while (true) {
+    while (left > 0) {
+        DWORD want = static_cast<DWORD>(left < block.size() ? left : block.size());
         DWORD got = 0;
-        if (!ReadFile(source.get(), block.data(), static_cast<DWORD>(block.size()), &got,
-                      nullptr)) {
+        if (!ReadFile(source.get(), block.data(), want, &got, nullptr)) return fail(quoted(from));
+        if (got == 0) {
+            // The file was cut while it was copied.
+            SetLastError(ERROR_HANDLE_EOF);
             return fail(quoted(from));
         }
-        if (got == 0) break;
         if (!writeAll(target.get(), block.data(), got)) return fail(quoted(to));
+        if (written) written(block.data(), got);
+        left -= got;
     }
     if (!SetFileTime(target.get(), nullptr, nullptr, &info.ftLastWriteTime) ||
         !FlushFileBuffers(target.get())) {

@@ -73,4 +73,38 @@ TEST_F(Files, FailuresCarryTheirNumberAndNameThePath) {
     EXPECT_TRUE(sys::makeDir(L"C:\\Game").ok()) << "an existing folder is no failure";
 }
 
+TEST_F(Files, ACopyOfASpanTakesThosePartsAloneAndShowsEveryByteWritten) {
+    write("packed.exe", "headerAAAABBBtrailer");
+    struct Case {
+        sys::Span span;
+        int32_t number;
+        const char* copied;
+    } cases[] = {
+        {{6, 4}, 0, "AAAA"},
+        {{10, 3}, 0, "BBB"},
+        {{13, -1}, 0, "trailer"},
+        {{0, 0}, 0, ""},
+        {{20, 0}, 0, ""},
+        {{17, 4}, sys::errPastEnd, nullptr},
+        {{21, -1}, sys::errPastEnd, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.span.offset) + "+" + std::to_string(c.span.length));
+        std::string seen;
+        sys::Status st =
+            sys::copyDurably(L"C:\\packed.exe", L"C:\\Game\\part.ar", c.span,
+                             [&](const char* data, size_t size) { seen.append(data, size); });
+        EXPECT_EQ(st.number, c.number);
+        if (c.copied) {
+            EXPECT_EQ(read("Game/part.ar"), c.copied);
+            EXPECT_EQ(seen, c.copied);
+        } else {
+            EXPECT_NE(st.description.find(L"C:\\packed.exe"), std::wstring::npos);
+            EXPECT_FALSE(fs::exists(root / "Game/part.ar"));
+            EXPECT_EQ(seen, "");
+        }
+        fs::remove(root / "Game/part.ar");
+    }
+}
+
 }  // namespace
