@@ -1,0 +1,33 @@
+// Where the parts of an exe file lie, read from its own headers: the end of the
+// program image (what the loader maps) and the certificate table a code
+// signature appends. A package packed into setup.exe starts where its image
+// ends; a signature added afterwards follows the package, and the headers say
+// where it begins.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace exelayout {
+
+// The first bytes of a file that hold the headers of any exe the kit makes
+// (the headers of one with more sections than fit here are not read).
+inline constexpr std::size_t HeaderBytes = 4096;
+
+struct Layout {
+    std::uint64_t imageEnd = 0;  // the end of the headers and of every section's data
+    // The certificate table (a code signature): where it starts in the file and
+    // its length; 0 and 0 for an exe that is not signed.
+    std::uint64_t certificateOffset = 0;
+    std::uint64_t certificateSize = 0;
+};
+
+// The layout given by the headers at the start of a file (at least its first
+// HeaderBytes bytes, or all of a shorter file); none when they are not the
+// headers of a Windows exe, or do not fit in `start`. Nothing here is checked
+// against the file's length.
+std::optional<Layout> layoutOf(std::string_view start);
+
+}  // namespace exelayout
