@@ -17,7 +17,7 @@ void ReportError(int32_t number, const std::wstring& description) {
     box.buttons = ui::BoxButtons::OK;
     box.systemModal = true;
     ui::msgBox(box);
-    ui::endProgram(ExitErrorReport);
+    ui::endProgram(number == sys::errDamaged ? ExitDamagedPackage : ExitErrorReport);
 }
 
 void ReportError(const sys::Status& failure) {

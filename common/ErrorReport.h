@@ -13,6 +13,8 @@ extern const std::wstring ErrorCodesAddress;
 extern const std::wstring ProductWebSite;
 
 // Shows the system-modal warning box "Quillet Error <number>" with the four lines
-// of the report, then ends the program with ExitErrorReport.
+// of the report, then ends the program with ExitErrorReport, or with
+// ExitDamagedPackage for sys::errDamaged, so that a batch file tells a damaged
+// download from other failures.
 [[noreturn]] void ReportError(int32_t number, const std::wstring& description);
 [[noreturn]] void ReportError(const sys::Status& failure);

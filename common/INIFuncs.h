@@ -26,6 +26,8 @@ public:
     std::wstring ReadString(const std::wstring& key, const std::wstring& def) const {
         return section_.get(key, def, 255);
     }
+    // True when the file has no such section, or only its header.
+    bool Empty() const { return section_.empty(); }
 
 private:
     profile::Section section_;

@@ -524,7 +524,8 @@ void ProgressBar::setBackColor(SysColor c) {
 RichTextBox::RichTextBox(Form& f, std::string name, Rect r)
     : Control(f, Kind::RichTextBox, std::move(name), r) {}
 
-sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& cutNote) {
+sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& cutNote,
+                                  const Check& check) {
     if (!sys::fileExists(path)) {
         if (sys::folderExists(path)) {
             return sys::Status::failure(sys::errPathFileAccess,
@@ -534,8 +535,15 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
     }
     std::string bytes;
     int64_t length = 0;
-    sys::Status st = sys::readFileStart(path, MaxBytes, bytes, length);
+    sys::Status st =
+        check ? sys::readFile(path, bytes) : sys::readFileStart(path, MaxBytes, bytes, length);
     if (!st.ok()) return st;
+    if (check) {
+        st = check(bytes);
+        if (!st.ok()) return st;
+        length = static_cast<int64_t>(bytes.size());
+        if (bytes.size() > MaxBytes) bytes.resize(MaxBytes);
+    }
     rtf_ = bytes.rfind("{\\rtf", 0) == 0;
     cut_ = length > static_cast<int64_t>(bytes.size());
     if (cut_) bytes = rtf_ ? text::cutRtf(bytes, cutNote) : text::cutPlainText(bytes, cutNote);

@@ -385,7 +385,12 @@ public:
     // than MaxBytes only the start is read and shown, then `cutNote` on a line
     // of its own. An RTF file (what is kept of it) that nests deeper than the
     // bounds above is shown as its plain text.
-    sys::Status loadFile(const std::wstring& path, const std::wstring& cutNote = L"");
+    // With a `check`, the whole file is read and handed to it before anything is
+    // shown: a failure it returns is the load's, and the box stays as it was. So
+    // what is shown is exactly what was checked.
+    using Check = std::function<sys::Status(const std::string& whole)>;
+    sys::Status loadFile(const std::wstring& path, const std::wstring& cutNote = L"",
+                         const Check& check = {});
     const std::string& content() const { return content_; }  // what the box shows
     bool isRtf() const { return rtf_; }  // the box shows content() formatted, as RTF
     bool cut() const { return cut_; }    // the file was longer than what is shown

@@ -68,6 +68,8 @@ public:
 
     // A size of 0 gives an empty text: the function then copies nothing.
     std::wstring get(std::wstring_view key, std::wstring_view def, std::size_t size) const;
+    // True when the file has no such section, or only a header with no line below it.
+    bool empty() const { return values_.empty(); }
 
 private:
     // The first value of each name in the section, under its name with ASCII

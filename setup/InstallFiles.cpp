@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "setup/InstallJournal.h"
 #include "setup/InstallTransaction.h"
+#include "setup/Integrity.h"
 #include "setup/Utility.h"
 #include "setup/frmAR4.h"
 #include "setup/frmAR5a.h"
@@ -27,11 +28,14 @@ int InstallWorkers = QUILLET_INSTALL_WORKERS;
 namespace {
 
 // Every entry is read and checked before the first copy, so a refused one leaves
-// the game folder untouched; the copies then use the names that were checked.
+// the game folder untouched; the copies then use the names that were checked,
+// and what section Integrity records of each, if the package has it.
 // Section Files is read once, as ReadIniString reads each of its keys: read key
 // by key, the file would be scanned once for every entry.
 std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
     const IniSection files(IniPath(), desc::Files);
+    IntegrityRecord record;
+    const bool recorded = ReadIntegrity(total, record);
     std::vector<InstallTransaction::Entry> entries;
     for (int index = 1; index <= total; ++index) {
         std::wstring name = files.ReadString(desc::FileKey(index), L"");
@@ -43,6 +47,7 @@ std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
                             L". Nothing has been installed; the game folder is unchanged.");
         }
         entries.push_back({sys::exeFolder() + L"\\" + name, std::move(name)});
+        if (recorded) entries.back().recorded = record.files[static_cast<size_t>(index - 1)];
     }
     return entries;
 }
@@ -140,11 +145,14 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
 }
 
 // Puts the game folder back and ends in the error report, which names the file,
-// its target and the reason, never a work file.
+// its target and the reason, never a work file. A damaged package file is named
+// as the package names it: what the player can do is download the package again.
 [[noreturn]] void StopInstallation(InstallTransaction& transaction, const sys::Status& failure) {
     std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
     std::wstring what = L"Could not complete the installation: " + cause;
-    if (int entry = transaction.failedEntry(); entry >= 0) {
+    if (failure.number == sys::errDamaged) {
+        what = cause;
+    } else if (int entry = transaction.failedEntry(); entry >= 0) {
         what = L"Could not install '" + State.CurrentSource + L"' as '" +
                transaction.targetOf(entry) + L"': " + cause;
     }
@@ -199,7 +207,9 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
         std::wstring what = st.description;
         if (int failed = transaction.failedEntry(); failed >= 0) {
             State.CurrentSource = entries[static_cast<size_t>(failed)].source;
-            what = L"Could not install '" + State.CurrentSource + L"': " + st.description;
+            if (st.number != sys::errDamaged) {
+                what = L"Could not install '" + State.CurrentSource + L"': " + st.description;
+            }
         }
         ReportError(st.number, what + text::CRLF +
                                    (sys::folderExists(folder)

@@ -95,6 +95,10 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     sources_.assign(entries.size(), {});
     for (size_t i = 0; i < entries.size(); ++i) {
         sys::Status st = sys::fileInfo(entries[i].source, sources_[i]);
+        if (st.ok() && entries[i].recorded) {
+            st =
+                Verify(L"file", entries[i].name, sources_[i].length, nullptr, *entries[i].recorded);
+        }
         if (!st.ok()) {
             failedEntry_ = static_cast<int>(i);
             return st;
@@ -280,7 +284,7 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         entry = target.entries[j];
         if (stopping()) return sys::Status::success();
         tell(News::Started, entry);
-        sys::Status st = sys::copyDurably(entries_[static_cast<size_t>(entry)].source, staging);
+        sys::Status st = copy(entries_[static_cast<size_t>(entry)], staging);
         bool linked = false;  // the old file is still at the target's name
         if (st.ok() && j == 0 && plan.existed) st = keep(target, plan, linked);
         if (st.ok()) {
@@ -296,6 +300,23 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         tell(News::Installed, entry);
     }
     return sys::Status::success();
+}
+
+// Copies an entry's package file to the staging file. Where the package records
+// the file, the bytes written are counted and hashed on the way (on this worker),
+// and bytes other than those recorded fail the copy.
+sys::Status InstallTransaction::copy(const Entry& entry, const std::wstring& staging) {
+    if (!entry.recorded) return sys::copyDurably(entry.source, staging);
+    sha256::Hasher hasher;
+    int64_t length = 0;
+    sys::Status st =
+        sys::copyDurably(entry.source, staging, {}, [&](const char* data, size_t size) {
+            hasher.add(data, size);
+            length += static_cast<int64_t>(size);
+        });
+    if (!st.ok()) return st;
+    const sha256::Digest digest = hasher.finish();
+    return Verify(L"file", entry.name, length, &digest, *entry.recorded);
 }
 
 // Keeps the old file of a target in the work folder: by a second name where the

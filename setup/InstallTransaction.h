@@ -15,6 +15,13 @@
 // which spares Wine a look-up of a missing name that reads the whole folder.
 // An old file that leads elsewhere through a link (Links.h) is not replaced.
 //
+// An entry whose package records its length and SHA-256 (Integrity.h) is held
+// to them twice: its length when the transaction is prepared, before the first
+// change, and the bytes its copy writes to the staging file, counted and hashed
+// by the worker as they are written, before the staging file takes the target's
+// name. A file damaged on the disk, or changed after it was looked at, fails
+// the copy, and the transaction rolls back like any other failure.
+//
 // Threads: prepare(), next(), finish() and the undo run on the window thread; the
 // workers run only copy and move steps and hand their news over under a lock.
 #pragma once
@@ -23,19 +30,23 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
 #include "platform/threads.h"
 #include "setup/InstallJournal.h"
+#include "setup/Integrity.h"
 
 class InstallTransaction {
 public:
-    // An entry of the package: its full source path and its name below the game folder.
+    // An entry of the package: its full source path, its name below the game
+    // folder, and what the package records of its bytes, if it does.
     struct Entry {
         std::wstring source;
         std::wstring name;
+        std::optional<Recorded> recorded = std::nullopt;
     };
     // What the window thread hears of the work: an entry's copy has begun, or an
     // entry is in place.
@@ -92,6 +103,7 @@ private:
 
     sys::Status resolveTargets();
     void work(int worker);
+    sys::Status copy(const Entry& entry, const std::wstring& staging);
     sys::Status install(size_t target, int worker, int& entry);
     sys::Status keep(const Target& target, const JournalTarget& plan, bool& linked);
     void tell(News::Kind kind, int entry);

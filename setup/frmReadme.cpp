@@ -9,6 +9,7 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/Integrity.h"
 #include "setup/Utility.h"
 #include "setup/frmAR1.h"
 
@@ -78,7 +79,9 @@ void FrmReadme::Form_Load() {
 // missing: the package's install.ini, its Readme key, or the file it names. The
 // readme lies in the package folder, perhaps in a subfolder of it; a Readme that
 // names anything else is refused as an entry of section Files is, before
-// anything is read.
+// anything is read. A package that records its files (section Integrity) is
+// refused here when the record cannot be read, and its readme is shown only when
+// its bytes are those recorded.
 void FrmReadme::LoadReadme() {
     if (!sys::fileExists(IniPath())) {
         ReportError(sys::errFileNotFound,
@@ -97,10 +100,20 @@ void FrmReadme::LoadReadme() {
                                              L"') was refused: " + why +
                                              L". Nothing has been installed.");
     }
+    IntegrityRecord record;
+    ui::RichTextBox::Check check;
+    if (ReadIntegrity(State.TotalFiles, record)) {
+        check = [&record](const std::string& whole) {
+            const sha256::Digest digest = sha256::of(whole);
+            return Verify(L"readme", State.Readme, static_cast<int64_t>(whole.size()), &digest,
+                          record.readme);
+        };
+    }
     std::wstring path = sys::exeFolder() + L"\\" + State.Readme;
-    sys::Status loaded =
-        txtReadMe.loadFile(path, L"[The readme goes on in the file '" + path +
-                                     L"'; it is too long to be shown here in full.]");
+    sys::Status loaded = txtReadMe.loadFile(path,
+                                            L"[The readme goes on in the file '" + path +
+                                                L"'; it is too long to be shown here in full.]",
+                                            check);
     if (!loaded.ok()) ReportError(loaded);
 }
 

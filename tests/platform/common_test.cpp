@@ -189,6 +189,21 @@ TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
     EXPECT_EQ(s.transcript().back(), "end");
 }
 
+// A batch file tells a damaged package (error 321) from every other report by
+// the exit code: 5, where every other report ends with 2.
+TEST(ErrorReport, ADamagedPackageEndsWithCode5) {
+    for (int32_t number : {321, 53, 62, 75, 31001}) {
+        SCOPED_TRACE(number);
+        headless::Session s;
+        s.answer(ui::BoxAnswer::OK);
+        s.run([number] { ReportError(number, L"The package file 'cabs.ar' is damaged"); });
+        EXPECT_EQ(s.failure(), "");
+        EXPECT_EQ(s.exitCode(), number == 321 ? 5 : 2);
+        ASSERT_EQ(s.boxes().size(), 1u);
+        EXPECT_EQ(s.boxes()[0].box.title, L"Quillet Error " + text::dec(number));
+    }
+}
+
 // Every page of both programs, with the state of its buttons when it is created.
 // nullptr captions are the frame's standard ones.
 TEST(PageTable, EveryPageHasItsBannerCaptionAndButtonStates) {

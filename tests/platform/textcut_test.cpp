@@ -208,6 +208,34 @@ TEST_F(LongReadme, TheBoxShowsTheStartOfALongFileAndTheNote) {
     }
 }
 
+// With a check, the whole file is read and handed to it before anything is
+// shown; what is then shown is what the box shows without one, and a failure of
+// the check is the load's, with the box as it was.
+TEST_F(LongReadme, ACheckSeesTheWholeFileBeforeTheBoxShowsAnyOfIt) {
+    std::string plain;
+    while (plain.size() < 3 * ui::RichTextBox::MaxBytes) plain += "The quick brown fox.\r\n";
+    write("long.txt", plain);
+    write("short.txt", "Short.\r\n");
+    Viewer unchecked, v;
+    ASSERT_TRUE(unchecked.box.loadFile(L"C:\\long.txt", Note).ok());
+    std::string seen;
+    auto check = [&seen](const std::string& whole) {
+        seen = whole;
+        return sys::Status::success();
+    };
+    ASSERT_TRUE(v.box.loadFile(L"C:\\long.txt", Note, check).ok());
+    EXPECT_EQ(seen, plain);
+    EXPECT_EQ(v.box.content(), unchecked.box.content());
+    EXPECT_TRUE(v.box.cut());
+
+    sys::Status refused = v.box.loadFile(L"C:\\short.txt", Note, [](const std::string&) {
+        return sys::Status::failure(sys::errDamaged, L"damaged");
+    });
+    EXPECT_EQ(refused.number, sys::errDamaged);
+    EXPECT_EQ(refused.description, L"damaged");
+    EXPECT_EQ(v.box.content(), unchecked.box.content());
+}
+
 // An RTF readme nested deeper than the box shows formatted reaches it as its
 // plain text (the rich edit control faults on it otherwise); one within the
 // bounds is passed on as it stands. The bounds hold for what is kept of a file

@@ -428,6 +428,10 @@ protected:
             writeFile(L"C:\\Package\\" + std::wstring(name), "package " + text::toUtf8(name));
         }
         MakeReadOnly(host(L"C:\\Package\\sealed.ar"));
+        if (recorded) {
+            recordIntegrity(L"readme.txt", {L"cabs.ar", L"new.ar", L"locked.ar", L"sub\\old.ar",
+                                            L"sealed.ar", L"cabs.ar"});
+        }
     }
 
     // Presses Install with the file layer's seam set, and then Finish if the run
@@ -518,7 +522,8 @@ protected:
                            "File4=sub\\old.ar\r\nFile5=sealed.ar\r\nFile6=cabs.ar\r\n"};
     Snapshot before, after;
     long changes = 0;
-    bool fat = false;  // the game folder's volume has no hard links
+    bool fat = false;       // the game folder's volume has no hard links
+    bool recorded = false;  // the package records its files (section Integrity)
 };
 
 TEST_F(Recovery, AWholeInstallationHasThePackagesFilesAndAttributesAndNothingElse) {
@@ -579,6 +584,48 @@ TEST_F(Recovery, OnAVolumeWithoutHardLinksTheSamePromisesHold) {
     measure();
     killAtEveryChange();
     failAtEveryChange();
+}
+
+// A package that records its files: each copy is counted and hashed on its
+// worker, and a kill or a failure at any change keeps the same promises.
+TEST_F(Recovery, WithItsFilesRecordedAKillOrAFailureAnywhereKeepsThePromises) {
+    recorded = true;
+    measure();
+    killAtEveryChange();
+    failAtEveryChange();
+}
+
+// A package file damaged after it was recorded, wherever it stands in the
+// package, is found in its copy, on one worker or several, after the files
+// before it are in place (and a reinstall's old files kept): the report names
+// it, ends with code 5, and the game folder is as it was, without a work folder.
+TEST_F(Recovery, ADamagedFileAnywhereInThePackageIsRolledBack) {
+    recorded = true;
+    measure();
+    for (int workers : {1, 4}) {
+        InstallWorkers = workers;
+        for (const wchar_t* name :
+             {L"cabs.ar", L"new.ar", L"locked.ar", L"sub\\old.ar", L"sealed.ar"}) {
+            SCOPED_TRACE(text::toUtf8(name) + " damaged, " + std::to_string(workers) + " workers");
+            arrange();
+            const std::filesystem::path file = host(L"C:\\Package\\" + std::wstring(name));
+            std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+            std::string bytes = readFile(L"C:\\Package\\" + std::wstring(name));
+            bytes.back() ^= 1;
+            writeFile(L"C:\\Package\\" + std::wstring(name), bytes);
+            s->click(reviewPage, "cmdNext");
+            s->answer(BoxAnswer::OK, L"The package file '" + std::wstring(name) +
+                                         L"' is damaged: its content is not what the package "
+                                         L"says; download the package again.\r\nThe "
+                                         L"installation has stopped. The game folder is as it "
+                                         L"was before");
+            s->run([] { frmAR4->show(); });
+            EXPECT_EQ(s->failure(), "");
+            EXPECT_EQ(s->exitCode(), 5);
+            EXPECT_EQ(StateOf(host(Dest)), before);
+        }
+    }
 }
 
 // Several workers, a failure at a random change: the game folder is as it was.

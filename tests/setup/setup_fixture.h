@@ -9,10 +9,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/headless/harness.h"
 #include "platform/program.h"
+#include "platform/sha256.h"
 #include "platform/text.h"
 #include "setup/Utility.h"
 #include "setup/frmAR0.h"
@@ -87,6 +89,20 @@ protected:
         writeFile(L"C:\\Package\\readme.txt", "Drive safely.\r\n");
         writeFile(L"C:\\Package\\cabs.ar", arFile("cabs", 3000));
         writeFile(L"C:\\Package\\cabs_sound.ar", arFile("cabs_sound", 5000));
+    }
+    // What a packer records of a package file, as it is now: "<bytes> <sha256>".
+    std::string recordOf(const std::wstring& name) {
+        std::string bytes = readFile(L"C:\\Package\\" + name);
+        return std::to_string(bytes.size()) + " " + text::toUtf8(sha256::hex(sha256::of(bytes)));
+    }
+    // Adds section Integrity to install.ini as the builder does when it packs:
+    // Format 1, the readme and then each file in the order File1, File2, ...
+    void recordIntegrity(const std::wstring& readme, const std::vector<std::wstring>& files) {
+        std::string section = "[Integrity]\r\nFormat=1\r\nReadme=" + recordOf(readme) + "\r\n";
+        for (size_t i = 0; i < files.size(); ++i) {
+            section += "File" + std::to_string(i + 1) + "=" + recordOf(files[i]) + "\r\n";
+        }
+        writeIni(readFile(L"C:\\Package\\install.ini") + section);
     }
     // Recognisable bytes of a given length.
     static std::string arFile(const std::string& tag, size_t length) {

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <bcrypt.h>
+
 #include "lib/check.h"
 #include "lib/driver.h"
 #include "lib/files.h"
@@ -553,6 +557,150 @@ CASE(readme_that_cannot_be_shown) {
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
         answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);
+    }
+}
+
+namespace {
+
+// What a packer records of a file: "<bytes> <sha256>", hashed by the system's own
+// SHA-256 (CNG), not the installer's.
+std::string recordOf(const std::wstring& path) {
+    std::optional<std::string> bytes = readFile(path);
+    REQUIRE(bytes);
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    REQUIRE(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0);
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    unsigned char digest[32];
+    bool hashed = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0 &&
+                  BCryptHashData(hash, reinterpret_cast<unsigned char*>(bytes->data()),
+                                 static_cast<ULONG>(bytes->size()), 0) == 0 &&
+                  BCryptFinishHash(hash, digest, sizeof digest, 0) == 0;
+    if (hash) BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    REQUIRE(hashed);
+    std::string line = std::to_string(bytes->size()) + " ";
+    for (unsigned char b : digest) {
+        line += "0123456789abcdef"[b >> 4];
+        line += "0123456789abcdef"[b & 15];
+    }
+    return line;
+}
+
+// Adds section Integrity to the case's install.ini as the builder writes it when
+// it packs: the readme and the three files of CabsFiles.
+void recordIntegrity(const Case& c) {
+    std::string section =
+        "[Integrity]\r\nFormat=1\r\nReadme=" + recordOf(c.package + L"\\readme.rtf") +
+        "\r\nFile1=" + recordOf(c.package + L"\\cabs.ar") +
+        "\r\nFile2=" + recordOf(c.package + L"\\cabs_sound.ar") +
+        "\r\nFile3=" + recordOf(c.package + L"\\sub\\skin.ar") + "\r\n";
+    std::optional<std::string> ini = readFile(c.package + L"\\install.ini");
+    REQUIRE(ini);
+    REQUIRE(writeFile(c.package + L"\\install.ini", *ini + section));
+}
+
+// Changes a file of the package after it was recorded.
+void change(const std::wstring& path, const std::function<void(std::string&)>& how) {
+    std::optional<std::string> bytes = readFile(path);
+    REQUIRE(bytes);
+    how(*bytes);
+    REQUIRE(writeFile(path, *bytes));
+}
+
+}  // namespace
+
+// A package folder that records its files installs them, byte for byte.
+CASE(recorded_package_installs) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    recordIntegrity(c);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
+    installWhole(c);
+    CHECK(tree(c.game) == cabsInstalled());
+}
+
+// A package whose files are not what it records: a byte flipped inside an .ar
+// (found by the worker's hash as it copies), an .ar one byte short (found before
+// the first change), a damaged readme and an unknown form of the record (both
+// refused before the gate shows anything). Each ends in the error report, which
+// names the file and what is wrong, with exit code 5 and the game folder as it
+// was, without a work folder.
+CASE(damaged_package_is_refused) {
+    const std::wstring Again = L"; download the package again.";
+    struct Row {
+        const char* what;
+        const wchar_t* tag;
+        std::function<void(const Case&)> damage;
+        std::wstring description;
+        bool atGate;
+    };
+    const Row rows[] = {
+        {"a byte flipped inside an .ar", L"_flipped",
+         [](const Case& c) {
+             change(c.package + L"\\cabs_sound.ar", [](std::string& b) { b[35000] ^= 0x40; });
+         },
+         L"The package file 'cabs_sound.ar' is damaged: its content is not what the package "
+         L"says" +
+             Again +
+             L"\r\nThe installation has stopped. The game folder is as it was before: the files "
+             L"it replaced are back and the files it added are removed.",
+         false},
+        {"an .ar one byte short", L"_short",
+         [](const Case& c) {
+             change(c.package + L"\\sub\\skin.ar", [](std::string& b) { b.pop_back(); });
+         },
+         L"The package file 'sub\\skin.ar' is damaged: it holds 1,233 bytes where the package "
+         L"says 1,234" +
+             Again +
+             L"\r\nThe installation has stopped before its first change. The game folder is as "
+             L"it was before.",
+         false},
+        {"a byte flipped in the readme", L"_readme",
+         [](const Case& c) {
+             change(c.package + L"\\readme.rtf", [](std::string& b) { b[b.size() / 2] ^= 1; });
+         },
+         L"The package readme 'readme.rtf' is damaged: its content is not what the package "
+         L"says" +
+             Again,
+         true},
+        {"an unknown Format", L"_format",
+         [](const Case& c) {
+             REQUIRE(WritePrivateProfileStringW(L"Integrity", L"Format", L"2",
+                                                (c.package + L"\\install.ini").c_str()));
+         },
+         L"The key Format of section Integrity of install.ini holds '2', a form of the record "
+         L"that this installer does not know, so Setup cannot check the package's files. "
+         L"Nothing has been installed; download the package again.",
+         true},
+    };
+    for (const Row& row : rows) {
+        check::note(row.what);
+        Case c = makeCase(Cabs, CabsFiles, 3, row.tag);
+        recordIntegrity(c);
+        row.damage(c);
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
+        REQUIRE(writeFile(c.game + L"\\MIDTOWN2.exe", "game"));
+        const Tree before = tree(c.game);
+        Process p = startSetup(c);
+        if (!row.atGate) REQUIRE(press(toReview(p, c), L"Install"));
+        ULONGLONG until = GetTickCount64() + StartMs;
+        std::optional<MessageBoxView> box;
+        while (!box && GetTickCount64() < until) box = waitErrorReport(p);
+        REQUIRE(box);
+        CHECK_EQ(box->title, std::wstring(L"Quillet Error 321"));
+        const std::wstring lines =
+            L"The following error has occured:\r\n" + row.description + L"\r\nError ID: 321\r\n";
+        CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
+        // The readme gate never showed: the report is the only window.
+        if (row.atGate) CHECK(topWindows(p.pid()) == std::vector<HWND>{box->hwnd});
+        if (!row.atGate) screenshotTo(box->hwnd, L"damaged_package" + std::wstring(row.tag));
+        answerAndWait(*box, L"OK");
+        // The code a batch file sees of a damaged package.
+        std::optional<DWORD> code = p.waitExit(QuickMs);
+        REQUIRE(code);
+        CHECK_EQ(*code, DWORD{5});
+        CHECK(tree(c.game) == before);
     }
 }
 
