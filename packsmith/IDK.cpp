@@ -9,6 +9,7 @@
 #include "common/INIFuncs.h"
 #include "common/MessageBoxes.h"
 #include "packsmith/OneFile.h"
+#include "packsmith/PackCommand.h"
 #include "packsmith/frmARDone.h"
 #include "packsmith/frmARNew0.h"
 #include "packsmith/frmARNew3.h"
@@ -20,6 +21,8 @@
 BuilderState Builder;
 
 void Main() {
+    std::vector<std::wstring> arguments = SplitArguments(sys::commandLineArgs());
+    if (IsPackCommand(arguments)) PackCommand(arguments);
     OpenWindow(*frmARNew0);
 }
 

@@ -15,7 +15,9 @@ struct BuilderState {
 
 extern BuilderState Builder;
 
-// The start-up procedure: opens the package folder page and returns.
+// The start-up procedure: opens the package folder page and returns; with the
+// command line "pack ..." it packs a package folder without a window and ends
+// (PackCommand.h).
 void Main();
 
 // Puts the installer into the package folder, writes the one-file package beside
