@@ -1,6 +1,7 @@
 #include "packsmith/OneFile.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,10 @@ struct Package {
     std::vector<size_t> files;    // the member of each of File1..FileN
 };
 
-Status refusal(int32_t number, const std::wstring& why) {
+// A refusal whose text is the parts in a row.
+Status refusal(int32_t number, std::initializer_list<std::wstring_view> parts) {
+    std::wstring why;
+    for (std::wstring_view part : parts) why += part;
     return Status::failure(number, why);
 }
 
@@ -57,10 +61,10 @@ Status CheckNumber(const std::wstring& ini, const wchar_t* key, int32_t largest,
     value = ReadIniInt(ini, desc::Main, key, 0);
     if (value >= INT16_MIN && value <= largest) return Status::success();
     return refusal(sys::errOverflow,
-                   L"The key " + std::wstring(key) + L" of install.ini holds " + text::dec(value) +
-                       L", which is beyond what the installer supports (the largest number it "
-                       L"takes is " +
-                       text::dec(largest) + L", the smallest " + text::dec(INT16_MIN) + L").");
+                   {L"The key ", key, L" of install.ini holds ", text::dec(value),
+                    L", which is beyond what the installer supports (the largest number it takes "
+                    L"is ",
+                    text::dec(largest), L", the smallest ", text::dec(INT16_MIN), L")."});
 }
 
 // Why the package's readme or entry `name` cannot go into the archive; "" when it can.
@@ -87,9 +91,9 @@ Status AddMember(Package& p, const std::wstring& folder, const std::wstring& nam
     m.name = inArchive;
     sys::FileInfo info;
     if (!sys::fileInfo(m.source, info).ok()) {
-        return refusal(sys::errFileNotFound, what + L" names the file '" + name +
-                                                 L"', which is not in the package folder '" +
-                                                 folder + L"'.");
+        return refusal(sys::errFileNotFound,
+                       {what, L" names the file '", name,
+                        L"', which is not in the package folder '", folder, L"'."});
     }
     m.length = static_cast<uint64_t>(info.length);
     p.members.push_back(std::move(m));
@@ -102,11 +106,11 @@ Status ReadPackage(const std::wstring& folder, Package& p) {
     const std::wstring ini = folder + L"\\" + desc::InstallIni;
     if (!sys::folderExists(folder)) {
         return refusal(sys::errPathNotFound,
-                       L"The package folder '" + folder + L"' does not exist.");
+                       {L"The package folder '", folder, L"' does not exist."});
     }
     if (!sys::fileExists(ini) || !sys::readFile(ini, p.ini).ok()) {
-        return refusal(sys::errFileNotFound, L"There is no install.ini in the package folder '" +
-                                                 folder + L"', so there is no package to pack.");
+        return refusal(sys::errFileNotFound, {L"There is no install.ini in the package folder '",
+                                              folder, L"', so there is no package to pack."});
     }
     int32_t total = 0, unused = 0;
     Status st = CheckNumber(ini, desc::MmType, INT16_MAX, unused);
@@ -122,7 +126,7 @@ Status ReadPackage(const std::wstring& folder, Package& p) {
         std::wstring why = RefusalInArchive(readme);
         if (!why.empty()) {
             return refusal(sys::errRefusedPath,
-                           L"The package readme ('" + readme + L"') was refused: " + why + L".");
+                           {L"The package readme ('", readme, L"') was refused: ", why, L"."});
         }
         size_t member = 0;
         st = AddMember(p, folder, readme, L"The key Readme", member);
@@ -136,8 +140,8 @@ Status ReadPackage(const std::wstring& folder, Package& p) {
         std::wstring name = files.ReadString(key, L"");
         std::wstring why = RefusalInArchive(name);
         if (!why.empty()) {
-            return refusal(sys::errRefusedPath, L"The package entry " + key + L" ('" + name +
-                                                    L"') was refused: " + why + L".");
+            return refusal(sys::errRefusedPath, {L"The package entry ", key, L" ('", name,
+                                                 L"') was refused: ", why, L"."});
         }
         size_t member = 0;
         st = AddMember(p, folder, name, L"The package entry " + key, member);
@@ -268,9 +272,9 @@ Status WriteArchive(sys::FileWriter& out, Package& p, const std::string& image) 
             if (copied != m.length) {
                 return refusal(
                     sys::errPathFileAccess,
-                    L"The file '" + m.source + L"' changed while it was packed (it had " +
-                        text::dec(static_cast<long long>(m.length)) + L" bytes, then " +
-                        text::dec(static_cast<long long>(copied)) + L"). Pack the package again.");
+                    {L"The file '", m.source, L"' changed while it was packed (it had ",
+                     text::dec(static_cast<long long>(m.length)), L" bytes, then ",
+                     text::dec(static_cast<long long>(copied)), L"). Pack the package again."});
             }
             m.entry.crc = crc.value();
             m.digest = hasher.finish();
@@ -309,16 +313,16 @@ Status WriteOneFilePackage(const std::wstring& packageFolder, const std::wstring
                            const std::wstring& output) {
     std::string image;
     if (!sys::fileExists(installer) || !sys::readFile(installer, image).ok()) {
-        return refusal(sys::errFileNotFound, L"The installer program '" + installer +
-                                                 L"' is missing, so the package cannot be put "
-                                                 L"into one file.");
+        return refusal(sys::errFileNotFound,
+                       {L"The installer program '", installer,
+                        L"' is missing, so the package cannot be put into one file."});
     }
     std::optional<exelayout::Layout> layout =
         exelayout::layoutOf(std::string_view(image).substr(0, exelayout::HeaderBytes));
     if (!layout || layout->imageEnd > image.size()) {
-        return refusal(sys::errPathFileAccess, L"The installer program '" + installer +
-                                                   L"' is not a whole Windows program, so it "
-                                                   L"cannot carry the package.");
+        return refusal(sys::errPathFileAccess,
+                       {L"The installer program '", installer,
+                        L"' is not a whole Windows program, so it cannot carry the package."});
     }
     // What follows the image (a signature, a package of its own) stays behind.
     image.resize(static_cast<size_t>(layout->imageEnd));
@@ -330,12 +334,11 @@ Status WriteOneFilePackage(const std::wstring& packageFolder, const std::wstring
     p.members[0].length = PackedIni(p.ini, IntegrityText(p)).size();
     uint64_t length = ArchiveLength(p, image.size());
     if (length > LargestArchive) {
-        return refusal(sys::errOverflow,
-                       L"The one-file package would have " +
-                           text::dec(static_cast<long long>(length)) +
-                           L" bytes, more than the 4 GB (4294967295 bytes) that a ZIP archive "
-                           L"holds. Hand out this package as a folder, or split it into smaller "
-                           L"packages.");
+        return refusal(
+            sys::errOverflow,
+            {L"The one-file package would have ", text::dec(static_cast<long long>(length)),
+             L" bytes, more than the 4 GB (4294967295 bytes) that a ZIP archive holds. "
+             L"Hand out this package as a folder, or split it into smaller packages."});
     }
 
     const std::wstring partial = output + L".partial";

@@ -15,8 +15,9 @@ std::array<std::uint32_t, 256> crcTable() {
     return table;
 }
 
-std::string le16(std::uint16_t value) {
-    return {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
+// Adds a number as the records hold it, little-endian in `bytes` bytes.
+void put(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
 }
 
 constexpr std::uint16_t VersionNeeded = 10;  // stored files, no folders
@@ -28,12 +29,19 @@ constexpr std::uint16_t DosTime = 0, DosDate = (1 << 5) | 1;
 
 // The fields that the local and the central header share, from the version
 // needed to the extra field's length.
-std::string common(const Entry& e) {
+void putCommon(std::string& out, const Entry& e) {
     bool ascii = true;
     for (char c : e.name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    return le16(VersionNeeded) + le16(ascii ? 0 : Utf8Name) + le16(0) /* stored */ + le16(DosTime) +
-           le16(DosDate) + le32(e.crc) + le32(e.size) + le32(e.size) +
-           le16(static_cast<std::uint16_t>(e.name.size())) + le16(0);
+    put(out, VersionNeeded, 2);
+    put(out, ascii ? 0 : Utf8Name, 2);
+    put(out, 0, 2);  // stored
+    put(out, DosTime, 2);
+    put(out, DosDate, 2);
+    put(out, e.crc, 4);
+    put(out, e.size, 4);  // packed
+    put(out, e.size, 4);
+    put(out, static_cast<std::uint32_t>(e.name.size()), 2);
+    put(out, 0, 2);  // no extra field
 }
 
 }  // namespace
@@ -47,18 +55,29 @@ void Crc32::add(const void* data, std::size_t size) {
 }
 
 std::string le32(std::uint32_t value) {
-    return le16(static_cast<std::uint16_t>(value & 0xffff)) +
-           le16(static_cast<std::uint16_t>(value >> 16));
+    std::string out;
+    put(out, value, 4);
+    return out;
 }
 
 std::string localHeader(const Entry& e) {
-    return le32(0x04034b50) + common(e) + e.name;
+    std::string out;
+    put(out, 0x04034b50, 4);
+    putCommon(out, e);
+    return out + e.name;
 }
 
 std::string centralHeader(const Entry& e) {
-    return le32(0x02014b50) + le16(VersionMadeBy) + common(e) + le16(0) /* comment */ +
-           le16(0) /* disk */ + le16(0) /* internal attributes */ +
-           le32(0) /* external attributes */ + le32(e.offset) + e.name;
+    std::string out;
+    put(out, 0x02014b50, 4);
+    put(out, VersionMadeBy, 2);
+    putCommon(out, e);
+    put(out, 0, 2);  // no comment
+    put(out, 0, 2);  // the first disk
+    put(out, 0, 2);  // no internal attributes
+    put(out, 0, 4);  // nor external ones
+    put(out, e.offset, 4);
+    return out + e.name;
 }
 
 std::size_t endRecordLength(std::uint64_t end) {
@@ -68,8 +87,15 @@ std::size_t endRecordLength(std::uint64_t end) {
 std::string endRecord(std::uint16_t count, std::uint32_t size, std::uint32_t offset,
                       std::uint64_t end) {
     std::size_t comment = endRecordLength(end) - EndRecordBytes;
-    return le32(0x06054b50) + le16(0) + le16(0) + le16(count) + le16(count) + le32(size) +
-           le32(offset) + le16(static_cast<std::uint16_t>(comment)) + std::string(comment, '\0');
+    std::string out;
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);  // this disk and the directory's: the first
+    put(out, count, 2);
+    put(out, count, 2);
+    put(out, size, 4);
+    put(out, offset, 4);
+    put(out, static_cast<std::uint32_t>(comment), 2);
+    return out + std::string(comment, '\0');
 }
 
 }  // namespace zip
