@@ -21,7 +21,9 @@
 
 namespace sys {
 
-using namespace files;
+using files::copyBlocks;
+using files::Handle;
+using files::writeAll;
 
 namespace {
 
@@ -85,10 +87,8 @@ Reason reasonOf(DWORD code) {
     }
 }
 
-}  // namespace
-
-namespace files {
-
+// A failed Status for the last Win32 error: "Permission denied: 'C:\x' (Access is denied)".
+// The system's own words follow, unless they only say the same again.
 Status lastError(const std::wstring& what) {
     DWORD code = GetLastError();
     Reason r = reasonOf(code);
@@ -102,17 +102,9 @@ std::wstring quoted(const std::wstring& path) {
     return L"'" + path + L"'";
 }
 
-}  // namespace files
-
-namespace {
-
 bool startsWith(const std::wstring& path, const wchar_t* prefix) {
     return path.rfind(prefix, 0) == 0;
 }
-
-}  // namespace
-
-namespace files {
 
 // A path as the wide file calls take it at any length. A plain path may have at
 // most MAX_PATH - 1 characters (a folder to be made, 12 fewer), unless the system
@@ -134,10 +126,6 @@ std::wstring winPath(const std::wstring& path) {
     if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
 }
-
-}  // namespace files
-
-namespace {
 
 DWORD attributesOf(const std::wstring& path) {
     return GetFileAttributesW(winPath(path).c_str());
@@ -318,6 +306,21 @@ std::wstring commandLineArgs() {
 }
 
 namespace files {
+
+// The helpers above as writer_win32.cpp calls them (files.h). This source calls
+// its own: given external linkage, they made setup.exe, which has no writer,
+// half a kilobyte larger.
+Status lastError(const std::wstring& what) {
+    return sys::lastError(what);
+}
+
+std::wstring quoted(const std::wstring& path) {
+    return sys::quoted(path);
+}
+
+std::wstring winPath(const std::wstring& path) {
+    return sys::winPath(path);
+}
 
 bool writeAll(HANDLE file, const char* data, size_t size) {
     while (size > 0) {
