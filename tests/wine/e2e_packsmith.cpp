@@ -1,12 +1,12 @@
 // End-to-end tests of the real packsmith.exe under Wine: a package built from the
-// files of a folder through every page, checked key by key and then installed by
-// its own setup.exe; Cancel on each page; the collection window opened again; a
-// second window brought back to the front; a vanished source file; a full disk;
-// a folder name that cannot be a folder; names that install.ini cannot hold, and
-// a package folder named outside the code page. Each case works in a folder of
-// its own holding a copy of the kit (the builder makes its packages beside
-// itself) and the author's files; the builder starts in the files' folder, so its
-// file lists open there.
+// files of a folder through every page, checked key by key, its one-file package
+// beside it and named on the done page (the test script then looks into it with
+// ZIP tools), and then installed by its own setup.exe; Cancel on each page; the collection window
+// opened again; a second window brought back to the front; a vanished source file; a full disk; a
+// folder name that cannot be a folder; names that install.ini cannot hold, and a package folder
+// named outside the code page. Each case works in a folder of its own holding a copy of the kit
+// (the builder makes its packages beside itself) and the author's files; the builder starts in the
+// files' folder, so its file lists open there.
 //
 //   e2e_packsmith.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
 #include <algorithm>
@@ -284,6 +284,46 @@ int64_t freeBytes(const std::wstring& root) {
     return static_cast<int64_t>(available.QuadPart);
 }
 
+// The width of `text` in the dialog font at the screen's DPI, as the Windows
+// backend makes that font (platform/win32/dpi.cpp).
+int dialogTextWidth(const std::wstring& text) {
+    HDC screen = GetDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(825, GetDeviceCaps(screen, LOGPIXELSY), 7200);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(lf.lfFaceName, L"MS Sans Serif");
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(screen, font);
+    SIZE size{};
+    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return size.cx;
+}
+
+// The done page names the one-file package on a line of its own under its text,
+// in the text's font, whole inside the page and clear of the other controls.
+void checkOneFileLine(HWND done, const std::wstring& line) {
+    std::optional<Control> named = findByText(done, line);
+    REQUIRE(named);
+    CHECK(named->visible);
+    std::optional<Control> text, test;
+    for (const Control& c : controls(done)) {
+        if (c.text.rfind(L"Creation of your setup package is now completed.", 0) == 0) text = c;
+        if (withoutAccessKeys(c.text) == L"Test Package") test = c;
+    }
+    REQUIRE(text && test);
+    CHECK(SendMessageW(named->hwnd, WM_GETFONT, 0, 0) ==
+          SendMessageW(text->hwnd, WM_GETFONT, 0, 0));
+    CHECK(named->rect.left == text->rect.left);
+    CHECK(named->rect.top >= text->rect.bottom);
+    CHECK(named->rect.bottom <= test->rect.top);
+    CHECK(named->rect.right <= clientSize(done).cx);
+    CHECK(dialogTextWidth(line) <= named->rect.right - named->rect.left);
+}
+
 }  // namespace
 
 // A whole run: the package built page by page, its files and keys, the test run of
@@ -308,6 +348,10 @@ CASE(whole_package) {
     REQUIRE(press(page, L"Create Setup"));
     HWND done = waitPage(p.pid(), DonePage);
     screenshotTo(done, L"builder_done_page");
+    checkOneFileLine(done, L"The package in one file, beside its folder: Downtown Cabs.exe");
+    // Beside the folder; the script looks into it with ZIP tools afterwards.
+    CHECK(exists(c.kit + L"\\Downtown Cabs.exe"));
+    CHECK(!exists(c.kit + L"\\Downtown Cabs.exe.partial"));
 
     std::vector<std::string> want = {"[install.ini]",
                                      "Name=Downtown Cabs",
