@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Benchmark of an installation: the real setup.exe under Wine, timed from Install
 # to the finish page, first into an empty folder and then again over the files it
-# installed (a reinstall), against a CopyFileW loop that flushes each copy (the
-# least work that keeps the installer's power-cut promise), a bare CopyFileW loop
-# and cp, on generated packages (4 files of 256 MiB; 2,500 and 10,000 files of
-# 4 KiB). Prints the times and the ratios, with the number of threads that copy.
-# Not a test.
+# installed (a reinstall), on generated packages: 4 files of 256 MiB, and 1,000,
+# 2,500, 10,000 and 20,000 files of 4 KiB. For the large set and 2,500 files it
+# also times a CopyFileW loop that flushes each copy (the least work that keeps
+# the installer's power-cut promise: the "durable loop"), a bare CopyFileW loop
+# and cp. Prints the times, the time per file, the ratios, and at the end the
+# targets the installer is held to beside the figures of this run. Not a test.
 #
 #   scripts/bench-install.sh [KIT_DIR] [WIN_BUILD_DIR]   (default build/kit, build/win)
 #   BENCH_RUNS=N (default 3): runs of each measurement; the median is printed.
 #   BENCH_ONLY=PATTERN: only the packages whose name matches (e.g. large).
 #   BENCH_WORKERS="1 2 4 8": builds setup.exe once for each count of copying
-#     threads (build/bench-wN) and measures each; default: the kit's setup.exe.
+#     threads (build/bench-wN) and measures each.
+#   BENCH_BLOCKS="64 256 1024 4096": the same for the copy's block size in KiB
+#     (build/bench-bN).
+#   BENCH_KITS="label=path/to/setup.exe ...": further installers to measure in
+#     the same run (an earlier build, say).
+#   Without any of the three: the kit's setup.exe alone.
+#   BENCH_REFS=all: the loops and cp for every package, not only the two.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kit="$(cd "${1:-$src/build/kit}" && pwd)"
@@ -22,20 +29,21 @@ done
 bench="$src/build/bench"
 mkdir -p "$bench"
 
-# The installers to measure: "COUNT PATH" lines. The kit's own has the count its
-# build was configured with.
+# The installers to measure: "LABEL PATH" lines.
 installers=()
-if [ -n "${BENCH_WORKERS:-}" ]; then
-    for n in $BENCH_WORKERS; do
-        dir="$src/build/bench-w$n"
-        cmake -S "$src" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" \
-            -DQUILLET_INSTALL_WORKERS="$n" -DQUILLET_KIT_DIR="$dir/kit" >/dev/null
-        cmake --build "$dir" --target setup -j"$(nproc)" >/dev/null
-        installers+=("$n $dir/kit/Redist/setup.exe")
-    done
-else
+variant() {  # variant LABEL CMAKE_SETTING: setup.exe built with one setting changed
+    local dir="$src/build/bench-$1"
+    cmake -S "$src" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake" \
+        -D"$2" -DQUILLET_KIT_DIR="$dir/kit" >/dev/null
+    cmake --build "$dir" --target setup -j"$(nproc)" >/dev/null
+    installers+=("$1 $dir/kit/Redist/setup.exe")
+}
+for n in ${BENCH_WORKERS:-}; do variant "w$n" "QUILLET_INSTALL_WORKERS=$n"; done
+for k in ${BENCH_BLOCKS:-}; do variant "b$k" "QUILLET_COPY_BLOCK_KIB=$k"; done
+for entry in ${BENCH_KITS:-}; do installers+=("${entry%%=*} ${entry#*=}"); done
+if [ ${#installers[@]} -eq 0 ]; then
     n="$(sed -n 's/^QUILLET_INSTALL_WORKERS:STRING=//p' "$win/CMakeCache.txt")"
-    installers+=("${n:-?} $kit/Redist/setup.exe")
+    installers+=("kit-w${n:-?} $kit/Redist/setup.exe")
 fi
 
 # A prefix of its own, whose windows are not left to a window manager: with none
@@ -43,7 +51,8 @@ fi
 # would be counted as the installer's time.
 export QUILLET_WINE_ROOT="${QUILLET_WINE_ROOT:-$src/build/wine-bench}"
 source "$src/tests/wine/env.sh"
-trap 'wine_env_down' EXIT
+results="$(mktemp)"  # the medians: package, count, installer, setup, again, loops, cp
+trap 'rm -f "$results"; wine_env_down' EXIT
 wine_env_up
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
@@ -82,53 +91,93 @@ now_ms() { date +%s%3N; }
 installer() { wine "$win/tools/bench_setup.exe" "$(winpath "$1")" "$(winpath "$2")" | tr -d '\r'; }
 loop() { wine "$win/tools/bench_copyloop.exe" "$@" | tr -d '\r'; }
 
-printf '%-18s %7s %9s %9s %9s %9s %7s %8s %8s %8s %8s\n' package workers setup_ms \
-    again_ms durable_ms loop_ms cp_ms setup/dur again/set setup/lp dur/loop
-for spec in "large-4x256MiB 4 268435456" "small-2500x4KiB 2500 4096" \
-    "small-10000x4KiB 10000 4096"; do
+for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 2500 4096 ref" \
+    "files-10000 10000 4096" "files-20000 20000 4096"; do
     set -- $spec
-    name="$1"
+    name="$1" count="$2" refs="${4:-}"
+    [ "${BENCH_REFS:-}" != all ] || refs=ref
     [[ "$name" == *${BENCH_ONLY:-}* ]] || continue
     make_package "$1" "$2" "$3"
     pkg="$bench/$name/Package"
     dest="$bench/$name/dest"
 
-    for entry in "${installers[@]}"; do
-        workers="${entry%% *}"
-        cp "${entry#* }" "$pkg/setup.exe"
-        # Each measurement runs $runs times, in turn with the others, and its
-        # median counts: a single run is at the mercy of the page cache's write-back.
-        setup_all=() again_all=() durable_all=() loop_all=() cp_all=()
-        for _ in $(seq 1 "$runs"); do
+    # Each measurement runs $runs times, in turn with the others, and its median
+    # counts: a single run is at the mercy of the page cache's write-back. The
+    # installers take turns within each run, so a machine that slows down later
+    # slows them all.
+    declare -A setup_all=() again_all=()
+    durable_all=() loop_all=() cp_all=()
+    for _ in $(seq 1 "$runs"); do
+        for entry in "${installers[@]}"; do
+            label="${entry%% *}"
+            cp "${entry#* }" "$pkg/setup.exe"
             fresh "$dest"
             sync
-            setup_all+=("$(installer "$pkg" "$dest")")
+            setup_all[$label]+=" $(installer "$pkg" "$dest")"
             # Every installed file must be there, byte for byte, and nothing else.
             diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
-                "$pkg" "$dest" >/dev/null || echo "  ($name: setup's copy differs!)"
+                "$pkg" "$dest" >/dev/null || echo "  ($name, $label: setup's copy differs!)"
             sync
-            again_all+=("$(installer "$pkg" "$dest")")
+            again_all[$label]+=" $(installer "$pkg" "$dest")"
             diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
-                "$pkg" "$dest" >/dev/null || echo "  ($name: the reinstall differs!)"
-
-            fresh "$dest"
-            sync
-            durable_all+=("$(loop --durable "$(winpath "$pkg")" "$(winpath "$dest")")")
-            fresh "$dest"
-            sync
-            loop_all+=("$(loop "$(winpath "$pkg")" "$(winpath "$dest")")")
-
-            fresh "$dest"
-            sync
-            start="$(now_ms)"
-            (cd "$pkg" && find . -maxdepth 1 -name '*.ar' -print0 | xargs -0 cp -t "$dest")
-            cp_all+=("$(($(now_ms) - start))")
+                "$pkg" "$dest" >/dev/null || echo "  ($name, $label: the reinstall differs!)"
         done
-        awk -v n="$name" -v w="$workers" -v s="$(median "${setup_all[@]}")" \
-            -v a="$(median "${again_all[@]}")" -v d="$(median "${durable_all[@]}")" \
-            -v l="$(median "${loop_all[@]}")" -v c="$(median "${cp_all[@]}")" 'BEGIN {
-            printf "%-18s %7s %9.0f %9.0f %9.0f %9.0f %7.0f %8.2f %8.2f %8.2f %8.2f\n",
-                n, w, s, a, d, l, c, s / d, a / s, s / l, d / l }'
-        rm -rf "$dest"
+        [ -n "$refs" ] || continue
+        fresh "$dest"
+        sync
+        durable_all+=("$(loop --durable "$(winpath "$pkg")" "$(winpath "$dest")")")
+        fresh "$dest"
+        sync
+        loop_all+=("$(loop "$(winpath "$pkg")" "$(winpath "$dest")")")
+        fresh "$dest"
+        sync
+        start="$(now_ms)"
+        (cd "$pkg" && find . -maxdepth 1 -name '*.ar' -print0 | xargs -0 cp -t "$dest")
+        cp_all+=("$(($(now_ms) - start))")
     done
+    d=0 l=0 c=0
+    if [ -n "$refs" ]; then
+        d="$(median "${durable_all[@]}")" l="$(median "${loop_all[@]}")" c="$(median "${cp_all[@]}")"
+    fi
+    for entry in "${installers[@]}"; do
+        label="${entry%% *}"
+        s="$(median ${setup_all[$label]})" a="$(median ${again_all[$label]})"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$count" "$label" "$s" "$a" "$d" "$l" \
+            "$c" >>"$results"
+        echo "  $name, $label: first ${s} ms, again ${a} ms" >&2
+    done
+    unset setup_all again_all
+    rm -rf "$dest"
 done
+
+# The figures, and the targets for each installer from the medians above (a
+# target whose packages were not measured is left out).
+python3 - "$results" <<'PY'
+import sys
+rows = {}
+print("%-15s %-9s %9s %9s %7s %7s %9s %8s %7s %9s %9s" % ("package", "installer", "setup_ms",
+      "again_ms", "ms/file", "again/f", "durable", "loop", "cp", "setup/dur", "again/set"))
+for line in open(sys.argv[1]):
+    name, count, label, s, a, d, l, c = line.rstrip("\n").split("\t")
+    n, s, a, d, l, c = int(count), float(s), float(a), float(d), float(l), float(c)
+    rows[(label, name)] = dict(setup=s, again=a, durable=d)
+    ref = lambda x, form: form % x if d > 0 else "-"  # references: large and 2,500 only
+    print("%-15s %-9s %9.0f %9.0f %7.2f %7.2f %9s %8s %7s %9s %9.2f" % (name, label, s, a, s / n,
+          a / n, ref(d, "%.0f"), ref(l, "%.0f"), ref(c, "%.0f"), ref(s / max(d, 1), "%.2f"), a / s))
+targets = [
+    ("reinstall of 10,000 files / its first installation", "files-10000", "again", "files-10000", "setup", 1.0),
+    ("10,000 files / 2,500 files, first installation", "files-10000", "setup", "files-2500", "setup", 4.8),
+    ("10,000 files / 2,500 files, reinstall", "files-10000", "again", "files-2500", "again", 4.8),
+    ("2,500 files / the durable loop", "files-2500", "setup", "files-2500", "durable", 0.6),
+    ("4 x 256 MiB / the durable loop", "large-4x256MiB", "setup", "large-4x256MiB", "durable", 0.9),
+]
+labels = list(dict.fromkeys(label for label, _ in rows))
+print("\n%-52s %-9s %7s %7s" % ("target", "installer", "figure", "limit"))
+for label in labels:
+    for what, pn, pk, qn, qk, limit in targets:
+        p, q = rows.get((label, pn)), rows.get((label, qn))
+        if not p or not q or q[qk] <= 0:
+            continue
+        ratio = p[pk] / q[qk]
+        print("%-52s %-9s %7.2f %7.2f  %s" % (what, label, ratio, limit, "met" if ratio <= limit else "MISSED"))
+PY

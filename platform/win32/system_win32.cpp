@@ -335,8 +335,12 @@ bool writeAll(HANDLE file, const char* data, size_t size) {
 
 namespace {
 
-// The largest block read and written at once by a copy.
-constexpr DWORD CopyBlockBytes = 1 << 20;
+// The largest block read and written at once by a copy (the build sets it;
+// docs/architecture.md gives the sizes measured).
+#ifndef QUILLET_COPY_BLOCK_KIB
+#define QUILLET_COPY_BLOCK_KIB 64
+#endif
+constexpr DWORD CopyBlockBytes = QUILLET_COPY_BLOCK_KIB * 1024;
 
 }  // namespace
 
