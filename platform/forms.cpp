@@ -535,7 +535,11 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
     std::string bytes;
     int64_t length = 0;
     sys::Status st = sys::readFileStart(path, MaxBytes, bytes, length);
-    if (!st.ok()) return st;
+    if (st.ok()) showStart(std::move(bytes), length, cutNote);
+    return st;
+}
+
+void RichTextBox::showStart(std::string bytes, int64_t length, const std::wstring& cutNote) {
     rtf_ = bytes.rfind("{\\rtf", 0) == 0;
     cut_ = length > static_cast<int64_t>(bytes.size());
     if (cut_) bytes = rtf_ ? text::cutRtf(bytes, cutNote) : text::cutPlainText(bytes, cutNote);
@@ -548,7 +552,6 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
     }
     content_ = std::move(bytes);
     changed(Prop::Text);
-    return st;
 }
 
 UpDown::UpDown(Form& f, std::string name, Rect r, TextBox& buddy, int min, int max, int value)

@@ -8,11 +8,13 @@ void programStartup();
 // The exit codes of both programs: what a batch file or a self-extractor that
 // starts setup.exe or packsmith.exe sees. README.md documents the table.
 enum ExitCode : int {
-    ExitFinished = 0,       // the installation finished; a help screen or the copyright
-                            // notice was closed; the builder's Finish
-    ExitInternalError = 1,  // the program met an internal error (a fault of the program)
-    ExitErrorReport = 2,    // the error report: a failed copy, a refused entry, a number
-                            // beyond range, a readme that cannot be shown
-    ExitCancelled = 3,      // the user confirmed a Cancel, or closed the readme window
-    ExitDeclined = 4,       // the prompt was answered No
+    ExitFinished = 0,        // the installation finished; a help screen or the copyright
+                             // notice was closed; the builder's Finish
+    ExitInternalError = 1,   // the program met an internal error (a fault of the program)
+    ExitErrorReport = 2,     // the error report: a failed copy, a refused entry, a number
+                             // beyond range, a readme that cannot be shown
+    ExitCancelled = 3,       // the user confirmed a Cancel, or closed the readme window
+    ExitDeclined = 4,        // the prompt was answered No
+    ExitDamagedPackage = 5,  // the error report: the package is damaged or incomplete (a
+                             // download cut short, say); nothing was installed
 };
