@@ -7,7 +7,7 @@
 const std::wstring ErrorCodesAddress = QUILLET_ERROR_CODES_ADDRESS;
 const std::wstring ProductWebSite = QUILLET_WEB_SITE;
 
-void ReportError(int32_t number, const std::wstring& description) {
+void ReportError(int32_t number, const std::wstring& description, ExitCode exitCode) {
     ui::MessageBox box;
     box.title = L"Quillet Error " + text::dec(number);
     box.text = L"The following error has occured:\r\n" + description + L"\r\nError ID: " +
@@ -17,7 +17,7 @@ void ReportError(int32_t number, const std::wstring& description) {
     box.buttons = ui::BoxButtons::OK;
     box.systemModal = true;
     ui::msgBox(box);
-    ui::endProgram(ExitErrorReport);
+    ui::endProgram(exitCode);
 }
 
 void ReportError(const sys::Status& failure) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/program.h"
 #include "platform/system.h"
 
 // The address of the web page that explains the error numbers; a setting of the
@@ -13,6 +14,7 @@ extern const std::wstring ErrorCodesAddress;
 extern const std::wstring ProductWebSite;
 
 // Shows the system-modal warning box "Quillet Error <number>" with the four lines
-// of the report, then ends the program with ExitErrorReport.
-[[noreturn]] void ReportError(int32_t number, const std::wstring& description);
+// of the report, then ends the program with `exitCode`.
+[[noreturn]] void ReportError(int32_t number, const std::wstring& description,
+                              ExitCode exitCode = ExitErrorReport);
 [[noreturn]] void ReportError(const sys::Status& failure);
