@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/crc32.h"
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "setup/Links.h"
@@ -94,6 +95,11 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     entries_ = entries;
     sources_.assign(entries.size(), {});
     for (size_t i = 0; i < entries.size(); ++i) {
+        // A packed file has no attributes of its own.
+        if (entries[i].span.length >= 0) {
+            sources_[i].length = entries[i].span.length;
+            continue;
+        }
         sys::Status st = sys::fileInfo(entries[i].source, sources_[i]);
         if (!st.ok()) {
             failedEntry_ = static_cast<int>(i);
@@ -269,6 +275,27 @@ void InstallTransaction::work(int worker) {
               [this, worker](size_t target, int& entry) { return install(target, worker, entry); });
 }
 
+namespace {
+
+// A package file copied to the staging file; a packed one is checked as it is
+// written, so that a file damaged in the package never becomes a target.
+sys::Status copyOf(const InstallTransaction::Entry& entry, const std::wstring& staging) {
+    if (!entry.crc) return sys::copyDurably(entry.source, staging, entry.span);
+    uint32_t crc = 0;
+    sys::Status st = sys::copyDurably(
+        entry.source, staging, entry.span,
+        [&crc](const char* data, size_t size) { crc = crc32::update(crc, data, size); });
+    if (st.ok() && crc != *entry.crc) {
+        std::wstring why =
+            L"the file is damaged in the package: its bytes are not as they were "
+            L"packed (download the package again)";
+        return sys::Status::failure(sys::errBadFileFormat, why, why);
+    }
+    return st;
+}
+
+}  // namespace
+
 // The entries of one target, in their order: each copied to the worker's staging
 // file and moved onto the target; before the first, the old file is moved away
 // into the work folder.
@@ -280,7 +307,7 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         entry = target.entries[j];
         if (stopping()) return sys::Status::success();
         tell(News::Started, entry);
-        sys::Status st = sys::copyDurably(entries_[static_cast<size_t>(entry)].source, staging);
+        sys::Status st = copyOf(entries_[static_cast<size_t>(entry)], staging);
         bool linked = false;  // the old file is still at the target's name
         if (st.ok() && j == 0 && plan.existed) st = keep(target, plan, linked);
         if (st.ok()) {

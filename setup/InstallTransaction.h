@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,15 @@
 
 class InstallTransaction {
 public:
-    // An entry of the package: its full source path and its name below the game folder.
+    // An entry of the package: its full source path and its name below the game
+    // folder. A file packed into another (a one-file package's exe) is the span
+    // of the source that holds it, with the CRC-32 that its bytes must have: the
+    // copy is checked against it as it is written.
     struct Entry {
         std::wstring source;
         std::wstring name;
+        sys::Span span = {};
+        std::optional<uint32_t> crc = {};
     };
     // What the window thread hears of the work: an entry's copy has begun, or an
     // entry is in place.

@@ -76,11 +76,11 @@ void FrmReadme::Form_Load() {
 
 // A readme that cannot be shown ends the installer; the report says what is
 // missing: the package's install.ini, its Readme key, or the file it names. The
-// readme lies in the package folder, perhaps in a subfolder of it; a Readme that
-// names anything else is refused as an entry of section Files is, before
-// anything is read.
+// readme lies in the package folder, perhaps in a subfolder of it, or is packed
+// into the exe with the package; a Readme that names anything else is refused as
+// an entry of section Files is, before anything is read.
 void FrmReadme::LoadReadme() {
-    if (!sys::fileExists(IniPath())) {
+    if (State.PackedFiles.empty() && !sys::fileExists(IniPath())) {
         ReportError(sys::errFileNotFound,
                     L"There is no install.ini in the folder '" + sys::exeFolder() +
                         L"', so there is no package to install. Setup installs the package of "
@@ -97,10 +97,17 @@ void FrmReadme::LoadReadme() {
                                              L"') was refused: " + why +
                                              L". Nothing has been installed.");
     }
-    std::wstring path = sys::exeFolder() + L"\\" + State.Readme;
-    sys::Status loaded =
-        txtReadMe.loadFile(path, L"[The readme goes on in the file '" + path +
-                                     L"'; it is too long to be shown here in full.]");
+    std::wstring path = PackageFolder() + L"\\" + State.Readme;
+    std::wstring cutNote = L"[The readme goes on in the file '" + path +
+                           L"'; it is too long to be shown here in full.]";
+    sys::Status loaded;
+    if (const PackedFile* packed = PackedFileOf(State.Readme)) {
+        std::string start;
+        loaded = ReadPackedStart(*packed, ui::RichTextBox::MaxBytes, start);
+        if (loaded.ok()) txtReadMe.showStart(std::move(start), packed->length, cutNote);
+    } else {
+        loaded = txtReadMe.loadFile(path, cutNote);
+    }
     if (!loaded.ok()) ReportError(loaded);
 }
 
