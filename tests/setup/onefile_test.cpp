@@ -394,7 +394,8 @@ public:
                 case 3:
                     exe.insert(at, 1, char(between(0, 255)));
                     break;
-                case 4: {
+                case 4: {  // four bytes from elsewhere in the package
+                    if (exe.size() < onefile::ImageEnd + 4) break;
                     size_t from = size_t(between(onefile::ImageEnd, long(exe.size()) - 4));
                     exe.replace(at, 4, exe.substr(from, 4));
                     break;
@@ -417,7 +418,7 @@ private:
 };
 
 TEST_F(OneFile, RandomAndMutatedArchivesEndInARefusalOrTheRightInstallation) {
-    unsigned first = 1, last = 300;
+    unsigned first = 1, last = 1000;
     if (const char* one = std::getenv("QUILLET_SEED")) first = last = std::stoul(one);
     int installedRuns = 0, refusedRuns = 0;
     for (unsigned seed = first; seed <= last; ++seed) {
@@ -453,8 +454,8 @@ TEST_F(OneFile, RandomAndMutatedArchivesEndInARefusalOrTheRightInstallation) {
     }
     // The mutations reach both ends.
     if (first != last) {
-        EXPECT_GT(installedRuns, 40);
-        EXPECT_GT(refusedRuns, 100);
+        EXPECT_GT(installedRuns, 150) << refusedRuns;
+        EXPECT_GT(refusedRuns, 500) << installedRuns;
     }
 }
 
