@@ -8,6 +8,8 @@
 #include "common/FollowDrive.h"
 #include "common/INIFuncs.h"
 #include "common/MessageBoxes.h"
+#include "packsmith/OneFile.h"
+#include "packsmith/PackCommand.h"
 #include "packsmith/frmARDone.h"
 #include "packsmith/frmARNew0.h"
 #include "packsmith/frmARNew3.h"
@@ -19,6 +21,8 @@
 BuilderState Builder;
 
 void Main() {
+    std::vector<std::wstring> arguments = SplitArguments(sys::commandLineArgs());
+    if (IsPackCommand(arguments)) PackCommand(arguments);
     OpenWindow(*frmARNew0);
 }
 
@@ -107,6 +111,16 @@ void DeploySetup() {
         IdkMessage(L"The installer program '" + installer +
                        L"' could not be copied into the package folder." + text::CRLF +
                        copied.description,
+                   ui::BoxIcon::Warning);
+        return;
+    }
+    // The whole package in one file beside the folder, from the folder as it now is.
+    std::wstring package = OneFilePath(Builder.PackageFolder);
+    ui::showBeforeLongWork();
+    sys::Status packed = WriteOneFilePackage(Builder.PackageFolder, installer, package);
+    if (!packed.ok()) {
+        IdkMessage(L"The one-file package '" + package + L"' could not be made." + text::CRLF +
+                       packed.description,
                    ui::BoxIcon::Warning);
         return;
     }

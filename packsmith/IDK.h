@@ -15,12 +15,15 @@ struct BuilderState {
 
 extern BuilderState Builder;
 
-// The start-up procedure: opens the package folder page and returns.
+// The start-up procedure: opens the package folder page and returns; with the
+// command line "pack ..." it packs a package folder without a window and ends
+// (PackCommand.h).
 void Main();
 
-// Puts the installer into the package folder and moves on to the done page. When
-// the installer beside the builder is missing or cannot be copied, it says so and
-// the AR file page stays.
+// Puts the installer into the package folder, writes the one-file package beside
+// the folder (OneFile.h) and moves on to the done page. When the installer beside
+// the builder is missing or cannot be copied, or the package cannot be put into
+// one file, it says so and the AR file page stays.
 void DeploySetup();
 
 // Asks whether to cancel the creation of the package; ends the builder on Yes and

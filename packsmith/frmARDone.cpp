@@ -2,6 +2,7 @@
 
 #include "common/Descriptor.h"
 #include "packsmith/IDK.h"
+#include "packsmith/OneFile.h"
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -9,8 +10,17 @@
 ui::FormSlot<FrmARDone> frmARDone;
 
 FrmARDone::FrmARDone() : WizardPage("frmARDone") {
+    lblPackage.wordWrap = false;
+    onLoad = [this] { Form_Load(); };
     cmdTest.onClick = [this] { cmdTest_Click(); };
     cmdNext.onClick = [this] { cmdNext_Click(); };
+}
+
+// The page opens once the one-file package is written.
+void FrmARDone::Form_Load() {
+    std::wstring package = OneFilePath(Builder.PackageFolder);
+    lblPackage.setCaption(L"The package in one file, beside its folder: " +
+                          package.substr(package.rfind(L'\\') + 1));
 }
 
 // The installer runs as a separate program, as an end user would start it.

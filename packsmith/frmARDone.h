@@ -1,4 +1,5 @@
-// The done page: the author test-runs the finished package, then leaves.
+// The done page: names the one-file package; the author test-runs the finished
+// package, then leaves.
 #pragma once
 
 #include "common/WizardPage.h"
@@ -14,9 +15,12 @@ public:
                        L"ensure that it's built correctly.  If there's a problem, modify "
                        L"install.ini (which is the complete driving force for the Quillet), and "
                        L"add / remove .AR files as needed from the folder."};
+    // The one-file package, on a line of its own under the text.
+    ui::Label lblPackage{*this, "lblPackage", {360, 2580, 6120, 255}};
     ui::Button cmdTest{*this, "cmdTest", {360, 2880, 1815, 375}, L"&Test Package"};
 
 private:
+    void Form_Load();
     void cmdTest_Click();
     void cmdNext_Click();
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -78,6 +79,42 @@ Status copyDurably(const std::wstring& from, const std::wstring& to, const Span&
 // Writes `bytes` to a file (replacing a file of that name) and sends them to the
 // disk before it returns.
 Status writeFileDurably(const std::wstring& path, const std::string& bytes);
+
+// A file written in one pass from its start, made of parts: bytes, and whole
+// files copied in. Bytes already written can be written over (a header filled
+// in once what follows it is known). What was written stays on the disk when the
+// writer is not finished; the caller removes it.
+class FileWriter {
+public:
+    FileWriter();
+    ~FileWriter();  // closes the file, finished or not
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    // Makes the file (replacing one of that name) and opens it.
+    Status create(const std::wstring& path);
+    // Adds bytes at the end.
+    Status write(std::string_view bytes);
+    // Adds the whole file `from`, to its end as it is when it is read; `written`
+    // sees every byte of it, in order, once it has been written. On Windows no
+    // other program can write to `from` while it is read.
+    Status writeFile(const std::wstring& from, const BytesWritten& written);
+    // Writes over bytes already written, `offset` bytes from the start.
+    Status writeAt(uint64_t offset, std::string_view bytes);
+    // Sends the file to the disk and closes it.
+    Status finish();
+
+private:
+    struct Open;
+    std::unique_ptr<Open> open_;
+};
+
+// Writes one line (a line end is added) to the console the program was started
+// from: its standard output, or with `error` its standard error, when it has
+// them (a script's pipe or file, a console), else the console of the program
+// that started it, if that has one; nowhere otherwise. A console gets the text
+// as it stands, a pipe or a file gets it as UTF-8.
+void consoleLine(const std::wstring& line, bool error);
 
 // Moves a file over another in one step (the target is replaced, or stays as it
 // was if the move fails). Both paths lie on the same volume; a read-only target

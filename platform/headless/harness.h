@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/headless/machine.h"
 
 namespace headless {
 
@@ -103,6 +104,7 @@ public:
     const std::vector<BoxRecord>& boxes() const;
     const std::vector<std::wstring>& started() const;  // programs started
     const std::vector<std::wstring>& browsed() const;  // addresses opened
+    const std::vector<ConsoleLine>& console() const;   // lines written to the console
     // Tick times (virtual ms) of a timer by name, for checking a countdown.
     std::vector<int64_t> ticksOf(const std::string& timerName) const;
     // Every caption a label was given, in order ("frmAR5a.lblDetails"): what the

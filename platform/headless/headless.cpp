@@ -446,6 +446,10 @@ const std::vector<std::wstring>& Session::started() const {
 const std::vector<std::wstring>& Session::browsed() const {
     return machine().browsed;
 }
+
+const std::vector<ConsoleLine>& Session::console() const {
+    return machine().console;
+}
 const std::vector<std::string>& Session::shownBeforeLongWork() const {
     return impl_->longWork;
 }

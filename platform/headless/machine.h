@@ -3,6 +3,7 @@
 // where it reports programs started and addresses opened.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,7 +20,8 @@ namespace headless {
 // killed: the thread that made it throws Killed, and so does every later change,
 // which then takes no effect. Change number `ignoreAt`, if it is a removal or a
 // move, reports success and does nothing (and sets `ignored`), as Wine's delete
-// does where the system refuses to remove the file.
+// does where the system refuses to remove the file. Right after change number
+// `actAt`, `act` runs: another program changes the disk at that moment.
 // Changes are made one at a time, so the count is the same in every run of a
 // program on one thread.
 //
@@ -33,7 +35,9 @@ struct Faults {
     long failAt = 0;     // 0: none fails
     long ignoreAt = 0;   // 0: none is ignored
     long stopAfter = 0;  // 0: never killed
-    long changes = 0;    // made so far
+    long actAt = 0;      // 0: nothing else acts
+    std::function<void()> act = nullptr;
+    long changes = 0;  // made so far
     bool ignored = false;
     bool killed = false;
 };
@@ -41,6 +45,12 @@ struct Faults {
 // What a killed program's threads throw. It is no std::exception, so nothing in
 // the programs catches it on the way to the session.
 struct Killed {};
+
+// A line the program wrote to its console (sys::consoleLine).
+struct ConsoleLine {
+    bool error;  // to standard error
+    std::wstring text;
+};
 
 struct Machine {
     std::wstring exeFolder = L"C:\\Package";
@@ -61,6 +71,7 @@ struct Machine {
     std::wstring startFailure;  // the description of a failed start, when given
     std::vector<std::wstring> started;
     std::vector<std::wstring> browsed;
+    std::vector<ConsoleLine> console;
     // The lock files of folder locks (sys::FolderLock) held now, by host path: the
     // program's own and those of the other processes a test stands in for.
     std::set<std::string> lockFiles;

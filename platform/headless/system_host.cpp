@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <system_error>
 
@@ -106,20 +107,27 @@ std::mutex changeLock;
 // A removal or a move may be `ignorable`: the seam's `ignoreAt` skips it.
 template <class Body>
 Status change(const Status& failure, Body body, bool ignorable = false) {
-    std::lock_guard<std::mutex> hold(changeLock);
-    headless::Faults& f = machine().faults;
-    if (f.killed) throw headless::Killed{};
-    long number = ++f.changes;
-    if (number == f.failAt) return failure;
-    if (number == f.ignoreAt && ignorable) {
-        f.ignored = true;
-        return Status::success();
+    std::function<void()> act;
+    Status st;
+    {
+        std::lock_guard<std::mutex> hold(changeLock);
+        headless::Faults& f = machine().faults;
+        if (f.killed) throw headless::Killed{};
+        long number = ++f.changes;
+        if (number == f.failAt) return failure;
+        if (number == f.ignoreAt && ignorable) {
+            f.ignored = true;
+            return Status::success();
+        }
+        st = body();
+        if (number == f.stopAfter) {
+            f.killed = true;
+            throw headless::Killed{};
+        }
+        if (number == f.actAt) act = std::move(f.act);
     }
-    Status st = body();
-    if (number == f.stopAfter) {
-        f.killed = true;
-        throw headless::Killed{};
-    }
+    // Outside the lock: what acts may change the disk through this layer too.
+    if (act) act();
     return st;
 }
 
@@ -262,6 +270,63 @@ Status writeFileDurably(const std::wstring& path, const std::string& bytes) {
     Status st = writable(path);
     if (!st.ok()) return st;
     return writeInHalves(path, bytes);
+}
+
+// Each write of the file is one change; the file is opened anew for each, so
+// that a kill leaves on the disk exactly what the changes before it wrote.
+struct FileWriter::Open {
+    std::wstring path;
+    Status add(std::string_view bytes, std::ios::openmode mode, uint64_t offset = 0) {
+        return change(diskFull(path), [&] {
+            std::fstream out(host(path), std::ios::binary | mode);
+            if (mode & std::ios::in) out.seekp(static_cast<std::streamoff>(offset));
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.flush();
+            return out ? Status::success() : fromErrno(errno, L"Cannot write", path);
+        });
+    }
+};
+
+FileWriter::FileWriter() = default;
+FileWriter::~FileWriter() = default;
+
+Status FileWriter::create(const std::wstring& path) {
+    open_.reset();
+    Status st = writable(path);
+    if (!st.ok()) return st;
+    auto open = std::make_unique<Open>(Open{path});
+    st = open->add({}, std::ios::out | std::ios::trunc);
+    if (st.ok()) open_ = std::move(open);
+    return st;
+}
+
+Status FileWriter::write(std::string_view bytes) {
+    return open_->add(bytes, std::ios::out | std::ios::app);
+}
+
+Status FileWriter::writeFile(const std::wstring& from, const BytesWritten& written) {
+    if (unready(from)) return deviceUnavailable(from);
+    if (!fileExists(from)) {
+        return Status::failure(errFileNotFound, L"File not found: '" + from + L"'");
+    }
+    std::string bytes;
+    Status st = readFile(from, bytes);
+    if (st.ok()) st = write(bytes);
+    if (st.ok() && written) written(bytes.data(), bytes.size());
+    return st;
+}
+
+Status FileWriter::writeAt(uint64_t offset, std::string_view bytes) {
+    return open_->add(bytes, std::ios::in | std::ios::out, offset);
+}
+
+Status FileWriter::finish() {
+    open_.reset();
+    return Status::success();
+}
+
+void consoleLine(const std::wstring& line, bool error) {
+    machine().console.push_back({error, line});
 }
 
 Status replaceFile(const std::wstring& from, const std::wstring& to) {

@@ -12,6 +12,7 @@
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "platform/win32/files.h"
 #include "platform/win32/systemdll.h"
 
 #ifndef ERROR_ELEVATION_REQUIRED
@@ -19,6 +20,10 @@
 #endif
 
 namespace sys {
+
+using files::copyBlocks;
+using files::Handle;
+using files::writeAll;
 
 namespace {
 
@@ -304,32 +309,23 @@ std::wstring commandLineArgs() {
     return p;
 }
 
-namespace {
+namespace files {
 
-// An open file handle that closes itself.
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() {
-        if (ok()) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return h_; }
-    // Closes it now; false (with the last error set) when closing fails.
-    bool close() {
-        if (!ok()) return true;
-        HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(h) != 0;
-    }
+// The helpers above as writer_win32.cpp calls them (files.h). This source calls
+// its own: given external linkage, they made setup.exe, which has no writer,
+// half a kilobyte larger.
+Status lastError(const std::wstring& what) {
+    return sys::lastError(what);
+}
 
-private:
-    HANDLE h_;
-};
+std::wstring quoted(const std::wstring& path) {
+    return sys::quoted(path);
+}
 
-// Writes all of `size` bytes; false with the last error set when that fails.
+std::wstring winPath(const std::wstring& path) {
+    return sys::winPath(path);
+}
+
 bool writeAll(HANDLE file, const char* data, size_t size) {
     while (size > 0) {
         DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
@@ -341,10 +337,38 @@ bool writeAll(HANDLE file, const char* data, size_t size) {
     return true;
 }
 
-// The largest block read and written at once by copyDurably.
+namespace {
+
+// The largest block read and written at once by a copy.
 constexpr DWORD CopyBlockBytes = 1 << 20;
 
 }  // namespace
+
+bool copyBlocks(HANDLE source, HANDLE target, int64_t length, const BytesWritten& written,
+                bool& readFailed) {
+    const bool toEnd = length < 0;
+    uint64_t left = toEnd ? UINT64_MAX : static_cast<uint64_t>(length);
+    std::string block(static_cast<size_t>(std::min<uint64_t>(left, CopyBlockBytes)), '\0');
+    while (left > 0) {
+        DWORD want = static_cast<DWORD>(std::min<uint64_t>(left, block.size()));
+        DWORD got = 0;
+        readFailed = true;
+        if (!ReadFile(source, block.data(), want, &got, nullptr)) return false;
+        if (got == 0) {
+            if (toEnd) return true;
+            // The file was cut while it was copied.
+            SetLastError(ERROR_HANDLE_EOF);
+            return false;
+        }
+        readFailed = false;
+        if (!writeAll(target, block.data(), got)) return false;
+        if (written) written(block.data(), got);
+        left -= got;
+    }
+    return true;
+}
+
+}  // namespace files
 
 Status copyDurably(const std::wstring& from, const std::wstring& to, const Span& span,
                    const BytesWritten& written) {
@@ -379,19 +403,9 @@ Status copyDurably(const std::wstring& from, const std::wstring& to, const Span&
         DeleteFileW(winPath(to).c_str());
         return failed;
     };
-    std::string block(static_cast<size_t>(left < CopyBlockBytes ? left : CopyBlockBytes), '\0');
-    while (left > 0) {
-        DWORD want = static_cast<DWORD>(left < block.size() ? left : block.size());
-        DWORD got = 0;
-        if (!ReadFile(source.get(), block.data(), want, &got, nullptr)) return fail(quoted(from));
-        if (got == 0) {
-            // The file was cut while it was copied.
-            SetLastError(ERROR_HANDLE_EOF);
-            return fail(quoted(from));
-        }
-        if (!writeAll(target.get(), block.data(), got)) return fail(quoted(to));
-        if (written) written(block.data(), got);
-        left -= got;
+    bool readFailed = false;
+    if (!copyBlocks(source.get(), target.get(), static_cast<int64_t>(left), written, readFailed)) {
+        return fail(quoted(readFailed ? from : to));
     }
     if (!SetFileTime(target.get(), nullptr, nullptr, &info.ftLastWriteTime) ||
         !FlushFileBuffers(target.get())) {

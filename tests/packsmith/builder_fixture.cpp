@@ -36,6 +36,29 @@ ui::Form* donePage() {
     return frmARDone.ifLoaded();
 }
 
+std::string installerProgram() {
+    std::string b(1024, '\0');
+    auto put = [&b](size_t at, uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) b[at + size_t(i)] = char(value >> (8 * i));
+    };
+    const size_t pe = 0x40, optional = pe + 24, optionalSize = 96 + 16 * 8;
+    put(0, 0x5a4d, 2);  // "MZ"
+    put(0x3c, pe, 4);
+    put(pe, 0x4550, 4);     // "PE\0\0"
+    put(pe + 4, 0x14c, 2);  // i386
+    put(pe + 6, 1, 2);      // one section
+    put(pe + 20, optionalSize, 2);
+    put(optional, 0x10b, 2);       // PE32
+    put(optional + 60, 0x200, 4);  // the headers' size
+    put(optional + 92, 16, 4);     // data directories
+    const size_t section = optional + optionalSize;
+    b.replace(section, 5, ".text");
+    put(section + 16, 0x200, 4);  // its data's size
+    put(section + 20, 0x200, 4);  // and where it starts
+    b.replace(0x200, 17, "installer program");
+    return b;
+}
+
 void BuilderTest::startProcess() {
     s->mapDrive(L'C', root, L"SYSTEM");
     s->setExeFolder(Kit);
@@ -53,7 +76,7 @@ void BuilderTest::startProcess() {
 }
 
 void BuilderTest::furnishMachine() {
-    writeFile(L"C:\\Kit\\Redist\\setup.exe", "installer program");
+    writeFile(L"C:\\Kit\\Redist\\setup.exe", installerProgram());
     writeFile(L"C:\\Kit\\filecopy.avi", "RIFF clip");
     writeFile(L"C:\\Source\\readme.rtf", "{\\rtf1 Read me}");
     writeFile(L"C:\\Source\\readme.txt", "Read me");

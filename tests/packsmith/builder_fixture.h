@@ -14,6 +14,10 @@
 #include "tests/support/machine_test.h"
 #include "tests/support/user_steps.h"
 
+// The kit's Redist\setup.exe: the headers of a 32-bit Windows program and its one
+// section, whose data ends the image at 1,024 bytes.
+std::string installerProgram();
+
 // The builder's windows as the scripted user finds them (nullptr when closed).
 ui::Form* page0();
 ui::Form* page1();

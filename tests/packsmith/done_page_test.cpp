@@ -1,5 +1,6 @@
 // The creation of the setup and the done page: the installer copied into the
-// package, the test run, and Finish.
+// package, the one-file package beside it, the test run, and Finish.
+#include "archive_reader.h"
 #include "builder_fixture.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARDone.h"
@@ -7,6 +8,7 @@
 #include "packsmith/frmARNew1.h"
 #include "packsmith/frmARNew2.h"
 #include "packsmith/frmARNew3.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,7 +37,67 @@ TEST_F(BuilderTest, CreateSetupReplacesAnInstallerAlreadyInThePackage) {
     });
     thenQuit();
     runBuilder();
-    EXPECT_EQ(readFile(Pkg + L"\\setup.exe"), "installer program");
+    EXPECT_EQ(readFile(Pkg + L"\\setup.exe"), installerProgram());
+}
+
+// Create Setup also writes the whole package as one file beside the folder, from
+// the folder as it then is, and the done page names it on a line of its own.
+TEST_F(BuilderTest, CreateSetupWritesTheOneFilePackageBesideTheFolderAndTheDonePageNamesIt) {
+    s->onForm(page0, [](ui::Form&) {
+        toFilesPage();
+        addFiles({L"taxi.ar", L"cabs.ar"});
+        frmARNew3->cmdNext.click();
+        ASSERT_NE(donePage(), nullptr);
+        FrmARDone& d = *frmARDone;
+        EXPECT_EQ(d.lblPackage.caption(), L"The package in one file, beside its folder: Cabs.exe");
+        EXPECT_TRUE(d.lblPackage.visible());
+        ui::Rect text = d.lblDebug.rect(), line = d.lblPackage.rect();
+        EXPECT_EQ(line.left, text.left);
+        EXPECT_GE(line.top, text.top + text.height);
+        EXPECT_LE(line.top + line.height, d.cmdTest.rect().top);
+        EXPECT_FALSE(d.lblPackage.wordWrap);
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_TRUE(s->boxes().empty());
+    std::string exe = readFile(L"C:\\Kit\\Cabs.exe");
+    EXPECT_EQ(exe.substr(0, 1024), installerProgram());
+    std::vector<ZipFile> files = readZip(exe);
+    std::vector<std::string> names;
+    for (const ZipFile& f : files) names.push_back(f.name);
+    ASSERT_EQ(names, (std::vector<std::string>{"install.ini", "readme.rtf", "taxi.ar", "cabs.ar"}));
+    EXPECT_EQ(files[0].data.substr(0, readFile(Pkg + L"\\install.ini").size()),
+              readFile(Pkg + L"\\install.ini"));
+    for (size_t i = 1; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].data, readFile(Pkg + L"\\" + text::fromUtf8(files[i].name)));
+    }
+    EXPECT_FALSE(fileExists(L"C:\\Kit\\Cabs.exe.partial"));
+}
+
+// A package that cannot be put into one file is named in the builder's words,
+// and the AR file page stays until it can.
+TEST_F(BuilderTest, CreateSetupThatCannotPackSaysWhyAndStays) {
+    s->onForm(page0, [this](ui::Form&) {
+        toFilesPage();
+        addFiles({L"taxi.ar"});
+        std::filesystem::remove(s->host(Pkg + L"\\taxi.ar"));  // the author tidied up
+        frmARNew3->cmdNext.click();
+        EXPECT_TRUE(frmARNew3->visible());
+        EXPECT_EQ(donePage(), nullptr);
+        EXPECT_FALSE(fileExists(L"C:\\Kit\\Cabs.exe"));
+        writeFile(Pkg + L"\\taxi.ar", "ccc");
+        frmARNew3->cmdNext.click();
+        EXPECT_NE(donePage(), nullptr);
+    });
+    s->answer(BoxAnswer::OK,
+              L"The one-file package 'C:\\Kit\\Cabs.exe' could not be made.\r\nThe package entry "
+              L"File1 names the file 'taxi.ar', which is not in the package folder "
+              L"'C:\\Kit\\Cabs'.");
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
+    EXPECT_EQ(s->boxes().at(0).box.icon, ui::BoxIcon::Warning);
+    EXPECT_TRUE(fileExists(L"C:\\Kit\\Cabs.exe"));
 }
 
 TEST_F(BuilderTest, TestPackageStartsThePackagesInstallerEachTimeItIsPressed) {
@@ -84,7 +146,7 @@ TEST_F(BuilderTest, CreateSetupWithoutTheInstallerNamesItAndStays) {
         EXPECT_NE(page3(), nullptr);
         EXPECT_TRUE(frmARNew3->visible());
         EXPECT_EQ(donePage(), nullptr);
-        writeFile(L"C:\\Kit\\Redist\\setup.exe", "installer program");
+        writeFile(L"C:\\Kit\\Redist\\setup.exe", installerProgram());
         frmARNew3->cmdNext.click();
         EXPECT_NE(donePage(), nullptr);
     });
@@ -92,7 +154,7 @@ TEST_F(BuilderTest, CreateSetupWithoutTheInstallerNamesItAndStays) {
     thenQuit();
     runBuilder();
     EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");
-    EXPECT_EQ(readFile(Pkg + L"\\setup.exe"), "installer program");
+    EXPECT_EQ(readFile(Pkg + L"\\setup.exe"), installerProgram());
 }
 
 TEST_F(BuilderTest, CreateSetupThatCannotCopyTheInstallerSaysSoAndStays) {

@@ -30,7 +30,7 @@ struct CopyCase {
     const wchar_t* says;  // what the message says
     void (*after)();      // checks the wizard afterwards
     const char* page;     // the page the click is on
-    size_t copies;        // the files the click copies
+    size_t copies;        // the files the click writes
 };
 
 void PrintTo(const CopyCase& c, std::ostream* os) {
@@ -77,7 +77,7 @@ const CopyCase copyCases[] = {
          EXPECT_NE(page3(), nullptr);  // Create Setup stays until it has worked
          EXPECT_EQ(donePage(), nullptr);
      },
-     "frmARNew3", 1},
+     "frmARNew3", 2},  // setup.exe, then the one-file package
 };
 
 const FailCase failCases[] = {{"disk_full_half_way", 2}, {"move_refused", 3}};

@@ -97,7 +97,7 @@ TEST_F(BuilderTest, OnePassBuildsTheWholePackageAndFinishRemovesOnlyTheScratchFi
     EXPECT_EQ(readFile(pkg + L"\\readme.rtf"), "{\\rtf1 Read me}");
     EXPECT_EQ(readFile(pkg + L"\\cabs.ar"), std::string(10, 'a'));
     EXPECT_EQ(readFile(pkg + L"\\cabs_sound.ar"), std::string(25, 'b'));
-    EXPECT_EQ(readFile(pkg + L"\\setup.exe"), "installer program");
+    EXPECT_EQ(readFile(pkg + L"\\setup.exe"), installerProgram());
     EXPECT_EQ(s->started(), (std::vector<std::wstring>{pkg + L"\\setup.exe"}));
     EXPECT_FALSE(fileExists(pkg + L"\\temp.ini"));
     EXPECT_TRUE(s->boxes().empty());

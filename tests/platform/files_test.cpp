@@ -149,4 +149,28 @@ TEST_F(Files, TheExePathIsTheExeInItsFolder) {
     EXPECT_EQ(sys::exeFolder(), L"C:\\Downloads");
 }
 
+// A file made of parts: bytes, a whole file copied in (every byte shown), and
+// bytes written again over what was written.
+TEST_F(Files, AWriterMakesAFileOfPartsAndWritesOverWhatItWrote) {
+    write("Game/part.ar", "PART");
+    sys::FileWriter out;
+    ASSERT_TRUE(out.create(L"C:\\Game\\whole.bin").ok());
+    EXPECT_TRUE(out.write("head:").ok());
+    std::string seen;
+    EXPECT_TRUE(out.writeFile(L"C:\\Game\\part.ar",
+                              [&](const char* data, size_t size) { seen.append(data, size); })
+                    .ok());
+    EXPECT_EQ(seen, "PART");
+    EXPECT_TRUE(out.write(":tail").ok());
+    EXPECT_TRUE(out.writeAt(0, "HEAD").ok());
+    sys::Status missing = out.writeFile(L"C:\\Game\\none.ar", {});
+    EXPECT_EQ(missing.number, sys::errFileNotFound);
+    EXPECT_NE(missing.description.find(L"C:\\Game\\none.ar"), std::wstring::npos);
+    EXPECT_TRUE(out.finish().ok());
+    EXPECT_EQ(read("Game/whole.bin"), "HEAD:PART:tail");
+
+    sys::FileWriter nowhere;
+    EXPECT_EQ(nowhere.create(L"C:\\Gone\\whole.bin").number, sys::errPathNotFound);
+}
+
 }  // namespace

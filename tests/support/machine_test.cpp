@@ -20,6 +20,12 @@ void killAfterChange(long n) {
     f.stopAfter = f.changes + n;
 }
 
+void afterChange(long n, std::function<void()> act) {
+    headless::Faults& f = headless::machine().faults;
+    f.actAt = f.changes + n;
+    f.act = std::move(act);
+}
+
 void MachineTest::TearDown() {
     s.reset();
     std::error_code ec;

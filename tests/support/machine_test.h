@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ protected:
 // n-th change to the disk fails, or the program is killed right after it.
 void failChange(long n);
 void killAfterChange(long n);
+// Runs `act` right after the n-th change from now on, as another program would
+// change the disk at that moment.
+void afterChange(long n, std::function<void()> act);
 
 // Every file and folder below a host folder, with each file's bytes, so a test
 // can say "the folder is exactly as it was".

@@ -1,0 +1,357 @@
+#include "packsmith/OneFile.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/Descriptor.h"
+#include "common/ExeLayout.h"
+#include "common/INIFuncs.h"
+#include "common/SafePath.h"
+#include "packsmith/ZipArchive.h"
+#include "platform/names.h"
+#include "platform/profilefile.h"
+#include "platform/sha256.h"
+#include "platform/text.h"
+
+namespace {
+
+using sys::Status;
+
+constexpr const wchar_t* IntegritySection = L"Integrity";
+// The largest file a ZIP archive without its 64-bit extension can be.
+constexpr uint64_t LargestArchive = 0xffffffffu;
+
+// A file of the archive: where its bytes come from and the name it goes in under.
+struct Member {
+    std::wstring source;  // in the package folder; empty for the packed install.ini
+    std::wstring name;    // as the package names it, "/" between folders
+    uint64_t length = 0;  // as found before packing
+    zip::Entry entry;
+    sha256::Digest digest{};
+};
+
+// The package as the installer reads it, and the archive that holds it.
+struct Package {
+    std::string ini;              // the bytes of the folder's install.ini
+    std::vector<Member> members;  // install.ini, the readme, each file once
+    int readme = -1;              // the readme's member, -1 without a readme
+    std::vector<size_t> files;    // the member of each of File1..FileN
+};
+
+// A refusal whose text is the parts in a row.
+Status refusal(int32_t number, std::initializer_list<std::wstring_view> parts) {
+    std::wstring why;
+    for (std::wstring_view part : parts) why += part;
+    return Status::failure(number, why);
+}
+
+std::wstring slashed(std::wstring name) {
+    for (wchar_t& c : name) {
+        if (c == L'\\') c = L'/';
+    }
+    return name;
+}
+
+// A number of section install.ini that the installer holds to a range
+// (mmType, Timer, TotalFiles): refused as the installer refuses it.
+Status CheckNumber(const std::wstring& ini, const wchar_t* key, int32_t largest, int32_t& value) {
+    value = ReadIniInt(ini, desc::Main, key, 0);
+    if (value >= INT16_MIN && value <= largest) return Status::success();
+    return refusal(sys::errOverflow,
+                   {L"The key ", key, L" of install.ini holds ", text::dec(value),
+                    L", which is beyond what the installer supports (the largest number it takes "
+                    L"is ",
+                    text::dec(largest), L", the smallest ", text::dec(INT16_MIN), L")."});
+}
+
+// Why the package's readme or entry `name` cannot go into the archive; "" when it can.
+std::wstring RefusalInArchive(const std::wstring& name) {
+    std::wstring why = RefusalOf(name);
+    if (why.empty() && names::same(slashed(name), desc::InstallIni)) {
+        why =
+            L"the one-file package holds its own install.ini, with its section Integrity, in "
+            L"that place";
+    }
+    return why;
+}
+
+// Adds the file `name` of the folder to the archive, once however often the
+// package names it, and gives its member.
+Status AddMember(Package& p, const std::wstring& folder, const std::wstring& name,
+                 const std::wstring& what, size_t& member) {
+    std::wstring inArchive = slashed(name);
+    for (member = 0; member < p.members.size(); ++member) {
+        if (names::same(p.members[member].name, inArchive)) return Status::success();
+    }
+    Member m;
+    m.source = folder + L"\\" + name;
+    m.name = inArchive;
+    sys::FileInfo info;
+    if (!sys::fileInfo(m.source, info).ok()) {
+        return refusal(sys::errFileNotFound,
+                       {what, L" names the file '", name,
+                        L"', which is not in the package folder '", folder, L"'."});
+    }
+    m.length = static_cast<uint64_t>(info.length);
+    p.members.push_back(std::move(m));
+    return Status::success();
+}
+
+// Reads the package of `folder` by the installer's rules: its numbers, its
+// readme (key Readme) and the entries File1 to File<TotalFiles> of section Files.
+Status ReadPackage(const std::wstring& folder, Package& p) {
+    const std::wstring ini = folder + L"\\" + desc::InstallIni;
+    if (!sys::folderExists(folder)) {
+        return refusal(sys::errPathNotFound,
+                       {L"The package folder '", folder, L"' does not exist."});
+    }
+    if (!sys::fileExists(ini) || !sys::readFile(ini, p.ini).ok()) {
+        return refusal(sys::errFileNotFound, {L"There is no install.ini in the package folder '",
+                                              folder, L"', so there is no package to pack."});
+    }
+    int32_t total = 0, unused = 0;
+    Status st = CheckNumber(ini, desc::MmType, INT16_MAX, unused);
+    if (st.ok()) st = CheckNumber(ini, desc::Timer, INT16_MAX, unused);
+    // The installer's 16-bit file counter has to reach TotalFiles + 1.
+    if (st.ok()) st = CheckNumber(ini, desc::TotalFiles, INT16_MAX - 1, total);
+    if (!st.ok()) return st;
+    p.members.emplace_back();
+    p.members.back().name = desc::InstallIni;
+
+    std::wstring readme = ReadIniString(ini, desc::Main, desc::Readme, L"");
+    if (!readme.empty()) {
+        std::wstring why = RefusalInArchive(readme);
+        if (!why.empty()) {
+            return refusal(sys::errRefusedPath,
+                           {L"The package readme ('", readme, L"') was refused: ", why, L"."});
+        }
+        size_t member = 0;
+        st = AddMember(p, folder, readme, L"The key Readme", member);
+        if (!st.ok()) return st;
+        p.readme = static_cast<int>(member);
+    }
+
+    const IniSection files(ini, desc::Files);
+    for (int index = 1; index <= total; ++index) {
+        const std::wstring key = desc::FileKey(index);
+        std::wstring name = files.ReadString(key, L"");
+        std::wstring why = RefusalInArchive(name);
+        if (!why.empty()) {
+            return refusal(sys::errRefusedPath, {L"The package entry ", key, L" ('", name,
+                                                 L"') was refused: ", why, L"."});
+        }
+        size_t member = 0;
+        st = AddMember(p, folder, name, L"The package entry " + key, member);
+        if (!st.ok()) return st;
+        p.files.push_back(member);
+    }
+    return Status::success();
+}
+
+// Section Integrity: the size and digest of the readme and of each entry.
+std::string IntegrityText(const Package& p) {
+    auto line = [&](const std::wstring& key, const Member& m) {
+        return key + L"=" + text::dec(static_cast<long long>(m.length)) + L" " +
+               sha256::hex(m.digest) + text::CRLF;
+    };
+    std::wstring section =
+        L"[" + std::wstring(IntegritySection) + L"]" + text::CRLF + L"Format=1" + text::CRLF;
+    if (p.readme >= 0) section += line(desc::Readme, p.members[static_cast<size_t>(p.readme)]);
+    for (size_t i = 0; i < p.files.size(); ++i) {
+        section += line(desc::FileKey(static_cast<int>(i + 1)), p.members[p.files[i]]);
+    }
+    return text::toUtf8(section);  // ASCII
+}
+
+// The folder's install.ini with `section` (ASCII text) in place of any section
+// Integrity it has, in the file's own form: ANSI, or UTF-8 or UTF-16 after
+// their byte-order marks, as the profile functions read it. Every other line
+// stays as its bytes are.
+std::string PackedIni(const std::string& bytes, const std::string& section) {
+    profilefile::Encoding form = profilefile::Encoding::Ansi;
+    profilefile::decode(bytes, form);
+    const bool wide =
+        form == profilefile::Encoding::Utf16le || form == profilefile::Encoding::Utf16be;
+    const bool bigEndian = form == profilefile::Encoding::Utf16be;
+    const size_t mark = form == profilefile::Encoding::Utf8 ? profilefile::Utf8Mark.size()
+                        : wide                              ? profilefile::Utf16leMark.size()
+                                                            : 0;
+    const size_t unit = wide ? 2 : 1;
+    // An odd last byte of a UTF-16 file is never read.
+    const size_t end = mark + (bytes.size() - mark) / unit * unit;
+    auto at = [&](size_t i) {
+        auto byte = [&](size_t k) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[k])); };
+        if (!wide) return byte(i);
+        return bigEndian ? (byte(i) << 8) | byte(i + 1) : byte(i) | (byte(i + 1) << 8);
+    };
+    auto lineEnd = [&](size_t i) { return at(i) == '\r' || at(i) == '\n'; };
+    auto encoded = [&](std::string_view ascii) {
+        if (!wide) return std::string(ascii);
+        std::string out;
+        for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+
+    std::string out = bytes.substr(0, mark);
+    bool skipping = false, ended = true;
+    for (size_t pos = mark; pos < end;) {
+        size_t stop = pos;
+        while (stop < end && !lineEnd(stop)) stop += unit;
+        size_t next = stop;
+        while (next < end && lineEnd(next)) next += unit;
+        profilefile::Encoding ignored;
+        std::wstring decoded =
+            profilefile::decode(bytes.substr(0, mark) + bytes.substr(pos, stop - pos), ignored);
+        std::wstring_view line = profilefile::trim(decoded);
+        size_t close = line.rfind(L']');
+        if (!line.empty() && line.front() == L'[' && close != std::wstring_view::npos) {
+            skipping = profilefile::sameName(profilefile::trim(line.substr(1, close - 1)),
+                                             IntegritySection);
+        }
+        if (!skipping) {
+            out.append(bytes, pos, next - pos);
+            ended = next > stop;
+        }
+        pos = next;
+    }
+    if (!ended) out += encoded("\r\n");
+    return out + encoded(section);
+}
+
+// The archive's length when every member has the given lengths.
+uint64_t ArchiveLength(const Package& p, uint64_t imageEnd) {
+    uint64_t length = imageEnd;
+    for (const Member& m : p.members) {
+        length += 2 * m.entry.name.size() + zip::LocalHeaderBytes + zip::CentralHeaderBytes;
+        length += m.length;
+    }
+    return length + zip::endRecordLength(length);
+}
+
+// The file layer names the file it could not write; the author is told of the
+// package, never of its temporary name.
+Status NamingOutput(Status st, const std::wstring& partial, const std::wstring& output) {
+    if (!st.ok() && st.description.find(partial) != std::wstring::npos) {
+        st.description =
+            L"'" + output + L"': " + (st.cause.empty() ? L"it could not be written" : st.cause);
+    }
+    return st;
+}
+
+// Writes the archive after `image`. Every file is read once: its CRC-32 and its
+// digest are taken of the very bytes written, and its length is held to the one
+// found before, on which install.ini's own length rests. install.ini goes first
+// with room for its section, which is written once the digests are known.
+Status WriteArchive(sys::FileWriter& out, Package& p, const std::string& image) {
+    Status st = out.write(image);
+    uint64_t at = image.size();
+    Member& ini = p.members[0];
+    std::string packedIni;
+    for (Member& m : p.members) {
+        if (!st.ok()) return st;
+        m.entry.offset = static_cast<uint32_t>(at);
+        m.entry.size = static_cast<uint32_t>(m.length);
+        st = out.write(zip::localHeader(m.entry));
+        if (!st.ok()) return st;
+        if (m.source.empty()) {
+            packedIni = PackedIni(p.ini, IntegrityText(p));  // digests of zeros: room only
+            st = out.write(packedIni);
+        } else {
+            zip::Crc32 crc;
+            sha256::Hasher hasher;
+            uint64_t copied = 0;
+            st = out.writeFile(m.source, [&](const char* data, size_t size) {
+                crc.add(data, size);
+                hasher.add(data, size);
+                copied += size;
+            });
+            if (!st.ok()) return st;
+            if (copied != m.length) {
+                return refusal(
+                    sys::errPathFileAccess,
+                    {L"The file '", m.source, L"' changed while it was packed (it had ",
+                     text::dec(static_cast<long long>(m.length)), L" bytes, then ",
+                     text::dec(static_cast<long long>(copied)), L"). Pack the package again."});
+            }
+            m.entry.crc = crc.value();
+            m.digest = hasher.finish();
+            st = out.writeAt(m.entry.offset + zip::LocalCrcAt, zip::le32(m.entry.crc));
+        }
+        at += zip::LocalHeaderBytes + m.entry.name.size() + m.length;
+    }
+    if (!st.ok()) return st;
+    // The section now holds the digests; its length is the same.
+    packedIni = PackedIni(p.ini, IntegrityText(p));
+    zip::Crc32 crc;
+    crc.add(packedIni.data(), packedIni.size());
+    ini.entry.crc = crc.value();
+    st = out.writeAt(ini.entry.offset + zip::LocalCrcAt, zip::le32(ini.entry.crc));
+    if (st.ok())
+        st = out.writeAt(ini.entry.offset + zip::LocalHeaderBytes + ini.entry.name.size(),
+                         packedIni);
+    std::string directory;
+    for (const Member& m : p.members) directory += zip::centralHeader(m.entry);
+    if (st.ok()) st = out.write(directory);
+    if (st.ok()) {
+        st = out.write(zip::endRecord(static_cast<uint16_t>(p.members.size()),
+                                      static_cast<uint32_t>(directory.size()),
+                                      static_cast<uint32_t>(at), at + directory.size()));
+    }
+    return st;
+}
+
+}  // namespace
+
+std::wstring OneFilePath(const std::wstring& packageFolder) {
+    return packageFolder + L".exe";
+}
+
+Status WriteOneFilePackage(const std::wstring& packageFolder, const std::wstring& installer,
+                           const std::wstring& output) {
+    std::string image;
+    if (!sys::fileExists(installer) || !sys::readFile(installer, image).ok()) {
+        return refusal(sys::errFileNotFound,
+                       {L"The installer program '", installer,
+                        L"' is missing, so the package cannot be put into one file."});
+    }
+    std::optional<exelayout::Layout> layout =
+        exelayout::layoutOf(std::string_view(image).substr(0, exelayout::HeaderBytes));
+    if (!layout || layout->imageEnd > image.size()) {
+        return refusal(sys::errPathFileAccess,
+                       {L"The installer program '", installer,
+                        L"' is not a whole Windows program, so it cannot carry the package."});
+    }
+    // What follows the image (a signature, a package of its own) stays behind.
+    image.resize(static_cast<size_t>(layout->imageEnd));
+
+    Package p;
+    Status st = ReadPackage(packageFolder, p);
+    if (!st.ok()) return st;
+    for (Member& m : p.members) m.entry.name = text::toUtf8(m.name);
+    p.members[0].length = PackedIni(p.ini, IntegrityText(p)).size();
+    uint64_t length = ArchiveLength(p, image.size());
+    if (length > LargestArchive) {
+        return refusal(
+            sys::errOverflow,
+            {L"The one-file package would have ", text::dec(static_cast<long long>(length)),
+             L" bytes, more than the 4 GB (4294967295 bytes) that a ZIP archive holds. "
+             L"Hand out this package as a folder, or split it into smaller packages."});
+    }
+
+    const std::wstring partial = output + L".partial";
+    // What a builder killed while it packed left there goes first: a hidden
+    // file is not written over.
+    st = sys::fileExists(partial) ? sys::deleteFile(partial) : Status::success();
+    if (st.ok()) {
+        sys::FileWriter out;
+        st = out.create(partial);
+        if (st.ok()) st = WriteArchive(out, p, image);
+        if (st.ok()) st = out.finish();
+    }
+    if (st.ok()) st = sys::replaceFile(partial, output);
+    if (!st.ok() && sys::fileExists(partial)) sys::deleteFile(partial);
+    return NamingOutput(st, partial, output);
+}

@@ -1,0 +1,130 @@
+#include "packsmith/PackCommand.h"
+
+#include "packsmith/IDK.h"
+#include "packsmith/OneFile.h"
+#include "platform/forms.h"
+#include "platform/program.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+std::vector<std::wstring> SplitArguments(const std::wstring& commandLine) {
+    const std::wstring& s = commandLine;
+    std::vector<std::wstring> arguments;
+    std::wstring current;
+    bool inArgument = false, quoted = false;
+    for (size_t i = 0; i < s.size();) {
+        const wchar_t c = s[i];
+        if (!quoted && (c == L' ' || c == L'\t')) {
+            if (inArgument) arguments.push_back(current);
+            current.clear();
+            inArgument = false;
+            ++i;
+            continue;
+        }
+        inArgument = true;
+        if (c == L'\\') {
+            size_t slashes = 0;
+            for (; i < s.size() && s[i] == L'\\'; ++i) ++slashes;
+            if (i < s.size() && s[i] == L'"') {
+                current.append(slashes / 2, L'\\');
+                if (slashes % 2 == 1) {
+                    current += L'"';
+                    ++i;
+                }  // else the quote opens or closes a quoted part, next
+            } else {
+                current.append(slashes, L'\\');
+            }
+        } else if (c == L'"') {
+            if (quoted && i + 1 < s.size() && s[i + 1] == L'"') {
+                current += L'"';
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    if (inArgument) arguments.push_back(current);
+    return arguments;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    std::wstring p = path;
+    for (wchar_t& c : p) {
+        if (c == L'/') c = L'\\';
+    }
+    if (p.rfind(L"\\\\?\\", 0) == 0) return p;  // taken as it stands
+    std::wstring root, rest;
+    if (p.rfind(L"\\\\", 0) == 0) {
+        // \\server\share: the share is the root.
+        size_t server = p.find(L'\\', 2);
+        size_t share = server == std::wstring::npos ? server : p.find(L'\\', server + 1);
+        root = p.substr(0, share);
+        rest = share == std::wstring::npos ? L"" : p.substr(share);
+    } else if (p.size() >= 2 && p[1] == L':') {
+        if (p.size() == 2 || p[2] != L'\\') {
+            return FullPath(sys::driveFolder(p.substr(0, 2)) + L"\\" + p.substr(2));
+        }
+        root = p.substr(0, 2);
+        rest = p.substr(2);
+    } else if (!p.empty() && p[0] == L'\\') {
+        root = text::upper(sys::currentDrive());
+        rest = p;
+    } else {
+        return FullPath(sys::currentFolder() + L"\\" + p);
+    }
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find(L'\\', start);
+        if (end == std::wstring::npos) end = rest.size();
+        std::wstring part = rest.substr(start, end - start);
+        if (part == L"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::wstring full = root;
+    for (const std::wstring& part : parts) full += L"\\" + part;
+    return parts.empty() ? full + L"\\" : full;
+}
+
+bool IsPackCommand(const std::vector<std::wstring>& arguments) {
+    return !arguments.empty() && text::lower(arguments[0]) == L"pack";
+}
+
+namespace {
+
+[[noreturn]] void Fail(std::wstring why) {
+    for (wchar_t& c : why) {
+        if (c == L'\r' || c == L'\n') c = L' ';
+    }
+    sys::consoleLine(why, true);
+    ui::endProgram(ExitErrorReport);
+}
+
+}  // namespace
+
+void PackCommand(const std::vector<std::wstring>& arguments) {
+    if (arguments.size() < 2 || arguments.size() > 3 || arguments[1].empty()) {
+        Fail(
+            L"Name the package folder to pack: packsmith.exe pack \"<package folder>\" "
+            L"[\"<out.exe>\"]");
+    }
+    std::wstring folder = FullPath(arguments[1]);
+    if (folder.back() == L'\\') {
+        Fail(L"The package folder '" + folder +
+             L"' is a drive's root; a package lies in a folder of its own.");
+    }
+    std::wstring output = arguments.size() == 3 ? FullPath(arguments[2]) : OneFilePath(folder);
+    sys::Status packed =
+        WriteOneFilePackage(folder, BuilderFolder() + L"\\Redist\\setup.exe", output);
+    if (!packed.ok()) Fail(packed.description);
+    sys::consoleLine(L"The one-file package '" + output + L"' is complete.", false);
+    ui::endProgram(ExitFinished);
+}

@@ -1,0 +1,29 @@
+// The builder without its windows: packsmith.exe pack "<package folder>" ["<out.exe>"]
+// writes the one-file package of a package folder and ends, telling the
+// console it was started from how it went in one line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The arguments of a command line as Windows programs split it: at blanks
+// outside double quotes; 2n backslashes before a quote stand for n and the quote
+// opens or closes a quoted part, 2n+1 for n and a quote; a doubled quote inside
+// a quoted part stands for a quote; other backslashes stand for themselves.
+std::vector<std::wstring> SplitArguments(const std::wstring& commandLine);
+
+// `path` as a full path from a drive's root or a share, as Windows reads it:
+// from the current folder ("Cabs", "..\Cabs"), the current drive ("\Cabs") or
+// a drive's current folder ("D:Cabs"); "/" as "\", and the "." and ".." steps,
+// empty parts and a closing "\" gone.
+std::wstring FullPath(const std::wstring& path);
+
+// Whether the command line asks for the command: its first word is "pack", in
+// any letter case.
+bool IsPackCommand(const std::vector<std::wstring>& arguments);
+
+// Runs the command and ends the builder: exit code 0 with a line on standard
+// output naming the one-file package written; 2 with a line on standard error
+// naming the problem (no folder named, a package that cannot be packed, a
+// file that cannot be read or written).
+[[noreturn]] void PackCommand(const std::vector<std::wstring>& arguments);

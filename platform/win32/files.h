@@ -1,0 +1,57 @@
+// What the sources of the Windows files layer share (system_win32.cpp, and
+// writer_win32.cpp, which only the builder links).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/system.h"
+
+namespace sys::files {
+
+// A failed Status for the last Win32 error: "Permission denied: 'C:\x' (Access
+// is denied)". The system's own words follow, unless they only say the same again.
+Status lastError(const std::wstring& what);
+
+// "'C:\x'"
+std::wstring quoted(const std::wstring& path);
+
+// A path as the wide file calls take it at any length (a long one after "\\?\").
+std::wstring winPath(const std::wstring& path);
+
+// An open file handle that closes itself.
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (ok()) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+    // Closes it now; false (with the last error set) when closing fails.
+    bool close() {
+        if (!ok()) return true;
+        HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(h) != 0;
+    }
+
+private:
+    HANDLE h_;
+};
+
+// Writes all of `size` bytes; false with the last error set when that fails.
+bool writeAll(HANDLE file, const char* data, size_t size);
+
+// Copies from where `source` stands to `target` in blocks: `length` bytes, or
+// with a length of -1 all that follows; `written` sees each block once written.
+// False with the last error set, and `readFailed` when the source failed (one
+// that ends before `length` bytes fails with ERROR_HANDLE_EOF).
+bool copyBlocks(HANDLE source, HANDLE target, int64_t length, const BytesWritten& written,
+                bool& readFailed);
+
+}  // namespace sys::files
