@@ -31,7 +31,7 @@ enum ErrorNumber : int32_t {
     errPermissionDenied = 70,
     errPathFileAccess = 75,
     errPathNotFound = 76,
-    errBadFileFormat = 321,  // a file whose content is not what it should be
+    errDamaged = 321,        // a package file that is not what its package records
     errUnsupported = 445,    // what the volume cannot do (a hard link on FAT)
     errCannotStart = 31000,  // a program or address could not be started
     errRefusedPath = 31001,  // a path that would leave its folder

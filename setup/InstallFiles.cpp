@@ -174,7 +174,7 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
                   ListOf(failed);
     }
     ReportError(failure.number, what + text::CRLF + outcome,
-                failure.number == sys::errBadFileFormat ? ExitDamagedPackage : ExitErrorReport);
+                failure.number == sys::errDamaged ? ExitDamagedPackage : ExitErrorReport);
 }
 
 void ShowDetails(FrmAR5a& page, int64_t length) {

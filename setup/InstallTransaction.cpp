@@ -289,7 +289,7 @@ sys::Status copyOf(const InstallTransaction::Entry& entry, const std::wstring& s
         std::wstring why =
             L"the file is damaged in the package: its bytes are not as they were "
             L"packed (download the package again)";
-        return sys::Status::failure(sys::errBadFileFormat, why, why);
+        return sys::Status::failure(sys::errDamaged, why, why);
     }
     return st;
 }

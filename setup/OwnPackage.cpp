@@ -55,7 +55,7 @@ const wchar_t* const ListDamaged =
     text += L".";
     text += text::CRLF;
     text += L"Download the package again. Nothing has been installed.";
-    ReportError(sys::errBadFileFormat, text, ExitDamagedPackage);
+    ReportError(sys::errDamaged, text, ExitDamagedPackage);
 }
 
 void Read(const sys::OpenFile& exe, uint64_t at, uint32_t size, std::string& bytes) {
