@@ -7,9 +7,11 @@ QUILLET_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QUILLET_JOBS="${QUILLET_JOBS:-$(nproc)}"
 
 # What the builds, the tests and the kit under Wine need. wine32:i386 runs the
-# 32-bit exes; the fonts give the windows the faces they ask for.
+# 32-bit exes; the fonts give the windows the faces they ask for; osslsigncode and
+# openssl sign a one-file package with a throwaway certificate.
 QUILLET_PACKAGES=(cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 wine64
-                  xvfb x11-utils xdotool imagemagick fonts-liberation python3)
+                  xvfb x11-utils xdotool imagemagick fonts-liberation python3 osslsigncode
+                  openssl)
 
 say() { printf '\n== %s\n' "$*"; }
 
