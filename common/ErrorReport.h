@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/program.h"
 #include "platform/system.h"
 
 // The address of the web page that explains the error numbers; a setting of the

@@ -3,13 +3,45 @@
 #include <string>
 
 #include "platform/profile.h"
+#include "platform/profilefile.h"
 
 // The wide profile functions take the path as it stands, so a package folder
 // named outside the ANSI code page is found; the file itself stays 8-bit text in
 // the ANSI code page, which the functions convert from and to on every call.
 
+namespace {
+
+struct FromBytes {
+    std::wstring path;
+    std::string bytes;
+};
+FromBytes fromBytes;
+
+}  // namespace
+
+void ReadIniFromBytes(std::wstring path, std::string bytes) {
+    fromBytes = {std::move(path), std::move(bytes)};
+}
+
+const std::string* IniBytesOf(const std::wstring& path) {
+    return !fromBytes.path.empty() && path == fromBytes.path ? &fromBytes.bytes : nullptr;
+}
+
+namespace {
+
+// A read of the file held in memory, into a buffer of `size` characters.
+std::wstring ReadFromBytes(const std::string& bytes, const std::wstring& section,
+                           const std::wstring& key, const std::wstring& def, size_t size) {
+    return profile::Section::ofBytes(bytes, section).get(key, def, size);
+}
+
+}  // namespace
+
 std::wstring ReadIniString(const std::wstring& path, const std::wstring& section,
                            const std::wstring& key, const std::wstring& def) {
+    if (const std::string* bytes = IniBytesOf(path)) {
+        return ReadFromBytes(*bytes, section, key, def, 255);
+    }
     // A buffer of 256 blanks, of which the profile function may use 255: a value
     // comes back with at most 254 characters.
     std::wstring buffer(256, L' ');
@@ -20,6 +52,10 @@ std::wstring ReadIniString(const std::wstring& path, const std::wstring& section
 
 int32_t ReadIniInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                    int16_t def) {
+    if (const std::string* bytes = IniBytesOf(path)) {
+        std::wstring read = ReadFromBytes(*bytes, section, key, L"", profilefile::IntValueSize);
+        return read.empty() ? def : static_cast<int32_t>(profilefile::intValue(read));
+    }
     return static_cast<int32_t>(
         GetPrivateProfileIntW(section.c_str(), key.c_str(), def, path.c_str()));
 }

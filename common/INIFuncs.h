@@ -1,12 +1,21 @@
 // The only access either program has to its INI files (install.ini, temp.ini).
 // Each call opens, reads or writes and closes the file; nothing is cached, except
-// by an IniSection, which a caller holds while it reads many keys of one section.
+// by an IniSection, which a caller holds while it reads many keys of one section,
+// and the one file a program may read from memory (ReadIniFromBytes).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/profile.h"
+
+// From now on, the reads of `path` (ReadIniString, ReadIniInt, IniSection) read
+// `bytes` instead of a file, by the rules Windows reads a file with: for an
+// install.ini that is packed into setup.exe and read where it lies. One file at a
+// time; an empty path reads every file from the disk again.
+void ReadIniFromBytes(std::wstring path, std::string bytes);
+// The bytes that the reads of `path` take, if they come from memory.
+const std::string* IniBytesOf(const std::wstring& path);
 
 // The value of `key` in `section` of the file at `path` (an absolute path), or
 // `def` when the file, section or key is missing; at most 254 characters.
@@ -20,7 +29,9 @@ std::wstring ReadIniString(const std::wstring& path, const std::wstring& section
 // (Defined here, so that a program that reads no section does not carry the reader.)
 class IniSection {
 public:
-    IniSection(const std::wstring& path, const std::wstring& section) : section_(path, section) {}
+    IniSection(const std::wstring& path, const std::wstring& section)
+        : section_(IniBytesOf(path) ? profile::Section::ofBytes(*IniBytesOf(path), section)
+                                    : profile::Section(path, section)) {}
 
     // With the size ReadIniString gives the profile function.
     std::wstring ReadString(const std::wstring& key, const std::wstring& def) const {

@@ -544,6 +544,11 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
         length = static_cast<int64_t>(bytes.size());
         if (bytes.size() > MaxBytes) bytes.resize(MaxBytes);
     }
+    showStart(std::move(bytes), length, cutNote);
+    return st;
+}
+
+void RichTextBox::showStart(std::string bytes, int64_t length, const std::wstring& cutNote) {
     rtf_ = bytes.rfind("{\\rtf", 0) == 0;
     cut_ = length > static_cast<int64_t>(bytes.size());
     if (cut_) bytes = rtf_ ? text::cutRtf(bytes, cutNote) : text::cutPlainText(bytes, cutNote);
@@ -556,7 +561,6 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
     }
     content_ = std::move(bytes);
     changed(Prop::Text);
-    return st;
 }
 
 UpDown::UpDown(Form& f, std::string name, Rect r, TextBox& buddy, int min, int max, int value)

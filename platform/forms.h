@@ -391,6 +391,9 @@ public:
     using Check = std::function<sys::Status(const std::string& whole)>;
     sys::Status loadFile(const std::wstring& path, const std::wstring& cutNote = L"",
                          const Check& check = {});
+    // Shows a file as loadFile does, from its first bytes (at most MaxBytes)
+    // that the caller has read and the length of the whole file.
+    void showStart(std::string bytes, int64_t length, const std::wstring& cutNote = L"");
     const std::string& content() const { return content_; }  // what the box shows
     bool isRtf() const { return rtf_; }  // the box shows content() formatted, as RTF
     bool cut() const { return cut_; }    // the file was longer than what is shown

@@ -65,6 +65,8 @@ namespace profile {
 class Section {
 public:
     Section(const std::wstring& file, const std::wstring& section);
+    // The same section of a file's bytes held in memory.
+    static Section ofBytes(std::string_view bytes, const std::wstring& section);
 
     // A size of 0 gives an empty text: the function then copies nothing.
     std::wstring get(std::wstring_view key, std::wstring_view def, std::size_t size) const;
@@ -72,6 +74,9 @@ public:
     bool empty() const { return values_.empty(); }
 
 private:
+    Section() = default;
+    void take(std::string_view bytes, const std::wstring& section);
+
     // The first value of each name in the section, under its name with ASCII
     // capitals made small; none for a line without "=", which hides the lines
     // of the same name after it.

@@ -112,6 +112,36 @@ std::wstring_view defaultText(std::wstring_view def) {
     return def;
 }
 
+std::uint32_t intValue(std::wstring_view read) {
+    auto at = [&](std::size_t i) { return i < read.size() ? read[i] : L'\0'; };
+    std::size_t i = 0;
+    while (isBlank(at(i))) ++i;
+    const bool negative = at(i) == L'-';
+    if (at(i) == L'-' || at(i) == L'+') ++i;
+    std::uint32_t n = 0;
+    if (at(i) == L'0' && at(i + 1) == L'x') {
+        for (i += 2;; ++i) {
+            wchar_t c = at(i);
+            std::uint32_t digit;
+            if (c >= L'0' && c <= L'9') {
+                digit = static_cast<std::uint32_t>(c - L'0');
+            } else if (c >= L'a' && c <= L'f') {
+                digit = static_cast<std::uint32_t>(c - L'a' + 10);
+            } else if (c >= L'A' && c <= L'F') {
+                digit = static_cast<std::uint32_t>(c - L'A' + 10);
+            } else {
+                break;
+            }
+            n = n * 16 + digit;
+        }
+    } else {
+        for (; at(i) >= L'0' && at(i) <= L'9'; ++i) {
+            n = n * 10 + static_cast<std::uint32_t>(at(i) - L'0');
+        }
+    }
+    return negative ? 0u - n : n;
+}
+
 }  // namespace profilefile
 
 namespace profile {
@@ -127,10 +157,21 @@ std::wstring smallName(std::wstring_view name) {
 }  // namespace
 
 Section::Section(const std::wstring& file, const std::wstring& section) {
-    std::optional<profilefile::Profile> profile = profilefile::load(file);
-    if (!profile) return;
-    auto found = profilefile::findNamed(profile->sections, section);
-    if (found == profile->sections.end()) return;
+    std::optional<std::string> bytes = profilefile::readBytes(file);
+    if (bytes) take(*bytes, section);
+}
+
+Section Section::ofBytes(std::string_view bytes, const std::wstring& section) {
+    Section read;
+    read.take(bytes, section);
+    return read;
+}
+
+void Section::take(std::string_view bytes, const std::wstring& section) {
+    profilefile::Encoding encoding;
+    profilefile::Profile profile = profilefile::parse(profilefile::decode(bytes, encoding));
+    auto found = profilefile::findNamed(profile.sections, section);
+    if (found == profile.sections.end()) return;
     for (profilefile::Entry& entry : found->entries) {
         values_.try_emplace(smallName(entry.name), std::move(entry.value));
     }

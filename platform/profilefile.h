@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,5 +86,13 @@ ValueRead readValue(std::wstring_view value, std::size_t size);
 
 // A default loses its trailing spaces (not tabs) before it is read like a value.
 std::wstring_view defaultText(std::wstring_view def);
+
+// A number is read as its value read into a buffer of this size, so digits
+// beyond its 29th character are not seen; an empty read gives the default.
+inline constexpr std::size_t IntValueSize = 30;
+// The number at the start of what was read: blanks, a sign, then decimal digits
+// or hexadecimal ones after "0x"; 0 when there are none. The arithmetic wraps at
+// 32 bits, as Windows' does.
+std::uint32_t intValue(std::wstring_view read);
 
 }  // namespace profilefile

@@ -15,7 +15,8 @@ enum ExitCode : int {
                             // beyond range, a readme that cannot be shown
     ExitCancelled = 3,      // the user confirmed a Cancel, or closed the readme window
     ExitDeclined = 4,       // the prompt was answered No
-    // The error report of a damaged package (sys::errDamaged): a file that is not
-    // what the package records, or a record of its files that cannot be read.
+    // The error report of a damaged package (sys::errDamaged): a one-file package
+    // cut short, a file that is not what the package records, or a record of its
+    // files that cannot be read.
     ExitDamagedPackage = 5,
 };

@@ -50,7 +50,9 @@ struct Status {
     }
 };
 
-// The folder that holds the running executable, without a closing "\".
+// The running executable's full path, and the folder that holds it (without a
+// closing "\").
+std::wstring exePath();
 std::wstring exeFolder();
 
 // Everything on the command line after the program's name, as one text.
@@ -149,6 +151,27 @@ Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& byt
 
 // The length of a file in bytes.
 Status fileLength(const std::wstring& path, int64_t& length);
+
+// A file held open to read parts of it, one after another, without opening it
+// again for each (the parts of a package packed into an exe). Others may read
+// the file meanwhile.
+class OpenFile {
+public:
+    OpenFile();
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    Status open(const std::wstring& path);
+    int64_t length() const;  // as it was when opened
+    // `size` bytes from `offset` on; fails with errPastEnd when the file ends
+    // before them.
+    Status read(int64_t offset, size_t size, std::string& bytes) const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 // File attributes, with Windows' values. Only these are ever set or cleared.
 enum Attribute : uint32_t {

@@ -8,9 +8,11 @@ QUILLET_JOBS="${QUILLET_JOBS:-$(nproc)}"
 
 # What the builds, the tests and the kit under Wine need. wine32:i386 runs the
 # 32-bit exes; the fonts give the windows the faces they ask for; unzip and
-# Python's zipfile look into the one-file packages.
+# Python's zipfile look into the one-file packages, osslsigncode and openssl sign
+# one with a throwaway certificate.
 QUILLET_PACKAGES=(cmake g++ make libgtest-dev g++-mingw-w64-i686 wine wine32:i386 wine64
-                  xvfb x11-utils xdotool imagemagick fonts-liberation python3 unzip)
+                  xvfb x11-utils xdotool imagemagick fonts-liberation python3 unzip
+                  osslsigncode openssl)
 
 say() { printf '\n== %s\n' "$*"; }
 

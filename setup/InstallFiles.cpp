@@ -9,6 +9,7 @@
 #include "common/MessageBoxes.h"
 #include "common/SafePath.h"
 #include "platform/forms.h"
+#include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "setup/InstallJournal.h"
@@ -46,10 +47,21 @@ std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
                             L"') was refused: " + why +
                             L". Nothing has been installed; the game folder is unchanged.");
         }
-        entries.push_back({sys::exeFolder() + L"\\" + name, std::move(name)});
+        if (const PackedFile* packed = PackedFileOf(name)) {
+            entries.push_back(
+                {sys::exePath(), std::move(name), {packed->offset, packed->length}, packed->crc});
+        } else {
+            entries.push_back({PackageFolder() + L"\\" + name, std::move(name)});
+        }
         if (recorded) entries.back().recorded = record.files[static_cast<size_t>(index - 1)];
     }
     return entries;
+}
+
+// The file an entry is copied from, as the user knows it: in the package folder,
+// or packed into the exe, named below it.
+std::wstring SourceOf(const InstallTransaction::Entry& entry) {
+    return PackageFolder() + L"\\" + entry.name;
 }
 
 // The files that could not be put back, one a line with the reason; a long list
@@ -206,7 +218,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     if (!st.ok()) {
         std::wstring what = st.description;
         if (int failed = transaction.failedEntry(); failed >= 0) {
-            State.CurrentSource = entries[static_cast<size_t>(failed)].source;
+            State.CurrentSource = SourceOf(entries[static_cast<size_t>(failed)]);
             if (st.number != sys::errDamaged) {
                 what = L"Could not install '" + State.CurrentSource + L"': " + st.description;
             }
@@ -222,7 +234,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     // is in place while others are still being copied, the last of those.
     auto show = [&](int entry) {
         State.CurrentFileIndex = static_cast<int16_t>(entry + 1);
-        State.CurrentSource = entries[static_cast<size_t>(entry)].source;
+        State.CurrentSource = SourceOf(entries[static_cast<size_t>(entry)]);
         ShowDetails(page, transaction.lengthOf(entry));
     };
     std::vector<int> copying;
@@ -247,7 +259,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     if (st.ok()) st = transaction.commit();
     if (!st.ok()) {
         if (transaction.failedEntry() >= 0) {
-            State.CurrentSource = entries[static_cast<size_t>(transaction.failedEntry())].source;
+            State.CurrentSource = SourceOf(entries[static_cast<size_t>(transaction.failedEntry())]);
         }
         StopInstallation(transaction, st);
     }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/crc32.h"
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "setup/Links.h"
@@ -94,6 +95,11 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     entries_ = entries;
     sources_.assign(entries.size(), {});
     for (size_t i = 0; i < entries.size(); ++i) {
+        // A packed file has no attributes of its own.
+        if (entries[i].span.length >= 0) {
+            sources_[i].length = entries[i].span.length;
+            continue;
+        }
         sys::Status st = sys::fileInfo(entries[i].source, sources_[i]);
         if (st.ok() && entries[i].recorded) {
             st =
@@ -302,19 +308,26 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
     return sys::Status::success();
 }
 
-// Copies an entry's package file to the staging file. Where the package records
-// the file, the bytes written are counted and hashed on the way (on this worker),
-// and bytes other than those recorded fail the copy.
+// Copies an entry's package file (or its span of the exe) to the staging file,
+// checking the bytes written on the way, on this worker: against what the package
+// records of them (length and SHA-256) where it does, or else against the CRC-32
+// the archive gives them. Bytes other than those fail the copy.
 sys::Status InstallTransaction::copy(const Entry& entry, const std::wstring& staging) {
-    if (!entry.recorded) return sys::copyDurably(entry.source, staging);
+    if (!entry.recorded && !entry.crc) return sys::copyDurably(entry.source, staging, entry.span);
     sha256::Hasher hasher;
+    uint32_t crc = 0;
     int64_t length = 0;
     sys::Status st =
-        sys::copyDurably(entry.source, staging, {}, [&](const char* data, size_t size) {
-            hasher.add(data, size);
+        sys::copyDurably(entry.source, staging, entry.span, [&](const char* data, size_t size) {
+            if (entry.recorded) {
+                hasher.add(data, size);
+            } else {
+                crc = crc32::update(crc, data, size);
+            }
             length += static_cast<int64_t>(size);
         });
     if (!st.ok()) return st;
+    if (!entry.recorded) return crc == *entry.crc ? st : Damaged(L"file", entry.name);
     const sha256::Digest digest = hasher.finish();
     return Verify(L"file", entry.name, length, &digest, *entry.recorded);
 }

@@ -42,10 +42,14 @@
 class InstallTransaction {
 public:
     // An entry of the package: its full source path, its name below the game
-    // folder, and what the package records of its bytes, if it does.
+    // folder, and what the package records of its bytes, if it does. A file packed
+    // into another (a one-file package's exe) is the span of the source that holds
+    // it, with the CRC-32 that the archive gives its bytes.
     struct Entry {
         std::wstring source;
         std::wstring name;
+        sys::Span span = {};
+        std::optional<uint32_t> crc = std::nullopt;
         std::optional<Recorded> recorded = std::nullopt;
     };
     // What the window thread hears of the work: an entry's copy has begun, or an

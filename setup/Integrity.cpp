@@ -68,7 +68,8 @@ bool ReadIntegrity(int total, IntegrityRecord& record) {
     if (format != desc::IntegrityFormat) {
         Refuse(desc::Format, format, L"a form of the record that this installer does not know");
     }
-    record.readme = ReadLine(section, desc::Readme);
+    // A package without a readme records none.
+    if (!State.Readme.empty()) record.readme = ReadLine(section, desc::Readme);
     record.files = std::vector<Recorded>(static_cast<size_t>(std::max(total, 0)));
     for (int index = 1; index <= total; ++index) {
         record.files[static_cast<size_t>(index - 1)] = ReadLine(section, desc::FileKey(index));
@@ -76,20 +77,29 @@ bool ReadIntegrity(int total, IntegrityRecord& record) {
     return true;
 }
 
-sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length,
-                   const sha256::Digest* digest, const Recorded& recorded) {
-    const bool lengthDiffers = length != recorded.length;
-    if (!lengthDiffers && (!digest || *digest == recorded.digest)) return sys::Status::success();
+namespace {
+
+sys::Status DamagedBecause(const wchar_t* kind, const std::wstring& name, const std::wstring& why) {
     std::wstring text = L"The package ";
     text += kind;
-    text += L" '" + name + L"' is damaged: ";
-    if (lengthDiffers) {
-        text += L"it holds " + Grouped(length);
-        text += length == 1 ? L" byte" : L" bytes";
-        text += L" where the package says " + Grouped(recorded.length);
-    } else {
-        text += L"its content is not what the package says";
-    }
-    text += L"; download the package again.";
+    text += L" '" + name + L"' is damaged: " + why + L"; download the package again.";
     return sys::Status::failure(sys::errDamaged, text, text);
+}
+
+}  // namespace
+
+sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length,
+                   const sha256::Digest* digest, const Recorded& recorded) {
+    if (length != recorded.length) {
+        return DamagedBecause(kind, name,
+                              L"it holds " + Grouped(length) +
+                                  (length == 1 ? L" byte" : L" bytes") +
+                                  L" where the package says " + Grouped(recorded.length));
+    }
+    if (digest && *digest != recorded.digest) return Damaged(kind, name);
+    return sys::Status::success();
+}
+
+sys::Status Damaged(const wchar_t* kind, const std::wstring& name) {
+    return DamagedBecause(kind, name, L"its content is not what the package says");
 }

@@ -25,7 +25,8 @@ struct IntegrityRecord {
     std::vector<Recorded> files;  // File1 to File<total>
 };
 
-// Reads section Integrity with the readme's key and the keys File1 to
+// Reads section Integrity with the readme's key (where the package names a
+// readme) and the keys File1 to
 // File<total>; false when the package has no such section (or only its header).
 // A section that cannot be read whole (a key missing or empty, a value that is
 // not "<bytes> <64 hex digits>", a Format other than 1) refuses the package:
@@ -40,3 +41,6 @@ bool ReadIntegrity(int total, IntegrityRecord& record);
 // package says 5,678; download the package again."
 sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length,
                    const sha256::Digest* digest, const Recorded& recorded);
+
+// The failure of Verify for a file whose content is not what the package says.
+sys::Status Damaged(const wchar_t* kind, const std::wstring& name);

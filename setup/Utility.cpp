@@ -38,6 +38,7 @@ void loadSettings() {
     State.Readme = readText(desc::Readme);
     // The engine's 16-bit file counter has to reach TotalFiles + 1.
     State.TotalFiles = ReadSmallNumber(desc::TotalFiles, INT16_MAX - 1);
+    CheckPackedFiles();
 }
 
 std::wstring switchTextOf(const std::wstring& typed) {
@@ -156,6 +157,8 @@ void Main() {
 void StartInstaller(const std::wstring& request) {
     if (request == L"Copyright") showCopyrightBox();
 
+    // A package packed into the exe is checked before anything is shown.
+    OpenOwnPackage();
     State.Switch = text::upper(text::trim(sys::commandLineArgs()));
     const std::wstring& s = State.Switch;
     if (s == L"PROMPT") {
@@ -191,8 +194,12 @@ int16_t ReadSmallNumber(const wchar_t* key, int32_t largest) {
     return static_cast<int16_t>(value);
 }
 
+std::wstring PackageFolder() {
+    return State.PackedFiles.empty() ? sys::exeFolder() : sys::exePath();
+}
+
 std::wstring IniPath() {
-    return sys::exeFolder() + L"\\" + desc::InstallIni;
+    return PackageFolder() + L"\\" + desc::InstallIni;
 }
 
 void ConfirmCancel(const std::wstring& source) {

@@ -2,7 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "setup/OwnPackage.h"
 
 // Everything the installer's windows share, for the life of the process. The
 // start-up fills it, the destination page adds the destination folder, and the
@@ -24,6 +28,11 @@ struct InstallerState {
     std::wstring DestinationFolder;
     int16_t CurrentFileIndex = 0;
     std::wstring CurrentSource;
+    // A one-file package's files, in the order of its list, and the index of
+    // each by its name in Windows' capitals ("\" between parts); none for a
+    // package folder.
+    std::vector<PackedFile> PackedFiles;
+    std::map<std::wstring, size_t> PackedByName;
 };
 
 extern InstallerState State;
@@ -39,7 +48,12 @@ void Main();
 // Reads the switch and answers it; "Copyright" (exactly) shows the copyright box.
 void StartInstaller(const std::wstring& text);
 
-// The running installer's folder + "\install.ini", afresh at every call.
+// Where the package lies: the running installer's folder, or for a one-file
+// package the exe itself, below which its files are named
+// ("C:\Downloads\Downtown Cabs.exe\cabs.ar").
+std::wstring PackageFolder();
+
+// The package's folder + "\install.ini", afresh at every call.
 std::wstring IniPath();
 
 // A number of section install.ini (0 when missing), held in 16 bits. A number

@@ -77,13 +77,13 @@ void FrmReadme::Form_Load() {
 
 // A readme that cannot be shown ends the installer; the report says what is
 // missing: the package's install.ini, its Readme key, or the file it names. The
-// readme lies in the package folder, perhaps in a subfolder of it; a Readme that
-// names anything else is refused as an entry of section Files is, before
-// anything is read. A package that records its files (section Integrity) is
-// refused here when the record cannot be read, and its readme is shown only when
-// its bytes are those recorded.
+// readme lies in the package folder, perhaps in a subfolder of it, or is packed
+// into the exe with the package; a Readme that names anything else is refused as
+// an entry of section Files is, before anything is read. A package that records
+// its files (section Integrity) is refused here when the record cannot be read,
+// and its readme is shown only when its bytes are those recorded.
 void FrmReadme::LoadReadme() {
-    if (!sys::fileExists(IniPath())) {
+    if (State.PackedFiles.empty() && !sys::fileExists(IniPath())) {
         ReportError(sys::errFileNotFound,
                     L"There is no install.ini in the folder '" + sys::exeFolder() +
                         L"', so there is no package to install. Setup installs the package of "
@@ -109,11 +109,24 @@ void FrmReadme::LoadReadme() {
                           record.readme);
         };
     }
-    std::wstring path = sys::exeFolder() + L"\\" + State.Readme;
-    sys::Status loaded = txtReadMe.loadFile(path,
-                                            L"[The readme goes on in the file '" + path +
-                                                L"'; it is too long to be shown here in full.]",
-                                            check);
+    std::wstring path = PackageFolder() + L"\\" + State.Readme;
+    std::wstring cutNote = L"[The readme goes on in the file '" + path +
+                           L"'; it is too long to be shown here in full.]";
+    sys::Status loaded;
+    if (const PackedFile* packed = PackedFileOf(State.Readme)) {
+        // Read whole where it is checked, so that what is shown is what was checked.
+        std::string start;
+        loaded = ReadPackedStart(
+            *packed, check ? static_cast<size_t>(packed->length) : ui::RichTextBox::MaxBytes,
+            start);
+        if (loaded.ok() && check) loaded = check(start);
+        if (loaded.ok()) {
+            if (start.size() > ui::RichTextBox::MaxBytes) start.resize(ui::RichTextBox::MaxBytes);
+            txtReadMe.showStart(std::move(start), packed->length, cutNote);
+        }
+    } else {
+        loaded = txtReadMe.loadFile(path, cutNote, check);
+    }
     if (!loaded.ok()) ReportError(loaded);
 }
 

@@ -49,6 +49,9 @@ public:
     // A drive in the list that cannot be read (a drive with no medium).
     void addUnreadyDrive(wchar_t letter);
     void setExeFolder(std::wstring windowsPath);
+    // The running exe's file name in that folder ("setup.exe" unless set): a file
+    // on the machine's drive, if the test writes one there.
+    void setExeName(std::wstring name);
     void setCommandLine(std::wstring args);
     void setCurrentFolder(std::wstring windowsPath);  // also sets the current drive
     // Starting programs and opening addresses fail from now on (a missing game),

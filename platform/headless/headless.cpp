@@ -312,6 +312,9 @@ void Session::addUnreadyDrive(wchar_t letter) {
 void Session::setExeFolder(std::wstring p) {
     machine().exeFolder = std::move(p);
 }
+void Session::setExeName(std::wstring name) {
+    machine().exeName = std::move(name);
+}
 void Session::setCommandLine(std::wstring args) {
     machine().commandLine = std::move(args);
 }

@@ -54,6 +54,7 @@ struct ConsoleLine {
 
 struct Machine {
     std::wstring exeFolder = L"C:\\Package";
+    std::wstring exeName = L"setup.exe";  // the running exe, a file in exeFolder (if it is there)
     std::wstring commandLine;
     std::wstring currentFolder = L"C:\\";
     std::map<wchar_t, std::wstring> labels;        // mapped drives ('c'), with their labels

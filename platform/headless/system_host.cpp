@@ -220,6 +220,10 @@ Status writable(const std::wstring& to) {
 
 }  // namespace
 
+std::wstring exePath() {
+    return machine().exeFolder + L"\\" + machine().exeName;
+}
+
 std::wstring exeFolder() {
     return machine().exeFolder;
 }
@@ -416,6 +420,47 @@ Status fileLength(const std::wstring& path, int64_t& length) {
     }
     length = static_cast<int64_t>(fs::file_size(p, ec));
     if (ec) return fromErrno(ec.value(), L"Cannot read the length of", path);
+    return Status::success();
+}
+
+struct OpenFile::Held {
+    std::wstring path;
+    mutable std::ifstream in;
+    int64_t length = 0;
+};
+
+OpenFile::OpenFile() = default;
+OpenFile::~OpenFile() = default;
+
+Status OpenFile::open(const std::wstring& path) {
+    auto held = std::make_unique<Held>();
+    held->path = path;
+    Status st = fileLength(path, held->length);
+    if (!st.ok()) return st;
+    held->in.open(host(path), std::ios::binary);
+    if (!held->in) return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+    held_ = std::move(held);
+    return Status::success();
+}
+
+int64_t OpenFile::length() const {
+    return held_ ? held_->length : 0;
+}
+
+Status OpenFile::read(int64_t offset, size_t size, std::string& bytes) const {
+    bytes.clear();
+    if (offset < 0 || offset > held_->length ||
+        size > static_cast<uint64_t>(held_->length - offset)) {
+        return Status::failure(errPastEnd, L"Input past end of file: '" + held_->path + L"'");
+    }
+    bytes.resize(size);
+    held_->in.clear();
+    held_->in.seekg(offset);
+    held_->in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (static_cast<size_t>(held_->in.gcount()) != size) {
+        bytes.clear();  // the file was cut since it was opened
+        return Status::failure(errPastEnd, L"Input past end of file: '" + held_->path + L"'");
+    }
     return Status::success();
 }
 

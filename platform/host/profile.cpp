@@ -229,34 +229,10 @@ DWORD readString(const Arg& app, const Arg& key, const Arg& def, C* ret, DWORD s
 }
 
 UINT readInt(const Arg& app, const Arg& key, INT def, const Arg& file) {
-    // Windows reads the value into a buffer of this size, so digits beyond its
-    // 29th character are not seen.
-    wchar_t buf[30];
-    if (readString(app, key, std::wstring(), buf, 30, file) == 0) return static_cast<UINT>(def);
-    const wchar_t* p = buf;
-    while (profilefile::isBlank(*p)) ++p;
-    const bool negative = *p == L'-';
-    if (*p == L'-' || *p == L'+') ++p;
-    // Arithmetic wraps at 32 bits, as Windows' does.
-    std::uint32_t n = 0;
-    if (p[0] == L'0' && p[1] == L'x') {
-        for (p += 2;; ++p) {
-            std::uint32_t digit;
-            if (*p >= L'0' && *p <= L'9') {
-                digit = static_cast<std::uint32_t>(*p - L'0');
-            } else if (*p >= L'a' && *p <= L'f') {
-                digit = static_cast<std::uint32_t>(*p - L'a' + 10);
-            } else if (*p >= L'A' && *p <= L'F') {
-                digit = static_cast<std::uint32_t>(*p - L'A' + 10);
-            } else {
-                break;
-            }
-            n = n * 16 + digit;
-        }
-    } else {
-        for (; *p >= L'0' && *p <= L'9'; ++p) n = n * 10 + static_cast<std::uint32_t>(*p - L'0');
-    }
-    return negative ? 0u - n : n;
+    wchar_t buf[profilefile::IntValueSize];
+    DWORD n = readString(app, key, std::wstring(), buf, profilefile::IntValueSize, file);
+    if (n == 0) return static_cast<UINT>(def);
+    return profilefile::intValue(std::wstring_view(buf, n));
 }
 
 BOOL writeString(const Arg& app, const Arg& key, const Arg& str, const Arg& file) {

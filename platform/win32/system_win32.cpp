@@ -277,16 +277,20 @@ F shellFunction(const char* name) {
 
 }  // namespace
 
-std::wstring exeFolder() {
+std::wstring exePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
             path.resize(n);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+
+std::wstring exeFolder() {
+    std::wstring path = exePath();
     size_t slash = path.find_last_of(L'\\');
     return slash == std::wstring::npos ? path : path.substr(0, slash);
 }
@@ -574,6 +578,54 @@ Status readFile(const std::wstring& path, std::string& bytes) {
     }
     CloseHandle(file);
     return result;
+}
+
+struct OpenFile::Held {
+    std::wstring path;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    int64_t length = 0;
+    ~Held() {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+};
+
+OpenFile::OpenFile() = default;
+OpenFile::~OpenFile() = default;
+
+Status OpenFile::open(const std::wstring& path) {
+    auto held = std::make_unique<Held>();
+    held->path = path;
+    Status st = openToRead(path, held->file, held->length);
+    if (!st.ok()) {
+        held->file = INVALID_HANDLE_VALUE;
+        return st;
+    }
+    held_ = std::move(held);
+    return st;
+}
+
+int64_t OpenFile::length() const {
+    return held_ ? held_->length : 0;
+}
+
+Status OpenFile::read(int64_t offset, size_t size, std::string& bytes) const {
+    bytes.clear();
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    if (offset < 0 || offset > held_->length ||
+        size > static_cast<uint64_t>(held_->length - offset)) {
+        SetLastError(ERROR_HANDLE_EOF);
+        return lastError(quoted(held_->path));
+    }
+    if (!SetFilePointerEx(held_->file, at, nullptr, FILE_BEGIN)) {
+        return lastError(quoted(held_->path));
+    }
+    Status st = readOpenFile(held_->file, held_->path, size, bytes);
+    if (st.ok() && bytes.size() != size) {
+        SetLastError(ERROR_HANDLE_EOF);  // the file was cut since it was opened
+        return lastError(quoted(held_->path));
+    }
+    return st;
 }
 
 Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& bytes,

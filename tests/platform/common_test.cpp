@@ -109,6 +109,48 @@ TEST_F(IniFuncs, ASectionReadOnceGivesEachKeyAsReadIniStringDoes) {
     EXPECT_EQ(IniSection(L"C:\\Pkg\\absent.ini", L"Files").ReadString(L"File1", L"d"), L"d");
 }
 
+// A package packed into setup.exe is read from memory: every read of the path
+// held gives what the same bytes in a file give, and a file of that path is not
+// read. Text forms, quotes, cuts, numbers, missing keys and sections.
+TEST_F(IniFuncs, BytesHeldInMemoryReadAsTheSameBytesInAFile) {
+    const std::wstring held = L"C:\\Pkg\\setup.exe\\install.ini";
+    const std::string contents[] = {
+        "[install.ini]\r\nName=Downtown Cabs\r\nname=second\r\nQuoted='a b'\r\nLong=" +
+            std::string(300, 'y') +
+            "\r\nTotalFiles= 2\r\nHex=0x1F\r\nNeg=-40000\r\n"
+            "Cut=" +
+            std::string(28, '1') + "99\r\nPlus=+7x\r\nEmpty=\r\n[Files]\r\nFile1=a.ar\r\n",
+        "\xef\xbb\xbf[install.ini]\r\nName=\xd0\x9f\xd0\xb0\xd0\xba\r\nTotalFiles=3\n",
+        std::string("\xff\xfe[\0i\0]\0\r\0\n\0N\0=\0\x1f\x04\r\0\n\0", 22),
+        "Name=before any section\r\n[install.ini\r\nName=x\r\n",
+        "",
+    };
+    const wchar_t* keys[] = {L"Name", L"Quoted", L"Long",  L"TotalFiles", L"Hex",   L"Neg",
+                             L"Cut",  L"Plus",   L"Empty", L"Missing",    L"File1", L"N"};
+    const wchar_t* sections[] = {L"install.ini", L"Files", L"i", L"Other"};
+    for (const std::string& content : contents) {
+        SCOPED_TRACE(content.substr(0, 30));
+        writeFile(ini, content);
+        ReadIniFromBytes(held, content);
+        for (const wchar_t* section : sections) {
+            for (const wchar_t* key : keys) {
+                SCOPED_TRACE(text::toUtf8(std::wstring(section) + L"/" + key));
+                EXPECT_EQ(ReadIniString(held, section, key, L"d"),
+                          ReadIniString(ini, section, key, L"d"));
+                EXPECT_EQ(IniSection(held, section).ReadString(key, L"d"),
+                          IniSection(ini, section).ReadString(key, L"d"));
+                EXPECT_EQ(ReadIniInt(held, section, key, 9), ReadIniInt(ini, section, key, 9));
+            }
+        }
+    }
+    // Held, the bytes are read even where a file of that path says something else.
+    writeFile(ini, "[install.ini]\r\nName=on the disk\r\n");
+    ReadIniFromBytes(ini, "[install.ini]\r\nName=held\r\n");
+    EXPECT_EQ(ReadIniString(ini, L"install.ini", L"Name", L""), L"held");
+    ReadIniFromBytes({}, {});
+    EXPECT_EQ(ReadIniString(ini, L"install.ini", L"Name", L""), L"on the disk");
+}
+
 TEST_F(IniFuncs, AMissingFileGivesEveryDefaultUnchanged) {
     const std::wstring none = L"C:\\Pkg\\absent.ini";
     EXPECT_EQ(ReadIniString(none, L"install.ini", L"Name", L""), L"");

@@ -107,6 +107,48 @@ TEST_F(Files, ACopyOfASpanTakesThosePartsAloneAndShowsEveryByteWritten) {
     }
 }
 
+// The parts a one-file package is read in: any span inside the file, none that
+// reaches past its end, and the file as long as it was when opened.
+TEST_F(Files, AnOpenFileGivesAnyPartOfItAndNoneThatReachesPastItsEnd) {
+    write("packed.exe", "headerAAAABBBtrailer");
+    sys::OpenFile file;
+    ASSERT_TRUE(file.open(L"C:\\packed.exe").ok());
+    EXPECT_EQ(file.length(), 20);
+    struct Case {
+        int64_t offset;
+        size_t size;
+        int32_t number;
+        const char* read;
+    } cases[] = {
+        {6, 4, 0, "AAAA"},
+        {0, 6, 0, "header"},
+        {13, 7, 0, "trailer"},
+        {20, 0, 0, ""},
+        {17, 4, sys::errPastEnd, ""},
+        {21, 0, sys::errPastEnd, ""},
+        {-1, 2, sys::errPastEnd, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.size));
+        std::string bytes = "left over";
+        sys::Status st = file.read(c.offset, c.size, bytes);
+        EXPECT_EQ(st.number, c.number);
+        EXPECT_EQ(bytes, c.read);
+        if (!st.ok()) {
+            EXPECT_NE(st.description.find(L"C:\\packed.exe"), std::wstring::npos);
+        }
+    }
+    EXPECT_EQ(sys::OpenFile().open(L"C:\\missing.exe").number, sys::errFileNotFound);
+}
+
+TEST_F(Files, TheExePathIsTheExeInItsFolder) {
+    session.setExeFolder(L"C:\\Downloads");
+    EXPECT_EQ(sys::exePath(), L"C:\\Downloads\\setup.exe");
+    session.setExeName(L"Downtown Cabs.exe");
+    EXPECT_EQ(sys::exePath(), L"C:\\Downloads\\Downtown Cabs.exe");
+    EXPECT_EQ(sys::exeFolder(), L"C:\\Downloads");
+}
+
 // A file made of parts: bytes, a whole file copied in (every byte shown), and
 // bytes written again over what was written.
 TEST_F(Files, AWriterMakesAFileOfPartsAndWritesOverWhatItWrote) {

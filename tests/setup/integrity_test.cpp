@@ -248,8 +248,10 @@ TEST_F(Integrity, AFileChangedAfterItsSizeWasCheckedIsCaughtInItsCopy) {
         writeFile(L"C:\\Dest\\b", "old b");
         const Snapshot before = snapshot(host(L"C:\\Dest"));
         InstallTransaction t(L"C:\\Dest", L"Test");
-        const InstallTransaction::Entry a{L"C:\\Src\\a", L"a", Recorded{5, sha256::of("new a")}};
-        const InstallTransaction::Entry b{L"C:\\Src\\b", L"b", Recorded{5, sha256::of("new b")}};
+        const InstallTransaction::Entry a{
+            L"C:\\Src\\a", L"a", {}, std::nullopt, Recorded{5, sha256::of("new a")}};
+        const InstallTransaction::Entry b{
+            L"C:\\Src\\b", L"b", {}, std::nullopt, Recorded{5, sha256::of("new b")}};
         ASSERT_TRUE(t.prepare({a, b}).ok());
         writeFile(L"C:\\Src\\b", c.now);
         t.start(2);

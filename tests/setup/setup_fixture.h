@@ -64,6 +64,20 @@ inline Package readmeAnd(std::string keys) {
     return p;
 }
 
+// The install.ini of the package `p`, and the text of its readme.
+inline std::string iniOf(const Package& p) {
+    auto key = [](const char* k, const std::optional<std::string>& v) {
+        return v ? std::string(k) + "=" + *v + "\r\n" : std::string();
+    };
+    return "[install.ini]\r\n" + key("Name", p.name) + key("Copyright", p.copyright) +
+           key("Author", p.author) + key("WWW", p.www) + key("AuthEmail", p.authEmail) +
+           key("Readme", p.readme) + key("mmType", p.mmType) + key("Timer", p.timer) +
+           key("TotalFiles", p.totalFiles) + p.extra +
+           (p.smooth ? "[ProgressBar]\r\n" + key("Smooth", p.smooth) : std::string()) +
+           (p.files ? "[Files]\r\n" + *p.files : std::string());
+}
+inline constexpr const char* ReadmeText = "Drive safely.\r\n";
+
 class SetupMachine : public MachineTest {
 protected:
     void startProcess() override {
@@ -77,16 +91,8 @@ protected:
     void writeIni(const std::string& content) { writeFile(L"C:\\Package\\install.ini", content); }
     // The package `p` in C:\Package: install.ini, the readme and the two AR files.
     void writePackage(const Package& p = {}) {
-        auto key = [](const char* k, const std::optional<std::string>& v) {
-            return v ? std::string(k) + "=" + *v + "\r\n" : std::string();
-        };
-        writeIni("[install.ini]\r\n" + key("Name", p.name) + key("Copyright", p.copyright) +
-                 key("Author", p.author) + key("WWW", p.www) + key("AuthEmail", p.authEmail) +
-                 key("Readme", p.readme) + key("mmType", p.mmType) + key("Timer", p.timer) +
-                 key("TotalFiles", p.totalFiles) + p.extra +
-                 (p.smooth ? "[ProgressBar]\r\n" + key("Smooth", p.smooth) : std::string()) +
-                 (p.files ? "[Files]\r\n" + *p.files : std::string()));
-        writeFile(L"C:\\Package\\readme.txt", "Drive safely.\r\n");
+        writeIni(iniOf(p));
+        writeFile(L"C:\\Package\\readme.txt", ReadmeText);
         writeFile(L"C:\\Package\\cabs.ar", arFile("cabs", 3000));
         writeFile(L"C:\\Package\\cabs_sound.ar", arFile("cabs_sound", 5000));
     }
