@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define SHA256_X86 1
+#endif
+
 namespace sha256 {
 namespace {
 
@@ -25,7 +31,7 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 }
 
 // Runs the compression function over `count` whole blocks.
-void compress(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
+void compressPortable(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
     for (; count > 0; --count, blocks += 64) {
         std::uint32_t w[64];
         for (int i = 0; i < 16; ++i) w[i] = bigEndian32(blocks + 4 * i);
@@ -61,6 +67,85 @@ void compress(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t co
     }
 }
 
+#ifdef SHA256_X86
+
+// The compression function on the SHA extensions. sha256rnds2 does two rounds on
+// the state held as A,B,E,F and C,D,G,H (highest word first), with the two words
+// of message plus round constant in the low half of its third operand;
+// sha256msg1 and sha256msg2 extend the message schedule four words at a time.
+// Only this function is compiled for those instructions: the caller checks the
+// processor first. It aligns its own stack frame: 32-bit Windows keeps the stack
+// to 4 bytes, and SSE's memory operands must be aligned to 16.
+__attribute__((target("sha,sse4.1"), force_align_arg_pointer)) void compressInstructions(
+    std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
+    // Each 32-bit word of a block is big-endian.
+    const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+    __m128i cdab = _mm_shuffle_epi32(dcba, 0xb1);
+    __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1b);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xf0);
+    for (; count > 0; --count, blocks += 64) {
+        __m128i abefBefore = abef, cdghBefore = cdgh;
+        // The last 16 words of the schedule, four to a register: w[g % 4] holds
+        // words 4g to 4g+3 when group g of four rounds uses them. Four groups
+        // to a pass, so that each register has its place in the code.
+        __m128i w[4];
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; ++r) {
+            w[r] = _mm_shuffle_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * r)), byteSwap);
+        }
+        for (int pass = 0; pass < 4; ++pass) {
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                int g = 4 * pass + r;
+                __m128i current = w[r];
+                __m128i sum = _mm_add_epi32(
+                    current,
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(RoundConstants + 4 * g)));
+                cdgh = _mm_sha256rnds2_epu32(cdgh, abef, sum);
+                if (g >= 3 && g < 15) {
+                    // Words 4g+4 to 4g+7: w[i-16] + s0(w[i-15]) (msg1, done before),
+                    // + w[i-7] (the words from 4g-3 on), + s1(w[i-2]) (msg2).
+                    __m128i& next = w[(r + 1) % 4];
+                    next = _mm_add_epi32(next, _mm_alignr_epi8(current, w[(r + 3) % 4], 4));
+                    next = _mm_sha256msg2_epu32(next, current);
+                }
+                abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(sum, 0x0e));
+                if (g >= 1 && g < 13) {
+                    __m128i& previous = w[(r + 3) % 4];
+                    previous = _mm_sha256msg1_epu32(previous, current);
+                }
+            }
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    // Back to A..D and E..H in order.
+    __m128i feba = _mm_shuffle_epi32(abef, 0x1b);
+    __m128i dchg = _mm_shuffle_epi32(cdgh, 0xb1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xf0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool detectInstructions() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSSE3) || !(c & bit_SSE4_1)) return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_SHA);
+}
+
+#endif
+
+void compress(bool instructions, std::uint32_t state[8], const std::uint8_t* blocks,
+              std::size_t count) {
+#ifdef SHA256_X86
+    if (instructions) return compressInstructions(state, blocks, count);
+#endif
+    compressPortable(state, blocks, count);
+}
+
 int hexValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -69,6 +154,22 @@ int hexValue(wchar_t c) {
 }
 
 }  // namespace
+
+bool detail::hasInstructions() {
+#ifdef SHA256_X86
+    static const bool has = detectInstructions();
+    return has;
+#else
+    return false;
+#endif
+}
+
+Hasher::Hasher() : Hasher(detail::Path::Instructions) {}
+
+Hasher::Hasher(detail::Path path)
+    : instructions_(path == detail::Path::Instructions && detail::hasInstructions()) {
+    reset();
+}
 
 void Hasher::reset() {
     static constexpr std::uint32_t Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -88,10 +189,10 @@ void Hasher::add(const void* data, std::size_t size) {
         bytes += take;
         size -= take;
         if (filled_ < 64) return;
-        compress(state_, block_, 1);
+        compress(instructions_, state_, block_, 1);
         filled_ = 0;
     }
-    compress(state_, bytes, size / 64);
+    compress(instructions_, state_, bytes, size / 64);
     bytes += size / 64 * 64;
     size %= 64;
     std::memcpy(block_, bytes, size);
