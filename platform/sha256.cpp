@@ -2,63 +2,17 @@
 
 #include <cstring>
 
+#include "platform/sha256rounds.h"
+
 namespace sha256 {
 namespace {
 
-constexpr std::uint32_t RoundConstants[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-constexpr std::uint32_t rotr(std::uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
-}
-
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
-}
-
-// Runs the compression function over `count` whole blocks.
-void compress(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
-    for (; count > 0; --count, blocks += 64) {
-        std::uint32_t w[64];
-        for (int i = 0; i < 16; ++i) w[i] = bigEndian32(blocks + 4 * i);
-        for (int i = 16; i < 64; ++i) {
-            std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-            std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-        }
-        std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-        std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-        for (int i = 0; i < 64; ++i) {
-            std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) +
-                               RoundConstants[i] + w[i];
-            std::uint32_t t2 =
-                (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
-        }
-        state[0] += a;
-        state[1] += b;
-        state[2] += c;
-        state[3] += d;
-        state[4] += e;
-        state[5] += f;
-        state[6] += g;
-        state[7] += h;
-    }
+void compress(bool instructions, std::uint32_t state[8], const std::uint8_t* blocks,
+              std::size_t count) {
+#ifdef SHA256_X86
+    if (instructions) return rounds::instructions(state, blocks, count);
+#endif
+    rounds::portable(state, blocks, count);
 }
 
 int hexValue(wchar_t c) {
@@ -69,6 +23,22 @@ int hexValue(wchar_t c) {
 }
 
 }  // namespace
+
+bool detail::hasInstructions() {
+#ifdef SHA256_X86
+    static const bool has = rounds::processorHasInstructions();
+    return has;
+#else
+    return false;
+#endif
+}
+
+Hasher::Hasher() : Hasher(detail::Path::Instructions) {}
+
+Hasher::Hasher(detail::Path path)
+    : instructions_(path == detail::Path::Instructions && detail::hasInstructions()) {
+    reset();
+}
 
 void Hasher::reset() {
     static constexpr std::uint32_t Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -88,10 +58,10 @@ void Hasher::add(const void* data, std::size_t size) {
         bytes += take;
         size -= take;
         if (filled_ < 64) return;
-        compress(state_, block_, 1);
+        compress(instructions_, state_, block_, 1);
         filled_ = 0;
     }
-    compress(state_, bytes, size / 64);
+    compress(instructions_, state_, bytes, size / 64);
     bytes += size / 64 * 64;
     size %= 64;
     std::memcpy(block_, bytes, size);

@@ -1,5 +1,7 @@
 // SHA-256 (FIPS 180-4): the digest by which a package names the bytes of each of
-// its files. A Hasher takes the bytes in pieces of any size, in order.
+// its files. A Hasher takes the bytes in pieces of any size, in order. It runs on
+// the processor's SHA instructions where it has them (x86's SHA extensions), on
+// portable code otherwise; both give the same digests.
 #pragma once
 
 #include <array>
@@ -13,9 +15,23 @@ namespace sha256 {
 
 using Digest = std::array<std::uint8_t, 32>;
 
+namespace detail {
+
+// The two ways of computing the digest, for the tests to run each of them.
+enum class Path { Portable, Instructions };
+
+// Whether this processor has the SHA instructions and the SSE levels they need.
+bool hasInstructions();
+
+}  // namespace detail
+
 class Hasher {
 public:
-    Hasher() { reset(); }
+    // The SHA instructions where the processor has them, the portable code otherwise.
+    Hasher();
+    // The path given (the tests run each); Path::Instructions is the portable code
+    // where the processor has no SHA instructions.
+    explicit Hasher(detail::Path path);
 
     void add(const void* data, std::size_t size);
 
@@ -30,6 +46,7 @@ private:
     std::uint64_t length_;  // bytes added
     std::uint8_t block_[64];
     std::size_t filled_;  // bytes of block_ that wait for the rest of their block
+    bool instructions_;   // whole blocks go through the SHA instructions
 };
 
 // The digest of `bytes`.
