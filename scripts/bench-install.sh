@@ -19,6 +19,11 @@
 #     the same run (an earlier build, say).
 #   Without any of the three: the kit's setup.exe alone.
 #   BENCH_REFS=all: the loops and cp for every package, not only the two.
+#   BENCH_FORMS="plain recorded onefile" (default plain): the forms of each
+#     package installed: the folder as made (plain), the folder with the
+#     install.ini that the kit's packsmith.exe packs, with section Integrity
+#     (recorded), and the one-file package packsmith.exe makes of it (onefile;
+#     the kit's own setup.exe alone, which is what it packs).
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kit="$(cd "${1:-$src/build/kit}" && pwd)"
@@ -91,6 +96,29 @@ now_ms() { date +%s%3N; }
 installer() { wine "$win/tools/bench_setup.exe" "$(winpath "$1")" "$(winpath "$2")" | tr -d '\r'; }
 loop() { wine "$win/tools/bench_copyloop.exe" "$@" | tr -d '\r'; }
 
+forms="${BENCH_FORMS:-plain}"
+# The folder a form of the package is installed from.
+form_folder() {
+    case "$1" in
+        plain) echo "$pkg" ;;
+        recorded) echo "$bench/$name/Recorded" ;;
+        onefile) echo "$bench/$name/OneFile" ;;
+    esac
+}
+# The recorded and one-file forms of the package, from what the kit's builder
+# packs (made again in every run: the kit may have changed).
+make_forms() {
+    [[ "$forms" == *recorded* || "$forms" == *onefile* ]] || return 0
+    local packed="$bench/$name/packed.exe"
+    rm -f "$packed"
+    wine "$kit/packsmith.exe" pack "$(winpath "$pkg")" "$(winpath "$packed")" >/dev/null
+    rm -rf "$(form_folder recorded)" "$(form_folder onefile)"
+    mkdir -p "$(form_folder recorded)" "$(form_folder onefile)"
+    cp -al "$pkg"/*.ar "$pkg/readme.txt" "$(form_folder recorded)/"
+    unzip -p "$packed" install.ini >"$(form_folder recorded)/install.ini"
+    mv "$packed" "$(form_folder onefile)/setup.exe"
+}
+
 for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 2500 4096 ref" \
     "files-10000 10000 4096" "files-20000 20000 4096"; do
     set -- $spec
@@ -101,6 +129,8 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
     pkg="$bench/$name/Package"
     dest="$bench/$name/dest"
 
+    make_forms
+
     # Each measurement runs $runs times, in turn with the others, and its median
     # counts: a single run is at the mercy of the page cache's write-back. The
     # installers take turns within each run, so a machine that slows down later
@@ -109,18 +139,24 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
     durable_all=() loop_all=() cp_all=()
     for _ in $(seq 1 "$runs"); do
         for entry in "${installers[@]}"; do
-            label="${entry%% *}"
-            cp "${entry#* }" "$pkg/setup.exe"
-            fresh "$dest"
-            sync
-            setup_all[$label]+=" $(installer "$pkg" "$dest")"
-            # Every installed file must be there, byte for byte, and nothing else.
-            diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
-                "$pkg" "$dest" >/dev/null || echo "  ($name, $label: setup's copy differs!)"
-            sync
-            again_all[$label]+=" $(installer "$pkg" "$dest")"
-            diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
-                "$pkg" "$dest" >/dev/null || echo "  ($name, $label: the reinstall differs!)"
+            for form in $forms; do
+                label="${entry%% *}/$form" from="$(form_folder "$form")"
+                if [ "$form" = onefile ]; then
+                    [ "${entry#* }" = "$kit/Redist/setup.exe" ] || continue
+                else
+                    cp "${entry#* }" "$from/setup.exe"
+                fi
+                fresh "$dest"
+                sync
+                setup_all[$label]+=" $(installer "$from" "$dest")"
+                # Every installed file must be there, byte for byte, and nothing else.
+                diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
+                    "$pkg" "$dest" >/dev/null || echo "  ($name, $label: setup's copy differs!)"
+                sync
+                again_all[$label]+=" $(installer "$from" "$dest")"
+                diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
+                    "$pkg" "$dest" >/dev/null || echo "  ($name, $label: the reinstall differs!)"
+            done
         done
         [ -n "$refs" ] || continue
         fresh "$dest"
@@ -139,8 +175,7 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
     if [ -n "$refs" ]; then
         d="$(median "${durable_all[@]}")" l="$(median "${loop_all[@]}")" c="$(median "${cp_all[@]}")"
     fi
-    for entry in "${installers[@]}"; do
-        label="${entry%% *}"
+    for label in "${!setup_all[@]}"; do
         s="$(median ${setup_all[$label]})" a="$(median ${again_all[$label]})"
         printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$count" "$label" "$s" "$a" "$d" "$l" \
             "$c" >>"$results"
@@ -154,30 +189,60 @@ done
 # target whose packages were not measured is left out).
 python3 - "$results" <<'PY'
 import sys
-rows = {}
-print("%-15s %-9s %9s %9s %7s %7s %9s %8s %7s %9s %9s" % ("package", "installer", "setup_ms",
-      "again_ms", "ms/file", "again/f", "durable", "loop", "cp", "setup/dur", "again/set"))
+rows, order = {}, []
 for line in open(sys.argv[1]):
     name, count, label, s, a, d, l, c = line.rstrip("\n").split("\t")
-    n, s, a, d, l, c = int(count), float(s), float(a), float(d), float(l), float(c)
-    rows[(label, name)] = dict(setup=s, again=a, durable=d)
+    order.append((name, label))
+    rows[(label, name)] = dict(count=int(count), setup=float(s), again=float(a), durable=float(d),
+                               loop=float(l), cp=float(c))
+packages = list(dict.fromkeys(name for name, _ in order))
+order.sort(key=lambda k: (packages.index(k[0]), k[1]))
+print("%-15s %-17s %9s %9s %7s %7s %9s %8s %7s %9s %9s" % ("package", "installer", "setup_ms",
+      "again_ms", "ms/file", "again/f", "durable", "loop", "cp", "setup/dur", "again/set"))
+for name, label in order:
+    r = rows[(label, name)]
+    n, s, a, d = r["count"], r["setup"], r["again"], r["durable"]
     ref = lambda x, form: form % x if d > 0 else "-"  # references: large and 2,500 only
-    print("%-15s %-9s %9.0f %9.0f %7.2f %7.2f %9s %8s %7s %9s %9.2f" % (name, label, s, a, s / n,
-          a / n, ref(d, "%.0f"), ref(l, "%.0f"), ref(c, "%.0f"), ref(s / max(d, 1), "%.2f"), a / s))
+    print("%-15s %-17s %9.0f %9.0f %7.2f %7.2f %9s %8s %7s %9s %9.2f" % (name, label, s, a, s / n,
+          a / n, ref(d, "%.0f"), ref(r["loop"], "%.0f"), ref(r["cp"], "%.0f"),
+          ref(s / max(d, 1), "%.2f"), a / s))
+# Each target: what, then the two figures it divides (form, package, measurement),
+# and the limit.
 targets = [
-    ("reinstall of 10,000 files / its first installation", "files-10000", "again", "files-10000", "setup", 1.0),
-    ("10,000 files / 2,500 files, first installation", "files-10000", "setup", "files-2500", "setup", 4.8),
-    ("10,000 files / 2,500 files, reinstall", "files-10000", "again", "files-2500", "again", 4.8),
-    ("2,500 files / the durable loop", "files-2500", "setup", "files-2500", "durable", 0.6),
-    ("4 x 256 MiB / the durable loop", "large-4x256MiB", "setup", "large-4x256MiB", "durable", 0.9),
+    ("reinstall of 10,000 files / its first installation",
+     ("plain", "files-10000", "again"), ("plain", "files-10000", "setup"), 1.0),
+    ("10,000 files / 2,500 files, first installation",
+     ("plain", "files-10000", "setup"), ("plain", "files-2500", "setup"), 4.8),
+    ("10,000 files / 2,500 files, reinstall",
+     ("plain", "files-10000", "again"), ("plain", "files-2500", "again"), 4.8),
+    ("2,500 files / the durable loop",
+     ("plain", "files-2500", "setup"), ("plain", "files-2500", "durable"), 0.6),
+    ("4 x 256 MiB / the durable loop",
+     ("plain", "large-4x256MiB", "setup"), ("plain", "large-4x256MiB", "durable"), 0.9),
+    ("4 x 256 MiB, recorded / plain",
+     ("recorded", "large-4x256MiB", "setup"), ("plain", "large-4x256MiB", "setup"), 1.2),
+    ("2,500 files, recorded / plain",
+     ("recorded", "files-2500", "setup"), ("plain", "files-2500", "setup"), 1.1),
+    ("4 x 256 MiB, one file / recorded folder",
+     ("onefile", "large-4x256MiB", "setup"), ("recorded", "large-4x256MiB", "setup"), 1.05),
+    ("2,500 files, one file / recorded folder",
+     ("onefile", "files-2500", "setup"), ("recorded", "files-2500", "setup"), 1.05),
 ]
-labels = list(dict.fromkeys(label for label, _ in rows))
+bases = list(dict.fromkeys(label.split("/")[0] for _, label in order))
 print("\n%-52s %-9s %7s %7s" % ("target", "installer", "figure", "limit"))
-for label in labels:
-    for what, pn, pk, qn, qk, limit in targets:
-        p, q = rows.get((label, pn)), rows.get((label, qn))
+for base in bases:
+    for what, (pf, pn, pk), (qf, qn, qk), limit in targets:
+        p, q = rows.get((base + "/" + pf, pn)), rows.get((base + "/" + qf, qn))
         if not p or not q or q[qk] <= 0:
             continue
         ratio = p[pk] / q[qk]
-        print("%-52s %-9s %7.2f %7.2f  %s" % (what, label, ratio, limit, "met" if ratio <= limit else "MISSED"))
+        print("%-52s %-9s %7.2f %7.2f  %s" % (what, base, ratio, limit,
+                                              "met" if ratio <= limit else "MISSED"))
 PY
+
+# What the hash costs on its own, beside the figures of the recorded forms.
+if [[ "$forms" == *recorded* || "$forms" == *onefile* ]] && [ -f "$win/tools/bench_sha256.exe" ]; then
+    echo
+    echo "SHA-256, 256 MiB in blocks of 1 MiB:"
+    wine "$win/tools/bench_sha256.exe" 256 | tr -d '\r'
+fi
