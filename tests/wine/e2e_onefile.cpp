@@ -170,8 +170,8 @@ CASE(changed_byte_in_a_file_is_refused) {
     REQUIRE(p.started());
     REQUIRE(press(toReview(p), L"Install"));
     MessageBoxView box = expectBox(p.pid(), L"Quillet Error 321",
-                                   L"Could not install '" + c.exe + L"\\cabs.ar' as '" + c.game +
-                                       L"\\cabs.ar': the file is damaged in the package");
+                                   L"The package file 'cabs.ar' is damaged: its content is not "
+                                   L"what the package says; download the package again.");
     answerAndWait(box, L"OK");
     expectEnd(p, ExitDamagedPackage);
     CHECK(tree(c.game) == before);
