@@ -622,7 +622,10 @@ void Timer::tick() {
 // ---------------------------------------------------------------------------
 // Form
 
-Error::Error(std::string what) : what_(std::make_shared<const std::string>(std::move(what))) {}
+// Not std::make_shared: without RTTI its control block compares a type tag in
+// the library, and that brings the library's shared_ptr object into the exe
+// (with its pool of mutexes and a hash function), some 3 KB.
+Error::Error(std::string what) : what_(new const std::string(std::move(what))) {}
 
 const char* Error::what() const noexcept {
     return what_->c_str();
