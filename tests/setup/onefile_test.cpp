@@ -51,11 +51,7 @@ protected:
     void writeExe(const std::string& bytes) { writeFile(Exe, bytes); }
 
     // Everything on the drive but the game folder.
-    Snapshot outsideTheGame() {
-        Snapshot all = snapshot(root);
-        std::erase_if(all, [](const auto& e) { return e.first.starts_with("Games/MM2/"); });
-        return all;
-    }
+    Snapshot outsideTheGame() { return snapshot(root, root / "Games" / "MM2"); }
     // The readme gate's text when it comes up; the run then ends there.
     void readReadmeAndEnd() {
         s->onForm(readmePage, [this](ui::Form& f) {

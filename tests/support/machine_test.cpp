@@ -109,11 +109,16 @@ std::string readHostFile(const fs::path& p) {
     return out.str();
 }
 
-Snapshot snapshot(const fs::path& folder) {
+Snapshot snapshot(const fs::path& folder, const fs::path& except) {
     Snapshot out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        std::string rel = fs::relative(e.path(), folder).generic_string();
-        out[rel] = e.is_directory() ? std::string("<folder>") : readHostFile(e.path());
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+        if (!except.empty() && it->path() == except) {
+            // Not even listed: the installer may be renaming files in it.
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string rel = it->path().lexically_relative(folder).generic_string();
+        out[rel] = it->is_directory() ? std::string("<folder>") : readHostFile(it->path());
     }
     return out;
 }

@@ -61,7 +61,8 @@ void killAfterChange(long n);
 void afterChange(long n, std::function<void()> act);
 
 // Every file and folder below a host folder, with each file's bytes, so a test
-// can say "the folder is exactly as it was".
+// can say "the folder is exactly as it was"; `except`, a folder below it, is
+// left out whole.
 using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot(const std::filesystem::path& folder);
+Snapshot snapshot(const std::filesystem::path& folder, const std::filesystem::path& except = {});
 std::string readHostFile(const std::filesystem::path& p);
