@@ -558,6 +558,28 @@ private:
     void* peer_ = nullptr;  // the backend's object behind the window, if any
 };
 
+// A handler that runs a member function of a form, as a form wires its events:
+//     cmdNext.onClick = ui::handler<&FrmAR1::cmdNext_Click>(this);
+// Every such handler is one type to std::function, so the exe carries one
+// manager and one invoker for them all; a lambda per handler brings its own pair
+// (and their unwind entries), some 90 bytes a handler.
+namespace detail {
+struct MemberHandler {
+    void* form;
+    void (*run)(void* form);
+    void operator()() const { run(form); }
+};
+template <auto Member, class F>
+void runMember(void* form) {
+    (static_cast<F*>(form)->*Member)();
+}
+}  // namespace detail
+
+template <auto Member, class F>
+detail::MemberHandler handler(F* form) {
+    return {form, &detail::runMember<Member, F>};
+}
+
 // The one instance of a form, created on first use and destroyed when it is
 // unloaded, so that the next show builds it afresh (its load runs again).
 // Destruction waits until no handler of the form is running any more.
