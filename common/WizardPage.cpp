@@ -111,14 +111,14 @@ void applyButton(ui::Button& b, const ButtonSpec& spec) {
 
 }  // namespace
 
-const PageSpec& pageSpec(const std::string& page) {
+const PageSpec& pageSpec(std::string_view page) {
     for (const PageSpec& p : pages) {
         if (page == p.page) return p;
     }
-    throw ui::Error("no wizard page named " + page);
+    throw ui::Error("no wizard page named " + std::string(page));
 }
 
-WizardPage::WizardPage(const std::string& pageName)
+WizardPage::WizardPage(std::string_view pageName)
     : ui::Form(pageName, pageSpec(pageName).caption, Width, Height),
       Picture1(*this, "Picture1", {0, 0, 6795, 855}, ui::SysColor::WindowBackground),
       lblBanner(*this, "lblBanner", {360, 300, 6000, 330}, pageSpec(pageName).banner),

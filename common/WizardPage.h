@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/MessageBoxes.h"
 #include "platform/forms.h"
@@ -28,11 +29,11 @@ struct PageSpec {
 };
 
 // The row of a page; throws ui::Error for a page the table lacks.
-const PageSpec& pageSpec(const std::string& page);
+const PageSpec& pageSpec(std::string_view page);
 
 class WizardPage : public ui::Form {
 public:
-    explicit WizardPage(const std::string& pageName);
+    explicit WizardPage(std::string_view pageName);
 
     ui::PictureBox Picture1;
     ui::Label lblBanner;

@@ -13,12 +13,12 @@ ui::FormSlot<FrmARAddARFiles> frmARAddARFiles;
 int16_t FrmARAddARFiles::PackageFileCount = 0;
 
 FrmARAddARFiles::FrmARAddARFiles() : WizardPage("frmARAddARFiles") {
-    onLoad = [this] { Form_Load(); };
-    Drive1.onChange = [this] { Drive1_Change(); };
-    Dir1.onChange = [this] { Dir1_Change(); };
-    File1.onDblClick = [this] { File1_DblClick(); };
-    cmdBack.onClick = [this] { cmdBack_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onLoad = ui::handler<&FrmARAddARFiles::Form_Load>(this);
+    Drive1.onChange = ui::handler<&FrmARAddARFiles::Drive1_Change>(this);
+    Dir1.onChange = ui::handler<&FrmARAddARFiles::Dir1_Change>(this);
+    File1.onDblClick = ui::handler<&FrmARAddARFiles::File1_DblClick>(this);
+    cmdBack.onClick = ui::handler<&FrmARAddARFiles::cmdBack_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmARAddARFiles::cmdNext_Click>(this);
     Dir1.onOpenFailed = ReportFolder;
 }
 

@@ -5,7 +5,7 @@
 ui::FormSlot<FrmARCreate> frmARCreate;
 
 FrmARCreate::FrmARCreate() : WizardPage("frmARCreate") {
-    onLoad = [this] { Form_Load(); };
+    onLoad = ui::handler<&FrmARCreate::Form_Load>(this);
 }
 
 // The clip only decorates the page: a missing one leaves the box empty.

@@ -11,9 +11,9 @@ ui::FormSlot<FrmARDone> frmARDone;
 
 FrmARDone::FrmARDone() : WizardPage("frmARDone") {
     lblPackage.wordWrap = false;
-    onLoad = [this] { Form_Load(); };
-    cmdTest.onClick = [this] { cmdTest_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onLoad = ui::handler<&FrmARDone::Form_Load>(this);
+    cmdTest.onClick = ui::handler<&FrmARDone::cmdTest_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmARDone::cmdNext_Click>(this);
 }
 
 // The page opens once the one-file package is written.

@@ -43,11 +43,11 @@ std::wstring folderProblem(const std::wstring& folder) {
 }  // namespace
 
 FrmARNew0::FrmARNew0() : WizardPage("frmARNew0") {
-    onLoad = [this] { Form_Load(); };
-    txtPackage.onChange = [this] { txtPackage_Change(); };
-    txtProject.onChange = [this] { txtProject_Change(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    onLoad = ui::handler<&FrmARNew0::Form_Load>(this);
+    txtPackage.onChange = ui::handler<&FrmARNew0::txtPackage_Change>(this);
+    txtProject.onChange = ui::handler<&FrmARNew0::txtProject_Change>(this);
+    cmdNext.onClick = ui::handler<&FrmARNew0::cmdNext_Click>(this);
+    cmdCancel.onClick = ui::handler<&FrmARNew0::cmdCancel_Click>(this);
 }
 
 void FrmARNew0::Form_Load() {

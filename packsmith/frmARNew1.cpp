@@ -12,11 +12,11 @@ ui::FormSlot<FrmARNew1> frmARNew1;
 
 FrmARNew1::FrmARNew1() : WizardPage("frmARNew1") {
     txtReadme.readOnly = true;  // only the locating window fills it
-    onLoad = [this] { Form_Load(); };
-    txtReadme.onClick = [this] { txtReadme_Click(); };
-    cmdBrowse.onClick = [this] { cmdBrowse_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    onLoad = ui::handler<&FrmARNew1::Form_Load>(this);
+    txtReadme.onClick = ui::handler<&FrmARNew1::txtReadme_Click>(this);
+    cmdBrowse.onClick = ui::handler<&FrmARNew1::cmdBrowse_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmARNew1::cmdNext_Click>(this);
+    cmdCancel.onClick = ui::handler<&FrmARNew1::cmdCancel_Click>(this);
 }
 
 // A folder that already holds a package shows that package's details.

@@ -12,13 +12,13 @@ FrmARNew2::FrmARNew2() : WizardPage("frmARNew2") {
     optMMV0.setContainer(&fraMMV);
     optMMV1.setContainer(&fraMMV);
     txtReadmeDelay.maxLength = 2;
-    onLoad = [this] { Form_Load(); };
+    onLoad = ui::handler<&FrmARNew2::Form_Load>(this);
     optPGBDisplay.onClick = [this](int index) { optPGBDisplay_Click(index); };
     optMMV.onClick = [this](int index) { optMMV_Click(index); };
-    cmdStart.onClick = [this] { cmdStart_Click(); };
-    tmrExample.onTick = [this] { tmrExample_Timer(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    cmdStart.onClick = ui::handler<&FrmARNew2::cmdStart_Click>(this);
+    tmrExample.onTick = ui::handler<&FrmARNew2::tmrExample_Timer>(this);
+    cmdNext.onClick = ui::handler<&FrmARNew2::cmdNext_Click>(this);
+    cmdCancel.onClick = ui::handler<&FrmARNew2::cmdCancel_Click>(this);
 }
 
 void FrmARNew2::Form_Load() {

@@ -9,9 +9,9 @@ FrmARNew3::FrmARNew3() : WizardPage("frmARNew3") {
     txtFiles.multiLine = true;
     txtFiles.vScroll = true;
     txtFiles.readOnly = true;
-    cmdAddAR.onClick = [this] { cmdAddAR_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    cmdAddAR.onClick = ui::handler<&FrmARNew3::cmdAddAR_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmARNew3::cmdNext_Click>(this);
+    cmdCancel.onClick = ui::handler<&FrmARNew3::cmdCancel_Click>(this);
 }
 
 // An open collection window is only brought forward, not loaded again.

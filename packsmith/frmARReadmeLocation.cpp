@@ -10,11 +10,11 @@
 ui::FormSlot<FrmARReadmeLocation> frmARReadmeLocation;
 
 FrmARReadmeLocation::FrmARReadmeLocation() : WizardPage("frmARReadmeLocation") {
-    Drive1.onChange = [this] { Drive1_Change(); };
-    Dir1.onChange = [this] { Dir1_Change(); };
-    File1.onClick = [this] { File1_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    Drive1.onChange = ui::handler<&FrmARReadmeLocation::Drive1_Change>(this);
+    Dir1.onChange = ui::handler<&FrmARReadmeLocation::Dir1_Change>(this);
+    File1.onClick = ui::handler<&FrmARReadmeLocation::File1_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmARReadmeLocation::cmdNext_Click>(this);
+    cmdCancel.onClick = ui::handler<&FrmARReadmeLocation::cmdCancel_Click>(this);
     Dir1.onOpenFailed = ReportFolder;
 }
 

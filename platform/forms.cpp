@@ -80,8 +80,8 @@ void abandonAllForms() {
 // ---------------------------------------------------------------------------
 // Control
 
-Control::Control(Form& form, Kind kind, std::string name, Rect rect)
-    : form_(form), kind_(kind), name_(std::move(name)), rect_(rect) {
+Control::Control(Form& form, Kind kind, std::string_view name, Rect rect)
+    : form_(form), kind_(kind), name_(name), rect_(rect) {
     form_.controls_.push_back(this);
 }
 
@@ -126,8 +126,8 @@ void Control::changed(Prop p) {
 // ---------------------------------------------------------------------------
 // Label, TextBox, Button, HyperLink
 
-Label::Label(Form& f, std::string name, Rect r, std::wstring caption)
-    : Control(f, Kind::Label, std::move(name), r), caption_(std::move(caption)) {}
+Label::Label(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+    : Control(f, Kind::Label, name, r), caption_(caption) {}
 
 // Setters tell the backend only about real changes: a page that sets the same
 // status line for every file should not repaint it every time.
@@ -137,8 +137,7 @@ void Label::setCaption(std::wstring c) {
     changed(Prop::Text);
 }
 
-TextBox::TextBox(Form& f, std::string name, Rect r)
-    : Control(f, Kind::TextBox, std::move(name), r) {}
+TextBox::TextBox(Form& f, std::string_view name, Rect r) : Control(f, Kind::TextBox, name, r) {}
 
 void TextBox::setText(std::wstring t) {
     if (t == text_) return;
@@ -157,8 +156,8 @@ void TextBox::userClick() {
     runHandler(onClick);
 }
 
-Button::Button(Form& f, std::string name, Rect r, std::wstring caption)
-    : Control(f, Kind::Button, std::move(name), r), caption_(std::move(caption)) {}
+Button::Button(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+    : Control(f, Kind::Button, name, r), caption_(caption) {}
 
 void Button::setCaption(std::wstring c) {
     if (c == caption_) return;
@@ -178,8 +177,8 @@ bool Button::press() {
     return true;
 }
 
-HyperLink::HyperLink(Form& f, std::string name, Rect r, std::wstring caption)
-    : Control(f, Kind::HyperLink, std::move(name), r), caption_(std::move(caption)) {}
+HyperLink::HyperLink(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+    : Control(f, Kind::HyperLink, name, r), caption_(caption) {}
 
 bool HyperLink::click() {
     if (!reachable() || !isWebAddress(address_)) return false;
@@ -213,12 +212,9 @@ std::wstring webUrlOf(const std::wstring& address) {
 // ---------------------------------------------------------------------------
 // Option buttons and check boxes
 
-OptionButton::OptionButton(Form& f, std::string name, Rect r, std::wstring caption,
+OptionButton::OptionButton(Form& f, std::string_view name, Rect r, std::wstring_view caption,
                            OptionGroup& group, int index)
-    : Control(f, Kind::OptionButton, std::move(name), r),
-      caption_(std::move(caption)),
-      group_(group),
-      index_(index) {
+    : Control(f, Kind::OptionButton, name, r), caption_(caption), group_(group), index_(index) {
     if (static_cast<int>(group_.buttons_.size()) <= index) {
         group_.buttons_.resize(static_cast<size_t>(index) + 1, nullptr);
     }
@@ -256,8 +252,8 @@ int OptionGroup::selected() const {
     return -1;
 }
 
-CheckBox::CheckBox(Form& f, std::string name, Rect r, std::wstring caption)
-    : Control(f, Kind::CheckBox, std::move(name), r), caption_(std::move(caption)) {}
+CheckBox::CheckBox(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+    : Control(f, Kind::CheckBox, name, r), caption_(caption) {}
 
 void CheckBox::setCaption(std::wstring c) {
     if (c == caption_) return;
@@ -278,17 +274,16 @@ bool CheckBox::click() {
     return true;
 }
 
-Frame::Frame(Form& f, std::string name, Rect r, std::wstring caption)
-    : Control(f, Kind::Frame, std::move(name), r), caption_(std::move(caption)) {}
+Frame::Frame(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+    : Control(f, Kind::Frame, name, r), caption_(caption) {}
 
-PictureBox::PictureBox(Form& f, std::string name, Rect r, SysColor back)
-    : Control(f, Kind::PictureBox, std::move(name), r), backColor(back) {}
+PictureBox::PictureBox(Form& f, std::string_view name, Rect r, SysColor back)
+    : Control(f, Kind::PictureBox, name, r), backColor(back) {}
 
 // ---------------------------------------------------------------------------
 // Lists
 
-ListBox::ListBox(Form& f, std::string name, Rect r)
-    : Control(f, Kind::ListBox, std::move(name), r) {}
+ListBox::ListBox(Form& f, std::string_view name, Rect r) : Control(f, Kind::ListBox, name, r) {}
 
 void ListBox::addItem(std::wstring item) {
     items_.push_back(std::move(item));
@@ -313,8 +308,8 @@ void ListBox::userDoubleClick(int i) {
     runHandler(onDblClick);
 }
 
-DriveList::DriveList(Form& f, std::string name, Rect r)
-    : Control(f, Kind::DriveList, std::move(name), r) {
+DriveList::DriveList(Form& f, std::string_view name, Rect r)
+    : Control(f, Kind::DriveList, name, r) {
     drive_ = text::lower(sys::currentDrive());
     refresh();
 }
@@ -353,8 +348,7 @@ std::wstring normalFolder(std::wstring p) {
 
 }  // namespace
 
-DirList::DirList(Form& f, std::string name, Rect r)
-    : Control(f, Kind::DirList, std::move(name), r) {
+DirList::DirList(Form& f, std::string_view name, Rect r) : Control(f, Kind::DirList, name, r) {
     // The list opens at the process's current folder; no change is reported.
     std::function<void()> keep;
     std::swap(keep, onChange);
@@ -435,8 +429,8 @@ sys::Status DirList::userOpen(int i) {
     return st;
 }
 
-FileList::FileList(Form& f, std::string name, Rect r, std::wstring pattern)
-    : Control(f, Kind::FileList, std::move(name), r), pattern_(std::move(pattern)) {
+FileList::FileList(Form& f, std::string_view name, Rect r, std::wstring_view pattern)
+    : Control(f, Kind::FileList, name, r), pattern_(pattern) {
     setPath(sys::currentFolder());
 }
 
@@ -485,8 +479,8 @@ void FileList::userDoubleClick(int i) {
 // ---------------------------------------------------------------------------
 // Progress bar, rich text, up-down, animation
 
-ProgressBar::ProgressBar(Form& f, std::string name, Rect r)
-    : Control(f, Kind::ProgressBar, std::move(name), r) {}
+ProgressBar::ProgressBar(Form& f, std::string_view name, Rect r)
+    : Control(f, Kind::ProgressBar, name, r) {}
 
 void ProgressBar::setMin(int v) {
     if (v == min_) return;
@@ -521,8 +515,8 @@ void ProgressBar::setBackColor(SysColor c) {
     changed(Prop::Style);
 }
 
-RichTextBox::RichTextBox(Form& f, std::string name, Rect r)
-    : Control(f, Kind::RichTextBox, std::move(name), r) {}
+RichTextBox::RichTextBox(Form& f, std::string_view name, Rect r)
+    : Control(f, Kind::RichTextBox, name, r) {}
 
 sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& cutNote,
                                   const Check& check) {
@@ -563,12 +557,8 @@ void RichTextBox::showStart(std::string bytes, int64_t length, const std::wstrin
     changed(Prop::Text);
 }
 
-UpDown::UpDown(Form& f, std::string name, Rect r, TextBox& buddy, int min, int max, int value)
-    : Control(f, Kind::UpDown, std::move(name), r),
-      buddy_(buddy),
-      min_(min),
-      max_(max),
-      value_(value) {}
+UpDown::UpDown(Form& f, std::string_view name, Rect r, TextBox& buddy, int min, int max, int value)
+    : Control(f, Kind::UpDown, name, r), buddy_(buddy), min_(min), max_(max), value_(value) {}
 
 void UpDown::userStep(int direction) {
     if (!reachable()) return;
@@ -581,8 +571,8 @@ void UpDown::userStep(int direction) {
     buddy_.setText(text::dec(value_));
 }
 
-Animation::Animation(Form& f, std::string name, Rect r)
-    : Control(f, Kind::Animation, std::move(name), r) {}
+Animation::Animation(Form& f, std::string_view name, Rect r)
+    : Control(f, Kind::Animation, name, r) {}
 
 bool Animation::open(const std::wstring& path) {
     if (!sys::fileExists(path)) return false;
@@ -594,8 +584,8 @@ bool Animation::open(const std::wstring& path) {
 // ---------------------------------------------------------------------------
 // Timer
 
-Timer::Timer(Form& f, std::string name, int intervalMs, bool enabled)
-    : form_(f), name_(std::move(name)), interval_(intervalMs), enabled_(enabled) {
+Timer::Timer(Form& f, std::string_view name, int intervalMs, bool enabled)
+    : form_(f), name_(name), interval_(intervalMs), enabled_(enabled) {
     form_.timers_.push_back(this);
 }
 
@@ -634,11 +624,8 @@ const char* Error::what() const noexcept {
 WindowError::WindowError(sys::Status why)
     : Error(text::toUtf8(why.description)), status_(std::move(why)) {}
 
-Form::Form(std::string name, std::wstring caption, int widthTwips, int heightTwips)
-    : name_(std::move(name)),
-      caption_(std::move(caption)),
-      width_(widthTwips),
-      height_(heightTwips) {
+Form::Form(std::string_view name, std::wstring_view caption, int widthTwips, int heightTwips)
+    : name_(name), caption_(caption), width_(widthTwips), height_(heightTwips) {
     liveForms.insert(this);
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system.h"
@@ -63,7 +64,7 @@ enum class MouseShape { Default, ArrowHourglass, Hourglass };
 
 class Control {
 public:
-    Control(Form& form, Kind kind, std::string name, Rect rect);
+    Control(Form& form, Kind kind, std::string_view name, Rect rect);
     virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -102,7 +103,7 @@ private:
 
 class Label : public Control {
 public:
-    Label(Form& f, std::string name, Rect r, std::wstring caption = L"");
+    Label(Form& f, std::string_view name, Rect r, std::wstring_view caption = L"");
     const std::wstring& caption() const { return caption_; }
     void setCaption(std::wstring c);
 
@@ -120,7 +121,7 @@ private:
 
 class TextBox : public Control {
 public:
-    TextBox(Form& f, std::string name, Rect r);
+    TextBox(Form& f, std::string_view name, Rect r);
     const std::wstring& text() const { return text_; }
     // Sets the text and, if it differs, runs onChange (also for the program's
     // own changes, as the pages rely on).
@@ -144,7 +145,7 @@ private:
 
 class Button : public Control {
 public:
-    Button(Form& f, std::string name, Rect r, std::wstring caption);
+    Button(Form& f, std::string_view name, Rect r, std::wstring_view caption);
     const std::wstring& caption() const { return caption_; }
     void setCaption(std::wstring c);
     // The user clicks the button (mouse, Space, an accessibility client).
@@ -164,7 +165,7 @@ private:
 // browser when clicked, but only a web address (see isWebAddress).
 class HyperLink : public Control {
 public:
-    HyperLink(Form& f, std::string name, Rect r, std::wstring caption);
+    HyperLink(Form& f, std::string_view name, Rect r, std::wstring_view caption);
     const std::wstring& caption() const { return caption_; }
     const std::wstring& address() const { return address_; }
     void setAddress(std::wstring a) { address_ = std::move(a); }
@@ -187,8 +188,8 @@ std::wstring webUrlOf(const std::wstring& address);  // adds "http://" where nee
 class OptionGroup;
 class OptionButton : public Control {
 public:
-    OptionButton(Form& f, std::string name, Rect r, std::wstring caption, OptionGroup& group,
-                 int index);
+    OptionButton(Form& f, std::string_view name, Rect r, std::wstring_view caption,
+                 OptionGroup& group, int index);
     const std::wstring& caption() const { return caption_; }
     bool value() const { return value_; }
     void setValue(bool v);
@@ -218,7 +219,7 @@ private:
 
 class CheckBox : public Control {
 public:
-    CheckBox(Form& f, std::string name, Rect r, std::wstring caption);
+    CheckBox(Form& f, std::string_view name, Rect r, std::wstring_view caption);
     const std::wstring& caption() const { return caption_; }
     void setCaption(std::wstring c);
     bool value() const { return value_; }
@@ -234,7 +235,7 @@ private:
 // A frame: a captioned group box, or without caption a thin etched rule.
 class Frame : public Control {
 public:
-    Frame(Form& f, std::string name, Rect r, std::wstring caption = L"");
+    Frame(Form& f, std::string_view name, Rect r, std::wstring_view caption = L"");
     const std::wstring& caption() const { return caption_; }
 
 private:
@@ -244,13 +245,13 @@ private:
 // A borderless picture box (the banner): a plain area in a system colour.
 class PictureBox : public Control {
 public:
-    PictureBox(Form& f, std::string name, Rect r, SysColor back);
+    PictureBox(Form& f, std::string_view name, Rect r, SysColor back);
     SysColor backColor;
 };
 
 class ListBox : public Control {
 public:
-    ListBox(Form& f, std::string name, Rect r);
+    ListBox(Form& f, std::string_view name, Rect r);
     const std::vector<std::wstring>& items() const { return items_; }
     void addItem(std::wstring item);
     int listIndex() const { return index_; }  // -1 when nothing is selected
@@ -268,7 +269,7 @@ private:
 // The drive list: a drop-down of the machine's drives.
 class DriveList : public Control {
 public:
-    DriveList(Form& f, std::string name, Rect r);
+    DriveList(Form& f, std::string_view name, Rect r);
     // "c:"; starts at the process's current drive.
     const std::wstring& drive() const { return drive_; }
     const std::vector<std::wstring>& labels() const;
@@ -287,7 +288,7 @@ private:
 // open folder's subfolders. Opening a folder (double-click) changes the path.
 class DirList : public Control {
 public:
-    DirList(Form& f, std::string name, Rect r);
+    DirList(Form& f, std::string_view name, Rect r);
     // The open folder: a full path, with a closing "\" only at a drive's root.
     // setPath opens a folder; a drive alone ("d:") opens its current folder. It
     // runs onChange when the open folder changes. A folder that cannot be read
@@ -321,7 +322,7 @@ private:
 // The file list: the files of one folder that match a pattern.
 class FileList : public Control {
 public:
-    FileList(Form& f, std::string name, Rect r, std::wstring pattern);
+    FileList(Form& f, std::string_view name, Rect r, std::wstring_view pattern);
     const std::wstring& path() const { return path_; }
     const std::wstring& pattern() const { return pattern_; }
     const std::vector<std::wstring>& items() const { return items_; }
@@ -344,7 +345,7 @@ private:
 // band, or the segmented standard look), border and background.
 class ProgressBar : public Control {
 public:
-    ProgressBar(Form& f, std::string name, Rect r);
+    ProgressBar(Form& f, std::string_view name, Rect r);
     int min() const { return min_; }
     int max() const { return max_; }
     int value() const { return value_; }
@@ -368,7 +369,7 @@ private:
 // A rich text box that shows a file: RTF formatted, anything else as plain text.
 class RichTextBox : public Control {
 public:
-    RichTextBox(Form& f, std::string name, Rect r);
+    RichTextBox(Form& f, std::string_view name, Rect r);
     // The most of a file the box takes, in bytes. Windows' rich edit control
     // holds far more (under Wine it fails between 16 and 24 MB), but it takes
     // about 1.5 s a megabyte to load there, and a readme is rarely more than a
@@ -407,7 +408,7 @@ private:
 // An up-down box bound to a text box: its arrows step the number in the box.
 class UpDown : public Control {
 public:
-    UpDown(Form& f, std::string name, Rect r, TextBox& buddy, int min, int max, int value);
+    UpDown(Form& f, std::string_view name, Rect r, TextBox& buddy, int min, int max, int value);
     int value() const { return value_; }
     int min() const { return min_; }
     int max() const { return max_; }
@@ -424,7 +425,7 @@ private:
 // An animation box that plays a silent AVI clip.
 class Animation : public Control {
 public:
-    Animation(Form& f, std::string name, Rect r);
+    Animation(Form& f, std::string_view name, Rect r);
     bool open(const std::wstring& path);  // opens and starts playing
     const std::wstring& clip() const { return clip_; }
 
@@ -437,7 +438,7 @@ private:
 // timer's own handler is still running (the handler lets events run) is skipped.
 class Timer {
 public:
-    Timer(Form& f, std::string name, int intervalMs, bool enabled);
+    Timer(Form& f, std::string_view name, int intervalMs, bool enabled);
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -493,7 +494,7 @@ inline constexpr int32_t errWindowNotMade = 31100;
 
 class Form {
 public:
-    Form(std::string name, std::wstring caption, int widthTwips, int heightTwips);
+    Form(std::string_view name, std::wstring_view caption, int widthTwips, int heightTwips);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
@@ -557,6 +558,28 @@ private:
     std::vector<Timer*> timers_;
     void* peer_ = nullptr;  // the backend's object behind the window, if any
 };
+
+// A handler that runs a member function of a form, as a form wires its events:
+//     cmdNext.onClick = ui::handler<&FrmAR1::cmdNext_Click>(this);
+// Every such handler is one type to std::function, so the exe carries one
+// manager and one invoker for them all; a lambda per handler brings its own pair
+// (and their unwind entries), some 90 bytes a handler.
+namespace detail {
+struct MemberHandler {
+    void* form;
+    void (*run)(void* form);
+    void operator()() const { run(form); }
+};
+template <auto Member, class F>
+void runMember(void* form) {
+    (static_cast<F*>(form)->*Member)();
+}
+}  // namespace detail
+
+template <auto Member, class F>
+detail::MemberHandler handler(F* form) {
+    return {form, &detail::runMember<Member, F>};
+}
 
 // The one instance of a form, created on first use and destroyed when it is
 // unloaded, so that the next show builds it afresh (its load runs again).

@@ -9,14 +9,11 @@
 #include "platform/names.h"
 #include "setup/Links.h"
 
-namespace {
-
-using Hold = std::lock_guard<sys::Mutex>;
-
 // Work handed out to the workers a task at a time until every task is taken or
 // the work stops: the first failure stops it, and so does an exception on a
 // worker, which is kept to be thrown again on the window thread. Guarded by the
-// lock of its owner.
+// lock of its owner. (Not in the anonymous namespace: InstallTransaction::Shared,
+// a type with linkage, holds one.)
 struct TaskList {
     size_t count = 0;
     size_t next = 0;  // the next task a worker takes
@@ -26,6 +23,10 @@ struct TaskList {
     int failedItem = -1;  // what the first failure was of, as the task said
     std::exception_ptr error;
 };
+
+namespace {
+
+using Hold = std::lock_guard<sys::Mutex>;
 
 // A worker's part: runs task(i, item) for each task i it takes, until there is
 // none or the work stops; a failing task sets `item` to what the failure is of.

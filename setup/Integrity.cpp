@@ -23,8 +23,8 @@ std::wstring Grouped(int64_t n) {
 
 // The report of a section Integrity that cannot be read: its key `key` holds
 // `value` (empty when the key is empty or missing), which is not `expected`.
-[[noreturn]] void Refuse(const std::wstring& key, const std::wstring& value,
-                         const wchar_t* expected) {
+[[noreturn]] void RefuseKey(const std::wstring& key, const std::wstring& value,
+                            const wchar_t* expected) {
     std::wstring text = L"The key " + key + L" of section Integrity of install.ini ";
     if (value.empty()) {
         text += L"is empty or missing";
@@ -52,8 +52,8 @@ Recorded ReadLine(const IniSection& section, const std::wstring& key) {
     std::optional<sha256::Digest> digest;
     if (whole) digest = sha256::fromHex(std::wstring_view(value).substr(blank + 1));
     if (!digest) {
-        Refuse(key, value,
-               L"which is not a length in bytes and a SHA-256 of 64 hexadecimal digits");
+        RefuseKey(key, value,
+                  L"which is not a length in bytes and a SHA-256 of 64 hexadecimal digits");
     }
     r.digest = *digest;
     return r;
@@ -66,7 +66,7 @@ bool ReadIntegrity(int total, IntegrityRecord& record) {
     if (section.Empty()) return false;
     const std::wstring format = section.ReadString(desc::Format, L"");
     if (format != desc::IntegrityFormat) {
-        Refuse(desc::Format, format, L"a form of the record that this installer does not know");
+        RefuseKey(desc::Format, format, L"a form of the record that this installer does not know");
     }
     // A package without a readme records none.
     if (!State.Readme.empty()) record.readme = ReadLine(section, desc::Readme);

@@ -14,9 +14,9 @@ constexpr int16_t LastStep = 6;  // the tick that closes the screen
 FrmAR0::FrmAR0() : WizardPage("frmAR0") {
     pgbStatus.setMin(0);
     pgbStatus.setMax(LastStep);
-    onLoad = [this] { Form_Load(); };
-    tmrLoad.onTick = [this] { tmrLoad_Timer(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    onLoad = ui::handler<&FrmAR0::Form_Load>(this);
+    tmrLoad.onTick = ui::handler<&FrmAR0::tmrLoad_Timer>(this);
+    cmdCancel.onClick = ui::handler<&FrmAR0::cmdCancel_Click>(this);
 }
 
 // Each step lets pending events run so that the screen is painted at once and

@@ -10,11 +10,11 @@ ui::FormSlot<FrmAR1> frmAR1;
 
 FrmAR1::FrmAR1() : WizardPage("frmAR1") {
     HLink1.setAddress(ProductWebSite);
-    onLoad = [this] { Form_Load(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
-    cmdBack.onClick = [this] { cmdBack_Click(); };
-    cmdDetails.onClick = [this] { cmdDetails_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onLoad = ui::handler<&FrmAR1::Form_Load>(this);
+    cmdCancel.onClick = ui::handler<&FrmAR1::cmdCancel_Click>(this);
+    cmdBack.onClick = ui::handler<&FrmAR1::cmdBack_Click>(this);
+    cmdDetails.onClick = ui::handler<&FrmAR1::cmdDetails_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmAR1::cmdNext_Click>(this);
 }
 
 void FrmAR1::Form_Load() {

@@ -8,10 +8,10 @@
 ui::FormSlot<FrmAR2> frmAR2;
 
 FrmAR2::FrmAR2() : WizardPage("frmAR2") {
-    onLoad = [this] { Form_Load(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
-    cmdBack.onClick = [this] { cmdBack_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onLoad = ui::handler<&FrmAR2::Form_Load>(this);
+    cmdCancel.onClick = ui::handler<&FrmAR2::cmdCancel_Click>(this);
+    cmdBack.onClick = ui::handler<&FrmAR2::cmdBack_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmAR2::cmdNext_Click>(this);
 }
 
 void FrmAR2::Form_Load() {

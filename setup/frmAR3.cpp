@@ -31,12 +31,12 @@ bool InWindowsFolder(const std::wstring& folder) {
 FrmAR3::FrmAR3() : WizardPage("frmAR3") {
     if (Dir1.path().empty()) Dir1.setPath(text::upper(sys::currentDrive()) + L"\\");
     LeaveWindowsFolder();
-    onLoad = [this] { Form_Load(); };
-    Dir1.onChange = [this] { Dir1_Change(); };
-    Drive1.onChange = [this] { Drive1_Change(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
-    cmdBack.onClick = [this] { cmdBack_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onLoad = ui::handler<&FrmAR3::Form_Load>(this);
+    Dir1.onChange = ui::handler<&FrmAR3::Dir1_Change>(this);
+    Drive1.onChange = ui::handler<&FrmAR3::Drive1_Change>(this);
+    cmdCancel.onClick = ui::handler<&FrmAR3::cmdCancel_Click>(this);
+    cmdBack.onClick = ui::handler<&FrmAR3::cmdBack_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmAR3::cmdNext_Click>(this);
 }
 
 void FrmAR3::Form_Load() {

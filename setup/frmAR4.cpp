@@ -10,10 +10,10 @@ ui::FormSlot<FrmAR4> frmAR4;
 FrmAR4::FrmAR4() : WizardPage("frmAR4") {
     txtSettings.multiLine = true;
     txtSettings.vScroll = true;
-    onLoad = [this] { Form_Load(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
-    cmdBack.onClick = [this] { cmdBack_Click(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onLoad = ui::handler<&FrmAR4::Form_Load>(this);
+    cmdCancel.onClick = ui::handler<&FrmAR4::cmdCancel_Click>(this);
+    cmdBack.onClick = ui::handler<&FrmAR4::cmdBack_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmAR4::cmdNext_Click>(this);
 }
 
 // The summary is only shown: the engine works from the state and install.ini,

@@ -8,10 +8,10 @@
 ui::FormSlot<FrmAR5a> frmAR5a;
 
 FrmAR5a::FrmAR5a() : WizardPage("frmAR5a") {
-    onLoad = [this] { Form_Load(); };
-    tmrDemo.onTick = [this] { tmrDemo_Timer(); };
-    tmrWait.onTick = [this] { tmrWait_Timer(); };
-    cmdCancel.onClick = [this] { cmdCancel_Click(); };
+    onLoad = ui::handler<&FrmAR5a::Form_Load>(this);
+    tmrDemo.onTick = ui::handler<&FrmAR5a::tmrDemo_Timer>(this);
+    tmrWait.onTick = ui::handler<&FrmAR5a::tmrWait_Timer>(this);
+    cmdCancel.onClick = ui::handler<&FrmAR5a::cmdCancel_Click>(this);
 }
 
 void FrmAR5a::Form_Load() {

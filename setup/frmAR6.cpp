@@ -9,10 +9,10 @@
 ui::FormSlot<FrmAR6> frmAR6;
 
 FrmAR6::FrmAR6() : WizardPage("frmAR6") {
-    onLoad = [this] { Form_Load(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    onLoad = ui::handler<&FrmAR6::Form_Load>(this);
+    cmdNext.onClick = ui::handler<&FrmAR6::cmdNext_Click>(this);
     onQueryUnload = [this](bool&, ui::UnloadMode) { Form_QueryUnload(); };
-    onUnload = [this] { Form_Unload(); };
+    onUnload = ui::handler<&FrmAR6::Form_Unload>(this);
 }
 
 void FrmAR6::Form_Load() {

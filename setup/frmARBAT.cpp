@@ -30,9 +30,9 @@ FrmARBAT::FrmARBAT() : WizardPage("frmARBAT") {
     txtSwitch.multiLine = true;
     txtSwitch.vScroll = true;
     txtSwitch.readOnly = true;
-    onLoad = [this] { Form_Load(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    cmdBack.onClick = [this] { cmdBack_Click(); };
+    onLoad = ui::handler<&FrmARBAT::Form_Load>(this);
+    cmdNext.onClick = ui::handler<&FrmARBAT::cmdNext_Click>(this);
+    cmdBack.onClick = ui::handler<&FrmARBAT::cmdBack_Click>(this);
 }
 
 void FrmARBAT::Form_Load() {

@@ -11,9 +11,9 @@ FrmARDetails::FrmARDetails() : WizardPage("frmARDetails") {
     txtDetails.vScroll = true;
     txtDetails.readOnly = true;
     HLink1.align = ui::Align::Center;
-    onLoad = [this] { Form_Load(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    onUnload = [this] { Form_Unload(); };
+    onLoad = ui::handler<&FrmARDetails::Form_Load>(this);
+    cmdNext.onClick = ui::handler<&FrmARDetails::cmdNext_Click>(this);
+    onUnload = ui::handler<&FrmARDetails::Form_Unload>(this);
 }
 
 void FrmARDetails::Form_Load() {

@@ -33,9 +33,9 @@ FrmARSwitches::FrmARSwitches() : WizardPage("frmARSwitches") {
     txtSwitch.vScroll = true;
     txtSwitch.readOnly = true;
     txtSwitch.setText(SwitchListText);
-    cmdNext.onClick = [this] { cmdNext_Click(); };
-    cmdBack.onClick = [this] { cmdBack_Click(); };
-    onUnload = [this] { Form_Unload(); };
+    cmdNext.onClick = ui::handler<&FrmARSwitches::cmdNext_Click>(this);
+    cmdBack.onClick = ui::handler<&FrmARSwitches::cmdBack_Click>(this);
+    onUnload = ui::handler<&FrmARSwitches::Form_Unload>(this);
 }
 
 void FrmARSwitches::cmdNext_Click() {

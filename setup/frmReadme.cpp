@@ -40,14 +40,14 @@ FrmReadme::FrmReadme() : ui::Form("frmReadme", L"Author's Readme - Quillet 2.0",
     lblReadme.autoSize = true;
     cmdNext.setVisible(false);
     defaultButton = &cmdNext;  // no cancel button: Esc does nothing here
-    onLoad = [this] { Form_Load(); };
+    onLoad = ui::handler<&FrmReadme::Form_Load>(this);
     // No other window is open while the gate is shown, so its close box ends the
     // installer before anything is installed, as a confirmed Cancel does.
     onQueryUnload = [](bool&, ui::UnloadMode mode) {
         if (mode == ui::UnloadMode::CloseBox) ui::setExitCode(ExitCancelled);
     };
-    tmrLegal.onTick = [this] { tmrLegal_Timer(); };
-    cmdNext.onClick = [this] { cmdNext_Click(); };
+    tmrLegal.onTick = ui::handler<&FrmReadme::tmrLegal_Timer>(this);
+    cmdNext.onClick = ui::handler<&FrmReadme::cmdNext_Click>(this);
 }
 
 void FrmReadme::Form_Load() {

@@ -75,6 +75,46 @@ TEST(FormsRuntime, AnUnloadedFormIsBuiltAfreshOnTheNextShow) {
     EXPECT_TRUE(s.ended());
 }
 
+// Two buttons wired to two members by ui::handler.
+class Wired : public ui::Form {
+public:
+    Wired() : ui::Form("Wired", L"Quillet 2.0", 6840, 4845) {
+        cmdA.onClick = ui::handler<&Wired::a>(this);
+        cmdB.onClick = ui::handler<&Wired::b>(this);
+    }
+    ui::Button cmdA{*this, "cmdA", {120, 4440, 1215, 375}, L"&A"};
+    ui::Button cmdB{*this, "cmdB", {5520, 4440, 1215, 375}, L"&B"};
+    std::string log;
+
+private:
+    void a() { log += "a"; }
+    void b() { log += "b"; }
+};
+
+ui::FormSlot<Wired> wiredFirst, wiredSecond;
+
+// A handler made by ui::handler runs its member on the form it was made for,
+// also when it is copied to another form's button.
+TEST(FormsRuntime, AMemberHandlerRunsItsMemberOnItsOwnForm) {
+    Session s;
+    std::string first, second;
+    s.run([&] {
+        wiredFirst->show();
+        wiredSecond->show();
+        EXPECT_TRUE(wiredFirst->cmdB.click());
+        EXPECT_TRUE(wiredSecond->cmdA.click());
+        wiredFirst->cmdA.onClick = wiredSecond->cmdB.onClick;
+        EXPECT_TRUE(wiredFirst->cmdA.click());
+        first = wiredFirst->log;
+        second = wiredSecond->log;
+        wiredFirst->unload();
+        wiredSecond->unload();
+    });
+    EXPECT_EQ(s.failure(), "");
+    EXPECT_EQ(first, "b");
+    EXPECT_EQ(second, "ab");
+}
+
 // Showing a form that is already shown brings it to the front; it is neither
 // loaded nor shown again.
 TEST(FormsRuntime, ShowingAShownFormBringsItToTheFront) {
