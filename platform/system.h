@@ -55,6 +55,9 @@ struct Status {
 std::wstring exePath();
 std::wstring exeFolder();
 
+// The local time as "YYYY-MM-DD HH:MM".
+std::wstring localTime();
+
 // Everything on the command line after the program's name, as one text.
 std::wstring commandLineArgs();
 

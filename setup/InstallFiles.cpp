@@ -127,12 +127,24 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
         case Recovery::Nothing:
         case Recovery::Cleared:
             return;
-        case Recovery::Undone:
+        case Recovery::Undone: {
+            std::wstring left;
+            if (!r.left.empty()) {
+                std::vector<NotRestored> others;
+                for (const std::wstring& file : r.left) {
+                    others.push_back({file, L"not a file it put there"});
+                }
+                left = text::CRLF + std::wstring(L"These files are not ones it put there, and "
+                                                 L"Setup has left them as they are:") +
+                       ListOf(others);
+            }
             Tell(earlier +
                      L". Setup has undone it: the files it replaced are back and the "
-                     L"files it added are removed.",
+                     L"files it added are removed." +
+                     left,
                  ProductTitle, ui::BoxIcon::Information);
             return;
+        }
         case Recovery::Unreadable:
             ReportError(sys::errPathFileAccess,
                         L"An earlier installation into '" + folder +
@@ -213,7 +225,9 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     sys::FolderLock lock;  // to the end of the clean-up
     HoldFolder(page, lock, folder);
     UndoUnfinishedInstallation(folder);
-    InstallTransaction transaction(folder, State.PackageName);
+    InstallTransaction transaction(
+        folder, {State.PackageName, State.Author, State.GameType, sys::localTime(), {}},
+        InstallWorkers);
     sys::Status st = transaction.prepare(entries);
     if (!st.ok()) {
         std::wstring what = st.description;
@@ -229,7 +243,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
                                           L"change. The game folder is as it was before."
                                         : L"Nothing has been installed."));
     }
-    transaction.start(InstallWorkers);
+    transaction.start();
     // The details show a file being copied: the last one begun, and when that one
     // is in place while others are still being copied, the last of those.
     auto show = [&](int entry) {

@@ -57,6 +57,7 @@ struct Machine {
     std::wstring exeName = L"setup.exe";  // the running exe, a file in exeFolder (if it is there)
     std::wstring commandLine;
     std::wstring currentFolder = L"C:\\";
+    std::wstring localTime = L"2026-12-21 10:00";  // what sys::localTime gives
     std::map<wchar_t, std::wstring> labels;        // mapped drives ('c'), with their labels
     std::vector<wchar_t> unready;                  // drives listed but not readable
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive

@@ -224,6 +224,10 @@ std::wstring exePath() {
     return machine().exeFolder + L"\\" + machine().exeName;
 }
 
+std::wstring localTime() {
+    return machine().localTime;
+}
+
 std::wstring exeFolder() {
     return machine().exeFolder;
 }

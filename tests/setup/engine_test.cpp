@@ -258,8 +258,8 @@ protected:
         before = snapshot(host(L"C:\\Dest"));
     }
     // The whole work, as the engine runs it.
-    sys::Status run(InstallTransaction& t, int workers = 1) {
-        t.start(workers);
+    sys::Status run(InstallTransaction& t) {
+        t.start();
         std::vector<InstallTransaction::News> news;
         while (t.next(news)) {
         }
@@ -279,11 +279,11 @@ TEST_F(Transaction, CommitKeepsTheNewFilesAndLeavesNoBackupOrTemporaryFile) {
 }
 
 TEST_F(Transaction, RollBackRestoresReplacedFilesAndRemovesAddedOnes) {
-    InstallTransaction t(L"C:\\Dest", L"Test");
+    InstallTransaction t(L"C:\\Dest", L"Test", 3);
     // The same target twice: the entries arrive in their order.
     ASSERT_TRUE(
         t.prepare({{L"C:\\Src\\a", L"a"}, {L"C:\\Src\\b", L"b"}, {L"C:\\Src\\b", L"a"}}).ok());
-    ASSERT_TRUE(run(t, 3).ok());
+    ASSERT_TRUE(run(t).ok());
     EXPECT_EQ(readFile(L"C:\\Dest\\a"), "new b");
     EXPECT_TRUE(t.rollBack().empty());
     EXPECT_EQ(snapshot(host(L"C:\\Dest")), before);
@@ -371,9 +371,9 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
         for (int i = 0; i < Files; ++i) {
             writeFile(L"C:\\Dest\\f" + text::dec(i), "old " + std::to_string(i));
         }
-        InstallTransaction t(L"C:\\Dest", L"Test");
+        InstallTransaction t(L"C:\\Dest", L"Test", 4);
         ASSERT_TRUE(t.prepare(entries).ok());
-        ASSERT_TRUE(run(t, 4).ok());
+        ASSERT_TRUE(run(t).ok());
         ASSERT_TRUE(t.commit().ok());
         if (failing) failChange(failing);
         sys::Status cleaned = t.cleanUp();
