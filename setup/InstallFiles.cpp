@@ -134,8 +134,10 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
                 for (const std::wstring& file : r.left) {
                     others.push_back({file, L"not a file it put there"});
                 }
-                left = text::CRLF + std::wstring(L"These files are not ones it put there, and "
-                                                 L"Setup has left them as they are:") +
+                left = text::CRLF +
+                       std::wstring(
+                           L"These files are not ones it put there, and "
+                           L"Setup has left them as they are:") +
                        ListOf(others);
             }
             Tell(earlier +

@@ -56,7 +56,7 @@ std::string FileText(const std::optional<RecordedFile>& f) {
 
 // A file's size and digest, or none for "-" in both.
 bool ReadFileText(const std::string& size, const std::string& sha,
-               std::optional<RecordedFile>& file) {
+                  std::optional<RecordedFile>& file) {
     file.reset();
     if (size == "-" && sha == "-") return true;
     long long n = 0;
@@ -103,8 +103,7 @@ bool ParseFirstForm(const std::vector<std::string>& f, JournalTarget& t, int& ke
 
 // A target line of this form. An installation's kept numbers rise line by line
 // (they continue the record's); a take-back's work keeps are numbered from 1.
-bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKeep,
-               int& workKeeps) {
+bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKeep, int& workKeeps) {
     const size_t n = f.size();
     bool read = false;
     if (n == 4 && f[0] == "Add") {
@@ -141,9 +140,9 @@ std::string HashLogLine(size_t target, const RecordedFile& file) {
 }
 
 std::string FormatJournal(const Journal& journal) {
-    std::string out = std::string(Heading) + "\n" + (journal.takeBack ? "TakeBack\t" : "Install\t") +
-                      std::to_string(journal.record) + "\t" +
-                      text::toUtf8(OneLine(journal.packageName)) + "\n";
+    std::string out =
+        std::string(Heading) + "\n" + (journal.takeBack ? "TakeBack\t" : "Install\t") +
+        std::to_string(journal.record) + "\t" + text::toUtf8(OneLine(journal.packageName)) + "\n";
     for (const JournalTarget& t : journal.targets) {
         const std::string name = text::toUtf8(t.name);
         switch (t.kind) {
@@ -202,8 +201,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
         // An installation only adds and keeps; a take-back only restores and
         // removes, and restores each kept file once.
         if (read && !first) {
-            read = journal.takeBack == (t.kind == JournalTarget::Restore ||
-                                        t.kind == JournalTarget::Remove) &&
+            read = journal.takeBack ==
+                       (t.kind == JournalTarget::Restore || t.kind == JournalTarget::Remove) &&
                    (t.kind != JournalTarget::Restore || restored.insert(t.keep).second);
         }
         if (!read) {
@@ -331,8 +330,8 @@ sys::Status Refused(const std::wstring& why) {
 sys::Status WithAttributes(const std::wstring& target, uint32_t attributes) {
     sys::FileInfo now;
     sys::Status st = sys::fileInfo(target, now);
-    if (st.ok() && (now.attributes & sys::SettableAttributes) !=
-                       (attributes & sys::SettableAttributes)) {
+    if (st.ok() &&
+        (now.attributes & sys::SettableAttributes) != (attributes & sys::SettableAttributes)) {
         st = sys::setAttributes(target, attributes);
     }
     return st;
@@ -365,9 +364,10 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
                 left = true;
                 return sys::Status::success();
             }
-            return Refused(L"it is not the file the installation put there, and Setup keeps "
-                           L"the file it replaced as '" +
-                           kept + L"'");
+            return Refused(
+                L"it is not the file the installation put there, and Setup keeps "
+                L"the file it replaced as '" +
+                kept + L"'");
         }
     }
     sys::Status st = RemoveFile(target);
@@ -379,8 +379,8 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
 // A take-back's change of one target undone: the package's file, kept in the
 // work folder, back in its place, and a file it put back returned to the
 // record folder. Only the files the journal names are moved.
-sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal,
-                         const JournalTarget& t, bool& left) {
+sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                         bool& left) {
     const std::wstring target = InGame(folder, t.name);
     const std::wstring taken = journal.keptFileOf(folder, t);
     const std::wstring recorded = RecordKeptFileOf(folder, t.keep);
@@ -401,9 +401,10 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal,
             return RemoveFile(taken);
         } else {
             left = true;
-            return Refused(L"it is not a file the take-back put there, and Setup keeps the "
-                           L"package's file as '" +
-                           taken + L"'");
+            return Refused(
+                L"it is not a file the take-back put there, and Setup keeps the "
+                L"package's file as '" +
+                taken + L"'");
         }
     }
     sys::Status st = MoveConfirmed(taken, target);
@@ -569,9 +570,8 @@ Recovery RecoverFolder(const std::wstring& folder) {
     r.packageName = left.journal.packageName;
     InstallRecord record;
     std::wstring recordWhy;
-    const RecordState recorded = left.kind == Leftover::Absent
-                                     ? RecordState::Absent
-                                     : ReadRecord(folder, record, recordWhy);
+    const RecordState recorded =
+        left.kind == Leftover::Absent ? RecordState::Absent : ReadRecord(folder, record, recordWhy);
     if (recorded == RecordState::Damaged) {
         r.outcome = Recovery::Unreadable;
         r.why = L"the record '" + RecordPathOf(folder) + L"' cannot be read: " + recordWhy;
@@ -580,10 +580,14 @@ Recovery RecoverFolder(const std::wstring& folder) {
     // A transaction whose record was written was committed: what is left of it
     // is its clean-up.
     const bool committed = left.kind == Leftover::Unfinished && left.journal.form == 2 &&
-                           recorded == RecordState::Read &&
-                           record.number == left.journal.record;
+                           recorded == RecordState::Read && record.number == left.journal.record;
     switch (left.kind) {
         case Leftover::Absent:
+            // What a recovery cut short may have left of a record folder.
+            if (sys::Status st = RemoveUnrecordedFolder(folder); !st.ok()) {
+                r.outcome = Recovery::NotCleared;
+                r.why = st.description;
+            }
             return r;
         case Leftover::Unreadable:
             r.outcome = Recovery::Unreadable;
@@ -605,21 +609,23 @@ Recovery RecoverFolder(const std::wstring& folder) {
         case Leftover::Cleanup:
             break;
     }
+    // The journal goes first, and the work folder last: a recovery cut short
+    // after the journal is finished by the next one as a clean-up.
     sys::Status st;
-    if (!committed && sys::fileExists(RecordDraftOf(folder))) st = RemoveFile(RecordDraftOf(folder));
-    if (st.ok()) st = RemoveWorkFolder(folder);
-    if (st.ok() && sys::folderExists(RecordFolderOf(folder))) {
-        // Without a record, the record folder is what an undone first
-        // installation made.
-        st = recorded == RecordState::Absent ? RemoveTree(RecordFolderOf(folder))
+    if (!committed && sys::fileExists(RecordDraftOf(folder)))
+        st = RemoveFile(RecordDraftOf(folder));
+    if (st.ok() && sys::fileExists(JournalPathOf(folder))) st = RemoveFile(JournalPathOf(folder));
+    if (st.ok()) {
+        st = recorded == RecordState::Absent ? RemoveUnrecordedFolder(folder)
                                              : SettleRecordFolder(folder, record, 1);
     }
+    if (st.ok()) st = RemoveWorkFolder(folder);
     if (!st.ok()) {
         r.outcome = Recovery::NotCleared;
         r.why = st.description;
     } else {
-        r.outcome = left.kind == Leftover::Unfinished && !committed ? Recovery::Undone
-                                                                     : Recovery::Cleared;
+        r.outcome =
+            left.kind == Leftover::Unfinished && !committed ? Recovery::Undone : Recovery::Cleared;
     }
     return r;
 }

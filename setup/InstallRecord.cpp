@@ -117,8 +117,7 @@ std::string FormatRecord(const InstallRecord& record) {
         for (const RecordedTarget& t : p.targets) {
             if (t.replaced) {
                 out += "Replace\t" + FileFields(t.put) + "\t" + std::to_string(t.keep) + "\t" +
-                       HexOf(t.attributes) + "\t" + FileFields(t.old) + "\t" + Utf8(t.name) +
-                       "\n";
+                       HexOf(t.attributes) + "\t" + FileFields(t.old) + "\t" + Utf8(t.name) + "\n";
             } else {
                 out += "Put\t" + FileFields(t.put) + "\t" + Utf8(t.name) + "\n";
             }
@@ -136,7 +135,8 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
     }
     std::vector<std::string> head = FieldsOf(lines[1]);
     long long number = 0, lastKeep = 0;
-    if (head.size() != 3 || head[0] != "Record" || !ParseNumber(head[1], 10, 1'000'000'000, number) ||
+    if (head.size() != 3 || head[0] != "Record" ||
+        !ParseNumber(head[1], 10, 1'000'000'000, number) ||
         !ParseNumber(head[2], 10, 1'000'000'000, lastKeep)) {
         why = L"its line 2 cannot be read";
         return false;
@@ -151,8 +151,8 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
         std::vector<std::string> f = FieldsOf(lines[i]);
         if (f.size() == 5 && f[0] == "Package") {
             long long game = 0;
-            RecordedPackage p{text::fromUtf8(f[1]), text::fromUtf8(f[2]), 0, text::fromUtf8(f[4]),
-                              {}};
+            RecordedPackage p{
+                text::fromUtf8(f[1]), text::fromUtf8(f[2]), 0, text::fromUtf8(f[4]), {}};
             if (!ParseNumber(f[3], 10, 2, game) || !packageNames.insert(p.name).second) {
                 why = line + L" cannot be read";
                 return false;
@@ -280,10 +280,30 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
         if (listed.ok() && left == 0) listed = sys::removeDir(keepFolders[i]);
         return listed;
     });
-    if (st.ok() && !sys::fileExists(RecordReadmeOf(folder))) {
+    // The readme, whole: a readme cut short by a kill is written again.
+    std::string readme;
+    if (st.ok() &&
+        (!sys::readFile(RecordReadmeOf(folder), readme).ok() || readme != RecordReadmeText())) {
         st = sys::writeFileDurably(RecordReadmeOf(folder), RecordReadmeText());
     }
     return st;
+}
+
+sys::Status RemoveUnrecordedFolder(const std::wstring& folder) {
+    const std::wstring root = RecordFolderOf(folder);
+    if (!sys::folderExists(root) || sys::fileExists(RecordPathOf(folder))) {
+        return sys::Status::success();
+    }
+    std::vector<sys::FolderEntry> entries;
+    sys::Status st = sys::listEntries(root, entries);
+    for (const sys::FolderEntry& e : entries) {
+        if (!st.ok()) break;
+        if (!(e.attributes & sys::attrFolder)) continue;
+        std::vector<sys::FolderEntry> kept;
+        st = sys::listEntries(root + L"\\" + e.name, kept);
+        if (st.ok() && !kept.empty()) return sys::Status::success();
+    }
+    return st.ok() ? RemoveTree(root) : st;
 }
 
 sys::Status HashFile(const std::wstring& path, RecordedFile& file) {

@@ -41,8 +41,8 @@ struct RecordedFile {
 };
 
 struct RecordedTarget {
-    std::wstring name;  // below the game folder, its parts joined by "\", as on the disk
-    RecordedFile put;   // the file the package put there
+    std::wstring name;      // below the game folder, its parts joined by "\", as on the disk
+    RecordedFile put;       // the file the package put there
     bool replaced = false;  // a file was there before, and is kept
     int keep = 0;           // the kept old file's number
     uint32_t attributes = 0;
@@ -113,6 +113,12 @@ sys::Status CommitRecord(const std::wstring& folder);
 // gets its readme. What is not the installer's is left alone.
 sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
                                int workers);
+
+// A record folder without its RECORD that keeps no file (what a first
+// installation leaves when it is undone, or killed before its first change)
+// removed; success when there is none. One that keeps files is left alone: its
+// record is lost, but not the files.
+sys::Status RemoveUnrecordedFolder(const std::wstring& folder);
 
 // The size and SHA-256 of the file at `path`, read whole.
 sys::Status HashFile(const std::wstring& path, RecordedFile& file);

@@ -25,15 +25,24 @@ std::wstring Normalized(std::wstring name) {
 const char* PhaseName(InstallTransaction::Phase phase) {
     using P = InstallTransaction::Phase;
     switch (phase) {
-        case P::Planned: return "planned";
-        case P::Prepared: return "prepared";
-        case P::Working: return "working";
-        case P::Finished: return "finished";
-        case P::Failed: return "failed";
-        case P::Committed: return "committed";
-        case P::Refused: return "refused";
-        case P::RolledBack: return "rolled back";
-        case P::CleanedUp: return "cleaned up";
+        case P::Planned:
+            return "planned";
+        case P::Prepared:
+            return "prepared";
+        case P::Working:
+            return "working";
+        case P::Finished:
+            return "finished";
+        case P::Failed:
+            return "failed";
+        case P::Committed:
+            return "committed";
+        case P::Refused:
+            return "refused";
+        case P::RolledBack:
+            return "rolled back";
+        case P::CleanedUp:
+            return "cleaned up";
     }
     return "";
 }
@@ -41,10 +50,10 @@ const char* PhaseName(InstallTransaction::Phase phase) {
 }  // namespace
 
 struct InstallTransaction::Shared {
-    TaskRunner runner;  // a task for each target
+    TaskRunner runner;       // a task for each target
     std::vector<News> news;  // guarded by the runner's lock, as are the two below
     size_t read = 0;         // news taken by the window thread
-    bool woken = false;  // the window thread has been woken for news it has not taken
+    bool woken = false;      // the window thread has been woken for news it has not taken
     // Each worker's hash log, open while the work runs.
     std::vector<std::unique_ptr<sys::FileWriter>> logs;
 };
@@ -57,10 +66,9 @@ InstallTransaction::InstallTransaction(std::wstring folder, RecordedPackage pack
     journal_.packageName = package_.name;
 }
 
-InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName,
-                                       int workers)
-    : InstallTransaction(std::move(folder), RecordedPackage{std::move(packageName), L"", 0, L"", {}},
-                         workers) {}
+InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName, int workers)
+    : InstallTransaction(std::move(folder),
+                         RecordedPackage{std::move(packageName), L"", 0, L"", {}}, workers) {}
 
 InstallTransaction::~InstallTransaction() = default;
 
@@ -119,12 +127,8 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
         sys::Status left = RemoveWorkFolder(folder_);
         if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
     }
-    InstallRecord record;
-    std::wstring ignored;
-    if (sys::folderExists(RecordFolderOf(folder_)) &&
-        ReadRecord(folder_, record, ignored) == RecordState::Absent) {
-        sys::Status left = RemoveTree(RecordFolderOf(folder_));
-        if (!left.ok()) why += L"; its record folder could not be removed: " + left.description;
+    if (sys::Status left = RemoveUnrecordedFolder(folder_); !left.ok()) {
+        why += L"; its record folder could not be removed: " + left.description;
     }
     return sys::Status::failure(st.number, why, st.cause);
 }
@@ -137,8 +141,8 @@ sys::Status InstallTransaction::readRecord() {
     if (ReadRecord(folder_, record_, why) == RecordState::Damaged) {
         return sys::Status::failure(
             sys::errPathFileAccess,
-            L"Setup cannot read the record of the packages installed into '" + folder_ +
-                L"' ('" + RecordPathOf(folder_) + L"'): " + why +
+            L"Setup cannot read the record of the packages installed into '" + folder_ + L"' ('" +
+                RecordPathOf(folder_) + L"'): " + why +
                 L". Setup does not install over it, so that the files it keeps can still be put "
                 L"back.");
     }
@@ -467,13 +471,16 @@ sys::Status InstallTransaction::commit() {
 sys::Status InstallTransaction::cleanUp() {
     expect({Phase::Committed}, "cleanUp");
     phase_ = Phase::CleanedUp;
-    sys::Status st = RemoveWorkFolder(folder_);
+    // Until the record folder is settled the work folder stays, without its
+    // journal: a clean-up cut short is finished by the next run's recovery.
+    sys::Status st = RemoveFile(JournalPathOf(folder_));
     if (st.ok()) st = SettleRecordFolder(folder_, newRecord(), workerCount_);
+    if (st.ok()) st = RemoveWorkFolder(folder_);
     return st;
 }
 
 std::vector<NotRestored> InstallTransaction::rollBack() {
-    expect({Phase::Prepared, Phase::Failed}, "rollBack");
+    expect({Phase::Prepared, Phase::Finished, Phase::Failed}, "rollBack");
     phase_ = Phase::RolledBack;
     std::vector<NotRestored> failed = UndoInstallation(folder_, journal_);
     if (!failed.empty()) return failed;
@@ -485,9 +492,7 @@ std::vector<NotRestored> InstallTransaction::rollBack() {
         return failed;
     }
     // A record folder that this installation made goes with it.
-    if (record_.number == 0 && !sys::fileExists(RecordPathOf(folder_))) {
-        st = RemoveTree(RecordFolderOf(folder_));
-        if (!st.ok()) failed.push_back({RecordFolderOf(folder_), st.description});
-    }
+    st = RemoveUnrecordedFolder(folder_);
+    if (!st.ok()) failed.push_back({RecordFolderOf(folder_), st.description});
     return failed;
 }

@@ -81,7 +81,15 @@ public:
     };
 
     enum class Phase {
-        Planned, Prepared, Working, Finished, Failed, Committed, Refused, RolledBack, CleanedUp
+        Planned,
+        Prepared,
+        Working,
+        Finished,
+        Failed,
+        Committed,
+        Refused,
+        RolledBack,
+        CleanedUp
     };
 
     // The package as its record will name it (its targets are the entries').

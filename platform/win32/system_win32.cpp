@@ -292,8 +292,10 @@ std::wstring exePath() {
 std::wstring localTime() {
     SYSTEMTIME t;
     GetLocalTime(&t);
-    auto two = [](int n) { return std::wstring{static_cast<wchar_t>(L'0' + n / 10 % 10),
-                                               static_cast<wchar_t>(L'0' + n % 10)}; };
+    auto two = [](int n) {
+        return std::wstring{static_cast<wchar_t>(L'0' + n / 10 % 10),
+                            static_cast<wchar_t>(L'0' + n % 10)};
+    };
     return text::dec(t.wYear) + L"-" + two(t.wMonth) + L"-" + two(t.wDay) + L" " + two(t.wHour) +
            L":" + two(t.wMinute);
 }

@@ -96,10 +96,10 @@ TEST_F(Engine, CopiesEveryEntryByteForByteAndShowsEachFile) {
     EXPECT_TRUE(s->ended());
     EXPECT_EQ(s->exitCode(), ExitFinished);
     EXPECT_TRUE(s->boxes().empty());
-    EXPECT_EQ(snapshot(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")},
-                                              {"sub", "<folder>"},
-                                              {"sub/big.ar", package(L"sub\\big.ar")},
-                                              {"cabs_sound.ar", package(L"cabs_sound.ar")}}));
+    EXPECT_EQ(gameFiles(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")},
+                                               {"sub", "<folder>"},
+                                               {"sub/big.ar", package(L"sub\\big.ar")},
+                                               {"cabs_sound.ar", package(L"cabs_sound.ar")}}));
     EXPECT_EQ(status, (std::vector<std::wstring>{L"Preparing to install...",
                                                  L"Status: Installing 'Downtown Cabs'"}));
     EXPECT_EQ(details, (std::vector<std::wstring>{
@@ -124,7 +124,7 @@ TEST_F(Engine, PassesFollowTheStartUpCountAndTheBarFollowsTheFile) {
     State.TotalFiles = 1;
     install();
     EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(snapshot(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")}}));
+    EXPECT_EQ(gameFiles(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")}}));
     EXPECT_EQ(barMax, 5);
     EXPECT_EQ(barValue, 5);
 }
@@ -242,7 +242,7 @@ TEST_F(Engine, APackageNamedLikeTheDemoInOtherLetterCaseInstalls) {
     settle({.name = "quillet demo"});
     install();
     EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(snapshot(host(Dest)).size(), 2u);
+    EXPECT_EQ(gameFiles(host(Dest)).size(), 2u);
     EXPECT_TRUE(s->ticksOf("tmrDemo").empty());
 }
 
@@ -274,7 +274,7 @@ TEST_F(Transaction, CommitKeepsTheNewFilesAndLeavesNoBackupOrTemporaryFile) {
     ASSERT_TRUE(run(t).ok());
     ASSERT_TRUE(t.commit().ok());
     ASSERT_TRUE(t.cleanUp().ok());
-    EXPECT_EQ(snapshot(host(L"C:\\Dest")),
+    EXPECT_EQ(gameFiles(host(L"C:\\Dest")),
               (Snapshot{{"a", "new a"}, {"b", "new b"}, {"keep", "kept"}}));
 }
 
@@ -318,7 +318,7 @@ TEST_F(Transaction, WorkNamesNeverMeetThePlayersFiles) {
     Snapshot after = before;
     after["a"] = "new a";
     after["b"] = "new b";
-    EXPECT_EQ(snapshot(host(L"C:\\Dest")), after);
+    EXPECT_EQ(gameFiles(host(L"C:\\Dest")), after);
 }
 
 // An existing target keeps its name on the disk, as a copy over it would.
@@ -328,7 +328,7 @@ TEST_F(Transaction, AReplacedTargetKeepsItsNameOnTheDisk) {
     ASSERT_TRUE(run(t).ok());
     ASSERT_TRUE(t.commit().ok());
     ASSERT_TRUE(t.cleanUp().ok());
-    EXPECT_EQ(snapshot(host(L"C:\\Dest")), (Snapshot{{"a", "new b"}, {"keep", "kept"}}));
+    EXPECT_EQ(gameFiles(host(L"C:\\Dest")), (Snapshot{{"a", "new b"}, {"keep", "kept"}}));
 }
 
 // A target is the file on the disk whose name differs from the entry's only in
@@ -341,14 +341,14 @@ TEST_F(Transaction, AnEntryInOtherLettersReplacesTheFileOnTheDisk) {
     for (const auto& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.entry));
         writeFile(L"C:\\Dest\\" + std::wstring(c.onDisk), "old");
-        Snapshot want = snapshot(host(L"C:\\Dest"));
+        Snapshot want = gameFiles(host(L"C:\\Dest"));
         want[text::toUtf8(c.onDisk)] = "new b";
         InstallTransaction t(L"C:\\Dest", L"Test");
         ASSERT_TRUE(t.prepare({{L"C:\\Src\\b", c.entry}}).ok());
         ASSERT_TRUE(run(t).ok());
         ASSERT_TRUE(t.commit().ok());
         ASSERT_TRUE(t.cleanUp().ok());
-        EXPECT_EQ(snapshot(host(L"C:\\Dest")), want);
+        EXPECT_EQ(gameFiles(host(L"C:\\Dest")), want);
     }
 }
 
@@ -382,7 +382,7 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
         if (!cleaned.ok()) {
             EXPECT_EQ(RecoverFolder(L"C:\\Dest").outcome, ::Recovery::Cleared);
         }
-        EXPECT_EQ(snapshot(host(L"C:\\Dest")), want);
+        EXPECT_EQ(gameFiles(host(L"C:\\Dest")), want);
     }
 }
 
@@ -479,15 +479,21 @@ protected:
                 << r.outcome;
             Snapshot now = StateOf(host(Dest));
             if (unfinished) {
-                EXPECT_EQ(now, before);
+                // Undone, or committed (its record written) and then finished.
+                EXPECT_TRUE(now == before || now == after);
                 EXPECT_EQ(r.packageName, L"Downtown Cabs");
             } else {
                 // No journal: nothing was changed yet, or the installation was complete;
                 // recovery only takes away the work folder.
+                // The game's files are as the kill left them: recovery takes away
+                // the work folder and finishes the record folder, nothing more.
                 EXPECT_TRUE(now == before || now == after);
-                std::erase_if(left,
-                              [](const auto& e) { return e.first.starts_with("~QUILLET.TMP"); });
-                EXPECT_EQ(now, left);
+                auto game = [](Snapshot s) {
+                    std::erase_if(s,
+                                  [](const auto& e) { return e.first.starts_with("~QUILLET."); });
+                    return s;
+                };
+                EXPECT_EQ(game(now), game(left));
             }
         }
     }

@@ -102,6 +102,10 @@ int MachineTest::count(const std::string& line) const {
     return n;
 }
 
+Snapshot gameFiles(const fs::path& folder) {
+    return snapshot(folder, folder / "~QUILLET.REC");
+}
+
 std::string readHostFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream out;

@@ -66,3 +66,5 @@ void afterChange(long n, std::function<void()> act);
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::filesystem::path& folder, const std::filesystem::path& except = {});
 std::string readHostFile(const std::filesystem::path& p);
+// The snapshot of a game folder without the installer's record folder in it.
+Snapshot gameFiles(const std::filesystem::path& folder);
