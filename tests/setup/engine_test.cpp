@@ -13,6 +13,7 @@
 #include "platform/headless/machine.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallJournal.h"
+#include "setup/InstallRecord.h"
 #include "setup/InstallTransaction.h"
 #include "wizard_fixture.h"
 
@@ -404,6 +405,21 @@ Snapshot StateOf(const std::filesystem::path& folder) {
     return out;
 }
 
+// StateOf without the installer's record folder: the game's own files.
+Snapshot GameStateOf(const std::filesystem::path& folder) {
+    Snapshot out = StateOf(folder);
+    std::erase_if(out, [](const auto& e) { return e.first.starts_with("~QUILLET.REC"); });
+    return out;
+}
+
+// The record that the game folder's record folder holds.
+InstallRecord RecordOf(const std::wstring& folder) {
+    InstallRecord record;
+    std::wstring why;
+    EXPECT_EQ(ReadRecord(folder, record, why), RecordState::Read) << text::toUtf8(why);
+    return record;
+}
+
 void MakeReadOnly(const std::filesystem::path& p) {
     std::filesystem::permissions(p, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
@@ -540,7 +556,41 @@ TEST_F(Recovery, AWholeInstallationHasThePackagesFilesAndAttributesAndNothingEls
     want["locked.ar"] = package(L"locked.ar");  // replaced, and no longer read-only
     want["sub/old.ar"] = package(L"sub\\old.ar");
     want["sealed.ar"] = package(L"sealed.ar") + " (read-only)";
+    std::erase_if(after, [](const auto& e) { return e.first.starts_with("~QUILLET.REC"); });
     EXPECT_EQ(after, want);
+    // The record: the package, what it put in place, and each file it replaced,
+    // kept with its attributes, size and digest.
+    InstallRecord record = RecordOf(Dest);
+    ASSERT_EQ(record.packages.size(), 1u);
+    const RecordedPackage& p = record.packages[0];
+    EXPECT_EQ(p.name, L"Downtown Cabs");
+    EXPECT_EQ(p.author, L"J. Doe");
+    EXPECT_EQ(p.game, 2);
+    EXPECT_EQ(p.time, L"2026-12-21 10:00");
+    struct Want {
+        const wchar_t* name;
+        const char* old;  // nullptr: nothing was there
+        uint32_t attributes;
+    } targets[] = {{L"cabs.ar", "the player's old cabs.ar", sys::attrArchive},
+                   {L"new.ar", nullptr, 0},
+                   {L"locked.ar", "an old read-only file", sys::attrArchive | sys::attrReadOnly},
+                   {L"sub\\old.ar", "an old file in a subfolder", sys::attrArchive},
+                   {L"sealed.ar", nullptr, 0}};
+    ASSERT_EQ(p.targets.size(), std::size(targets));
+    for (size_t i = 0; i < p.targets.size(); ++i) {
+        const RecordedTarget& t = p.targets[i];
+        SCOPED_TRACE(text::toUtf8(t.name));
+        EXPECT_EQ(t.name, targets[i].name);
+        const std::string put = readFile(Dest + L"\\" + t.name);
+        EXPECT_EQ(t.put, (RecordedFile{static_cast<int64_t>(put.size()), sha256::of(put)}));
+        ASSERT_EQ(t.replaced, targets[i].old != nullptr);
+        if (!t.replaced) continue;
+        const std::string old = targets[i].old;
+        EXPECT_EQ(t.old, (RecordedFile{static_cast<int64_t>(old.size()), sha256::of(old)}));
+        EXPECT_EQ(readFile(RecordKeptFileOf(Dest, t.keep)), old);
+        EXPECT_EQ(t.attributes, targets[i].attributes);
+    }
+    EXPECT_TRUE(std::filesystem::exists(host(RecordReadmeOf(Dest))));
 }
 
 TEST_F(Recovery, AKillAfterAnyChangeIsUndoneByTheNextRun) {
@@ -675,7 +725,11 @@ TEST_F(Recovery, TheNextInstallationUndoesAnUnfinishedOneAndSaysWhose) {
     EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Information);
     Snapshot want = before;
     want["bus.ar"] = "bus";
-    EXPECT_EQ(StateOf(host(Dest)), want);
+    EXPECT_EQ(GameStateOf(host(Dest)), want);
+    // The record names the new package only.
+    InstallRecord record = RecordOf(Dest);
+    ASSERT_EQ(record.packages.size(), 1u);
+    EXPECT_EQ(record.packages[0].name, L"Uptown Buses");
 }
 
 // Read-only package files installed twice, then an installation that fails:
@@ -685,14 +739,22 @@ TEST_F(Recovery, ReadOnlyFilesInstalledTwiceThenAFailureLeaveNothingBehind) {
     MakeReadOnly(host(L"C:\\Package\\cabs.ar"));
     MakeReadOnly(host(L"C:\\Package\\sub\\old.ar"));
     installWith({});
-    Snapshot once = StateOf(host(Dest));
+    Snapshot once = GameStateOf(host(Dest));
     EXPECT_EQ(once.count("~QUILLET.TMP"), 0u);
     EXPECT_EQ(once["cabs.ar"], package(L"cabs.ar") + " (read-only)");
     newProcess();
     remember(cabs);
     installWith({});
     EXPECT_TRUE(s->boxes().empty());
-    EXPECT_EQ(StateOf(host(Dest)), once);
+    EXPECT_EQ(GameStateOf(host(Dest)), once);
+    // The reinstall's record keeps the file the first installation replaced.
+    InstallRecord record = RecordOf(Dest);
+    ASSERT_EQ(record.packages.size(), 1u);
+    EXPECT_EQ(record.number, 2);
+    ASSERT_TRUE(record.packages[0].targets[0].replaced);
+    EXPECT_EQ(readFile(RecordKeptFileOf(Dest, record.packages[0].targets[0].keep)),
+              "the player's old cabs.ar");
+    const Snapshot recorded = StateOf(host(Dest));
     long twice = headless::machine().faults.changes;
     newProcess();
     remember(cabs);
@@ -701,7 +763,7 @@ TEST_F(Recovery, ReadOnlyFilesInstalledTwiceThenAFailureLeaveNothingBehind) {
     EXPECT_NE(s->boxes()[0].box.text.find(L"The game folder is as it was before"),
               std::wstring::npos)
         << text::toUtf8(s->boxes()[0].box.text);
-    EXPECT_EQ(StateOf(host(Dest)), once);
+    EXPECT_EQ(StateOf(host(Dest)), recorded);
 }
 
 // A journal is read from the game folder, where anyone may have written it: one

@@ -83,7 +83,7 @@ TEST_F(Integrity, APackageWhoseFilesAreWhatItRecordsInstalls) {
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_EQ(shown.rfind(L"Line 0: drive safely.", 0), 0u);
     EXPECT_TRUE(cut);
-    EXPECT_EQ(snapshot(host(Dest)),
+    EXPECT_EQ(gameFiles(host(Dest)),
               (Snapshot{{"cabs.ar", readFile(L"C:\\Package\\cabs.ar")},
                         {"cabs_sound.ar", readFile(L"C:\\Package\\cabs_sound.ar")},
                         {"MIDTOWN2.exe", "game"}}));
