@@ -196,6 +196,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
                 if (r.name == t.name) recorded = &r;
             }
             st = TakeBackFile(folder, journal, t, *recorded, hardLinks);
+            if (!st.ok()) result.failedItem = static_cast<int>(i);
         }
         if (st.ok() && step) step(i);
     }
@@ -218,6 +219,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
     }
     // Committed: what is left is the clean-up, which the next run finishes if
     // this one is cut short.
+    result.committed = true;
     st = RemoveFile(JournalPathOf(folder));
     if (st.ok()) st = SettleRecordFolder(folder, after, 1);
     if (st.ok()) st = RemoveWorkFolder(folder);

@@ -64,10 +64,14 @@ sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& rec
 // is done. The game folder must be held (sys::FolderLock) and have no
 // unfinished transaction (RecoverFolder). On failure the folder is put back
 // as it was; `notRestored` lists what could not be, and the journal then stays
-// for the next run.
+// for the next run. `failedItem` is the item whose file failed, if one did. A
+// failure after the commit (`committed`) is one of the clean-up: the take-back
+// is final, and the next run finishes the rest.
 struct TakeBackResult {
     sys::Status status;
     std::vector<NotRestored> notRestored;
+    int failedItem = -1;
+    bool committed = false;
 };
 TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
                         const std::function<void(size_t item)>& step);
