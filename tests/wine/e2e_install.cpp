@@ -1403,3 +1403,145 @@ CASE(delete_reported_done_but_refused) {
 int wmain(int argc, wchar_t** argv) {
     return check::main(argc, argv, 3, L"<kit folder> <work folder> <screenshot folder>");
 }
+
+namespace {
+
+// The items of a list box, read as an accessibility client reads them.
+std::vector<std::wstring> listItems(HWND list) {
+    std::vector<std::wstring> items;
+    const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        std::wstring item(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        item.resize(static_cast<size_t>(
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The page's client area at 96 dpi, as every wizard page has it.
+void checkPageSize(HWND page) {
+    SIZE size = clientSize(page);
+    CHECK_EQ(size.cx, 456);
+    CHECK_EQ(size.cy, 323);
+}
+
+}  // namespace
+
+// The take-back with the real exe, `setup.exe remove` started in the game
+// folder after a whole installation: the folder page, the list (Next waits for
+// a choice; a double-click on the package goes on), the review, the progress
+// page while the driver holds the folder as another installation would, and
+// the done page, each pictured. The game folder ends byte for byte as it was
+// before the installation, without the record folder.
+CASE(take_back_through_the_pages) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "an older cabs.ar"));
+    const Tree before = tree(c.game);
+    installWhole(c);
+    REQUIRE(exists(c.game + L"\\~QUILLET.REC\\RECORD"));
+
+    Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
+    REQUIRE(p.started());
+    HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
+    checkPageSize(folder);
+    CHECK_EQ(windowText(folder), Title);
+    CHECK(hasText(folder, L"Folder: " + c.game));
+    CHECK(hasText(folder,
+                  L"Open the game folder that the add-ons were installed into, for example "
+                  L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'."));
+    screenshotTo(folder, L"take_back_folder_page");
+    REQUIRE(press(folder, L"Next >>"));
+
+    HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
+    checkPageSize(list);
+    CHECK(!press(list, L"Next >>"));  // no choice yet
+    std::vector<Control> boxes = findByClass(list, L"ListBox");
+    REQUIRE(boxes.size() == 1);
+    std::vector<std::wstring> items = listItems(boxes[0].hwnd);
+    REQUIRE(items.size() == 1);
+    CHECK_EQ(items[0].substr(0, 25), std::wstring(L"Downtown Cabs (installed "));
+    screenshotTo(list, L"take_back_list_page");
+    REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
+
+    HWND review = waitPage(p.pid(), L"Ready to Take Back");
+    checkPageSize(review);
+    CHECK_EQ(editText(review),
+             L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nGame Folder: " + c.game +
+                 L"\r\nFiles to put back (the files it replaced):\r\n    cabs.ar\r\nFiles to "
+                 L"remove (the files it added):\r\n    cabs_sound.ar\r\n    sub\\skin.ar");
+    std::optional<Control> takeBack = findByText(review, L"&Take Back");
+    REQUIRE(takeBack);
+    CHECK(takeBack->isDefaultButton());
+    screenshotTo(review, L"take_back_review_page");
+    HANDLE held = CreateFileW((c.game + L"\\~QUILLET.LCK").c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    REQUIRE(press(review, L"Take Back"));
+
+    HWND progress = waitPage(p.pid(), Waiting);
+    checkPageSize(progress);
+    CHECK(hasText(progress, waitingDetails(c.game)));
+    screenshotTo(progress, L"take_back_progress_page");
+    REQUIRE(press(progress, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title,
+                            L"Are you sure you want to cancel the take-back of 'Downtown Cabs?'"),
+                  L"No");
+    CloseHandle(held);
+
+    HWND done = waitPage(p.pid(), L"Take Back Completed");
+    checkPageSize(done);
+    CHECK(hasText(done,
+                  L"The take-back of 'Downtown Cabs' is now completed.  The files it "
+                  L"replaced are back, and the files it added are removed."));
+    CHECK_EQ(editText(done),
+             L"Game Folder: " + c.game + L"\r\nFiles put back: 1\r\nFiles removed: 2");
+    screenshotTo(done, L"take_back_done_page");
+    REQUIRE(press(done, L"Finish"));
+    expectEnd(p, ExitFinished);
+    CHECK(tree(c.game) == before);
+}
+
+// `setup.exe remove` on a folder that records no add-on: Next leaves the page
+// as it is, saying so, and the player ending there gives exit code 6; a record
+// that cannot be read ends in the error report and exit code 7, nothing changed.
+CASE(take_back_without_a_record) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
+    REQUIRE(p.started());
+    HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
+    REQUIRE(press(folder, L"Next >>"));
+    const std::wstring none = L"No add-on installed by this Setup is recorded in '" + c.game +
+                              L"'. Setup can only take back add-ons that it installed.";
+    REQUIRE(waitUntil([&] { return hasText(folder, none); }));
+    screenshotTo(folder, L"take_back_folder_without_record");
+    REQUIRE(press(folder, L"Cancel"));
+    answerAndWait(
+        expectBox(p.pid(), Title,
+                  L"Are you sure you want to cancel the take-back of 'the recorded add-ons?'"),
+        L"Yes");
+    answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
+    expectEnd(p, ExitNoRecord);
+
+    installWhole(c);
+    const std::wstring record = c.game + L"\\~QUILLET.REC\\RECORD";
+    std::optional<std::string> bytes = readFile(record);
+    REQUIRE(bytes);
+    REQUIRE(writeFile(record, bytes->substr(0, bytes->size() / 2)));
+    const Tree before = tree(c.game);
+    Process again = start(c.package + L"\\setup.exe", L"remove", c.game);
+    REQUIRE(again.started());
+    REQUIRE(press(waitPage(again.pid(), L"Which game folder?", StartMs), L"Next >>"));
+    std::optional<MessageBoxView> report = waitErrorReport(again);
+    REQUIRE(report);
+    CHECK_EQ(report->title, std::wstring(L"Quillet Error 75"));
+    CHECK(
+        report->text.find(L"The record '" + record + L"' of the add-ons installed into '" + c.game +
+                          L"' cannot be used: it is not a whole record. Nothing has "
+                          L"been taken back; the game folder is unchanged.") != std::wstring::npos);
+    answerAndWait(*report, L"OK");
+    expectEnd(again, ExitRecordDamaged);
+    CHECK(tree(c.game) == before);
+}
