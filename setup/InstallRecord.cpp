@@ -35,6 +35,25 @@ bool ParseFile(const std::string& size, const std::string& sha, RecordedFile& fi
     return true;
 }
 
+// The record folder of `folder` emptied but for the take-back program, which
+// runs from it and cannot remove itself (Windows and Wine refuse to delete a
+// running program); RECORD goes last. Without its record the folder is then
+// one that the next run of Setup in the game folder removes, program and all
+// (RemoveUnrecordedFolder).
+sys::Status EmptyAroundProgram(const std::wstring& folder) {
+    const std::wstring root = RecordFolderOf(folder);
+    std::vector<sys::FolderEntry> entries;
+    sys::Status st = sys::listEntries(root, entries);
+    for (const sys::FolderEntry& e : entries) {
+        const std::wstring path = root + L"\\" + e.name;
+        if (!st.ok()) break;
+        if (names::same(e.name, L"SETUP.EXE") || names::same(e.name, L"RECORD")) continue;
+        st = (e.attributes & sys::attrFolder) ? RemoveTree(path) : RemoveFile(path);
+    }
+    if (!st.ok() || !sys::fileExists(RecordPathOf(folder))) return st;
+    return RemoveFile(RecordPathOf(folder));
+}
+
 }  // namespace
 
 int InstallRecord::find(const std::wstring& packageName) const {
@@ -239,7 +258,10 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
                                int workers) {
     const std::wstring root = RecordFolderOf(folder);
     if (!sys::folderExists(root)) return sys::Status::success();
-    if (record.packages.empty()) return RemoveTree(root);
+    if (record.packages.empty()) {
+        if (!names::same(sys::exePath(), TakeBackProgramOf(folder))) return RemoveTree(root);
+        return EmptyAroundProgram(folder);
+    }
     std::set<int> named;
     for (const RecordedPackage& p : record.packages) {
         for (const RecordedTarget& t : p.targets) {

@@ -109,8 +109,9 @@ sys::Status CommitRecord(const std::wstring& folder);
 
 // Brings the record folder in line with `record`, which its RECORD holds: the
 // kept files that it does not name are removed (their folders on `workers`
-// threads), an empty record takes the whole folder away, and a record folder
-// gets its readme. What is not the installer's is left alone.
+// threads), an empty record takes the whole folder away (but for the take-back
+// program when it is the program running, which the next run removes), and a
+// record folder gets its readme. What is not the installer's is left alone.
 sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
                                int workers);
 

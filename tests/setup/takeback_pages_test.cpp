@@ -777,4 +777,39 @@ TEST_F(TakeBack, AnInstallationLeftUnfinishedIsUndoneFirst) {
     EXPECT_GT(undone, 0);
 }
 
+// The installed-programs entry runs the record folder's own program, which
+// cannot remove itself while it runs (the system holds it, as here): taking the
+// last package back empties the record folder but for it, without a word to the
+// player, and the next run of Setup in the game folder takes the folder away.
+TEST_F(TakeBack, TheLastTakeBackFromTheRecordFolderLeavesOnlyTheRunningProgram) {
+    const Snapshot original = snapshot(host(Game));
+    install();
+    const std::wstring program = RecordFolder + L"\\SETUP.EXE";
+    if (!fileExists(program)) writeFile(program, "the take-back program");
+    headless::machine().held.push_back(program);
+    s->click(takeReviewPage, "cmdNext");
+    s->click(donePage, "cmdNext");
+    runFromRecordFolder(L"remove \"Downtown Cabs\"");
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_TRUE(s->boxes().empty());
+    Snapshot left = original;
+    left["~QUILLET.REC"] = "<folder>";
+    left["~QUILLET.REC/SETUP.EXE"] = readFile(program);
+    EXPECT_EQ(snapshot(host(Game)), left);
+
+    newProcess();  // the program has ended
+    install();
+    EXPECT_NE(readFile(RecordFolder + L"\\RECORD"), "");
+    pickGameFolder();
+    s->click(listPage, "cmdNext");
+    s->click(takeReviewPage, "cmdNext");
+    s->click(donePage, "cmdNext");
+    runRemove(L"remove \"Downtown Cabs\"");
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(snapshot(host(Game)), original);
+}
+
 }  // namespace

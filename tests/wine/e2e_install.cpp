@@ -1503,6 +1503,40 @@ CASE(take_back_through_the_pages) {
     CHECK(tree(c.game) == before);
 }
 
+// The installed-programs entry's command, the record folder's own program with
+// the package's name: it opens at the package's review page and takes the last
+// package back without a word; the running program cannot remove itself, so
+// the record folder keeps it alone, and the next installation takes it away.
+CASE(take_back_from_the_record_folder) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "an older cabs.ar"));
+    const Tree before = tree(c.game);
+    installWhole(c);
+    const std::wstring records = c.game + L"\\~QUILLET.REC";
+    if (!exists(records + L"\\SETUP.EXE")) {
+        REQUIRE(copyFromKit(L"Redist\\setup.exe", records + L"\\SETUP.EXE"));
+    }
+    const std::optional<std::string> program = readFile(records + L"\\SETUP.EXE");
+
+    Process p = start(records + L"\\SETUP.EXE", L"remove \"Downtown Cabs\"", records);
+    REQUIRE(p.started());
+    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    CHECK(editText(review).rfind(L"AR Package Name: Downtown Cabs\r\n", 0) == 0);
+    REQUIRE(press(review, L"Take Back"));
+    HWND done = waitPage(p.pid(), L"Take Back Completed");
+    CHECK(topWindows(p.pid()).size() == 1);  // no box
+    REQUIRE(press(done, L"Finish"));
+    expectEnd(p, ExitFinished);
+    CHECK(tree(records) == (Tree{{L"SETUP.EXE", *program}}));
+    Tree game = tree(c.game);
+    std::erase_if(game, [](const auto& e) { return e.first.rfind(L"~QUILLET.REC\\", 0) == 0; });
+    CHECK(game == before);
+
+    installWhole(c);
+    CHECK(exists(records + L"\\RECORD"));
+}
+
 // `setup.exe remove` on a folder that records no add-on: Next leaves the page
 // as it is, saying so, and the player ending there gives exit code 6; a record
 // that cannot be read ends in the error report and exit code 7, nothing changed.
