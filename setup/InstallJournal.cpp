@@ -568,6 +568,7 @@ Recovery RecoverFolder(const std::wstring& folder) {
     }
     Leftover left = FindLeftover(folder);
     r.packageName = left.journal.packageName;
+    r.takeBack = left.journal.takeBack;
     InstallRecord record;
     std::wstring recordWhy;
     const RecordState recorded =
