@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/ExeLayout.h"
+#include "platform/exelayout.h"
 
 namespace {
 
@@ -40,20 +40,30 @@ std::string exeHeaders(std::vector<std::pair<uint32_t, uint32_t>> sections, bool
     return b;
 }
 
+// Where the made-up headers hold their certificate table's entry: the fifth
+// data directory, after the optional header's fixed fields.
+constexpr uint64_t Entry32 = 0x80 + 24 + 92 + 4 + 8 * 4, Entry64 = 0x80 + 24 + 108 + 4 + 8 * 4;
+
 TEST(ExeLayout, TheImageEndsWithItsLastSectionsDataAndTheSignatureIsWhereTheHeadersSay) {
     struct Case {
         const char* what;
         std::string headers;
-        uint64_t imageEnd, certOffset, certSize;
+        uint64_t imageEnd, certOffset, certSize, certEntry;
     } cases[] = {
-        {"two sections", exeHeaders({{0x400, 0x1000}, {0x1400, 0x200}}), 0x1600, 0, 0},
-        {"sections out of order", exeHeaders({{0x1400, 0x200}, {0x400, 0x1000}}), 0x1600, 0, 0},
-        {"a section without data (bss)", exeHeaders({{0x400, 0x1000}, {0x9000, 0}}), 0x1400, 0, 0},
-        {"no sections: the headers", exeHeaders({}), 0x400, 0, 0},
-        {"64-bit", exeHeaders({{0x400, 0x800}}, true), 0xc00, 0, 0},
-        {"signed", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0x9a8), 0xc00, 0x5000, 0x9a8},
-        {"a table entry of no length", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0), 0xc00, 0, 0},
-        {"no certificate entry", exeHeaders({{0x400, 0x800}}, false, 0, 0, 4), 0xc00, 0, 0},
+        {"two sections", exeHeaders({{0x400, 0x1000}, {0x1400, 0x200}}), 0x1600, 0, 0, Entry32},
+        {"sections out of order", exeHeaders({{0x1400, 0x200}, {0x400, 0x1000}}), 0x1600, 0, 0,
+         Entry32},
+        {"a section without data (bss)", exeHeaders({{0x400, 0x1000}, {0x9000, 0}}), 0x1400, 0, 0,
+         Entry32},
+        {"no sections: the headers", exeHeaders({}), 0x400, 0, 0, Entry32},
+        {"64-bit", exeHeaders({{0x400, 0x800}}, true), 0xc00, 0, 0, Entry64},
+        {"signed", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0x9a8), 0xc00, 0x5000, 0x9a8,
+         Entry32},
+        {"signed, 64-bit", exeHeaders({{0x400, 0x800}}, true, 0x5000, 0x9a8), 0xc00, 0x5000, 0x9a8,
+         Entry64},
+        {"a table entry of no length", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0), 0xc00, 0, 0,
+         Entry32},
+        {"no certificate entry", exeHeaders({{0x400, 0x800}}, false, 0, 0, 4), 0xc00, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,6 +72,7 @@ TEST(ExeLayout, TheImageEndsWithItsLastSectionsDataAndTheSignatureIsWhereTheHead
         EXPECT_EQ(layout->imageEnd, c.imageEnd);
         EXPECT_EQ(layout->certificateOffset, c.certOffset);
         EXPECT_EQ(layout->certificateSize, c.certSize);
+        EXPECT_EQ(layout->certificateEntry, c.certEntry);
     }
 }
 
