@@ -265,7 +265,7 @@ struct ProgramEntry {
 // Makes the entry, or replaces the one of that key whole (nothing it held before
 // stays). Key names are compared as the system compares them, letter case aside.
 // A key that is empty, longer than 255 characters, or holds a backslash or a
-// null character is refused with errRefusedPath, here and by the two below.
+// null character is refused with errRefusedPath, here and by removeProgramEntry.
 Status writeProgramEntry(const ProgramEntry& entry);
 
 // Removes the entry of that key; success also when there is none.

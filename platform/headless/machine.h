@@ -16,13 +16,15 @@ namespace headless {
 // A seam for the tests of what a failing disk or a kill leaves behind. The file
 // layer counts its changes to the disk: each copy, write, move, delete, folder
 // made or removed and attribute change (a copy or a write counts twice: its first
-// half and the rest), and each write or removal of an installed-programs entry. Change number
-// `failAt` fails and does nothing more (a copy or a write with a full disk, leaving its first half
-// behind; any other change with access denied). Right after change number `stopAfter` the program
-// is killed: the thread that made it throws Killed, and so does every later change, which then
-// takes no effect. Change number `ignoreAt`, if it is a removal or a move, reports success and does
-// nothing (and sets `ignored`), as Wine's delete does where the system refuses to remove the file.
-// Right after change number `actAt`, `act` runs: another program changes the disk at that moment.
+// half and the rest), and each write or removal of an installed-programs entry.
+// Change number `failAt` fails and does nothing more (a copy or a write with a
+// full disk, leaving its first half behind; any other change with access
+// denied). Right after change number `stopAfter` the program is killed: the
+// thread that made it throws Killed, and so does every later change, which then
+// takes no effect. Change number `ignoreAt`, if it is a removal or a move,
+// reports success and does nothing (and sets `ignored`), as Wine's delete does
+// where the system refuses to remove the file. Right after change number
+// `actAt`, `act` runs: another program changes the disk at that moment.
 // Changes are made one at a time, so the count is the same in every run of a
 // program on one thread.
 //
