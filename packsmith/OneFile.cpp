@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/Descriptor.h"
-#include "common/ExeLayout.h"
 #include "common/INIFuncs.h"
 #include "common/SafePath.h"
 #include "packsmith/ZipArchive.h"
+#include "platform/exelayout.h"
 #include "platform/names.h"
 #include "platform/profilefile.h"
 #include "platform/sha256.h"

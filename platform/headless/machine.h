@@ -9,18 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace headless {
 
 // A seam for the tests of what a failing disk or a kill leaves behind. The file
 // layer counts its changes to the disk: each copy, write, move, delete, folder
 // made or removed and attribute change (a copy or a write counts twice: its first
-// half and the rest). Change number `failAt` fails and does nothing more (a copy
-// or a write with a full disk, leaving its first half behind; any other change
-// with access denied). Right after change number `stopAfter` the program is
-// killed: the thread that made it throws Killed, and so does every later change,
-// which then takes no effect. Change number `ignoreAt`, if it is a removal or a
-// move, reports success and does nothing (and sets `ignored`), as Wine's delete
-// does where the system refuses to remove the file. Right after change number
+// half and the rest), and each write or removal of an installed-programs entry.
+// Change number `failAt` fails and does nothing more (a copy or a write with a
+// full disk, leaving its first half behind; any other change with access
+// denied). Right after change number `stopAfter` the program is killed: the
+// thread that made it throws Killed, and so does every later change, which then
+// takes no effect. Change number `ignoreAt`, if it is a removal or a move,
+// reports success and does nothing (and sets `ignored`), as Wine's delete does
+// where the system refuses to remove the file. Right after change number
 // `actAt`, `act` runs: another program changes the disk at that moment.
 // Changes are made one at a time, so the count is the same in every run of a
 // program on one thread.
@@ -73,6 +76,14 @@ struct Machine {
     std::vector<std::wstring> started;
     std::vector<std::wstring> browsed;
     std::vector<ConsoleLine> console;
+    // The current user's list of installed programs (sys::writeProgramEntry), by
+    // key in capitals (names::upper), as the system has keys that differ only in
+    // letter case for one. It outlasts the program: a session on the same machine
+    // (Session(SameMachine)) finds it as the last run left it.
+    std::map<std::wstring, sys::ProgramEntry> programs;
+    // The list may not be changed (a policy of the system's): every write and
+    // removal of an entry is refused with permission denied.
+    bool programsLocked = false;
     // The lock files of folder locks (sys::FolderLock) held now, by host path: the
     // program's own and those of the other processes a test stands in for.
     std::set<std::string> lockFiles;

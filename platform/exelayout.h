@@ -22,6 +22,9 @@ struct Layout {
     // its length; 0 and 0 for an exe that is not signed.
     std::uint64_t certificateOffset = 0;
     std::uint64_t certificateSize = 0;
+    // Where the headers' entry for that table lies in the file (its 8 bytes: the
+    // offset and the length); 0 when the headers have no such entry.
+    std::uint64_t certificateEntry = 0;
 };
 
 // The layout given by the headers at the start of a file (at least its first
