@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "setup/InstallRecord.h"
 #include "setup/InstallTransaction.h"
+#include "setup/ProgramEntries.h"
 #include "setup/TakeBack.h"
 #include "tests/support/machine_test.h"
 
@@ -186,6 +187,39 @@ TEST_F(RecordRun, ADamagedRecordStopsAnInstallationBeforeAnyChange) {
         << text::toUtf8(st.description);
     EXPECT_EQ(snapshot(root), withSource);
     EXPECT_NE(before, withSource);
+}
+
+TEST_F(RecordRun, EachRecordedPackageHasAnEntryInTheListOfInstalledPrograms) {
+    auto entries = [] {
+        std::vector<sys::ProgramEntry> out;
+        EXPECT_TRUE(sys::programEntries(L"Quillet.", out).ok());
+        return out;
+    };
+    install(L"Alpha", {L"cabs.ar"});
+    install(L"Say \"Bravo\"", {L"shared.ar"});
+    std::vector<sys::ProgramEntry> listed = entries();
+    ASSERT_EQ(listed.size(), 2u);
+    for (const sys::ProgramEntry& e : listed) {
+        EXPECT_EQ(e.location, Dest);
+        EXPECT_EQ(e.icon, Dest + L"\\~QUILLET.REC\\SETUP.EXE");
+        EXPECT_EQ(e.installDate, L"");  // the test's packages have no time
+    }
+    const sys::ProgramEntry* bravo =
+        listed[0].key == ProgramKeyOf(Dest, L"Say \"Bravo\"") ? &listed[0] : &listed[1];
+    EXPECT_EQ(bravo->displayName, L"Say \"Bravo\"");
+    EXPECT_EQ(bravo->uninstallCommand,
+              L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" remove \"Say \\\"Bravo\\\"\"");
+    // A key of its own for each folder and package.
+    EXPECT_NE(ProgramKeyOf(Dest, L"Alpha"), ProgramKeyOf(L"C:\\Games\\MM1", L"Alpha"));
+    EXPECT_EQ(ProgramKeyOf(Dest, L"Alpha").size(), 8u + 16u);
+
+    ASSERT_TRUE(TakeBack(Dest, plan(L"Alpha"), {}).status.ok());
+    listed = entries();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].key, ProgramKeyOf(Dest, L"Say \"Bravo\""));
+    ASSERT_TRUE(TakeBack(Dest, plan(L"Say \"Bravo\""), {}).status.ok());
+    EXPECT_TRUE(entries().empty());
+    EXPECT_FALSE(folderExists(Dest + L"\\~QUILLET.REC"));
 }
 
 }  // namespace
