@@ -111,8 +111,10 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     }
     for (const JournalTarget& t : journal_.targets) {
         if (!st.ok()) break;
-        if (t.existed() && !sys::folderExists(RecordKeepFolderOf(folder_, t.keep))) {
-            st = sys::makeDir(RecordKeepFolderOf(folder_, t.keep));
+        const std::wstring keeps = RecordKeepFolderOf(folder_, t.keep);
+        if (t.existed() && !sys::folderExists(keeps)) {
+            st = sys::makeDir(keeps);
+            if (st.ok()) madeKeepFolders_.push_back(keeps);
         }
     }
     if (st.ok()) st = WriteJournal(folder_, journal_);
@@ -127,10 +129,21 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
         sys::Status left = RemoveWorkFolder(folder_);
         if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
     }
-    if (sys::Status left = RemoveUnrecordedFolder(folder_); !left.ok()) {
-        why += L"; its record folder could not be removed: " + left.description;
+    if (sys::Status left = removeMadeFolders(); !left.ok()) {
+        why += L"; its record folder could not be put back: " + left.description;
     }
     return sys::Status::failure(st.number, why, st.cause);
+}
+
+// The keep folders that this installation made go with it, once they are
+// empty, and so does a record folder that it made.
+sys::Status InstallTransaction::removeMadeFolders() {
+    sys::Status st;
+    for (const std::wstring& made : madeKeepFolders_) {
+        std::vector<sys::FolderEntry> left;
+        if (st.ok() && sys::listEntries(made, left).ok() && left.empty()) st = sys::removeDir(made);
+    }
+    return st.ok() ? RemoveUnrecordedFolder(folder_) : st;
 }
 
 // The record as it is, with the package taken out of it when this is a
@@ -491,8 +504,7 @@ std::vector<NotRestored> InstallTransaction::rollBack() {
         failed.push_back({WorkFolderOf(folder_), st.description});
         return failed;
     }
-    // A record folder that this installation made goes with it.
-    st = RemoveUnrecordedFolder(folder_);
+    st = removeMadeFolders();
     if (!st.ok()) failed.push_back({RecordFolderOf(folder_), st.description});
     return failed;
 }

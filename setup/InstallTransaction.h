@@ -149,6 +149,7 @@ private:
 
     void expect(std::initializer_list<Phase> allowed, const char* call) const;
     sys::Status readRecord();
+    sys::Status removeMadeFolders();
     sys::Status resolveTargets();
     sys::Status install(size_t target, int worker, int& entry);
     sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
@@ -168,7 +169,8 @@ private:
     std::vector<Target> targets_;
     std::vector<RecordedTarget> kept_;       // the package's earlier targets it writes no more
     std::vector<std::wstring> folderReals_;  // the real path of each folder written to
-    std::atomic<bool> hardLinks_{true};      // false once the volume has refused one
+    std::vector<std::wstring> madeKeepFolders_;
+    std::atomic<bool> hardLinks_{true};  // false once the volume has refused one
     std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
     struct Shared;

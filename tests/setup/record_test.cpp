@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/machine.h"
 #include "platform/text.h"
 #include "setup/InstallRecord.h"
 #include "setup/InstallTransaction.h"
@@ -220,6 +221,39 @@ TEST_F(RecordRun, EachRecordedPackageHasAnEntryInTheListOfInstalledPrograms) {
     ASSERT_TRUE(TakeBack(Dest, plan(L"Say \"Bravo\""), {}).status.ok());
     EXPECT_TRUE(entries().empty());
     EXPECT_FALSE(folderExists(Dest + L"\\~QUILLET.REC"));
+}
+
+// A failure at any change of an installation into a recorded folder leaves the
+// whole game folder, record folder included, exactly as it was: here the first
+// package only added files, so the second is the first to keep an old file.
+TEST_F(RecordRun, AFailureAnywhereLeavesTheRecordFolderAsItWas) {
+    install(L"Alpha", {L"alpha.ar"});
+    const Snapshot before = snapshot(host(Dest));
+    for (long k = 1;; ++k) {
+        SCOPED_TRACE("change " + std::to_string(k) + " fails");
+        writeFile(L"C:\\Packages\\Bravo\\alpha.ar", "Bravo's alpha.ar");
+        InstallTransaction t(Dest, L"Bravo");
+        failChange(k);
+        sys::Status st = t.prepare({{L"C:\\Packages\\Bravo\\alpha.ar", L"alpha.ar"}});
+        if (st.ok()) {
+            t.start();
+            std::vector<InstallTransaction::News> news;
+            while (t.next(news)) {
+            }
+            st = t.finish();
+            if (st.ok()) st = t.commit();
+            if (!st.ok()) {
+                EXPECT_TRUE(t.rollBack().empty());
+            }
+        }
+        const bool failed = headless::machine().faults.failAt <= headless::machine().faults.changes;
+        headless::machine().faults.failAt = 0;
+        if (st.ok()) {
+            EXPECT_FALSE(failed);
+            break;
+        }
+        EXPECT_EQ(snapshot(host(Dest)), before);
+    }
 }
 
 }  // namespace
