@@ -389,26 +389,6 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
 // ---------------------------------------------------------------------------
 // What a kill, a failing disk and read-only files leave behind.
 
-bool IsReadOnly(const std::filesystem::path& p) {
-    return (std::filesystem::status(p).permissions() & std::filesystem::perms::owner_write) ==
-           std::filesystem::perms::none;
-}
-
-// Every file and folder below a folder with each file's bytes, and the mark
-// " (read-only)" after those of a read-only file.
-Snapshot StateOf(const std::filesystem::path& folder) {
-    Snapshot out = snapshot(folder);
-    for (auto& [name, bytes] : out) {
-        if (bytes != "<folder>" && IsReadOnly(folder / name)) bytes += " (read-only)";
-    }
-    return out;
-}
-
-void MakeReadOnly(const std::filesystem::path& p) {
-    std::filesystem::permissions(p, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-}
-
 // A package that adds files, replaces files (one of them read-only), writes into
 // a subfolder, installs a read-only package file and names one target twice,
 // into a game folder that also holds the player's own files.

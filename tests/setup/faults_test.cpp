@@ -1,0 +1,363 @@
+// When more than one thing goes wrong: a change that fails while a failed
+// installation is being rolled back, or while an earlier one is being undone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/headless/machine.h"
+#include "setup/InstallFiles.h"
+#include "setup/InstallJournal.h"
+#include "wizard_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ui::BoxAnswer;
+
+// ---------------------------------------------------------------------------
+// A game folder with the player's own files, and a package that adds files,
+// replaces files (one of them read-only, one in a subfolder), installs a
+// read-only package file and names one target twice.
+
+class GameFolder : public WizardRun {
+protected:
+    void furnishMachine() override {
+        WizardRun::furnishMachine();
+        makeFolder(Dest);
+    }
+    // One worker, so that the k-th change to the disk is the same in every run.
+    void SetUp() override {
+        WizardRun::SetUp();
+        workers = InstallWorkers;
+        InstallWorkers = 1;
+    }
+    void TearDown() override {
+        headless::machine().faults.watch = nullptr;
+        InstallWorkers = workers;
+        WizardRun::TearDown();
+    }
+
+    void arrange() {
+        freshMachine();
+        for (const auto& [name, bytes] : OldFiles) writeFile(Dest + L"\\" + name, bytes);
+        MakeReadOnly(host(Dest + L"\\locked.ar"));
+        writePackage(Cabs);
+        for (const wchar_t* name :
+             {L"cabs.ar", L"new.ar", L"locked.ar", L"sub\\old.ar", L"sealed.ar"}) {
+            writeFile(L"C:\\Package\\" + std::wstring(name), "package " + text::toUtf8(name));
+        }
+        MakeReadOnly(host(L"C:\\Package\\sealed.ar"));
+        remember();
+    }
+    // The settings of the package as the start-up and the destination page leave them.
+    void remember() {
+        State.PackageName = L"Downtown Cabs";
+        State.Author = L"J. Doe";
+        State.GameType = 2;
+        State.GameName = L"Midtown Madness 2";
+        State.TotalFiles = 6;
+        State.DestinationFolder = Dest;
+    }
+
+    // Presses Install on the review page with the file layer's seam set, answers
+    // every box with OK and presses Finish if the run gets there. The player's
+    // old files are watched at every change (lostFile).
+    void installWith(headless::Faults faults) {
+        headless::machine().faults = faults;
+        headless::machine().noHardLinks = fat;
+        watchOldFiles();
+        s->click(reviewPage, "cmdNext");
+        s->okEveryBox();
+        s->when(
+            "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
+            [] { frmAR6->cmdNext.click(); });
+        s->run([] { frmAR4->show(); });
+        ASSERT_EQ(s->failure(), "");
+    }
+
+    // From now on, after every change to the disk: each of the player's old files
+    // is, byte for byte, either at its own name or kept in the work folder. The
+    // first one that is neither is noted in `lostFile`.
+    void watchOldFiles() {
+        lostFile.clear();
+        const fs::path game = host(Dest);
+        headless::machine().faults.watch = [this, game] {
+            if (!lostFile.empty()) return;
+            std::string lost = LostOldFile(game);
+            if (!lost.empty()) {
+                lostFile =
+                    lost + " after change " + std::to_string(headless::machine().faults.changes);
+            }
+        };
+    }
+    static std::string LostOldFile(const fs::path& game) {
+        std::set<std::string> kept;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(game / "~QUILLET.TMP", ec);
+             !ec && it != fs::end(it); it.increment(ec)) {
+            if (it->is_regular_file(ec)) kept.insert(readHostFile(it->path()));
+        }
+        for (const auto& [name, bytes] : OldFiles) {
+            std::string inGame = text::toUtf8(name);
+            std::replace(inGame.begin(), inGame.end(), '\\', '/');
+            const fs::path at = game / inGame;
+            const bool inPlace = fs::is_regular_file(at) && readHostFile(at) == bytes;
+            if (!inPlace && !kept.count(bytes)) return text::toUtf8(name);
+        }
+        return "";
+    }
+
+    bool installedByThen() const {
+        return s->boxes().size() == 1 && s->boxes()[0].box.title == Product;
+    }
+    const std::wstring& report() const { return s->boxes().at(0).box.text; }
+    bool journalThere() { return fs::exists(host(JournalPathOf(Dest))); }
+    // The game folder without the work folder.
+    Snapshot gameFiles() {
+        Snapshot now = StateOf(host(Dest));
+        std::erase_if(now, [](const auto& e) { return e.first.starts_with("~QUILLET.TMP"); });
+        return now;
+    }
+    // The files of the game folder whose bytes or attributes are not as before.
+    std::vector<std::wstring> changedFiles() {
+        std::vector<std::wstring> changed;
+        Snapshot now = gameFiles();
+        for (const auto& [name, bytes] : before) {
+            if (!now.count(name) || now[name] != bytes) changed.push_back(windowsPathOf(name));
+        }
+        for (const auto& [name, bytes] : now) {
+            if (!before.count(name)) changed.push_back(windowsPathOf(name));
+        }
+        return changed;
+    }
+    std::wstring windowsPathOf(const std::string& name) {
+        std::wstring path = Dest + L"\\" + text::fromUtf8(name);
+        std::replace(path.begin(), path.end(), L'/', L'\\');
+        return path;
+    }
+
+    // The game folder before and after a whole installation, and the number of
+    // changes the installation makes.
+    void measure() {
+        arrange();
+        before = StateOf(host(Dest));
+        installWith({});
+        ASSERT_TRUE(s->boxes().empty()) << text::toUtf8(report());
+        after = StateOf(host(Dest));
+        changes = headless::machine().faults.changes;
+        ASSERT_GT(changes, 10);
+    }
+
+    inline static const std::map<std::wstring, std::string> OldFiles = {
+        {L"cabs.ar", "the player's old cabs.ar"},
+        {L"locked.ar", "an old read-only file"},
+        {L"sub\\old.ar", "an old file in a subfolder"},
+        {L"MIDTOWN2.exe", "the game"},
+    };
+    const Package Cabs{.totalFiles = "6",
+                       .files =
+                           "File1=cabs.ar\r\nFile2=new.ar\r\nFile3=locked.ar\r\n"
+                           "File4=sub\\old.ar\r\nFile5=sealed.ar\r\nFile6=cabs.ar\r\n"};
+    const std::wstring Dest = L"C:\\Games\\MM2";
+    const std::wstring Product = L"Quillet 2.0";
+    Snapshot before, after;
+    long changes = 0;
+    bool fat = false;  // the game folder's volume has no hard links
+    std::string lostFile;
+    int workers = 1;
+};
+
+// ---------------------------------------------------------------------------
+// Double faults.
+
+class DoubleFault : public GameFolder {};
+
+// A change fails during the installation, and another one while it is rolled
+// back, wherever either lands: no old file of the player is lost at any moment,
+// the report names every file that is not as it was, the journal stays while one
+// is not, and the next run puts the folder back as it was, attributes too.
+TEST_F(DoubleFault, AFailureDuringTheRollbackLosesNothingAndTheNextRunFinishesTheJob) {
+    for (bool withoutHardLinks : {false, true}) {
+        SCOPED_TRACE(withoutHardLinks ? "a volume without hard links" : "a volume with hard links");
+        fat = withoutHardLinks;
+        measure();
+        int notPutBack = 0;
+        for (long k = 1; k <= changes; ++k) {
+            // The changes that the failure of change k sets off.
+            arrange();
+            installWith({.failAt = k});
+            if (installedByThen()) continue;  // installed by then: nothing is rolled back
+            const long setOff = headless::machine().faults.changes - k;
+            for (long j = 1; j <= setOff; ++j) {
+                SCOPED_TRACE("change " + std::to_string(k) + " fails, and then change " +
+                             std::to_string(k + j));
+                arrange();
+                installWith({.failAt = k, .failAgainAt = k + j});
+                EXPECT_EQ(lostFile, "");
+                ASSERT_EQ(s->boxes().size(), 1u);
+                EXPECT_TRUE(s->boxes()[0].box.title.starts_with(L"Quillet Error "));
+                EXPECT_EQ(s->exitCode(), 2);
+                // Every file that is not as it was is named; the journal stays for it.
+                const std::vector<std::wstring> changed = changedFiles();
+                for (const std::wstring& file : changed) {
+                    EXPECT_NE(report().find(L"\r\n" + file + L" ("), std::wstring::npos)
+                        << text::toUtf8(file) << " stays unnamed in: " << text::toUtf8(report());
+                }
+                if (!changed.empty()) {
+                    ++notPutBack;
+                    EXPECT_TRUE(journalThere());
+                }
+                if (report().find(L"The game folder is as it was before") != std::wstring::npos) {
+                    EXPECT_TRUE(changed.empty()) << text::toUtf8(report());
+                    // A work folder that stays is named.
+                    if (folderExists(WorkFolderOf(Dest))) {
+                        EXPECT_NE(report().find(WorkFolderOf(Dest)), std::wstring::npos)
+                            << text::toUtf8(report());
+                    }
+                } else {
+                    EXPECT_NE(report().find(L"could not be put back:"), std::wstring::npos)
+                        << text::toUtf8(report());
+                }
+
+                newProcess();
+                watchOldFiles();
+                ::Recovery r = RecoverFolder(Dest);
+                EXPECT_EQ(lostFile, "");
+                EXPECT_TRUE(r.outcome == ::Recovery::Undone || r.outcome == ::Recovery::Cleared ||
+                            (r.outcome == ::Recovery::Nothing && changed.empty()))
+                    << r.outcome << " " << text::toUtf8(r.why);
+                EXPECT_EQ(StateOf(host(Dest)), before);
+            }
+        }
+        EXPECT_GT(notPutBack, 0) << "no second fault left a file that could not be put back";
+    }
+}
+
+// An installation killed after any change, then a change that fails while the
+// next run undoes it, wherever it lands: the recovery reports what it could not
+// do and names the file, loses no old file of the player at any moment, and the
+// run after it finishes the job.
+TEST_F(DoubleFault, AFailureDuringTheRecoveryIsReportedLosesNothingAndTheRunAfterFinishes) {
+    for (bool withoutHardLinks : {false, true}) {
+        SCOPED_TRACE(withoutHardLinks ? "a volume without hard links" : "a volume with hard links");
+        fat = withoutHardLinks;
+        measure();
+        int notUndone = 0, notCleared = 0;
+        for (long k = 1; k <= changes; ++k) {
+            // What a recovery that runs to its end makes of the kill, in how many changes.
+            arrange();
+            installWith({.stopAfter = k});
+            ASSERT_TRUE(s->killed());
+            newProcess();
+            RecoverFolder(Dest);
+            const Snapshot recovered = StateOf(host(Dest));
+            const long steps = headless::machine().faults.changes;
+            for (long j = 1; j <= steps; ++j) {
+                SCOPED_TRACE("killed after change " + std::to_string(k) + ", recovery's change " +
+                             std::to_string(j) + " fails");
+                arrange();
+                installWith({.stopAfter = k});
+                // Until it is final (its journal gone) the old files are needed.
+                const bool unfinished = journalThere();
+                EXPECT_TRUE(!unfinished || lostFile.empty()) << lostFile;
+                newProcess();
+                watchOldFiles();
+                headless::machine().faults.failAt = j;
+                ::Recovery r = RecoverFolder(Dest);
+                EXPECT_TRUE(!unfinished || lostFile.empty()) << lostFile;
+                switch (r.outcome) {
+                    case ::Recovery::NotUndone: {
+                        ++notUndone;
+                        EXPECT_TRUE(journalThere());
+                        ASSERT_FALSE(r.failed.empty());
+                        std::wstring named;
+                        for (const NotRestored& f : r.failed) named += f.target + L"\n";
+                        for (const std::wstring& file : changedFiles()) {
+                            EXPECT_NE(named.find(file + L"\n"), std::wstring::npos)
+                                << text::toUtf8(file)
+                                << " stays unnamed in: " << text::toUtf8(named);
+                        }
+                        break;
+                    }
+                    case ::Recovery::NotCleared:
+                        ++notCleared;
+                        EXPECT_NE(r.why.find(L"'" + WorkFolderOf(Dest)), std::wstring::npos)
+                            << text::toUtf8(r.why);
+                        EXPECT_TRUE(folderExists(WorkFolderOf(Dest)));
+                        break;
+                    default:
+                        ADD_FAILURE()
+                            << "a change that failed went unreported: outcome " << r.outcome;
+                }
+                newProcess();
+                ::Recovery again = RecoverFolder(Dest);
+                EXPECT_TRUE(again.outcome == ::Recovery::Undone ||
+                            again.outcome == ::Recovery::Cleared)
+                    << again.outcome << " " << text::toUtf8(again.why);
+                EXPECT_EQ(StateOf(host(Dest)), recovered);
+            }
+        }
+        EXPECT_GT(notUndone, 0);
+        EXPECT_GT(notCleared, 0);
+    }
+}
+
+// What the player reads when the undoing of an earlier installation fails: the
+// error report with the file, nothing installed; the installation after it undoes
+// the earlier one and installs.
+TEST_F(DoubleFault, ARecoveryThatFailsEndsInTheReportAndTheNextInstallationFinishes) {
+    measure();
+    const long killedAt = changes / 2;
+    arrange();
+    installWith({.stopAfter = killedAt});
+    newProcess();
+    RecoverFolder(Dest);
+    const long steps = headless::machine().faults.changes;
+    const std::wstring Earlier =
+        L"The following error has occured:\r\nAn earlier installation of 'Downtown Cabs' into "
+        L"'C:\\Games\\MM2' did not finish";
+    const struct {
+        const char* what;
+        long failing;  // the change that fails, of the new run's (its lock file is the first)
+        std::wstring says;
+    } cases[] = {
+        {"a file cannot be put back", 2,
+         Earlier + L", and these of its files could not be put back:\r\nC:\\Games\\MM2\\"},
+        {"the work folder cannot be removed", 1 + steps,
+         L"The following error has occured:\r\nSetup cannot remove the work folder "
+         L"'C:\\Games\\MM2\\~QUILLET.TMP' of an earlier installation: Permission denied: "
+         L"'C:\\Games\\MM2\\~QUILLET.TMP'\r\nNothing has been installed.\r\nError ID: 75\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        installWith({.stopAfter = killedAt});
+        ASSERT_TRUE(s->killed());
+        newProcess();
+        remember();
+        installWith({.failAt = c.failing});
+        EXPECT_EQ(lostFile, "");
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
+        EXPECT_EQ(report().rfind(c.says, 0), 0u) << text::toUtf8(report());
+        EXPECT_NE(report().find(L"\r\nNothing has been installed.\r\nError ID: 75\r\n"),
+                  std::wstring::npos)
+            << text::toUtf8(report());
+        EXPECT_EQ(s->exitCode(), 2);
+        EXPECT_EQ(count("show frmAR6"), 0);
+
+        newProcess();
+        remember();
+        installWith({});
+        EXPECT_EQ(s->exitCode(), 0);
+        EXPECT_EQ(StateOf(host(Dest)), after);
+    }
+}
+
+}  // namespace
