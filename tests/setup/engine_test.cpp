@@ -1180,7 +1180,9 @@ TEST_F(OneInstallation, AJournalThatNamesTheLockFileTouchesNothing) {
               "Quillet installation journal 1\nPackage\tX\nAdd\t~quillet.lck\nEnd\n");
     const Snapshot left = StateOf(host(Dest));
     s->click(reviewPage, "cmdNext");
-    s->answer(BoxAnswer::OK, L"cannot be read: it names '~quillet.lck'");
+    s->answer(BoxAnswer::OK,
+              L"cannot be read: its line 3 ('~quillet.lck') was refused: it names the "
+              L"installer's lock file. Nothing has been installed");
     s->run([] { frmAR4->show(); });
     EXPECT_EQ(s->failure(), "");
     EXPECT_EQ(s->exitCode(), ExitErrorReport);

@@ -1,5 +1,6 @@
 // When more than one thing goes wrong: a change that fails while a failed
-// installation is being rolled back, or while an earlier one is being undone.
+// installation is being rolled back, or while an earlier one is being undone;
+// and a journal in the work folder that the engine did not write as it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ErrorReport.h"
 #include "platform/headless/machine.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallJournal.h"
@@ -19,6 +21,35 @@ namespace {
 
 namespace fs = std::filesystem;
 using ui::BoxAnswer;
+
+// ---------------------------------------------------------------------------
+// The journal an earlier run left in the work folder. The one place in these
+// tests that knows how a journal is written: every journal they plant is made
+// of these lines.
+
+struct PlantedJournal {
+    // A target the earlier run added.
+    static std::string added(const std::string& name) { return "Add\t" + name; }
+    // A target that was there before, its old file kept under number `keep`.
+    static std::string kept(int keep, const std::string& name) {
+        return "Keep\t" + std::to_string(keep) + "\t20\t" + name;
+    }
+    // A line of a kind the engine never writes.
+    static std::string unknownKind(const std::string& name) { return "Remove\t" + name; }
+    // The line without its last field.
+    static std::string cutShort(const std::string& line) {
+        return line.substr(0, line.rfind('\t'));
+    }
+    // The journal of `package` with these lines, whole or cut before its end.
+    static std::string of(const std::vector<std::string>& lines, bool whole = true,
+                          const std::string& package = "Downtown Cabs") {
+        std::string out = "Quillet installation journal 1\nPackage\t" + package + "\n";
+        for (const std::string& line : lines) out += line + "\n";
+        return whole ? out + "End\n" : out;
+    }
+    // The number of the first of `lines` in the journal, as its reasons count lines.
+    static constexpr int FirstLine = 3;
+};
 
 // ---------------------------------------------------------------------------
 // A game folder with the player's own files, and a package that adds files,
@@ -357,6 +388,123 @@ TEST_F(DoubleFault, ARecoveryThatFailsEndsInTheReportAndTheNextInstallationFinis
         installWith({});
         EXPECT_EQ(s->exitCode(), 0);
         EXPECT_EQ(StateOf(host(Dest)), after);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Journals that cannot be trusted: the work folder lies in the game folder,
+// where anyone may write, so a journal that the engine would not have written
+// is refused as it stands, and nothing on the drive changes.
+
+class UntrustedJournal : public GameFolder {
+protected:
+    // What a journal that is acted on would change: files outside the game
+    // folder, in the work folder, the lock file, devices' names, and old files
+    // kept under the first numbers.
+    void plantBait() {
+        for (const wchar_t* path :
+             {L"C:\\outside.ar", L"C:\\Games\\outside.ar", L"C:\\Games\\MM2\\NUL",
+              L"C:\\Games\\MM2\\com1.ar", L"C:\\Games\\MM2\\sub\\aux", L"C:\\Games\\MM2\\*.ar",
+              L"C:\\Games\\MM2\\~QUILLET.TMP\\N1", L"C:\\Games\\MM2\\~QUILLET.LCK",
+              L"C:\\Games\\MM2\\new.ar"}) {
+            writeFile(path, "bait " + text::toUtf8(path));
+        }
+        writeFile(KeptFileOf(Dest, 1), "kept 1");
+        writeFile(KeptFileOf(Dest, 2), "kept 2");
+    }
+    // The whole drive, attributes too.
+    Snapshot drive() { return StateOf(host(L"C:\\")); }
+};
+
+TEST_F(UntrustedJournal, IsRefusedWithItsReasonAndNothingOnTheDriveChanges) {
+    using J = PlantedJournal;
+    const int L = J::FirstLine;
+    auto line = [](int n) { return L"its line " + text::dec(n); };
+    auto refused = [&line](int n, const std::wstring& name, const std::wstring& why) {
+        return line(n) + L" ('" + name + L"') was refused: " + why;
+    };
+    const std::wstring Drive = L"it names a drive or a stream (\":\")";
+    const std::wstring Steps = L"it steps out of its folder with \"..\"";
+    const std::wstring Work = L"it names the installer's work folder";
+    const struct {
+        const char* what;
+        std::string journal;
+        std::wstring why;
+    } cases[] = {
+        {"a step out of the game folder", J::of({J::added("..\\outside.ar")}),
+         refused(L, L"..\\outside.ar", Steps)},
+        {"steps out below a subfolder, kept",
+         J::of({J::added("new.ar"), J::kept(1, "sub\\..\\..\\outside.ar")}),
+         refused(L + 1, L"sub\\..\\..\\outside.ar", Steps)},
+        {"steps out with slashes", J::of({J::added("sub/../../outside.ar")}),
+         refused(L, L"sub/../../outside.ar", Steps)},
+        {"a drive, relative", J::of({J::added("C:outside.ar")}),
+         refused(L, L"C:outside.ar", Drive)},
+        {"a drive and its root", J::of({J::added("C:\\Games\\outside.ar")}),
+         refused(L, L"C:\\Games\\outside.ar", Drive)},
+        {"a UNC path", J::of({J::added("\\\\server\\share\\outside.ar")}),
+         refused(L, L"\\\\server\\share\\outside.ar", L"it is an absolute path")},
+        {"a root", J::of({J::added("\\Games\\outside.ar")}),
+         refused(L, L"\\Games\\outside.ar", L"it is an absolute path")},
+        {"a device", J::of({J::added("NUL")}),
+         refused(L, L"NUL", L"'NUL' is the name of a device")},
+        {"a device with an extension", J::of({J::kept(1, "com1.ar")}),
+         refused(L, L"com1.ar", L"'com1.ar' is the name of a device")},
+        {"a device in a subfolder", J::of({J::added("sub\\aux")}),
+         refused(L, L"sub\\aux", L"'aux' is the name of a device")},
+        {"a wildcard", J::of({J::added("*.ar")}),
+         refused(L, L"*.ar", L"it holds a character that no file name may hold")},
+        {"a file of the work folder", J::of({J::added("~QUILLET.TMP\\N1")}),
+         refused(L, L"~QUILLET.TMP\\N1", Work)},
+        {"a kept file, in small letters", J::of({J::added("~quillet.tmp\\k0\\1")}),
+         refused(L, L"~quillet.tmp\\k0\\1", Work)},
+        {"the work folder itself", J::of({J::kept(1, "~Quillet.Tmp")}),
+         refused(L, L"~Quillet.Tmp", Work)},
+        {"the lock file", J::of({J::added("~QUILLET.LCK")}),
+         refused(L, L"~QUILLET.LCK", L"it names the installer's lock file")},
+        {"a kept number out of order", J::of({J::kept(2, "cabs.ar"), J::kept(1, "locked.ar")}),
+         line(L) + L" cannot be read"},
+        {"a kept number repeated", J::of({J::kept(1, "cabs.ar"), J::kept(1, "locked.ar")}),
+         line(L + 1) + L" cannot be read"},
+        {"a kept number of 0", J::of({J::kept(0, "cabs.ar")}), line(L) + L" cannot be read"},
+        {"a line cut short", J::of({J::kept(1, "cabs.ar"), J::cutShort(J::kept(2, "locked.ar"))}),
+         line(L + 1) + L" cannot be read"},
+        {"an added line cut short", J::of({J::cutShort(J::added("new.ar"))}),
+         line(L) + L" cannot be read"},
+        {"a line of an unknown kind", J::of({J::added("new.ar"), J::unknownKind("cabs.ar")}),
+         line(L + 1) + L" cannot be read"},
+        {"cut before its end", J::of({J::added("new.ar")}, false), L"it is not a whole journal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Recovery on its own.
+        arrange();
+        plantBait();
+        writeFile(JournalPathOf(Dest), c.journal);
+        Snapshot was = drive();
+        ::Recovery r = RecoverFolder(Dest);
+        EXPECT_EQ(r.outcome, ::Recovery::Unreadable);
+        EXPECT_EQ(r.why, c.why);
+        EXPECT_EQ(drive(), was);
+
+        // Through the installer: the error report, nothing installed.
+        arrange();
+        plantBait();
+        writeFile(JournalPathOf(Dest), c.journal);
+        was = drive();
+        installWith({});
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
+        EXPECT_EQ(report(),
+                  L"The following error has occured:\r\nAn earlier installation into "
+                  L"'C:\\Games\\MM2' did not finish, and its journal "
+                  L"'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL' cannot be read: " +
+                      c.why +
+                      L". Nothing has been installed; the game folder is unchanged.\r\nError "
+                      L"ID: 75\r\nPlease visit '" +
+                      ErrorCodesAddress + L"' for more information.");
+        EXPECT_EQ(s->exitCode(), 2);
+        EXPECT_EQ(drive(), was);
     }
 }
 
