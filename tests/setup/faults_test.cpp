@@ -1,6 +1,7 @@
 // When more than one thing goes wrong: a change that fails while a failed
-// installation is being rolled back, or while an earlier one is being undone;
-// and a journal in the work folder that the engine did not write as it stands.
+// installation is being rolled back, or while an earlier one is being undone; a
+// journal in the work folder that the engine did not write as it stands; and the
+// exit codes by which a batch file tells every ending of setup.exe apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -505,6 +506,114 @@ TEST_F(UntrustedJournal, IsRefusedWithItsReasonAndNothingOnTheDriveChanges) {
                       ErrorCodesAddress + L"' for more information.");
         EXPECT_EQ(s->exitCode(), 2);
         EXPECT_EQ(drive(), was);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The exit codes as numbers: a batch file that starts setup.exe tells from them
+// how it ended, so each ending has the number of the README's table, written
+// here as a number. (1, an internal error, comes from the Windows entry point
+// alone: e2e_setup's internal_error case holds the real exe to it.)
+
+class Endings : public GameFolder {};
+
+TEST_F(Endings, EachEndingOfSetupHasItsNumber) {
+    const struct {
+        const char* ending;
+        std::function<void()> play;
+        int code;
+    } cases[] = {
+        {"the installation finished",
+         [this] {
+             arrange();
+             roadToFinish(Dest);
+             s->click(finishPage, "cmdNext");
+         },
+         0},
+        {"the switch list closed",
+         [this] {
+             s->setCommandLine(L"command");
+             s->click(switchesIfLoaded, "cmdNext");
+         },
+         0},
+        {"the help on passing switches closed",
+         [this] {
+             s->setCommandLine(L"swahelp");
+             s->click(batIfLoaded, "cmdNext");
+         },
+         0},
+        {"the copyright notice closed",
+         [this] {
+             s->setCommandLine(L"copyright");
+             s->answer(BoxAnswer::OK);
+         },
+         0},
+        {"the error report: an entry refused",
+         [this] {
+             writePackage({.files = "File1=cabs.ar\r\nFile2=..\\cabs_sound.ar\r\n"});
+             roadToFinish(Dest);
+             s->answer(BoxAnswer::OK, L"was refused");
+         },
+         2},
+        {"the error report: a file that cannot be copied",
+         [this] {
+             writePackage();
+             fs::remove(host(L"C:\\Package\\cabs_sound.ar"));
+             roadToFinish(Dest);
+             s->answer(BoxAnswer::OK, L"Could not install 'C:\\Package\\cabs_sound.ar'");
+         },
+         2},
+        {"the error report: an earlier installation that cannot be undone",
+         [this] {
+             writePackage();
+             writeFile(JournalPathOf(Dest), PlantedJournal::of({PlantedJournal::added("..")}));
+             roadToFinish(Dest);
+             s->answer(BoxAnswer::OK, L"cannot be read");
+         },
+         2},
+        {"cancelled and confirmed",
+         [this] {
+             writePackage();
+             nextAfterCountdown();
+             s->click(welcomePage, "cmdCancel");
+             s->answer(BoxAnswer::Yes, L"Are you sure you want to cancel");
+             s->answer(BoxAnswer::OK, L"was terminated early");
+         },
+         3},
+        {"the readme window closed",
+         [this] {
+             writePackage({.timer = "30"});
+             s->onForm(readmePage, [](ui::Form& f) { f.userClose(); });
+         },
+         3},
+        {"the prompt answered No",
+         [this] {
+             writePackage();
+             s->setCommandLine(L"prompt");
+             s->answer(BoxAnswer::No, L"Would you like to install 'Downtown Cabs'");
+         },
+         4},
+        {"a damaged package",
+         [this] {
+             writePackage();
+             recordIntegrity(L"readme.txt", {L"cabs.ar", L"cabs_sound.ar"});
+             std::string bytes = readFile(L"C:\\Package\\cabs_sound.ar");
+             bytes.back() ^= 1;
+             writeFile(L"C:\\Package\\cabs_sound.ar", bytes);
+             roadToFinish(Dest);
+             s->answer(BoxAnswer::OK, L"The package file 'cabs_sound.ar' is damaged");
+         },
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        freshMachine();
+        c.play();
+        runInstaller();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_TRUE(s->ended());
+        EXPECT_EQ(s->exitCode(), c.code);
     }
 }
 
