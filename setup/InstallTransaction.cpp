@@ -106,33 +106,31 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     if (!st.ok()) return st;
 
     st = sys::makeDir(WorkFolderOf(folder_));
-    if (st.ok() && !sys::folderExists(RecordFolderOf(folder_))) {
-        st = sys::makeDir(RecordFolderOf(folder_));
+    if (st.ok()) st = WriteJournal(folder_, journal_);
+    if (!st.ok()) {
+        // The work folder's own names mean nothing to the user: the reason does.
+        std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
+                           (st.cause.empty() ? st.description : st.cause);
+        if (sys::folderExists(WorkFolderOf(folder_))) {
+            sys::Status left = RemoveWorkFolder(folder_);
+            if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
+        }
+        return sys::Status::failure(st.number, why, st.cause);
     }
+    // With the journal on the disk, the folders the old files are kept in: a
+    // failure from here on is rolled back like one of the copies.
+    phase_ = Phase::Failed;
+    if (!sys::folderExists(RecordFolderOf(folder_))) st = sys::makeDir(RecordFolderOf(folder_));
     for (const JournalTarget& t : journal_.targets) {
-        if (!st.ok()) break;
+        if (!st.ok()) return st;
         const std::wstring keeps = RecordKeepFolderOf(folder_, t.keep);
         if (t.existed() && !sys::folderExists(keeps)) {
             st = sys::makeDir(keeps);
             if (st.ok()) madeKeepFolders_.push_back(keeps);
         }
     }
-    if (st.ok()) st = WriteJournal(folder_, journal_);
-    if (st.ok()) {
-        phase_ = Phase::Prepared;
-        return st;
-    }
-    // The work folder's own names mean nothing to the user: the reason does.
-    std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
-                       (st.cause.empty() ? st.description : st.cause);
-    if (sys::folderExists(WorkFolderOf(folder_))) {
-        sys::Status left = RemoveWorkFolder(folder_);
-        if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
-    }
-    if (sys::Status left = removeMadeFolders(); !left.ok()) {
-        why += L"; its record folder could not be put back: " + left.description;
-    }
-    return sys::Status::failure(st.number, why, st.cause);
+    if (st.ok()) phase_ = Phase::Prepared;
+    return st;
 }
 
 // The keep folders that this installation made go with it, once they are
@@ -497,14 +495,15 @@ std::vector<NotRestored> InstallTransaction::rollBack() {
     phase_ = Phase::RolledBack;
     std::vector<NotRestored> failed = UndoInstallation(folder_, journal_);
     if (!failed.empty()) return failed;
+    // The journal goes last, so that the next run finishes what fails here.
     sys::Status st;
     if (sys::fileExists(RecordDraftOf(folder_))) st = RemoveFile(RecordDraftOf(folder_));
-    if (st.ok()) st = RemoveWorkFolder(folder_);
+    if (st.ok()) st = removeMadeFolders();
     if (!st.ok()) {
-        failed.push_back({WorkFolderOf(folder_), st.description});
+        failed.push_back({RecordFolderOf(folder_), st.description});
         return failed;
     }
-    st = removeMadeFolders();
-    if (!st.ok()) failed.push_back({RecordFolderOf(folder_), st.description});
+    st = RemoveWorkFolder(folder_);
+    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
     return failed;
 }

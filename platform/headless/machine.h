@@ -25,6 +25,11 @@ namespace headless {
 // reports success and does nothing (and sets `ignored`), as Wine's delete does
 // where the system refuses to remove the file. Right after change number
 // `actAt`, `act` runs: another program changes the disk at that moment.
+// Change number `failAgainAt` fails as `failAt`'s does: a second fault, in what
+// the first one's failure sets off (a rollback, a recovery). After every change,
+// made or failed, `watch` runs while no other change can be made, so that a test
+// can hold the disk to what must be true at every moment; it reads the host's
+// files directly, never through this layer.
 // Changes are made one at a time, so the count is the same in every run of a
 // program on one thread.
 //
@@ -35,11 +40,13 @@ namespace headless {
 // Machine::windowsLinks they behave as Windows has them instead: a link to a
 // file shows as a link, and is moved and removed as the link itself.
 struct Faults {
-    long failAt = 0;     // 0: none fails
-    long ignoreAt = 0;   // 0: none is ignored
-    long stopAfter = 0;  // 0: never killed
-    long actAt = 0;      // 0: nothing else acts
+    long failAt = 0;       // 0: none fails
+    long failAgainAt = 0;  // 0: no second change fails
+    long ignoreAt = 0;     // 0: none is ignored
+    long stopAfter = 0;    // 0: never killed
+    long actAt = 0;        // 0: nothing else acts
     std::function<void()> act = nullptr;
+    std::function<void()> watch = nullptr;
     long changes = 0;  // made so far
     bool ignored = false;
     bool killed = false;

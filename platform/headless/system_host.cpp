@@ -101,7 +101,8 @@ void record(const std::string& line) {
 }
 
 // One change to the disk, counted by the tests' seam (machine.h): it fails with
-// `failure` at its number, and the program is killed right after it at its own.
+// `failure` at its number (the first fault's or the second's), the program is
+// killed right after it at its own, and the test's watch looks at the disk after it.
 // Changes are made one at a time, whichever thread makes them.
 std::mutex changeLock;
 
@@ -115,17 +116,19 @@ Status change(const Status& failure, Body body, bool ignorable = false) {
         headless::Faults& f = machine().faults;
         if (f.killed) throw headless::Killed{};
         long number = ++f.changes;
-        if (number == f.failAt) return failure;
-        if (number == f.ignoreAt && ignorable) {
+        if (number == f.failAt || number == f.failAgainAt) {
+            st = failure;
+        } else if (number == f.ignoreAt && ignorable) {
             f.ignored = true;
-            return Status::success();
+        } else {
+            st = body();
+            if (number == f.stopAfter) {
+                f.killed = true;
+                throw headless::Killed{};
+            }
+            if (number == f.actAt) act = std::move(f.act);
         }
-        st = body();
-        if (number == f.stopAfter) {
-            f.killed = true;
-            throw headless::Killed{};
-        }
-        if (number == f.actAt) act = std::move(f.act);
+        if (f.watch) f.watch();
     }
     // Outside the lock: what acts may change the disk through this layer too.
     if (act) act();
