@@ -100,8 +100,9 @@ public:
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
     // Looks at every package file and at the game folder, and writes the journal.
-    // Nothing in the game folder changes; on failure nothing is left behind, and
-    // failedEntry() names the entry if one is to blame.
+    // Nothing in the game folder changes. On failure before the journal is
+    // written nothing is left behind (Refused), and failedEntry() names the entry
+    // if one is to blame; after it (Failed), roll the transaction back.
     sys::Status prepare(const std::vector<Entry>& entries);
     int64_t lengthOf(int entry) const;  // the package file's length, known from prepare
 

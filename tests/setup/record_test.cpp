@@ -235,6 +235,9 @@ TEST_F(RecordRun, AFailureAnywhereLeavesTheRecordFolderAsItWas) {
         InstallTransaction t(Dest, L"Bravo");
         failChange(k);
         sys::Status st = t.prepare({{L"C:\\Packages\\Bravo\\alpha.ar", L"alpha.ar"}});
+        if (!st.ok() && t.phase() == InstallTransaction::Phase::Failed) {
+            EXPECT_TRUE(t.rollBack().empty());  // failed once its journal was written
+        }
         if (st.ok()) {
             t.start();
             std::vector<InstallTransaction::News> news;
