@@ -4,7 +4,6 @@
 #include "platform/programs.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <optional>
 
 #include "platform/exelayout.h"
@@ -56,17 +55,16 @@ Status copyOwnProgram(const std::wstring& to) {
                   image);
     if (!st.ok()) return st;
     std::optional<exelayout::Layout> layout = exelayout::layoutOf(image);
-    if (!layout || layout->imageEnd > static_cast<uint64_t>(exe.length()) ||
-        layout->certificateEntry + 8 > layout->imageEnd) {
+    const bool whole = layout && layout->imageEnd <= static_cast<uint64_t>(exe.length());
+    if (whole) {
+        st = exe.read(0, static_cast<size_t>(layout->imageEnd), image);
+        if (!st.ok()) return st;
+    }
+    if (!whole || !exelayout::clearCertificateEntry(image, *layout)) {
         return Status::failure(errPathFileAccess, L"The program '" + self +
                                                       L"' is not a whole Windows program, so it "
                                                       L"cannot be copied to '" +
                                                       to + L"'");
-    }
-    st = exe.read(0, static_cast<size_t>(layout->imageEnd), image);
-    if (!st.ok()) return st;
-    if (layout->certificateEntry) {
-        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(layout->certificateEntry), 8, '\0');
     }
     const std::wstring work = to + L".NEW";
     st = writeFileDurably(work, image);

@@ -221,6 +221,8 @@ TEST_F(OwnProgram, ACopyThatFailsLeavesTheOldCopyAndNoWorkFile) {
 
 TEST_F(OwnProgram, AProgramThatIsNoWholeExeIsNotCopied) {
     const std::string whole = image(false);
+    std::string shortHeaders = madeexe::exeHeaders({});
+    madeexe::put(shortHeaders, 0x80 + 24 + 60, 0x40, 4);  // SizeOfHeaders: the image's end
     struct Case {
         const char* what;
         std::string exe;
@@ -228,6 +230,7 @@ TEST_F(OwnProgram, AProgramThatIsNoWholeExeIsNotCopied) {
         {"not an exe", "MZ and then nothing of a Windows program"},
         {"cut inside its image", whole.substr(0, 0x600)},
         {"cut inside its headers", whole.substr(0, 0x100)},
+        {"headers that end before their certificate entry", shortHeaders},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
