@@ -157,8 +157,10 @@ sys::Status InstallTransaction::readRecord() {
                 L". Setup does not install over it, so that the files it keeps can still be put "
                 L"back.");
     }
-    std::vector<RecordedTarget> newest = TakeOutForReinstall(record_, package_.name);
-    kept_ = std::move(newest);
+    for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
+        std::wstring key = names::upper(t.name);
+        kept_.emplace(std::move(key), std::move(t));
+    }
     journal_.record = record_.number + 1;
     return sys::Status::success();
 }
@@ -249,12 +251,11 @@ sys::Status InstallTransaction::resolveTargets() {
         if (entries_[i].recorded) {
             planned.file = RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
         }
-        for (auto k = kept_.begin(); k != kept_.end(); ++k) {
-            if (names::same(k->name, planned.name) || names::same(k->name, name)) {
-                target.prior = *k;
-                kept_.erase(k);
-                break;
-            }
+        auto prior = kept_.find(names::upper(planned.name));
+        if (prior == kept_.end()) prior = kept_.find(key);
+        if (prior != kept_.end()) {
+            target.prior = prior->second;
+            kept_.erase(prior);
         }
         target.path = folder_ + L"\\" + planned.name;
         target.entries.push_back(static_cast<int>(i));
@@ -462,7 +463,7 @@ InstallRecord InstallTransaction::newRecord() const {
         package.targets.push_back(std::move(r));
     }
     // Its earlier files that this version does not write stay its own.
-    for (const RecordedTarget& k : kept_) package.targets.push_back(k);
+    for (const auto& [key, k] : kept_) package.targets.push_back(k);
     if (!package.targets.empty()) record.packages.push_back(std::move(package));
     return record;
 }

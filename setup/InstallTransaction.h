@@ -50,6 +50,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,7 +169,9 @@ private:
     std::vector<Entry> entries_;
     std::vector<sys::FileInfo> sources_;
     std::vector<Target> targets_;
-    std::vector<RecordedTarget> kept_;       // the package's earlier targets it writes no more
+    // The package's earlier targets of which it was the newest writer, by name in
+    // capitals: those it writes again leave, the rest it keeps.
+    std::map<std::wstring, RecordedTarget> kept_;
     std::vector<std::wstring> folderReals_;  // the real path of each folder written to
     std::vector<std::wstring> madeKeepFolders_;
     std::atomic<bool> hardLinks_{true};  // false once the volume has refused one
