@@ -126,6 +126,10 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
         folder, {State.PackageName, State.Author, State.GameType, sys::localTime(), {}},
         InstallWorkers);
     sys::Status st = transaction.prepare(entries);
+    // Failed once its journal was written: rolled back as a failed copy is.
+    if (!st.ok() && transaction.phase() == InstallTransaction::Phase::Failed) {
+        StopInstallation(transaction, st);
+    }
     if (!st.ok()) {
         std::wstring what = st.description;
         if (int failed = transaction.failedEntry(); failed >= 0) {

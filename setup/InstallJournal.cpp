@@ -213,7 +213,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
         // it may name nothing outside that folder and nothing of the work folder.
         std::wstring refusal = RefusalOf(t.name);
         if (!refusal.empty()) {
-            why = L"it names '" + t.name + L"', which " + refusal;
+            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" ('" + t.name +
+                  L"') was refused: " + refusal;
             return false;
         }
         journal.targets.push_back(std::move(t));
@@ -568,6 +569,7 @@ Recovery RecoverFolder(const std::wstring& folder) {
     }
     Leftover left = FindLeftover(folder);
     r.packageName = left.journal.packageName;
+    r.takeBack = left.journal.takeBack;
     InstallRecord record;
     std::wstring recordWhy;
     const RecordState recorded =

@@ -124,6 +124,7 @@ struct Recovery {
         NotCleared,  // undone (or nothing to undo), but its work folder stays (`why`)
     } outcome = Nothing;
     std::wstring packageName;  // whose installation it was, when a journal tells
+    bool takeBack = false;     // the journal was a take-back's
     std::vector<NotRestored> failed;
     // Files it left as they are: not the ones the installation put there.
     std::vector<std::wstring> left;

@@ -7,6 +7,7 @@
 #include "platform/names.h"
 #include "platform/text.h"
 #include "setup/InstallJournal.h"
+#include "setup/ProgramEntries.h"
 #include "setup/TaskRunner.h"
 #include "setup/TextLines.h"
 
@@ -257,7 +258,10 @@ sys::Status CommitRecord(const std::wstring& folder) {
 sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
                                int workers) {
     const std::wstring root = RecordFolderOf(folder);
-    if (!sys::folderExists(root)) return sys::Status::success();
+    // The list of installed programs first: an entry whose package is gone goes
+    // before the program its command would run.
+    sys::Status st = SyncProgramEntries(folder, record);
+    if (!st.ok() || !sys::folderExists(root)) return st;
     if (record.packages.empty()) {
         if (!names::same(sys::exePath(), TakeBackProgramOf(folder))) return RemoveTree(root);
         return EmptyAroundProgram(folder);
@@ -269,7 +273,7 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
         }
     }
     std::vector<sys::FolderEntry> entries;
-    sys::Status st = sys::listEntries(root, entries);
+    st = sys::listEntries(root, entries);
     if (!st.ok()) return st;
     std::vector<std::wstring> keepFolders;
     for (const sys::FolderEntry& e : entries) {
@@ -302,6 +306,11 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
         if (listed.ok() && left == 0) listed = sys::removeDir(keepFolders[i]);
         return listed;
     });
+    // The program that the entries' commands run (where the running program's
+    // own file is there to be copied: on Windows it always is).
+    if (st.ok() && sys::fileExists(sys::exePath())) {
+        st = sys::copyOwnProgram(TakeBackProgramOf(folder));
+    }
     // The readme, whole: a readme cut short by a kill is written again.
     std::string readme;
     if (st.ok() &&

@@ -106,31 +106,42 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     if (!st.ok()) return st;
 
     st = sys::makeDir(WorkFolderOf(folder_));
-    if (st.ok() && !sys::folderExists(RecordFolderOf(folder_))) {
-        st = sys::makeDir(RecordFolderOf(folder_));
+    if (st.ok()) st = WriteJournal(folder_, journal_);
+    if (!st.ok()) {
+        // The work folder's own names mean nothing to the user: the reason does.
+        std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
+                           (st.cause.empty() ? st.description : st.cause);
+        if (sys::folderExists(WorkFolderOf(folder_))) {
+            sys::Status left = RemoveWorkFolder(folder_);
+            if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
+        }
+        return sys::Status::failure(st.number, why, st.cause);
     }
+    // With the journal on the disk, the folders the old files are kept in: a
+    // failure from here on is rolled back like one of the copies.
+    phase_ = Phase::Failed;
+    if (!sys::folderExists(RecordFolderOf(folder_))) st = sys::makeDir(RecordFolderOf(folder_));
     for (const JournalTarget& t : journal_.targets) {
-        if (!st.ok()) break;
-        if (t.existed() && !sys::folderExists(RecordKeepFolderOf(folder_, t.keep))) {
-            st = sys::makeDir(RecordKeepFolderOf(folder_, t.keep));
+        if (!st.ok()) return st;
+        const std::wstring keeps = RecordKeepFolderOf(folder_, t.keep);
+        if (t.existed() && !sys::folderExists(keeps)) {
+            st = sys::makeDir(keeps);
+            if (st.ok()) madeKeepFolders_.push_back(keeps);
         }
     }
-    if (st.ok()) st = WriteJournal(folder_, journal_);
-    if (st.ok()) {
-        phase_ = Phase::Prepared;
-        return st;
+    if (st.ok()) phase_ = Phase::Prepared;
+    return st;
+}
+
+// The keep folders that this installation made go with it, once they are
+// empty, and so does a record folder that it made.
+sys::Status InstallTransaction::removeMadeFolders() {
+    sys::Status st;
+    for (const std::wstring& made : madeKeepFolders_) {
+        std::vector<sys::FolderEntry> left;
+        if (st.ok() && sys::listEntries(made, left).ok() && left.empty()) st = sys::removeDir(made);
     }
-    // The work folder's own names mean nothing to the user: the reason does.
-    std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
-                       (st.cause.empty() ? st.description : st.cause);
-    if (sys::folderExists(WorkFolderOf(folder_))) {
-        sys::Status left = RemoveWorkFolder(folder_);
-        if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
-    }
-    if (sys::Status left = RemoveUnrecordedFolder(folder_); !left.ok()) {
-        why += L"; its record folder could not be removed: " + left.description;
-    }
-    return sys::Status::failure(st.number, why, st.cause);
+    return st.ok() ? RemoveUnrecordedFolder(folder_) : st;
 }
 
 // The record as it is, with the package taken out of it when this is a
@@ -146,8 +157,10 @@ sys::Status InstallTransaction::readRecord() {
                 L". Setup does not install over it, so that the files it keeps can still be put "
                 L"back.");
     }
-    std::vector<RecordedTarget> newest = TakeOutForReinstall(record_, package_.name);
-    kept_ = std::move(newest);
+    for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
+        std::wstring key = names::upper(t.name);
+        kept_.emplace(std::move(key), std::move(t));
+    }
     journal_.record = record_.number + 1;
     return sys::Status::success();
 }
@@ -238,12 +251,11 @@ sys::Status InstallTransaction::resolveTargets() {
         if (entries_[i].recorded) {
             planned.file = RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
         }
-        for (auto k = kept_.begin(); k != kept_.end(); ++k) {
-            if (names::same(k->name, planned.name) || names::same(k->name, name)) {
-                target.prior = *k;
-                kept_.erase(k);
-                break;
-            }
+        auto prior = kept_.find(names::upper(planned.name));
+        if (prior == kept_.end()) prior = kept_.find(key);
+        if (prior != kept_.end()) {
+            target.prior = prior->second;
+            kept_.erase(prior);
         }
         target.path = folder_ + L"\\" + planned.name;
         target.entries.push_back(static_cast<int>(i));
@@ -451,7 +463,7 @@ InstallRecord InstallTransaction::newRecord() const {
         package.targets.push_back(std::move(r));
     }
     // Its earlier files that this version does not write stay its own.
-    for (const RecordedTarget& k : kept_) package.targets.push_back(k);
+    for (const auto& [key, k] : kept_) package.targets.push_back(k);
     if (!package.targets.empty()) record.packages.push_back(std::move(package));
     return record;
 }
@@ -484,15 +496,15 @@ std::vector<NotRestored> InstallTransaction::rollBack() {
     phase_ = Phase::RolledBack;
     std::vector<NotRestored> failed = UndoInstallation(folder_, journal_);
     if (!failed.empty()) return failed;
+    // The journal goes last, so that the next run finishes what fails here.
     sys::Status st;
     if (sys::fileExists(RecordDraftOf(folder_))) st = RemoveFile(RecordDraftOf(folder_));
-    if (st.ok()) st = RemoveWorkFolder(folder_);
+    if (st.ok()) st = removeMadeFolders();
     if (!st.ok()) {
-        failed.push_back({WorkFolderOf(folder_), st.description});
+        failed.push_back({RecordFolderOf(folder_), st.description});
         return failed;
     }
-    // A record folder that this installation made goes with it.
-    st = RemoveUnrecordedFolder(folder_);
-    if (!st.ok()) failed.push_back({RecordFolderOf(folder_), st.description});
+    st = RemoveWorkFolder(folder_);
+    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
     return failed;
 }

@@ -50,6 +50,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,8 +101,9 @@ public:
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
     // Looks at every package file and at the game folder, and writes the journal.
-    // Nothing in the game folder changes; on failure nothing is left behind, and
-    // failedEntry() names the entry if one is to blame.
+    // Nothing in the game folder changes. On failure before the journal is
+    // written nothing is left behind (Refused), and failedEntry() names the entry
+    // if one is to blame; after it (Failed), roll the transaction back.
     sys::Status prepare(const std::vector<Entry>& entries);
     int64_t lengthOf(int entry) const;  // the package file's length, known from prepare
 
@@ -149,6 +151,7 @@ private:
 
     void expect(std::initializer_list<Phase> allowed, const char* call) const;
     sys::Status readRecord();
+    sys::Status removeMadeFolders();
     sys::Status resolveTargets();
     sys::Status install(size_t target, int worker, int& entry);
     sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
@@ -166,9 +169,12 @@ private:
     std::vector<Entry> entries_;
     std::vector<sys::FileInfo> sources_;
     std::vector<Target> targets_;
-    std::vector<RecordedTarget> kept_;       // the package's earlier targets it writes no more
+    // The package's earlier targets of which it was the newest writer, by name in
+    // capitals: those it writes again leave, the rest it keeps.
+    std::map<std::wstring, RecordedTarget> kept_;
     std::vector<std::wstring> folderReals_;  // the real path of each folder written to
-    std::atomic<bool> hardLinks_{true};      // false once the volume has refused one
+    std::vector<std::wstring> madeKeepFolders_;
+    std::atomic<bool> hardLinks_{true};  // false once the volume has refused one
     std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
     struct Shared;

@@ -390,21 +390,6 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
 // ---------------------------------------------------------------------------
 // What a kill, a failing disk and read-only files leave behind.
 
-bool IsReadOnly(const std::filesystem::path& p) {
-    return (std::filesystem::status(p).permissions() & std::filesystem::perms::owner_write) ==
-           std::filesystem::perms::none;
-}
-
-// Every file and folder below a folder with each file's bytes, and the mark
-// " (read-only)" after those of a read-only file.
-Snapshot StateOf(const std::filesystem::path& folder) {
-    Snapshot out = snapshot(folder);
-    for (auto& [name, bytes] : out) {
-        if (bytes != "<folder>" && IsReadOnly(folder / name)) bytes += " (read-only)";
-    }
-    return out;
-}
-
 // StateOf without the installer's record folder: the game's own files.
 Snapshot GameStateOf(const std::filesystem::path& folder) {
     Snapshot out = StateOf(folder);
@@ -418,11 +403,6 @@ InstallRecord RecordOf(const std::wstring& folder) {
     std::wstring why;
     EXPECT_EQ(ReadRecord(folder, record, why), RecordState::Read) << text::toUtf8(why);
     return record;
-}
-
-void MakeReadOnly(const std::filesystem::path& p) {
-    std::filesystem::permissions(p, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
 }
 
 // A package that adds files, replaces files (one of them read-only), writes into
@@ -1268,7 +1248,9 @@ TEST_F(OneInstallation, AJournalThatNamesTheLockFileTouchesNothing) {
               "Quillet installation journal 1\nPackage\tX\nAdd\t~quillet.lck\nEnd\n");
     const Snapshot left = StateOf(host(Dest));
     s->click(reviewPage, "cmdNext");
-    s->answer(BoxAnswer::OK, L"cannot be read: it names '~quillet.lck'");
+    s->answer(BoxAnswer::OK,
+              L"cannot be read: its line 3 ('~quillet.lck') was refused: it names the "
+              L"installer's lock file. Nothing has been installed");
     s->run([] { frmAR4->show(); });
     EXPECT_EQ(s->failure(), "");
     EXPECT_EQ(s->exitCode(), ExitErrorReport);

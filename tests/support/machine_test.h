@@ -22,8 +22,9 @@ protected:
 
     // A new process on a new machine (also for the next case of a table).
     void freshMachine();
-    // A new process on the same machine: the disk stays as the last one left it.
-    // The old run ends before the new one starts (only one session is live).
+    // A new process on the same machine: the disk and the list of installed
+    // programs stay as the last one left them. The old run ends before the new
+    // one starts (only one session is live).
     void newProcess();
 
     // What each new process of the program starts with; `s` is the new session.

@@ -298,7 +298,7 @@ CASE(whole_installation) {
     HWND finish = waitPage(p.pid(), L"Install Completed");
     CHECK(hasText(finish, L"Start Midtown Madness 2"));
     screenshotTo(finish, L"finish_page");
-    CHECK(tree(c.game) == cabsInstalled());
+    CHECK(gameTree(c.game) == cabsInstalled());
     REQUIRE(press(finish, L"Finish"));
     expectEnd(p, ExitFinished);
 }
@@ -339,7 +339,7 @@ CASE(enter_alone) {
     sendKey(review, VK_RETURN);
 
     HWND finish = waitPage(p.pid(), L"Install Completed");
-    CHECK_EQ(tree(c.game).size(), size_t{4});  // three files and their subfolder
+    CHECK_EQ(gameTree(c.game).size(), size_t{4});  // three files and their subfolder
     sendKey(finish, VK_RETURN);
     expectEnd(p, ExitFinished);
 }
@@ -379,7 +379,7 @@ CASE(package_folder_outside_the_code_page) {
                      c.game + L"\r\nTotal Files to install: 3");
         REQUIRE(press(review, L"Install"));
         HWND finish = waitPage(p.pid(), L"Install Completed");
-        CHECK(tree(c.game) == cabsInstalled());
+        CHECK(gameTree(c.game) == cabsInstalled());
         REQUIRE(press(finish, L"Finish"));
         expectEnd(p, ExitFinished);
     }
@@ -616,7 +616,7 @@ CASE(recorded_package_installs) {
     REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
     REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
     installWhole(c);
-    CHECK(tree(c.game) == cabsInstalled());
+    CHECK(gameTree(c.game) == cabsInstalled());
 }
 
 // A package whose files are not what it records: a byte flipped inside an .ar
@@ -849,7 +849,7 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
                            L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(next.pid(), L"Install Completed");
-    CHECK(tree(c.game) == withNightTaxis(before));
+    CHECK(gameTree(c.game) == withNightTaxis(before));
     CHECK(readOnly(attributeTree(c.game)) == std::vector<std::wstring>{L"cabs.ar"});
     REQUIRE(press(finish, L"Finish"));
     expectEnd(next, ExitFinished);
@@ -927,12 +927,12 @@ CASE(second_setup_waits_for_the_first) {
     const std::wstring& game = t.big.game;
     CHECK(holdsZeros(game + L"\\big.ar", LargeBytes));
     REQUIRE(DeleteFileW((game + L"\\big.ar").c_str()));
-    CHECK(tree(game) == withNightTaxis({{L"bonus.ar", arBytes("bonus", 2000)},
-                                        {L"cabs.ar", arBytes("cabs", 4096)},
-                                        {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
-                                        {L"sub\\", "<folder>"},
-                                        {L"sub\\notes.txt", "the player's notes"},
-                                        {L"sub\\skin.ar", arBytes("skin", 1234)}}));
+    CHECK(gameTree(game) == withNightTaxis({{L"bonus.ar", arBytes("bonus", 2000)},
+                                            {L"cabs.ar", arBytes("cabs", 4096)},
+                                            {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
+                                            {L"sub\\", "<folder>"},
+                                            {L"sub\\notes.txt", "the player's notes"},
+                                            {L"sub\\skin.ar", arBytes("skin", 1234)}}));
 }
 
 // The first setup killed while the second waits for it: the second undoes what
@@ -948,7 +948,7 @@ CASE(first_killed_while_the_second_waits) {
                            L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(t.second.pid(), L"Install Completed");
-    CHECK(tree(t.big.game) == withNightTaxis(t.before));
+    CHECK(gameTree(t.big.game) == withNightTaxis(t.before));
     CHECK(readOnly(attributeTree(t.big.game)) == std::vector<std::wstring>{L"cabs.ar"});
     REQUIRE(press(finish, L"Finish"));
     expectEnd(t.second, ExitFinished);
@@ -1048,7 +1048,7 @@ CASE(lock_file_left_behind_is_taken_over) {
         Tree want = cabsInstalled();
         want.push_back({L"~QUILLET.LCK", bytes});
         std::sort(want.begin(), want.end());
-        CHECK(tree(c.game) == want);
+        CHECK(gameTree(c.game) == want);
         CHECK_EQ(GetFileAttributesW(lock.c_str()), attributes);
         CHECK(readFile(outside) == (row.link ? std::optional<std::string>(bytes) : std::nullopt));
     }
@@ -1078,7 +1078,7 @@ CASE(read_only_files_twice_then_a_failed_installation) {
                        {L"taxi.ar", arBytes("taxi", 3000)}};
     for (int run = 1; run <= 2; ++run) {
         installWhole(c);
-        CHECK(tree(c.game) == want);
+        CHECK(gameTree(c.game) == want);
         CHECK(readOnly(attributeTree(c.game)) == readOnlyFiles);
     }
 
@@ -1099,7 +1099,7 @@ CASE(read_only_files_twice_then_a_failed_installation) {
     }
     answerAndWait(*box, L"OK");
     expectEnd(p, ExitErrorReport);
-    CHECK(tree(c.game) == want);
+    CHECK(gameTree(c.game) == want);
     CHECK(attributeTree(c.game) == attributes);
 }
 
@@ -1205,7 +1205,7 @@ CASE(installs_into_a_long_folder) {
     REQUIRE(press(review, L"Install"));
     REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
     expectEnd(p, ExitFinished);
-    CHECK(tree(game) == cabsInstalled());
+    CHECK(gameTree(game) == cabsInstalled());
 }
 
 // The game that the finish page starts gets the user's own rights, never the
