@@ -17,6 +17,10 @@
 #include "setup/InstallFiles.h"
 #include "setup/InstallJournal.h"
 #include "setup/InstallRecord.h"
+#include "setup/frmARTake1.h"
+#include "setup/frmARTake2.h"
+#include "setup/frmARTake3.h"
+#include "setup/frmARTake4.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -525,7 +529,38 @@ TEST_F(UntrustedJournal, IsRefusedWithItsReasonAndNothingOnTheDriveChanges) {
 // here as a number. (1, an internal error, comes from the Windows entry point
 // alone: e2e_setup's internal_error case holds the real exe to it.)
 
-class Endings : public GameFolder {};
+class Endings : public GameFolder {
+protected:
+    // The record of an installation that added cabs.ar to the game folder.
+    void recordCabs() {
+        writeFile(Dest + L"\\cabs.ar", "cabs");
+        RecordedTarget cabs;
+        cabs.name = L"cabs.ar";
+        cabs.put = {4, sha256::of("cabs")};
+        InstallRecord record;
+        record.number = 1;
+        record.packages.push_back({L"Downtown Cabs", L"J. Doe", 2, L"2026-12-21 10:00", {cabs}});
+        writeFile(RecordPathOf(Dest), FormatRecord(record));
+    }
+    // `setup.exe remove`, on to the game folder's record.
+    void removeFromGameFolder() {
+        s->setCommandLine(L"remove");
+        s->onForm([] { return static_cast<ui::Form*>(frmARTake1.ifLoaded()); },
+                  [this](ui::Form& f) {
+                      openFolder(static_cast<FrmARTake1&>(f).Dir1, Dest);
+                      static_cast<FrmARTake1&>(f).cmdNext.click();
+                  });
+    }
+    // On from the list to the take-back.
+    void takeBackCabs() {
+        s->onForm([] { return static_cast<ui::Form*>(frmARTake2.ifLoaded()); },
+                  [](ui::Form& f) {
+                      static_cast<FrmARTake2&>(f).lstPackages.userSelect(0);
+                      static_cast<FrmARTake2&>(f).cmdNext.click();
+                  });
+        s->click([] { return static_cast<ui::Form*>(frmARTake3.ifLoaded()); }, "cmdNext");
+    }
+};
 
 TEST_F(Endings, EachEndingOfSetupHasItsNumber) {
     const struct {
@@ -614,6 +649,46 @@ TEST_F(Endings, EachEndingOfSetupHasItsNumber) {
              s->answer(BoxAnswer::OK, L"The package file 'cabs_sound.ar' is damaged");
          },
          5},
+        {"the take-back finished",
+         [this] {
+             recordCabs();
+             removeFromGameFolder();
+             takeBackCabs();
+             s->click([] { return static_cast<ui::Form*>(frmARTake4.ifLoaded()); }, "cmdNext");
+         },
+         0},
+        {"the error report: a file that cannot be taken back",
+         [this] {
+             recordCabs();
+             headless::machine().held.push_back(Dest + L"\\cabs.ar");
+             removeFromGameFolder();
+             takeBackCabs();
+             s->answer(BoxAnswer::OK, L"Could not take back");
+         },
+         2},
+        {"the take-back cancelled and confirmed",
+         [this] {
+             s->setCommandLine(L"remove");
+             s->click([] { return static_cast<ui::Form*>(frmARTake1.ifLoaded()); }, "cmdCancel");
+             s->answer(BoxAnswer::Yes, L"Are you sure you want to cancel the take-back");
+             s->answer(BoxAnswer::OK, L"was terminated early");
+         },
+         3},
+        {"the take-back ended where the folder records no add-on",
+         [this] {
+             removeFromGameFolder();
+             s->click([] { return static_cast<ui::Form*>(frmARTake1.ifLoaded()); }, "cmdCancel");
+             s->answer(BoxAnswer::Yes, L"Are you sure you want to cancel the take-back");
+             s->answer(BoxAnswer::OK, L"was terminated early");
+         },
+         6},
+        {"the take-back of a record that cannot be used",
+         [this] {
+             writeFile(RecordPathOf(Dest), "not a record");
+             removeFromGameFolder();
+             s->answer(BoxAnswer::OK, L"cannot be used");
+         },
+         7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ending);
