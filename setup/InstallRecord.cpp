@@ -263,8 +263,11 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
     sys::Status st = SyncProgramEntries(folder, record);
     if (!st.ok() || !sys::folderExists(root)) return st;
     if (record.packages.empty()) {
-        if (!names::same(sys::exePath(), TakeBackProgramOf(folder))) return RemoveTree(root);
-        return EmptyAroundProgram(folder);
+        std::wstring running, program;
+        const bool fromHere = sys::realPath(sys::exePath(), running).ok() &&
+                              sys::realPath(TakeBackProgramOf(folder), program).ok() &&
+                              names::same(running, program);
+        return fromHere ? EmptyAroundProgram(folder) : RemoveTree(root);
     }
     std::set<int> named;
     for (const RecordedPackage& p : record.packages) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup/InstallFiles.h"
+#include "setup/ProgramEntries.h"
 #include "setup/frmARTake1.h"
 #include "setup/frmARTake2.h"
 #include "setup/frmARTake3.h"
@@ -105,6 +106,9 @@ TEST_F(TakeBack, TheWholeRoadPutsTheGameFolderBackAsItWasBeforeThePackage) {
     const Snapshot before = snapshot(host(Game));
     install();
     ASSERT_TRUE(folderExists(RecordFolder));
+    std::vector<sys::ProgramEntry> entries;
+    ASSERT_TRUE(sys::programEntries(L"Quillet.", entries).ok());
+    ASSERT_EQ(entries.size(), 1u);
 
     s->onForm(folderPage, [](ui::Form& f) {
         auto& p = static_cast<FrmARTake1&>(f);
@@ -169,6 +173,8 @@ TEST_F(TakeBack, TheWholeRoadPutsTheGameFolderBackAsItWasBeforeThePackage) {
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_EQ(snapshot(host(Game)), before);
     EXPECT_FALSE(folderExists(RecordFolder));
+    ASSERT_TRUE(sys::programEntries(L"Quillet.", entries).ok());
+    EXPECT_TRUE(entries.empty());
     // No loading screen and no readme gate; each page after the one before.
     EXPECT_EQ(count("load frmAR0"), 0);
     EXPECT_EQ(count("load frmReadme"), 0);
@@ -478,6 +484,25 @@ TEST_F(TakeBack, RemoveWithAPackageNameFromTheRecordFolderOpensAtItsReview) {
             EXPECT_EQ(aid.substr(0, 25), L"The add-ons recorded in '");
         }
     }
+}
+
+// The installed-programs entry's own command, for a name with quotes in it:
+// the record folder's program reads the name back and opens at its review.
+TEST_F(TakeBack, TheEntrysCommandOpensTheReviewOfItsPackage) {
+    install({.name = "Cabs \"Deluxe\" 2"});
+    const std::wstring command = TakeBackCommandOf(Game, L"Cabs \"Deluxe\" 2");
+    const std::wstring program = L"\"" + RecordFolder + L"\\SETUP.EXE\" ";
+    ASSERT_EQ(command.substr(0, program.size()), program);
+    s->onForm(takeReviewPage, [](ui::Form& f) {
+        EXPECT_EQ(static_cast<FrmARTake3&>(f).txtSettings.text().substr(0, 34),
+                  L"AR Package Name: Cabs \"Deluxe\" 2\r\n");
+        ui::endProgram();
+    });
+    runFromRecordFolder(command.substr(program.size()));
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    ASSERT_FALSE(s->transcript().empty());
+    EXPECT_EQ(s->transcript()[0], "load frmARTake3");
 }
 
 // Only `remove`, alone or with a name, starts the take-back; every other
