@@ -29,12 +29,20 @@ std::wstring JournalPathOf(const std::wstring& folder) {
     return WorkFolderOf(folder) + L"\\JOURNAL";
 }
 
+std::wstring KeepFolderIn(const std::wstring& root, int keep) {
+    return root + L"\\K" + text::dec((keep - 1) / KeepsPerFolder);
+}
+
+std::wstring KeptFileIn(const std::wstring& root, int keep) {
+    return KeepFolderIn(root, keep) + L"\\" + text::dec(keep);
+}
+
 std::wstring KeepFolderOf(const std::wstring& folder, int keep) {
-    return WorkFolderOf(folder) + L"\\K" + text::dec((keep - 1) / KeepsPerFolder);
+    return KeepFolderIn(WorkFolderOf(folder), keep);
 }
 
 std::wstring KeptFileOf(const std::wstring& folder, int keep) {
-    return KeepFolderOf(folder, keep) + L"\\" + text::dec(keep);
+    return KeptFileIn(WorkFolderOf(folder), keep);
 }
 
 std::wstring StagingFileOf(const std::wstring& folder, int worker) {

@@ -70,6 +70,10 @@ struct Journal {
 std::wstring WorkFolderOf(const std::wstring& folder);
 std::wstring JournalPathOf(const std::wstring& folder);
 std::wstring KeepFolderOf(const std::wstring& folder, int keep);  // the folder of keep n
+// Below `root` (the work or the record folder): the folder of keep n, "K<n / 128>",
+// and the kept file in it, "K<n / 128>\<n>".
+std::wstring KeepFolderIn(const std::wstring& root, int keep);
+std::wstring KeptFileIn(const std::wstring& root, int keep);
 std::wstring KeptFileOf(const std::wstring& folder, int keep);
 std::wstring StagingFileOf(const std::wstring& folder, int worker);
 // The hash log of a worker: a line for each file it has put in place, written

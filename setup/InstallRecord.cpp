@@ -121,11 +121,11 @@ std::wstring TakeBackProgramOf(const std::wstring& folder) {
 }
 
 std::wstring RecordKeepFolderOf(const std::wstring& folder, int keep) {
-    return RecordFolderOf(folder) + L"\\K" + text::dec((keep - 1) / KeepsPerFolder);
+    return KeepFolderIn(RecordFolderOf(folder), keep);
 }
 
 std::wstring RecordKeptFileOf(const std::wstring& folder, int keep) {
-    return RecordKeepFolderOf(folder, keep) + L"\\" + text::dec(keep);
+    return KeptFileIn(RecordFolderOf(folder), keep);
 }
 
 std::string FormatRecord(const InstallRecord& record) {

@@ -11,6 +11,7 @@
 #include "setup/InstallTransaction.h"
 #include "setup/ProgramEntries.h"
 #include "setup/TakeBack.h"
+#include "tests/setup/transaction_run.h"
 #include "tests/support/machine_test.h"
 
 namespace {
@@ -94,14 +95,7 @@ protected:
             entries.push_back({source, f});
         }
         InstallTransaction t(Dest, name);
-        ASSERT_TRUE(t.prepare(entries).ok());
-        t.start();
-        std::vector<InstallTransaction::News> news;
-        while (t.next(news)) {
-        }
-        ASSERT_TRUE(t.finish().ok());
-        ASSERT_TRUE(t.commit().ok());
-        ASSERT_TRUE(t.cleanUp().ok());
+        ASSERT_TRUE(RunInstallation(t, entries).ok());
     }
     InstallRecord record() {
         InstallRecord r;
@@ -234,25 +228,12 @@ TEST_F(RecordRun, AFailureAnywhereLeavesTheRecordFolderAsItWas) {
         writeFile(L"C:\\Packages\\Bravo\\alpha.ar", "Bravo's alpha.ar");
         InstallTransaction t(Dest, L"Bravo");
         failChange(k);
-        sys::Status st = t.prepare({{L"C:\\Packages\\Bravo\\alpha.ar", L"alpha.ar"}});
-        if (!st.ok() && t.phase() == InstallTransaction::Phase::Failed) {
-            EXPECT_TRUE(t.rollBack().empty());  // failed once its journal was written
-        }
-        if (st.ok()) {
-            t.start();
-            std::vector<InstallTransaction::News> news;
-            while (t.next(news)) {
-            }
-            st = t.finish();
-            if (st.ok()) st = t.commit();
-            if (!st.ok()) {
-                EXPECT_TRUE(t.rollBack().empty());
-            }
-        }
+        sys::Status st = RunInstallation(t, {{L"C:\\Packages\\Bravo\\alpha.ar", L"alpha.ar"}});
         const bool failed = headless::machine().faults.failAt <= headless::machine().faults.changes;
         headless::machine().faults.failAt = 0;
-        if (st.ok()) {
-            EXPECT_FALSE(failed);
+        // From the commit on, a failure is the clean-up's: the package is installed.
+        if (t.phase() == InstallTransaction::Phase::CleanedUp) {
+            EXPECT_TRUE(st.ok() || failed);
             break;
         }
         EXPECT_EQ(snapshot(host(Dest)), before);

@@ -16,6 +16,7 @@
 #include "setup/InstallRecord.h"
 #include "setup/InstallTransaction.h"
 #include "setup/TakeBack.h"
+#include "tests/setup/transaction_run.h"
 #include "tests/support/machine_test.h"
 
 namespace {
@@ -91,19 +92,7 @@ protected:
             entries.push_back({source, f});
         }
         InstallTransaction t(Dest, RecordedPackage{package.name, L"J. Doe", 2, L"now", {}}, 2);
-        sys::Status st = t.prepare(entries);
-        if (!st.ok()) return st;
-        t.start();
-        std::vector<InstallTransaction::News> news;
-        while (t.next(news)) {
-        }
-        st = t.finish();
-        if (st.ok()) st = t.commit();
-        if (!st.ok()) {
-            EXPECT_TRUE(t.rollBack().empty());
-            return st;
-        }
-        return t.cleanUp();
+        return RunInstallation(t, entries);
     }
 
     sys::Status takeBack(const std::wstring& name) {
