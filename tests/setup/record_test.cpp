@@ -2,11 +2,14 @@
 // does with files the player has changed since they were installed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/headless/machine.h"
 #include "platform/text.h"
+#include "setup/InstallJournal.h"
 #include "setup/InstallRecord.h"
 #include "setup/InstallTransaction.h"
 #include "setup/ProgramEntries.h"
@@ -238,6 +241,79 @@ TEST_F(RecordRun, AFailureAnywhereLeavesTheRecordFolderAsItWas) {
         }
         EXPECT_EQ(snapshot(host(Dest)), before);
     }
+}
+
+// A change fails during a take-back, and another while it is undone, wherever
+// either lands: the game's own files are never lost at any moment (in place, or
+// kept in the record or work folder), what could not be put back is named, and
+// the next run's recovery leaves the folder as the installation left it.
+TEST_F(RecordRun, AFailureDuringATakeBackAndItsUndoLosesNothingAndTheNextRunFinishes) {
+    auto arrange = [this] {
+        freshMachine();
+        install(L"Alpha", {L"cabs.ar", L"shared.ar", L"alpha.ar"});
+    };
+    auto originalsKept = [this] {
+        std::set<std::string> kept;
+        for (const char* folder : {"~QUILLET.REC", "~QUILLET.TMP"}) {
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(host(Dest) / folder, ec);
+                 !ec && it != std::filesystem::end(it); it.increment(ec)) {
+                if (it->is_regular_file(ec)) kept.insert(readHostFile(it->path()));
+            }
+        }
+        for (const auto& [name, bytes] :
+             {std::pair<std::wstring, std::string>{L"cabs.ar", "the game's cabs.ar"},
+              {L"shared.ar", "the game's shared.ar"}}) {
+            const bool inPlace =
+                fileExists(Dest + L"\\" + name) && readFile(Dest + L"\\" + name) == bytes;
+            if (!inPlace && !kept.count(bytes)) return false;
+        }
+        return true;
+    };
+    arrange();
+    const Snapshot installed = snapshot(host(Dest));
+    const long start = headless::machine().faults.changes;
+    ASSERT_TRUE(TakeBack(Dest, plan(L"Alpha"), {}).status.ok());
+    const long changes = headless::machine().faults.changes - start;
+    int notPutBack = 0;
+    for (long k = 1; k <= changes; ++k) {
+        for (long j = 1;; ++j) {
+            SCOPED_TRACE("change " + std::to_string(k) + " fails, and then change " +
+                         std::to_string(k + j));
+            arrange();
+            const TakeBackPlan p = plan(L"Alpha");
+            headless::Faults& f = headless::machine().faults;
+            f.failAt = f.changes + k;
+            f.failAgainAt = f.changes + k + j;
+            bool lost = false;
+            f.watch = [&] { lost = lost || !originalsKept(); };
+            TakeBackResult r = TakeBack(Dest, p, {});
+            const bool second = f.changes >= f.failAgainAt;
+            f.watch = nullptr;
+            f.failAt = f.failAgainAt = 0;
+            EXPECT_FALSE(lost);
+            EXPECT_FALSE(r.status.ok());
+            if (r.committed) break;  // final: what failed is its clean-up
+            if (!r.notRestored.empty()) {
+                // The journal stays for what is named, unless all that stays is
+                // the work folder itself.
+                ++notPutBack;
+                EXPECT_TRUE(fileExists(JournalPathOf(Dest)) ||
+                            (r.notRestored.size() == 1 &&
+                             r.notRestored[0].target == WorkFolderOf(Dest)));
+            } else {
+                EXPECT_EQ(snapshot(host(Dest)), installed);
+            }
+            newProcess();
+            Recovery again = RecoverFolder(Dest);
+            EXPECT_TRUE(again.outcome == Recovery::Undone || again.outcome == Recovery::Cleared ||
+                        again.outcome == Recovery::Nothing)
+                << again.outcome << " " << text::toUtf8(again.why);
+            EXPECT_EQ(snapshot(host(Dest)), installed);
+            if (!second) break;
+        }
+    }
+    EXPECT_GT(notPutBack, 0) << "no second fault left a file that could not be put back";
 }
 
 }  // namespace

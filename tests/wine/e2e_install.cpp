@@ -1579,3 +1579,107 @@ CASE(take_back_without_a_record) {
     expectEnd(again, ExitRecordDamaged);
     CHECK(tree(c.game) == before);
 }
+
+namespace {
+
+// The command of the current user's installed-programs entry shown as
+// `displayName`, as Windows' list runs it; empty when there is none.
+std::wstring entryCommand(const std::wstring& displayName) {
+    const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    HKEY list;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
+        return L"";
+    }
+    std::wstring command;
+    wchar_t key[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(list, i, key, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        auto value = [&](const wchar_t* name) {
+            wchar_t text[1024];
+            DWORD bytes = sizeof text;
+            if (RegGetValueW(list, key, name, RRF_RT_REG_SZ, nullptr, text, &bytes) !=
+                ERROR_SUCCESS) {
+                return std::wstring();
+            }
+            return std::wstring(text);
+        };
+        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"DisplayName") == displayName) {
+            command = value(L"UninstallString");
+        }
+    }
+    RegCloseKey(list);
+    return command;
+}
+
+// Starts a command line as the list of installed programs does: its program in
+// quotes, then its arguments.
+Process startCommand(const std::wstring& command, const std::wstring& folder) {
+    const size_t end = command.find(L'"', 1);
+    REQUIRE(command.size() > 2 && command[0] == L'"' && end != std::wstring::npos);
+    Process p = start(command.substr(1, end - 1), command.substr(end + 2), folder);
+    REQUIRE(p.started());
+    return p;
+}
+
+// Takes a package back through its entry's command: its review page, Take
+// Back, the done page, Finish, exit code 0. Returns the review's text.
+std::wstring takeBackThroughEntry(const std::wstring& displayName, const std::wstring& game) {
+    const std::wstring command = entryCommand(displayName);
+    CHECK(!command.empty());
+    if (command.empty()) throw check::Abort{};
+    CHECK(command.rfind(L"\"" + game + L"\\~QUILLET.REC\\SETUP.EXE\" remove \"", 0) == 0);
+    Process p = startCommand(command, game);
+    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    const std::wstring text = editText(review);
+    REQUIRE(press(review, L"Take Back"));
+    REQUIRE(press(waitPage(p.pid(), L"Take Back Completed"), L"Finish"));
+    expectEnd(p, 0);
+    return text;
+}
+
+}  // namespace
+
+// Two packages that replace the same game file, taken back in the order they
+// were installed, each through the command of its entry in the list of
+// installed programs: the first's file stays (the second replaced it, and its
+// record takes over the game's own file), then the second's take-back puts the
+// game's own file back byte for byte. A file the player put into the folder
+// meanwhile stays, and the entries go with their packages.
+CASE(two_packages_taken_back_through_their_entries) {
+    Case a = makeCase(Cabs, CabsFiles, 3, L"_a");
+    Case b = makeCase("Name=Uptown Cabs\r\nTimer=2\r\n", "File1=cabs.ar\r\nFile2=uptown.ar\r\n", 2,
+                      L"_b");
+    REQUIRE(writeFile(b.package + L"\\cabs.ar", arBytes("uptown cabs", 5000)));
+    REQUIRE(writeFile(b.package + L"\\uptown.ar", arBytes("uptown", 3000)));
+    b.game = a.game;
+    REQUIRE(CreateDirectoryW((a.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(a.game + L"\\cabs.ar", "the game's own cabs.ar"));
+    Tree before = tree(a.game);
+    installWhole(a);
+    installWhole(b);
+    CHECK(readFile(a.game + L"\\cabs.ar") ==
+          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    REQUIRE(writeFile(a.game + L"\\sub\\notes.txt", "the player's notes"));
+    before.push_back({L"sub\\notes.txt", "the player's notes"});
+    std::sort(before.begin(), before.end());
+
+    const std::wstring first = takeBackThroughEntry(L"Downtown Cabs (Midtown Madness 2)", a.game);
+    CHECK(first.find(L"Uptown Cabs") != std::wstring::npos);  // it replaced cabs.ar since
+    CHECK(readFile(a.game + L"\\cabs.ar") ==
+          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    CHECK(!exists(a.game + L"\\cabs_sound.ar"));
+    CHECK(!exists(a.game + L"\\sub\\skin.ar"));
+    CHECK(entryCommand(L"Downtown Cabs (Midtown Madness 2)").empty());
+
+    takeBackThroughEntry(L"Uptown Cabs (Midtown Madness 2)", a.game);
+    CHECK(entryCommand(L"Uptown Cabs (Midtown Madness 2)").empty());
+    CHECK(gameTree(a.game) == before);
+    // The record folder is gone but for the program that took the last package
+    // back, which cannot remove itself; the next installation takes it away.
+    const Tree records = tree(a.game + L"\\~QUILLET.REC");
+    CHECK(records.empty() || (records.size() == 1 && records[0].first == L"SETUP.EXE"));
+}
