@@ -74,7 +74,7 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
     if (failure.number == sys::errDamaged) {
         what = cause;
     } else if (int entry = transaction.failedEntry(); entry >= 0) {
-        what = L"Could not install '" + State.CurrentSource + L"' as '" +
+        what = L"Could not install '" + SourceOf(transaction.entryOf(entry)) + L"' as '" +
                transaction.targetOf(entry) + L"': " + cause;
     }
     std::vector<NotRestored> failed = transaction.rollBack();
@@ -172,12 +172,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     }
     st = transaction.finish();
     if (st.ok()) st = transaction.commit();
-    if (!st.ok()) {
-        if (transaction.failedEntry() >= 0) {
-            State.CurrentSource = SourceOf(entries[static_cast<size_t>(transaction.failedEntry())]);
-        }
-        StopInstallation(transaction, st);
-    }
+    if (!st.ok()) StopInstallation(transaction, st);
     st = transaction.cleanUp();
     if (!st.ok()) {
         Tell(L"The files are installed, but Setup could not remove its work folder '" +

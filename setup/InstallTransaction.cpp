@@ -312,6 +312,10 @@ int InstallTransaction::failedEntry() const {
     return failedEntry_;
 }
 
+const InstallTransaction::Entry& InstallTransaction::entryOf(int entry) const {
+    return entries_[static_cast<size_t>(entry)];
+}
+
 const std::wstring& InstallTransaction::targetOf(int entry) const {
     return targets_[targetOfEntry_[static_cast<size_t>(entry)]].path;
 }

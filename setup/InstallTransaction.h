@@ -120,6 +120,7 @@ public:
     // stopped at it). An exception on a worker is thrown again here.
     sys::Status finish();
     int failedEntry() const;                        // the entry that failed, -1 if none did
+    const Entry& entryOf(int entry) const;          // as given to prepare
     const std::wstring& targetOf(int entry) const;  // its target, with its name on the disk
 
     // Makes the installation final: writes the record and renames it onto the
