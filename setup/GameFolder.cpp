@@ -58,12 +58,20 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
                                L"game folder is as it was before.");
 }
 
-// An installation into this folder that did not finish (killed, or the power
-// failed) is undone before the new one begins, and the user is told whose it was.
+// An installation or a take-back in this folder that did not finish (killed, or
+// the power failed) is undone before the new one begins, and the user is told
+// whose it was.
 void UndoUnfinishedInstallation(const std::wstring& folder) {
     Recovery r = RecoverFolder(folder);
-    const std::wstring earlier = L"An earlier installation of '" + r.packageName + L"' into '" +
-                                 folder + L"' did not finish";
+    const std::wstring earlier =
+        (r.takeBack ? L"An earlier take-back of '" + r.packageName + L"' from '"
+                    : L"An earlier installation of '" + r.packageName + L"' into '") +
+        folder + L"' did not finish";
+    const std::wstring undone =
+        r.takeBack ? L". Setup has undone it: the files of '" + r.packageName +
+                         L"' are back in place, and it is still recorded."
+                   : L". Setup has undone it: the files it replaced are back and the files it "
+                     L"added are removed.";
     switch (r.outcome) {
         case Recovery::Nothing:
         case Recovery::Cleared:
@@ -81,11 +89,7 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
                            L"Setup has left them as they are:") +
                        ListOf(others);
             }
-            Tell(earlier +
-                     L". Setup has undone it: the files it replaced are back and the "
-                     L"files it added are removed." +
-                     left,
-                 ProductTitle, ui::BoxIcon::Information);
+            Tell(earlier + undone + left, ProductTitle, ui::BoxIcon::Information);
             return;
         }
         case Recovery::Unreadable:

@@ -20,6 +20,6 @@ std::wstring ListOf(const std::vector<NotRestored>& failed);
 void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder);
 
 // Undoes what an earlier run left unfinished in `folder` (it was killed, or the
-// power failed) and tells the user whose it was; ends in the error report when it
-// cannot be undone.
+// power failed) and tells the user whose installation or take-back it was; ends
+// in the error report when it cannot be undone.
 void UndoUnfinishedInstallation(const std::wstring& folder);

@@ -162,7 +162,7 @@ void StartTakeBack(const std::wstring& name) {
         return;
     }
     State.TakeBackFolder = game;
-    if (!ReadGameFolderRecord(game)) {
+    if (!OpenGameFolderRecord(game)) {
         Tell(NoRecordText(game), ProductTitle, ui::BoxIcon::Information);
         ui::endProgram(ExitNoRecord);
     }
@@ -173,6 +173,14 @@ void StartTakeBack(const std::wstring& name) {
     }
     PlanChosenTakeBack();
     frmARTake3->show();
+}
+
+bool OpenGameFolderRecord(const std::wstring& folder) {
+    if (sys::folderExists(WorkFolderOf(folder))) {
+        sys::FolderLock lock;
+        if (lock.take(folder + L"\\" + LockFileName).ok()) UndoUnfinishedInstallation(folder);
+    }
+    return ReadGameFolderRecord(folder);
 }
 
 bool ReadGameFolderRecord(const std::wstring& folder) {

@@ -17,6 +17,11 @@ void StartTakeBack(const std::wstring& name);
 // A record that cannot be read or trusted ends in the error report, which names
 // it and the reason, with ExitRecordDamaged; nothing is changed.
 bool ReadGameFolderRecord(const std::wstring& folder);
+// The same, for a page that opens the folder: what a run that was cut short
+// left in it is settled first, as the progress page would settle it (a
+// take-back killed after its commit finished, one killed before it undone,
+// the user told), unless another run holds the folder and settles it itself.
+bool OpenGameFolderRecord(const std::wstring& folder);
 
 // What the folder page (and the box) says of a folder that records no package.
 std::wstring NoRecordText(const std::wstring& folder);

@@ -57,7 +57,7 @@ void FrmARTake1::cmdCancel_Click() {
 // cannot be used ends in the error report.
 void FrmARTake1::cmdNext_Click() {
     const std::wstring folder = Dir1.path();
-    if (!ReadGameFolderRecord(folder)) {
+    if (!OpenGameFolderRecord(folder)) {
         lblRecord.setCaption(NoRecordText(folder));
         return;
     }

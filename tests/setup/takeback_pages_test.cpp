@@ -802,6 +802,69 @@ TEST_F(TakeBack, AnInstallationLeftUnfinishedIsUndoneFirst) {
     EXPECT_GT(undone, 0);
 }
 
+// A take-back killed after any of its changes is undone (or, once committed,
+// finished) as soon as the next run opens the folder, which says whose
+// take-back it undid; taking the package back then leaves the folder as it was
+// before the installation, and so does one finished by the folder page.
+TEST_F(TakeBack, ATakeBackLeftUnfinishedIsUndoneFirstAndNamedAsOne) {
+    const Snapshot original = snapshot(host(Game));
+    install();
+    long changes = 0;
+    auto takeBack = [&](long killAt) {
+        pickGameFolder();
+        s->click(listPage, "cmdNext");
+        s->onForm(takeReviewPage, [&, killAt](ui::Form& f) {
+            changes = -headless::machine().faults.changes;
+            if (killAt > 0) killAfterChange(killAt);
+            static_cast<FrmARTake3&>(f).cmdNext.click();
+        });
+        s->onForm(donePage, [&](ui::Form& f) {
+            changes += headless::machine().faults.changes;
+            static_cast<FrmARTake4&>(f).cmdNext.click();
+        });
+        runRemove(L"remove \"Downtown Cabs\"");
+    };
+    takeBack(0);
+    const long all = changes;
+    ASSERT_GT(all, 3);
+    int undone = 0;
+    for (long k = 1; k <= all; ++k) {
+        SCOPED_TRACE("killed after change " + std::to_string(k));
+        freshMachine();
+        install();
+        takeBack(k);
+        ASSERT_TRUE(s->killed());
+        const std::wstring record = RecordFolder + L"\\RECORD";
+        const bool committed =
+            !fileExists(record) || readFile(record).find("Downtown Cabs") == std::string::npos;
+        newProcess();
+        s->okEveryBox();
+        if (committed) {
+            // Finished by the folder page's Next, which then finds nothing recorded.
+            s->onForm(folderPage, [](ui::Form& f) {
+                auto& p = static_cast<FrmARTake1&>(f);
+                openFolder(p.Dir1, Game);
+                p.cmdNext.click();
+                EXPECT_NE(p.lblRecord.caption(), L"");
+                ui::endProgram();
+            });
+            runRemove(L"remove \"Downtown Cabs\"");
+        } else {
+            takeBack(0);
+        }
+        EXPECT_EQ(s->failure(), "");
+        for (const headless::BoxRecord& box : s->boxes()) {
+            ++undone;
+            EXPECT_EQ(box.box.text,
+                      L"An earlier take-back of 'Downtown Cabs' from 'C:\\Games\\MM2' did not "
+                      L"finish. Setup has undone it: the files of 'Downtown Cabs' are back in "
+                      L"place, and it is still recorded.");
+        }
+        EXPECT_EQ(snapshot(host(Game)), original);
+    }
+    EXPECT_GT(undone, 0);
+}
+
 // The installed-programs entry runs the record folder's own program, which
 // cannot remove itself while it runs (the system holds it, as here): taking the
 // last package back empties the record folder but for it, without a word to the
