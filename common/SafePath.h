@@ -26,6 +26,6 @@ inline constexpr wchar_t RecordFolderName[] = L"~QUILLET.REC";
 // or a blank (Windows drops those, so "..." and "cabs.ar." mean something other
 // than they say); device names such as CON, NUL, PRN, AUX, COM1 and LPT1, with
 // or without an extension; characters that no file name may hold; the
-// installer's work folder, its lock file or its record folder as the first part. Both "\" and "/" separate parts,
-// as they do on Windows.
+// installer's work folder, its lock file or its record folder as the first part. Both "\" and "/"
+// separate parts, as they do on Windows.
 std::wstring RefusalOf(const std::wstring& entry);

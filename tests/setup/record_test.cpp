@@ -298,9 +298,9 @@ TEST_F(RecordRun, AFailureDuringATakeBackAndItsUndoLosesNothingAndTheNextRunFini
                 // The journal stays for what is named, unless all that stays is
                 // the work folder itself.
                 ++notPutBack;
-                EXPECT_TRUE(fileExists(JournalPathOf(Dest)) ||
-                            (r.notRestored.size() == 1 &&
-                             r.notRestored[0].target == WorkFolderOf(Dest)));
+                EXPECT_TRUE(
+                    fileExists(JournalPathOf(Dest)) ||
+                    (r.notRestored.size() == 1 && r.notRestored[0].target == WorkFolderOf(Dest)));
             } else {
                 EXPECT_EQ(snapshot(host(Dest)), installed);
             }
