@@ -8,6 +8,11 @@ const std::wstring ErrorCodesAddress = QUILLET_ERROR_CODES_ADDRESS;
 const std::wstring ProductWebSite = QUILLET_WEB_SITE;
 
 void ReportError(int32_t number, const std::wstring& description) {
+    ReportError(number, description,
+                number == sys::errDamaged ? ExitDamagedPackage : ExitErrorReport);
+}
+
+void ReportError(int32_t number, const std::wstring& description, ExitCode code) {
     ui::MessageBox box;
     box.title = L"Quillet Error " + text::dec(number);
     box.text = L"The following error has occured:\r\n" + description + L"\r\nError ID: " +
@@ -17,7 +22,7 @@ void ReportError(int32_t number, const std::wstring& description) {
     box.buttons = ui::BoxButtons::OK;
     box.systemModal = true;
     ui::msgBox(box);
-    ui::endProgram(number == sys::errDamaged ? ExitDamagedPackage : ExitErrorReport);
+    ui::endProgram(code);
 }
 
 void ReportError(const sys::Status& failure) {

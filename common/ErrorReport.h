@@ -18,4 +18,6 @@ extern const std::wstring ProductWebSite;
 // ExitDamagedPackage for sys::errDamaged, so that a batch file tells a damaged
 // download from other failures.
 [[noreturn]] void ReportError(int32_t number, const std::wstring& description);
+// The same report, ending the program with `code`.
+[[noreturn]] void ReportError(int32_t number, const std::wstring& description, ExitCode code);
 [[noreturn]] void ReportError(const sys::Status& failure);

@@ -23,7 +23,7 @@ bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer 
 }
 
 void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring()>& name,
-                     const std::wstring& program) {
+                     const std::wstring& program, ExitCode code) {
     if (!Ask(L"Are you sure you want to cancel the " + work + L" of '" + name() + L"?'",
              ProductTitle, ui::BoxAnswer::No)) {
         return;
@@ -34,5 +34,5 @@ void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring(
              L"' was terminated early.  Your system isn't changed, and you may run " + program +
              L" at another time if you want.",
          ProductTitle, ui::BoxIcon::Information);
-    ui::endProgram(ExitCancelled);
+    ui::endProgram(code);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/forms.h"
+#include "platform/program.h"
 
 // The product's name: the caption of the wizards' windows and the title of most
 // of their boxes.
@@ -19,7 +20,7 @@ bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer 
 
 // What Cancel asks in both wizards: "Are you sure you want to cancel the <work>
 // of '<name>?'", No preset. On Yes it tells that the work was terminated early
-// and that `program` can be run again, and ends the program with ExitCancelled;
-// on No it returns. The name is read anew for each box.
+// and that `program` can be run again, and ends the program with `code`; on No
+// it returns. The name is read anew for each box.
 void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring()>& name,
-                     const std::wstring& program);
+                     const std::wstring& program, ExitCode code = ExitCancelled);

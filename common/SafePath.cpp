@@ -43,6 +43,9 @@ std::wstring RefusalOf(const std::wstring& entry) {
         if (start == 0 && names::same(part, LockFileName)) {
             return L"it names the installer's lock file";
         }
+        if (start == 0 && names::same(part, RecordFolderName)) {
+            return L"it names the installer's record folder";
+        }
         if (end == entry.size()) return L"";
         start = end + 1;
     }

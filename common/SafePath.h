@@ -14,6 +14,10 @@ inline constexpr wchar_t WorkFolderName[] = L"~QUILLET.TMP";
 // The lock file (sys::FolderLock) at the root of the game folder that one
 // installation holds at a time; 8.3 in capitals too. Recovery never touches it.
 inline constexpr wchar_t LockFileName[] = L"~QUILLET.LCK";
+// The record of the packages installed into a game folder, with the files they
+// replaced (setup/InstallRecord.h), in a folder of its own at its root; 8.3 in
+// capitals too.
+inline constexpr wchar_t RecordFolderName[] = L"~QUILLET.REC";
 
 // Why `entry` may not be used below a folder, as a phrase that completes
 // "The entry ... was refused: ..."; empty when it may. Refused are: an empty
@@ -22,6 +26,6 @@ inline constexpr wchar_t LockFileName[] = L"~QUILLET.LCK";
 // or a blank (Windows drops those, so "..." and "cabs.ar." mean something other
 // than they say); device names such as CON, NUL, PRN, AUX, COM1 and LPT1, with
 // or without an extension; characters that no file name may hold; the
-// installer's work folder or its lock file as the first part. Both "\" and "/" separate parts,
-// as they do on Windows.
+// installer's work folder, its lock file or its record folder as the first part. Both "\" and "/"
+// separate parts, as they do on Windows.
 std::wstring RefusalOf(const std::wstring& entry);

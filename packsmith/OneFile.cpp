@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/Descriptor.h"
-#include "common/ExeLayout.h"
 #include "common/INIFuncs.h"
 #include "common/SafePath.h"
 #include "packsmith/ZipArchive.h"
+#include "platform/exelayout.h"
 #include "platform/names.h"
 #include "platform/profilefile.h"
 #include "platform/sha256.h"
@@ -319,13 +319,16 @@ Status WriteOneFilePackage(const std::wstring& packageFolder, const std::wstring
     }
     std::optional<exelayout::Layout> layout =
         exelayout::layoutOf(std::string_view(image).substr(0, exelayout::HeaderBytes));
-    if (!layout || layout->imageEnd > image.size()) {
+    // What follows the image (a signature, a package of its own) stays behind,
+    // and the headers no longer name a signature: the installer would take its
+    // package to end where that signature began.
+    const bool whole = layout && layout->imageEnd <= image.size();
+    if (whole) image.resize(static_cast<size_t>(layout->imageEnd));
+    if (!whole || !exelayout::clearCertificateEntry(image, *layout)) {
         return refusal(sys::errPathFileAccess,
                        {L"The installer program '", installer,
                         L"' is not a whole Windows program, so it cannot carry the package."});
     }
-    // What follows the image (a signature, a package of its own) stays behind.
-    image.resize(static_cast<size_t>(layout->imageEnd));
 
     Package p;
     Status st = ReadPackage(packageFolder, p);

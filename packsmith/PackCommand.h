@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-// The arguments of a command line as Windows programs split it: at blanks
-// outside double quotes; 2n backslashes before a quote stand for n and the quote
-// opens or closes a quoted part, 2n+1 for n and a quote; a doubled quote inside
-// a quoted part stands for a quote; other backslashes stand for themselves.
-std::vector<std::wstring> SplitArguments(const std::wstring& commandLine);
+#include "common/Arguments.h"
 
 // `path` as a full path from a drive's root or a share, as Windows reads it:
 // from the current folder ("Cabs", "..\Cabs"), the current drive ("\Cabs") or

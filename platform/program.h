@@ -19,4 +19,11 @@ enum ExitCode : int {
     // cut short, a file that is not what the package records, or a record of its
     // files that cannot be read.
     ExitDamagedPackage = 5,
+    // The take-back (`remove`): the game folder has no record of any add-on (the
+    // player ended it while the folder page said so, or the take-back program's
+    // own folder has none).
+    ExitNoRecord = 6,
+    // The take-back: the game folder's record of its add-ons cannot be read or
+    // trusted.
+    ExitRecordDamaged = 7,
 };

@@ -55,6 +55,9 @@ struct Status {
 std::wstring exePath();
 std::wstring exeFolder();
 
+// The local time as "YYYY-MM-DD HH:MM".
+std::wstring localTime();
+
 // Everything on the command line after the program's name, as one text.
 std::wstring commandLineArgs();
 
@@ -247,6 +250,40 @@ Status startProgram(const std::wstring& path);
 
 // Opens a web address (http or https) in the user's default browser.
 Status openInBrowser(const std::wstring& url);
+
+// The current user's list of installed programs (Windows' Settings > Apps): an
+// entry for each program, under a key name of its own, whose command the list
+// runs to take the program back. The list offers only that: an entry can be
+// neither changed nor repaired from it.
+struct ProgramEntry {
+    std::wstring key;          // the entry's key name ("Quillet.0123abcd")
+    std::wstring displayName;  // what the list shows ("Downtown Cabs (Midtown Madness 2)")
+    std::wstring publisher;
+    std::wstring location;          // the folder the program is installed in
+    std::wstring uninstallCommand;  // what the list runs to take the program back
+    std::wstring icon;              // the program whose icon the list shows
+    std::wstring installDate;       // "YYYYMMDD"
+};
+
+// Makes the entry, or replaces the one of that key whole (nothing it held before
+// stays). Key names are compared as the system compares them, letter case aside.
+// A key that is empty, longer than 255 characters, or holds a backslash or a
+// null character is refused with errRefusedPath, here and by removeProgramEntry.
+Status writeProgramEntry(const ProgramEntry& entry);
+
+// Removes the entry of that key; success also when there is none.
+Status removeProgramEntry(const std::wstring& key);
+
+// Every entry whose key starts with `prefix` (letter case aside), read back, in
+// the order of their keys (names::less); a value an entry lacks reads as empty.
+Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out);
+
+// Writes the running program's image to `to` (replacing a file of that name),
+// durably: as `to` + ".NEW", sent to the disk, then renamed onto `to`. Only the
+// image is copied, not what may follow it in the file (the package of a one-file
+// package, a signature), and the copy's headers no longer name a certificate
+// table. When `to` is the running program's own file there is nothing to do.
+Status copyOwnProgram(const std::wstring& to);
 
 // The current drive ("c:") and folder ("C:\Games") of the process, the folder
 // as long as it is.

@@ -150,11 +150,11 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
                 sync
                 setup_all[$label]+=" $(installer "$from" "$dest")"
                 # Every installed file must be there, byte for byte, and nothing else.
-                diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
+                diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt --exclude="~QUILLET.REC" \
                     "$pkg" "$dest" >/dev/null || echo "  ($name, $label: setup's copy differs!)"
                 sync
                 again_all[$label]+=" $(installer "$from" "$dest")"
-                diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt \
+                diff -rq --exclude=setup.exe --exclude=install.ini --exclude=readme.txt --exclude="~QUILLET.REC" \
                     "$pkg" "$dest" >/dev/null || echo "  ($name, $label: the reinstall differs!)"
             done
         done

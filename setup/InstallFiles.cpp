@@ -12,6 +12,7 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/GameFolder.h"
 #include "setup/InstallJournal.h"
 #include "setup/InstallTransaction.h"
 #include "setup/Integrity.h"
@@ -64,98 +65,6 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
     return PackageFolder() + L"\\" + entry.name;
 }
 
-// The files that could not be put back, one a line with the reason; a long list
-// ends in the number of the others, so that the report still fits the screen.
-std::wstring ListOf(const std::vector<NotRestored>& failed) {
-    constexpr size_t Shown = 20;
-    std::wstring list;
-    for (size_t i = 0; i < failed.size() && i < Shown; ++i) {
-        list += text::CRLF + failed[i].target + L" (" + failed[i].why + L")";
-    }
-    if (failed.size() > Shown) {
-        list += std::wstring(text::CRLF) + L"and " +
-                text::dec(static_cast<long long>(failed.size() - Shown)) + L" other files";
-    }
-    return list;
-}
-
-// The game folder is held by one installation at a time, from before the recovery
-// of an unfinished one to the removal of the work folder; the system lets go of
-// the lock when the process ends. While another installation into the folder
-// runs, the page says so and tries again at every tick of tmrWait, and Cancel
-// asks as on the pages before; then the page is as it was.
-void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder) {
-    const std::wstring lockFile = folder + L"\\" + LockFileName;
-    sys::Status st = lock.take(lockFile);
-    if (st.number == sys::errFileAlreadyOpen) {
-        page.lblStatus.setCaption(
-            L"Waiting for another installation into this folder to finish...");
-        page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"Folder: " + folder +
-                                   text::CRLF +
-                                   L"Another installation into this folder is running. Setup "
-                                   L"goes on by itself as soon as it has finished.");
-        page.setMousePointer(ui::MouseShape::ArrowHourglass);
-        page.cmdCancel.setEnabled(true);
-        while (st.number == sys::errFileAlreadyOpen) {
-            page.tmrWait.setEnabled(true);
-            ui::waitWhile([&page] { return page.tmrWait.enabled(); });
-            st = lock.take(lockFile);
-        }
-        page.cmdCancel.setEnabled(false);
-        page.setMousePointer(ui::MouseShape::Hourglass);
-        page.lblStatus.setCaption(L"Preparing to install...");
-        page.lblDetails.setCaption(L"");
-    }
-    if (st.ok()) return;
-    if (!sys::folderExists(folder)) {
-        ReportError(sys::errPathNotFound, L"The game folder '" + folder + L"' has gone" +
-                                              text::CRLF + L"Nothing has been installed.");
-    }
-    ReportError(st.number, L"Setup cannot write to the game folder '" + folder + L"': " +
-                               (st.cause.empty() ? st.description : st.cause) + text::CRLF +
-                               L"The installation has stopped before its first change. The "
-                               L"game folder is as it was before.");
-}
-
-// An installation into this folder that did not finish (killed, or the power
-// failed) is undone before the new one begins, and the user is told whose it was.
-void UndoUnfinishedInstallation(const std::wstring& folder) {
-    Recovery r = RecoverFolder(folder);
-    const std::wstring earlier = L"An earlier installation of '" + r.packageName + L"' into '" +
-                                 folder + L"' did not finish";
-    switch (r.outcome) {
-        case Recovery::Nothing:
-        case Recovery::Cleared:
-            return;
-        case Recovery::Undone:
-            Tell(earlier +
-                     L". Setup has undone it: the files it replaced are back and the "
-                     L"files it added are removed.",
-                 ProductTitle, ui::BoxIcon::Information);
-            return;
-        case Recovery::Unreadable:
-            ReportError(sys::errPathFileAccess,
-                        L"An earlier installation into '" + folder +
-                            L"' did not finish, and its journal '" + JournalPathOf(folder) +
-                            L"' cannot be read: " + r.why +
-                            L". Nothing has been installed; the game folder is unchanged.");
-        case Recovery::Untrusted:
-            ReportError(sys::errPathFileAccess,
-                        L"An earlier installation into '" + folder +
-                            L"' did not finish, and Setup does not trust what it left: " + r.why +
-                            L". Nothing has been installed; the game folder is unchanged.");
-        case Recovery::NotUndone:
-            ReportError(sys::errPathFileAccess,
-                        earlier + L", and these of its files could not be put back:" +
-                            ListOf(r.failed) + text::CRLF + L"Nothing has been installed.");
-        case Recovery::NotCleared:
-            ReportError(sys::errPathFileAccess, L"Setup cannot remove the work folder '" +
-                                                    WorkFolderOf(folder) +
-                                                    L"' of an earlier installation: " + r.why +
-                                                    text::CRLF + L"Nothing has been installed.");
-    }
-}
-
 // Puts the game folder back and ends in the error report, which names the file,
 // its target and the reason, never a work file. A damaged package file is named
 // as the package names it: what the player can do is download the package again.
@@ -165,7 +74,7 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
     if (failure.number == sys::errDamaged) {
         what = cause;
     } else if (int entry = transaction.failedEntry(); entry >= 0) {
-        what = L"Could not install '" + State.CurrentSource + L"' as '" +
+        what = L"Could not install '" + SourceOf(transaction.entryOf(entry)) + L"' as '" +
                transaction.targetOf(entry) + L"': " + cause;
     }
     std::vector<NotRestored> failed = transaction.rollBack();
@@ -213,8 +122,14 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     sys::FolderLock lock;  // to the end of the clean-up
     HoldFolder(page, lock, folder);
     UndoUnfinishedInstallation(folder);
-    InstallTransaction transaction(folder, State.PackageName);
+    InstallTransaction transaction(
+        folder, {State.PackageName, State.Author, State.GameType, sys::localTime(), {}},
+        InstallWorkers);
     sys::Status st = transaction.prepare(entries);
+    // Failed once its journal was written: rolled back as a failed copy is.
+    if (!st.ok() && transaction.phase() == InstallTransaction::Phase::Failed) {
+        StopInstallation(transaction, st);
+    }
     if (!st.ok()) {
         std::wstring what = st.description;
         if (int failed = transaction.failedEntry(); failed >= 0) {
@@ -229,7 +144,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
                                           L"change. The game folder is as it was before."
                                         : L"Nothing has been installed."));
     }
-    transaction.start(InstallWorkers);
+    transaction.start();
     // The details show a file being copied: the last one begun, and when that one
     // is in place while others are still being copied, the last of those.
     auto show = [&](int entry) {
@@ -257,12 +172,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     }
     st = transaction.finish();
     if (st.ok()) st = transaction.commit();
-    if (!st.ok()) {
-        if (transaction.failedEntry() >= 0) {
-            State.CurrentSource = SourceOf(entries[static_cast<size_t>(transaction.failedEntry())]);
-        }
-        StopInstallation(transaction, st);
-    }
+    if (!st.ok()) StopInstallation(transaction, st);
     st = transaction.cleanUp();
     if (!st.ok()) {
         Tell(L"The files are installed, but Setup could not remove its work folder '" +

@@ -2,57 +2,21 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/names.h"
 
 #include "common/SafePath.h"
 #include "platform/text.h"
 #include "setup/Links.h"
+#include "setup/TextLines.h"
 
 namespace {
 
-constexpr char Heading[] = "Quillet installation journal 1";
+constexpr char Heading[] = "Quillet installation journal 2";
 
 std::wstring InGame(const std::wstring& folder, const std::wstring& name) {
     return folder + L"\\" + name;
-}
-
-// The lines of `bytes`, without their ends.
-std::vector<std::string> LinesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> FieldsOf(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (true) {
-        size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-        if (tab == std::string::npos) return fields;
-        start = tab + 1;
-    }
-}
-
-bool ParseNumber(const std::string& s, int base, long long max, long long& out) {
-    if (s.empty() || s.size() > 12) return false;
-    out = 0;
-    for (char c : s) {
-        char lower = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
-        int digit = lower >= '0' && lower <= '9'   ? lower - '0'
-                    : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
-                                                   : base;
-        if (digit >= base) return false;
-        out = out * base + digit;
-    }
-    return out <= max;
 }
 
 }  // namespace
@@ -65,31 +29,147 @@ std::wstring JournalPathOf(const std::wstring& folder) {
     return WorkFolderOf(folder) + L"\\JOURNAL";
 }
 
+std::wstring KeepFolderIn(const std::wstring& root, int keep) {
+    return root + L"\\K" + text::dec((keep - 1) / KeepsPerFolder);
+}
+
+std::wstring KeptFileIn(const std::wstring& root, int keep) {
+    return KeepFolderIn(root, keep) + L"\\" + text::dec(keep);
+}
+
 std::wstring KeepFolderOf(const std::wstring& folder, int keep) {
-    return WorkFolderOf(folder) + L"\\K" + text::dec((keep - 1) / KeepsPerFolder);
+    return KeepFolderIn(WorkFolderOf(folder), keep);
 }
 
 std::wstring KeptFileOf(const std::wstring& folder, int keep) {
-    return KeepFolderOf(folder, keep) + L"\\" + text::dec(keep);
+    return KeptFileIn(WorkFolderOf(folder), keep);
 }
 
 std::wstring StagingFileOf(const std::wstring& folder, int worker) {
     return WorkFolderOf(folder) + L"\\N" + text::dec(worker);
 }
 
-std::string FormatJournal(const Journal& journal) {
-    std::wstring name = journal.packageName;
-    for (wchar_t& c : name) {
-        if (c < L' ') c = L' ';
+std::wstring HashLogOf(const std::wstring& folder, int worker) {
+    return WorkFolderOf(folder) + L"\\H" + text::dec(worker);
+}
+
+namespace {
+
+constexpr char FirstHeading[] = "Quillet installation journal 1";
+
+std::string FileText(const std::optional<RecordedFile>& f) {
+    if (!f) return "-\t-";
+    return std::to_string(f->size) + "\t" + text::toUtf8(sha256::hex(f->sha));
+}
+
+// A file's size and digest, or none for "-" in both.
+bool ReadFileText(const std::string& size, const std::string& sha,
+                  std::optional<RecordedFile>& file) {
+    file.reset();
+    if (size == "-" && sha == "-") return true;
+    long long n = 0;
+    std::optional<sha256::Digest> digest = sha256::fromHex(text::fromUtf8(sha));
+    if (!ParseNumber(size, 10, 999'999'999'999LL, n) || !digest) return false;
+    file = RecordedFile{n, *digest};
+    return true;
+}
+
+std::string Attributes(uint32_t a) {
+    return text::toUtf8(text::lower(text::hex(a)));
+}
+
+bool ParseAttributes(const std::string& s, uint32_t& a) {
+    long long n = 0;
+    if (!ParseNumber(s, 16, 0xffffffffLL, n)) return false;
+    a = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool ParseCount(const std::string& s, int& n) {
+    long long v = 0;
+    if (!ParseNumber(s, 10, 1'000'000'000, v)) return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
+// A target line of a journal of the first form: its kept files are numbered
+// from 1 in the work folder.
+bool ParseFirstForm(const std::vector<std::string>& f, JournalTarget& t, int& keeps) {
+    if (f.size() == 4 && f[0] == "Keep" && ParseCount(f[1], t.keep) && t.keep == keeps + 1 &&
+        ParseAttributes(f[2], t.attributes)) {
+        t.kind = JournalTarget::Keep;
+        t.name = text::fromUtf8(f[3]);
+        ++keeps;
+        return true;
     }
-    std::string out = std::string(Heading) + "\n" + "Package\t" + text::toUtf8(name) + "\n";
+    if (f.size() == 2 && f[0] == "Add") {
+        t.name = text::fromUtf8(f[1]);
+        return true;
+    }
+    return false;
+}
+
+// A target line of this form. An installation's kept numbers rise line by line
+// (they continue the record's); a take-back's work keeps are numbered from 1.
+bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKeep, int& workKeeps) {
+    const size_t n = f.size();
+    bool read = false;
+    if (n == 4 && f[0] == "Add") {
+        t.kind = JournalTarget::Add;
+        read = ReadFileText(f[1], f[2], t.file);
+    } else if (n == 6 && f[0] == "Keep") {
+        t.kind = JournalTarget::Keep;
+        read = ParseCount(f[1], t.keep) && t.keep > lastKeep &&
+               ParseAttributes(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file);
+        lastKeep = t.keep;
+    } else if (n == 9 && f[0] == "Restore") {
+        std::optional<RecordedFile> restored;
+        t.kind = JournalTarget::Restore;
+        read = ParseCount(f[1], t.keep) && t.keep > 0 && ParseCount(f[2], t.workKeep) &&
+               t.workKeep == workKeeps + 1 && ParseAttributes(f[3], t.attributes) &&
+               ReadFileText(f[4], f[5], t.file) && t.file && ReadFileText(f[6], f[7], restored) &&
+               restored;
+        if (read) t.restored = *restored;
+        ++workKeeps;
+    } else if (n == 6 && f[0] == "Remove") {
+        t.kind = JournalTarget::Remove;
+        read = ParseCount(f[1], t.workKeep) && t.workKeep == workKeeps + 1 &&
+               ParseAttributes(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file) && t.file;
+        ++workKeeps;
+    }
+    if (read) t.name = text::fromUtf8(f[n - 1]);
+    return read;
+}
+
+}  // namespace
+
+std::string HashLogLine(size_t target, const RecordedFile& file) {
+    return std::to_string(target) + "\t" + FileText(file) + "\n";
+}
+
+std::string FormatJournal(const Journal& journal) {
+    std::string out =
+        std::string(Heading) + "\n" + (journal.takeBack ? "TakeBack\t" : "Install\t") +
+        std::to_string(journal.record) + "\t" + text::toUtf8(OneLine(journal.packageName)) + "\n";
     for (const JournalTarget& t : journal.targets) {
-        if (t.existed) {
-            out += "Keep\t" + std::to_string(t.keep) + "\t" +
-                   text::toUtf8(text::lower(text::hex(t.attributes))) + "\t" +
-                   text::toUtf8(t.name) + "\n";
-        } else {
-            out += "Add\t" + text::toUtf8(t.name) + "\n";
+        const std::string name = text::toUtf8(t.name);
+        switch (t.kind) {
+            case JournalTarget::Add:
+                out += "Add\t" + FileText(t.file) + "\t" + name + "\n";
+                break;
+            case JournalTarget::Keep:
+                out += "Keep\t" + std::to_string(t.keep) + "\t" + Attributes(t.attributes) + "\t" +
+                       FileText(t.file) + "\t" + name + "\n";
+                break;
+            case JournalTarget::Restore:
+                out += "Restore\t" + std::to_string(t.keep) + "\t" + std::to_string(t.workKeep) +
+                       "\t" + Attributes(t.attributes) + "\t" + FileText(t.file) + "\t" +
+                       FileText(t.restored) + "\t" + name + "\n";
+                break;
+            case JournalTarget::Remove:
+                out += "Remove\t" + std::to_string(t.workKeep) + "\t" + Attributes(t.attributes) +
+                       "\t" + FileText(t.file) + "\t" + name + "\n";
+                break;
         }
     }
     return out + "End\n";
@@ -98,29 +178,42 @@ std::string FormatJournal(const Journal& journal) {
 bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why) {
     journal = Journal{};
     std::vector<std::string> lines = LinesOf(bytes);
-    if (lines.size() < 3 || lines[0] != Heading || lines.back() != "End") {
+    const bool first = !lines.empty() && lines[0] == FirstHeading;
+    if (lines.size() < 3 || (!first && lines[0] != Heading) || lines.back() != "End") {
         why = L"it is not a whole journal";
         return false;
     }
-    std::vector<std::string> package = FieldsOf(lines[1]);
-    if (package.size() != 2 || package[0] != "Package") {
-        why = L"it names no package";
-        return false;
+    std::vector<std::string> head = FieldsOf(lines[1]);
+    if (first) {
+        if (head.size() != 2 || head[0] != "Package") {
+            why = L"it names no package";
+            return false;
+        }
+        journal.form = 1;
+        journal.packageName = text::fromUtf8(head[1]);
+    } else {
+        if (head.size() != 3 || (head[0] != "Install" && head[0] != "TakeBack") ||
+            !ParseCount(head[1], journal.record)) {
+            why = L"it names no package";
+            return false;
+        }
+        journal.takeBack = head[0] == "TakeBack";
+        journal.packageName = text::fromUtf8(head[2]);
     }
-    journal.packageName = text::fromUtf8(package[1]);
-    int keeps = 0;
+    int keeps = 0, workKeeps = 0;
+    std::set<int> restored;
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         std::vector<std::string> f = FieldsOf(lines[i]);
         JournalTarget t;
-        long long keep = 0, attributes = 0;
-        if (f.size() == 4 && f[0] == "Keep" && ParseNumber(f[1], 10, 1'000'000, keep) &&
-            keep == keeps + 1 && ParseNumber(f[2], 16, 0xffffffffLL, attributes)) {
-            t = {text::fromUtf8(f[3]), true, static_cast<uint32_t>(attributes),
-                 static_cast<int>(keep)};
-            ++keeps;
-        } else if (f.size() == 2 && f[0] == "Add") {
-            t.name = text::fromUtf8(f[1]);
-        } else {
+        bool read = first ? ParseFirstForm(f, t, keeps) : ParseLine(f, t, keeps, workKeeps);
+        // An installation only adds and keeps; a take-back only restores and
+        // removes, and restores each kept file once.
+        if (read && !first) {
+            read = journal.takeBack ==
+                       (t.kind == JournalTarget::Restore || t.kind == JournalTarget::Remove) &&
+                   (t.kind != JournalTarget::Restore || restored.insert(t.keep).second);
+        }
+        if (!read) {
             why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" cannot be read";
             return false;
         }
@@ -128,7 +221,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
         // it may name nothing outside that folder and nothing of the work folder.
         std::wstring refusal = RefusalOf(t.name);
         if (!refusal.empty()) {
-            why = L"it names '" + t.name + L"', which " + refusal;
+            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" ('" + t.name +
+                  L"') was refused: " + refusal;
             return false;
         }
         journal.targets.push_back(std::move(t));
@@ -138,8 +232,14 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
 
 int Journal::keeps() const {
     int last = 0;
-    for (const JournalTarget& t : targets) last = std::max(last, t.keep);
+    for (const JournalTarget& t : targets) last = std::max(last, form == 1 ? t.keep : t.workKeep);
     return last;
+}
+
+std::wstring Journal::keptFileOf(const std::wstring& folder, const JournalTarget& target) const {
+    if (form == 1) return KeptFileOf(folder, target.keep);
+    if (takeBack) return KeptFileOf(folder, target.workKeep);
+    return RecordKeptFileOf(folder, target.keep);
 }
 
 sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
@@ -198,31 +298,147 @@ sys::Status RemoveFile(const std::wstring& path) {
     return st;
 }
 
-std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Journal& journal) {
-    std::vector<NotRestored> failed;
-    for (auto t = journal.targets.rbegin(); t != journal.targets.rend(); ++t) {
-        std::wstring target = InGame(folder, t->name);
-        sys::Status st;
-        if (!t->existed) {
-            if (sys::fileExists(target)) st = RemoveFile(target);
-        } else {
-            std::wstring kept = KeptFileOf(folder, t->keep);
-            if (sys::fileExists(kept)) {
-                if (sys::fileExists(target)) st = RemoveFile(target);
-                if (st.ok()) st = MoveConfirmed(kept, target);
-            } else if (!sys::fileExists(target)) {
-                st = sys::Status::failure(sys::errFileNotFound,
-                                          L"its old file is neither there nor kept");
-            }
-            // The old file is back in its place: so are its attributes.
-            sys::FileInfo now;
-            if (st.ok()) st = sys::fileInfo(target, now);
-            if (st.ok() && (now.attributes & sys::SettableAttributes) !=
-                               (t->attributes & sys::SettableAttributes)) {
-                st = sys::setAttributes(target, t->attributes);
+namespace {
+
+// The digest of the file at `path`, or none when there is no file to read.
+std::optional<RecordedFile> Contents(const std::wstring& path) {
+    RecordedFile file;
+    if (!sys::fileExists(path) || !HashFile(path, file).ok()) return std::nullopt;
+    return file;
+}
+
+// The files the workers' hash logs name, by their target's index. A line cut
+// short by a kill is no line.
+std::map<size_t, RecordedFile> ReadHashLogs(const std::wstring& folder) {
+    std::map<size_t, RecordedFile> files;
+    std::vector<sys::FolderEntry> entries;
+    sys::listEntries(WorkFolderOf(folder), entries);
+    for (const sys::FolderEntry& e : entries) {
+        if (e.name.size() < 2 || e.name[0] != L'H') continue;
+        std::string bytes;
+        if (!sys::readFile(WorkFolderOf(folder) + L"\\" + e.name, bytes).ok()) continue;
+        if (!bytes.empty() && bytes.back() != '\n') bytes.erase(bytes.rfind('\n') + 1);
+        for (const std::string& line : LinesOf(bytes)) {
+            std::vector<std::string> f = FieldsOf(line);
+            long long target = 0;
+            std::optional<RecordedFile> file;
+            if (f.size() == 3 && ParseNumber(f[0], 10, 1'000'000, target) &&
+                ReadFileText(f[1], f[2], file) && file) {
+                files[static_cast<size_t>(target)] = *file;
             }
         }
-        if (!st.ok()) failed.push_back({target, st.description});
+    }
+    return files;
+}
+
+sys::Status Refused(const std::wstring& why) {
+    return sys::Status::failure(sys::errPathFileAccess, why, why);
+}
+
+// The old file back in its place, with its attributes.
+sys::Status WithAttributes(const std::wstring& target, uint32_t attributes) {
+    sys::FileInfo now;
+    sys::Status st = sys::fileInfo(target, now);
+    if (st.ok() &&
+        (now.attributes & sys::SettableAttributes) != (attributes & sys::SettableAttributes)) {
+        st = sys::setAttributes(target, attributes);
+    }
+    return st;
+}
+
+// An installation's change of one target undone. The target is removed or
+// replaced only when it holds the file the installation put there (as far as
+// the journal and the hash logs know it) or the old file; any other file is
+// the player's, and stays (`left`).
+sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                    const std::optional<RecordedFile>& put, bool& left) {
+    const std::wstring target = InGame(folder, t.name);
+    if (!sys::fileExists(target)) {
+        if (!t.existed()) return sys::Status::success();
+        const std::wstring kept = journal.keptFileOf(folder, t);
+        if (!sys::fileExists(kept)) {
+            return sys::Status::failure(sys::errFileNotFound,
+                                        L"its old file is neither there nor kept");
+        }
+        sys::Status st = MoveConfirmed(kept, target);
+        return st.ok() ? WithAttributes(target, t.attributes) : st;
+    }
+    const std::wstring kept = t.existed() ? journal.keptFileOf(folder, t) : L"";
+    const bool keptThere = t.existed() && sys::fileExists(kept);
+    if (t.existed() && !keptThere) return WithAttributes(target, t.attributes);  // never replaced
+    if (put) {
+        std::optional<RecordedFile> now = Contents(target);
+        if (now != put && (!keptThere || now != Contents(kept))) {
+            if (!keptThere) {
+                left = true;
+                return sys::Status::success();
+            }
+            return Refused(
+                L"it is not the file the installation put there, and Setup keeps "
+                L"the file it replaced as '" +
+                kept + L"'");
+        }
+    }
+    sys::Status st = RemoveFile(target);
+    if (st.ok() && keptThere) st = MoveConfirmed(kept, target);
+    if (st.ok() && keptThere) st = WithAttributes(target, t.attributes);
+    return st;
+}
+
+// A take-back's change of one target undone: the package's file, kept in the
+// work folder, back in its place, and a file it put back returned to the
+// record folder. Only the files the journal names are moved.
+sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                         bool& left) {
+    const std::wstring target = InGame(folder, t.name);
+    const std::wstring taken = journal.keptFileOf(folder, t);
+    const std::wstring recorded = RecordKeptFileOf(folder, t.keep);
+    const bool putBack = t.kind == JournalTarget::Restore && !sys::fileExists(recorded);
+    if (!sys::fileExists(taken)) {
+        // Not yet taken away: the target still holds the package's file.
+        if (!putBack && Contents(target) == t.file) return sys::Status::success();
+        return sys::Status::failure(sys::errFileNotFound,
+                                    L"the package's file is neither there nor kept");
+    }
+    if (sys::fileExists(target)) {
+        std::optional<RecordedFile> now = Contents(target);
+        if (putBack && now == t.restored) {
+            sys::Status st = MoveConfirmed(target, recorded);
+            if (!st.ok()) return st;
+        } else if (!putBack && now == t.file) {
+            // Kept by a second name: the target is still the package's file.
+            return RemoveFile(taken);
+        } else {
+            left = true;
+            return Refused(
+                L"it is not a file the take-back put there, and Setup keeps the "
+                L"package's file as '" +
+                taken + L"'");
+        }
+    }
+    sys::Status st = MoveConfirmed(taken, target);
+    return st.ok() ? WithAttributes(target, t.attributes) : st;
+}
+
+}  // namespace
+
+std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Journal& journal,
+                                          std::vector<std::wstring>* left) {
+    std::vector<NotRestored> failed;
+    const std::map<size_t, RecordedFile> logged =
+        journal.takeBack ? std::map<size_t, RecordedFile>{} : ReadHashLogs(folder);
+    for (size_t i = journal.targets.size(); i-- > 0;) {
+        const JournalTarget& t = journal.targets[i];
+        std::optional<RecordedFile> put = t.file;
+        if (auto found = logged.find(i); !put && found != logged.end()) put = found->second;
+        bool leftThere = false;
+        sys::Status st = journal.takeBack ? UndoTakeBack(folder, journal, t, leftThere)
+                                          : UndoPut(folder, journal, t, put, leftThere);
+        if (!st.ok()) {
+            failed.push_back({InGame(folder, t.name), st.description});
+        } else if (leftThere && left) {
+            left->push_back(InGame(folder, t.name));
+        }
     }
     return failed;
 }
@@ -350,6 +566,10 @@ Recovery RecoverFolder(const std::wstring& folder) {
         sys::folderExists(WorkFolderOf(folder)) && sys::realPath(folder, rootReal).ok();
     if (resolved) {
         r.why = LinkInTree(WorkFolderOf(folder), rootReal, WorkFolderName);
+        // The kept files of an installation are in the record folder.
+        if (r.why.empty() && sys::folderExists(RecordFolderOf(folder))) {
+            r.why = LinkInTree(RecordFolderOf(folder), rootReal, RecordFolderName);
+        }
         if (!r.why.empty()) {
             r.outcome = Recovery::Untrusted;
             return r;
@@ -357,20 +577,40 @@ Recovery RecoverFolder(const std::wstring& folder) {
     }
     Leftover left = FindLeftover(folder);
     r.packageName = left.journal.packageName;
+    r.takeBack = left.journal.takeBack;
+    InstallRecord record;
+    std::wstring recordWhy;
+    const RecordState recorded =
+        left.kind == Leftover::Absent ? RecordState::Absent : ReadRecord(folder, record, recordWhy);
+    if (recorded == RecordState::Damaged) {
+        r.outcome = Recovery::Unreadable;
+        r.why = L"the record '" + RecordPathOf(folder) + L"' cannot be read: " + recordWhy;
+        return r;
+    }
+    // A transaction whose record was written was committed: what is left of it
+    // is its clean-up.
+    const bool committed = left.kind == Leftover::Unfinished && left.journal.form == 2 &&
+                           recorded == RecordState::Read && record.number == left.journal.record;
     switch (left.kind) {
         case Leftover::Absent:
+            // What a recovery cut short may have left of a record folder.
+            if (sys::Status st = RemoveUnrecordedFolder(folder); !st.ok()) {
+                r.outcome = Recovery::NotCleared;
+                r.why = st.description;
+            }
             return r;
         case Leftover::Unreadable:
             r.outcome = Recovery::Unreadable;
             r.why = left.why;
             return r;
         case Leftover::Unfinished:
+            if (committed) break;
             if (resolved) r.why = LinkInTargets(folder, rootReal, left.journal);
             if (!r.why.empty()) {
                 r.outcome = Recovery::Untrusted;
                 return r;
             }
-            r.failed = UndoInstallation(folder, left.journal);
+            r.failed = UndoInstallation(folder, left.journal, &r.left);
             if (!r.failed.empty()) {
                 r.outcome = Recovery::NotUndone;
                 return r;
@@ -379,12 +619,23 @@ Recovery RecoverFolder(const std::wstring& folder) {
         case Leftover::Cleanup:
             break;
     }
-    sys::Status st = RemoveWorkFolder(folder);
+    // The journal goes first, and the work folder last: a recovery cut short
+    // after the journal is finished by the next one as a clean-up.
+    sys::Status st;
+    if (!committed && sys::fileExists(RecordDraftOf(folder)))
+        st = RemoveFile(RecordDraftOf(folder));
+    if (st.ok() && sys::fileExists(JournalPathOf(folder))) st = RemoveFile(JournalPathOf(folder));
+    if (st.ok()) {
+        st = recorded == RecordState::Absent ? RemoveUnrecordedFolder(folder)
+                                             : SettleRecordFolder(folder, record, 1);
+    }
+    if (st.ok()) st = RemoveWorkFolder(folder);
     if (!st.ok()) {
         r.outcome = Recovery::NotCleared;
         r.why = st.description;
     } else {
-        r.outcome = left.kind == Leftover::Unfinished ? Recovery::Undone : Recovery::Cleared;
+        r.outcome =
+            left.kind == Leftover::Unfinished && !committed ? Recovery::Undone : Recovery::Cleared;
     }
     return r;
 }

@@ -20,33 +20,66 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/SafePath.h"
 #include "platform/system.h"
+#include "setup/InstallRecord.h"
 
 inline constexpr int KeepsPerFolder = 128;
 
+// A change the journal names, of one target.
 struct JournalTarget {
+    enum Kind {
+        Add,      // an installation puts a file where there was none
+        Keep,     // an installation keeps the old file (kept file `keep`) and puts its own
+        Restore,  // a take-back keeps the package's file (work keep `workKeep`) and puts
+                  // kept file `keep` back in its place
+        Remove,   // a take-back keeps the package's file (work keep `workKeep`) and leaves none
+    } kind = Add;
     std::wstring name;        // below the game folder, its parts joined by "\"
-    bool existed = false;     // a file of that name was there before
-    uint32_t attributes = 0;  // the old file's attributes, when it existed
-    int keep = 0;             // the number of the kept old file, when it existed
+    uint32_t attributes = 0;  // Keep: the old file's; Restore, Remove: the package file's
+    int keep = 0;             // the kept file's number in the record folder (a journal of
+                              // the first form: in the work folder)
+    int workKeep = 0;
+    // Add, Keep: the file the installation puts there, when it is known before
+    // the copy (the package records it); else the hash log of the worker that
+    // copied it names it (HashLogOf). Restore, Remove: the package's file.
+    std::optional<RecordedFile> file;
+    RecordedFile restored;  // Restore: the kept file it puts back
+    bool existed() const { return kind != Add; }
 };
 
 struct Journal {
+    // 1: the first form, whose installations kept old files in the work folder
+    // and knew nothing of records or take-backs; 2: this one.
+    int form = 2;
+    bool takeBack = false;
+    int record = 0;  // the number of the record its commit writes
     std::wstring packageName;
     std::vector<JournalTarget> targets;  // in the order of the plan
-    int keeps() const;                   // the old files it keeps, numbered from 1
+    int keeps() const;                   // the highest number of a file kept in the work folder
+    // Where the old file of an installation's target, or the package file of a
+    // take-back's, is kept while the transaction runs.
+    std::wstring keptFileOf(const std::wstring& folder, const JournalTarget& target) const;
 };
 
 // Paths in the work folder of the game folder `folder`.
 std::wstring WorkFolderOf(const std::wstring& folder);
 std::wstring JournalPathOf(const std::wstring& folder);
 std::wstring KeepFolderOf(const std::wstring& folder, int keep);  // the folder of keep n
+// Below `root` (the work or the record folder): the folder of keep n, "K<n / 128>",
+// and the kept file in it, "K<n / 128>\<n>".
+std::wstring KeepFolderIn(const std::wstring& root, int keep);
+std::wstring KeptFileIn(const std::wstring& root, int keep);
 std::wstring KeptFileOf(const std::wstring& folder, int keep);
 std::wstring StagingFileOf(const std::wstring& folder, int worker);
+// The hash log of a worker: a line for each file it has put in place, written
+// before the file takes its name, with the file's size and SHA-256.
+std::wstring HashLogOf(const std::wstring& folder, int worker);
+std::string HashLogLine(size_t target, const RecordedFile& file);
 
 std::string FormatJournal(const Journal& journal);
 // False, with the reason, when `bytes` is not a whole journal whose every target
@@ -73,7 +106,11 @@ sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to);
 // newest target first: every replaced file back with its attributes, every added
 // file removed. Touches nothing the journal does not name. Returns the targets
 // that could not be put back (empty: the folder is as it was).
-std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Journal& journal);
+// A target is removed or replaced only when it holds the file the transaction
+// put there, or the one it took away: any other file is the player's, and stays
+// (named in `left`).
+std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Journal& journal,
+                                          std::vector<std::wstring>* left = nullptr);
 
 // Recovery: what an installation that did not finish left in `folder`, undone
 // and cleared away. Idempotent: recovery cut short is finished by the next one.
@@ -83,7 +120,7 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
 struct Recovery {
     enum Outcome {
         Nothing,     // no work folder
-        Cleared,     // a work folder without a journal, removed
+        Cleared,     // a work folder without a journal, or of a committed transaction, removed
         Undone,      // an unfinished installation undone, its work folder removed
         Unreadable,  // a journal that cannot be read: nothing touched (`why`)
         Untrusted,   // what it left leads outside through a link: nothing touched (`why`)
@@ -91,7 +128,10 @@ struct Recovery {
         NotCleared,  // undone (or nothing to undo), but its work folder stays (`why`)
     } outcome = Nothing;
     std::wstring packageName;  // whose installation it was, when a journal tells
+    bool takeBack = false;     // the journal was a take-back's
     std::vector<NotRestored> failed;
+    // Files it left as they are: not the ones the installation put there.
+    std::vector<std::wstring> left;
     std::wstring why;
 };
 Recovery RecoverFolder(const std::wstring& folder);

@@ -8,62 +8,11 @@
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "setup/Links.h"
-
-// Work handed out to the workers a task at a time until every task is taken or
-// the work stops: the first failure stops it, and so does an exception on a
-// worker, which is kept to be thrown again on the window thread. Guarded by the
-// lock of its owner. (Not in the anonymous namespace: InstallTransaction::Shared,
-// a type with linkage, holds one.)
-struct TaskList {
-    size_t count = 0;
-    size_t next = 0;  // the next task a worker takes
-    int running = 0;  // workers still at work
-    bool stop = false;
-    sys::Status failure;
-    int failedItem = -1;  // what the first failure was of, as the task said
-    std::exception_ptr error;
-};
+#include "setup/TaskRunner.h"
 
 namespace {
 
 using Hold = std::lock_guard<sys::Mutex>;
-
-// A worker's part: runs task(i, item) for each task i it takes, until there is
-// none or the work stops; a failing task sets `item` to what the failure is of.
-// Then wakes the window thread, which waits for `running` to come to 0.
-template <class Task>
-void TakeTasks(sys::Mutex& lock, TaskList& list, Task task) {
-    try {
-        while (true) {
-            size_t next;
-            {
-                Hold hold(lock);
-                if (list.stop || list.next == list.count) break;
-                next = list.next++;
-            }
-            int item = -1;
-            sys::Status st = task(next, item);
-            if (!st.ok()) {
-                Hold hold(lock);
-                if (list.failure.ok()) {
-                    list.failure = st;
-                    list.failedItem = item;
-                }
-                list.stop = true;
-                break;
-            }
-        }
-    } catch (...) {
-        Hold hold(lock);
-        if (!list.error) list.error = std::current_exception();
-        list.stop = true;
-    }
-    {
-        Hold hold(lock);
-        --list.running;
-    }
-    ui::wake();
-}
 
 // "sub/x.ar" -> "sub\x.ar": the name with its parts joined by "\".
 std::wstring Normalized(std::wstring name) {
@@ -73,26 +22,67 @@ std::wstring Normalized(std::wstring name) {
     return name;
 }
 
+const char* PhaseName(InstallTransaction::Phase phase) {
+    using P = InstallTransaction::Phase;
+    switch (phase) {
+        case P::Planned:
+            return "planned";
+        case P::Prepared:
+            return "prepared";
+        case P::Working:
+            return "working";
+        case P::Finished:
+            return "finished";
+        case P::Failed:
+            return "failed";
+        case P::Committed:
+            return "committed";
+        case P::Refused:
+            return "refused";
+        case P::RolledBack:
+            return "rolled back";
+        case P::CleanedUp:
+            return "cleaned up";
+    }
+    return "";
+}
+
 }  // namespace
 
 struct InstallTransaction::Shared {
-    sys::Mutex lock;
-    std::vector<News> news;
-    size_t read = 0;     // news taken by the window thread
-    bool woken = false;  // the window thread has been woken for news it has not taken
-    TaskList tasks;      // a task for each target
+    TaskRunner runner;       // a task for each target
+    std::vector<News> news;  // guarded by the runner's lock, as are the two below
+    size_t read = 0;         // news taken by the window thread
+    bool woken = false;      // the window thread has been woken for news it has not taken
+    // Each worker's hash log, open while the work runs.
+    std::vector<std::unique_ptr<sys::FileWriter>> logs;
 };
 
-InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName)
-    : folder_(std::move(folder)), shared_(std::make_unique<Shared>()) {
-    journal_.packageName = std::move(packageName);
+InstallTransaction::InstallTransaction(std::wstring folder, RecordedPackage package, int workers)
+    : folder_(std::move(folder)),
+      package_(std::move(package)),
+      workerCount_(std::max(1, workers)),
+      shared_(std::make_unique<Shared>()) {
+    journal_.packageName = package_.name;
 }
 
-InstallTransaction::~InstallTransaction() {
-    workers_.reset();
+InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName, int workers)
+    : InstallTransaction(std::move(folder),
+                         RecordedPackage{std::move(packageName), L"", 0, L"", {}}, workers) {}
+
+InstallTransaction::~InstallTransaction() = default;
+
+void InstallTransaction::expect(std::initializer_list<Phase> allowed, const char* call) const {
+    for (Phase p : allowed) {
+        if (p == phase_) return;
+    }
+    throw ui::Error(std::string("InstallTransaction::") + call + " called when " +
+                    PhaseName(phase_));
 }
 
 sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
+    expect({Phase::Planned}, "prepare");
+    phase_ = Phase::Refused;
     entries_ = entries;
     sources_.assign(entries.size(), {});
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -111,23 +101,68 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
             return st;
         }
     }
-    sys::Status st = resolveTargets();
+    sys::Status st = readRecord();
+    if (st.ok()) st = resolveTargets();
     if (!st.ok()) return st;
 
     st = sys::makeDir(WorkFolderOf(folder_));
-    for (int keep = 1; st.ok() && keep <= journal_.keeps(); keep += KeepsPerFolder) {
-        st = sys::makeDir(KeepFolderOf(folder_, keep));
-    }
     if (st.ok()) st = WriteJournal(folder_, journal_);
-    if (st.ok()) return st;
-    // The work folder's own names mean nothing to the user: the reason does.
-    std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
-                       (st.cause.empty() ? st.description : st.cause);
-    if (sys::folderExists(WorkFolderOf(folder_))) {
-        sys::Status left = RemoveWorkFolder(folder_);
-        if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
+    if (!st.ok()) {
+        // The work folder's own names mean nothing to the user: the reason does.
+        std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
+                           (st.cause.empty() ? st.description : st.cause);
+        if (sys::folderExists(WorkFolderOf(folder_))) {
+            sys::Status left = RemoveWorkFolder(folder_);
+            if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
+        }
+        return sys::Status::failure(st.number, why, st.cause);
     }
-    return sys::Status::failure(st.number, why, st.cause);
+    // With the journal on the disk, the folders the old files are kept in: a
+    // failure from here on is rolled back like one of the copies.
+    phase_ = Phase::Failed;
+    if (!sys::folderExists(RecordFolderOf(folder_))) st = sys::makeDir(RecordFolderOf(folder_));
+    for (const JournalTarget& t : journal_.targets) {
+        if (!st.ok()) return st;
+        const std::wstring keeps = RecordKeepFolderOf(folder_, t.keep);
+        if (t.existed() && !sys::folderExists(keeps)) {
+            st = sys::makeDir(keeps);
+            if (st.ok()) madeKeepFolders_.push_back(keeps);
+        }
+    }
+    if (st.ok()) phase_ = Phase::Prepared;
+    return st;
+}
+
+// The keep folders that this installation made go with it, once they are
+// empty, and so does a record folder that it made.
+sys::Status InstallTransaction::removeMadeFolders() {
+    sys::Status st;
+    for (const std::wstring& made : madeKeepFolders_) {
+        std::vector<sys::FolderEntry> left;
+        if (st.ok() && sys::listEntries(made, left).ok() && left.empty()) st = sys::removeDir(made);
+    }
+    return st.ok() ? RemoveUnrecordedFolder(folder_) : st;
+}
+
+// The record as it is, with the package taken out of it when this is a
+// reinstall. A record that cannot be read is not written over: the files it
+// keeps could not be put back any more.
+sys::Status InstallTransaction::readRecord() {
+    std::wstring why;
+    if (ReadRecord(folder_, record_, why) == RecordState::Damaged) {
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            L"Setup cannot read the record of the packages installed into '" + folder_ + L"' ('" +
+                RecordPathOf(folder_) + L"'): " + why +
+                L". Setup does not install over it, so that the files it keeps can still be put "
+                L"back.");
+    }
+    for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
+        std::wstring key = names::upper(t.name);
+        kept_.emplace(std::move(key), std::move(t));
+    }
+    journal_.record = record_.number + 1;
+    return sys::Status::success();
 }
 
 // Finds out, from one listing of each folder the package writes to, which targets
@@ -141,7 +176,7 @@ sys::Status InstallTransaction::resolveTargets() {
         size_t folder;                                   // its real path, in folderReals_
     };
     std::map<std::wstring, Listing> listings;
-    int keeps = 0;
+    int keeps = record_.lastKeep;
     for (size_t i = 0; i < entries_.size(); ++i) {
         std::wstring name = Normalized(entries_[i].name);
         std::wstring key = names::upper(name);
@@ -149,6 +184,12 @@ sys::Status InstallTransaction::resolveTargets() {
         if (same != byKey.end()) {
             targets_[same->second].entries.push_back(static_cast<int>(i));
             targetOfEntry_.push_back(same->second);
+            // What the package records of the file is that of its last entry.
+            journal_.targets[same->second].file.reset();
+            if (entries_[i].recorded) {
+                journal_.targets[same->second].file =
+                    RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
+            }
             continue;
         }
         size_t slash = name.rfind(L'\\');
@@ -191,7 +232,8 @@ sys::Status InstallTransaction::resolveTargets() {
         Target target;
         target.leaf = leaf;
         target.folder = listing->second.folder;
-        JournalTarget recorded{name, false, 0, 0};
+        JournalTarget planned;
+        planned.name = name;
         auto there = listing->second.names.find(names::upper(leaf));
         if (there != listing->second.names.end()) {
             const sys::FolderEntry& old = there->second;
@@ -200,15 +242,27 @@ sys::Status InstallTransaction::resolveTargets() {
                 return sys::Status::failure(sys::errPathFileAccess,
                                             L"'" + folder + L"\\" + old.name + L"' is a folder");
             }
-            recorded = {inside + old.name, true, old.attributes, ++keeps};
+            planned.kind = JournalTarget::Keep;
+            planned.name = inside + old.name;
+            planned.attributes = old.attributes;
+            planned.keep = ++keeps;
             target.leaf = old.name;
         }
-        target.path = folder_ + L"\\" + recorded.name;
+        if (entries_[i].recorded) {
+            planned.file = RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
+        }
+        auto prior = kept_.find(names::upper(planned.name));
+        if (prior == kept_.end()) prior = kept_.find(key);
+        if (prior != kept_.end()) {
+            target.prior = prior->second;
+            kept_.erase(prior);
+        }
+        target.path = folder_ + L"\\" + planned.name;
         target.entries.push_back(static_cast<int>(i));
         byKey.emplace(key, targets_.size());
         targetOfEntry_.push_back(targets_.size());
         targets_.push_back(std::move(target));
-        journal_.targets.push_back(std::move(recorded));
+        journal_.targets.push_back(std::move(planned));
     }
     return sys::Status::success();
 }
@@ -217,26 +271,27 @@ int64_t InstallTransaction::lengthOf(int entry) const {
     return sources_[static_cast<size_t>(entry)].length;
 }
 
-void InstallTransaction::start(int workers) {
-    workerCount_ = std::max(1, workers);
-    int count = std::min<int>(workerCount_, std::max<int>(1, static_cast<int>(targets_.size())));
-    shared_->tasks.count = targets_.size();
-    shared_->tasks.running = count;
-    workers_ = std::make_unique<sys::Workers>(count, [this](int w) { work(w); });
+void InstallTransaction::start() {
+    expect({Phase::Prepared}, "start");
+    phase_ = Phase::Working;
+    const int workers =
+        std::min<int>(workerCount_, std::max<int>(1, static_cast<int>(targets_.size())));
+    shared_->logs.resize(static_cast<size_t>(workers));
+    shared_->runner.start(workers, targets_.size(), [this](size_t target, int worker, int& entry) {
+        return install(target, worker, entry);
+    });
 }
 
 bool InstallTransaction::next(std::vector<News>& news) {
+    expect({Phase::Working}, "next");
     Shared& s = *shared_;
-    auto working = [&s] {
-        Hold hold(s.lock);
-        return s.tasks.running > 0;
-    };
     ui::waitForWork([&s] {
-        Hold hold(s.lock);
-        return s.read == s.news.size() && s.tasks.running > 0;
+        const bool working = s.runner.running();
+        Hold hold(s.runner.lock());
+        return s.read == s.news.size() && working;
     });
-    ui::waitForWork(working, PaceMs);
-    Hold hold(s.lock);
+    ui::waitForWork([&s] { return s.runner.running(); }, PaceMs);
+    Hold hold(s.runner.lock());
     s.woken = false;
     news.assign(s.news.begin() + static_cast<std::ptrdiff_t>(s.read), s.news.end());
     s.read = s.news.size();
@@ -244,15 +299,21 @@ bool InstallTransaction::next(std::vector<News>& news) {
 }
 
 sys::Status InstallTransaction::finish() {
-    workers_.reset();
-    const TaskList& tasks = shared_->tasks;
-    if (tasks.error) std::rethrow_exception(tasks.error);
-    failedEntry_ = tasks.failedItem;
-    return tasks.failure;
+    expect({Phase::Working}, "finish");
+    phase_ = Phase::Failed;
+    sys::Status st = shared_->runner.finish();
+    shared_->logs.clear();
+    failedEntry_ = shared_->runner.failedItem();
+    if (st.ok()) phase_ = Phase::Finished;
+    return st;
 }
 
 int InstallTransaction::failedEntry() const {
     return failedEntry_;
+}
+
+const InstallTransaction::Entry& InstallTransaction::entryOf(int entry) const {
+    return entries_[static_cast<size_t>(entry)];
 }
 
 const std::wstring& InstallTransaction::targetOf(int entry) const {
@@ -262,38 +323,28 @@ const std::wstring& InstallTransaction::targetOf(int entry) const {
 void InstallTransaction::tell(News::Kind kind, int entry) {
     bool wake = false;
     {
-        Hold hold(shared_->lock);
+        Hold hold(shared_->runner.lock());
         shared_->news.push_back({kind, entry});
         wake = !std::exchange(shared_->woken, true);
     }
     if (wake) ui::wake();
 }
 
-bool InstallTransaction::stopping() {
-    Hold hold(shared_->lock);
-    return shared_->tasks.stop;
-}
-
-// A worker: takes the next target until there is none or the work stops.
-void InstallTransaction::work(int worker) {
-    TakeTasks(shared_->lock, shared_->tasks,
-              [this, worker](size_t target, int& entry) { return install(target, worker, entry); });
-}
-
 // The entries of one target, in their order: each copied to the worker's staging
-// file and moved onto the target; before the first, the old file is moved away
-// into the work folder.
+// file and moved onto the target; before the first, the old file is kept in the
+// record folder.
 sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
-    const Target& target = targets_[t];
+    Target& target = targets_[t];
     const JournalTarget& plan = journal_.targets[t];
     const std::wstring staging = StagingFileOf(folder_, worker + 1);
     for (size_t j = 0; j < target.entries.size(); ++j) {
         entry = target.entries[j];
-        if (stopping()) return sys::Status::success();
+        if (shared_->runner.stopping()) return sys::Status::success();
         tell(News::Started, entry);
-        sys::Status st = copy(entries_[static_cast<size_t>(entry)], staging);
+        sys::Status st = copy(entries_[static_cast<size_t>(entry)], staging, target.put);
         bool linked = false;  // the old file is still at the target's name
-        if (st.ok() && j == 0 && plan.existed) st = keep(target, plan, linked);
+        if (st.ok() && j == 0 && plan.existed()) st = keep(target, plan, linked);
+        if (st.ok() && !plan.file) st = logPut(worker, t);
         if (st.ok()) {
             st = j == 0 && !linked ? MoveConfirmed(staging, target.path)
                                    : ReplaceConfirmed(staging, target.path);
@@ -310,36 +361,47 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
 }
 
 // Copies an entry's package file (or its span of the exe) to the staging file,
-// checking the bytes written on the way, on this worker: against what the package
-// records of them (length and SHA-256) where it does, or else against the CRC-32
-// the archive gives them. Bytes other than those fail the copy.
-sys::Status InstallTransaction::copy(const Entry& entry, const std::wstring& staging) {
-    if (!entry.recorded && !entry.crc) return sys::copyDurably(entry.source, staging, entry.span);
+// hashing the bytes written on the way, on this worker, and checks them: against
+// what the package records of them (length and SHA-256) where it does, or else
+// against the CRC-32 the archive gives them. Bytes other than those fail the copy.
+sys::Status InstallTransaction::copy(const Entry& entry, const std::wstring& staging,
+                                     RecordedFile& put) {
     sha256::Hasher hasher;
     uint32_t crc = 0;
     int64_t length = 0;
     sys::Status st =
         sys::copyDurably(entry.source, staging, entry.span, [&](const char* data, size_t size) {
-            if (entry.recorded) {
-                hasher.add(data, size);
-            } else {
-                crc = crc32::update(crc, data, size);
-            }
+            hasher.add(data, size);
+            if (entry.crc) crc = crc32::update(crc, data, size);
             length += static_cast<int64_t>(size);
         });
     if (!st.ok()) return st;
-    if (!entry.recorded) return crc == *entry.crc ? st : Damaged(L"file", entry.name);
-    const sha256::Digest digest = hasher.finish();
-    return Verify(L"file", entry.name, length, &digest, *entry.recorded);
+    put = {length, hasher.finish()};
+    if (entry.recorded) return Verify(L"file", entry.name, length, &put.sha, *entry.recorded);
+    if (entry.crc && crc != *entry.crc) return Damaged(L"file", entry.name);
+    return st;
 }
 
-// Keeps the old file of a target in the work folder: by a second name where the
-// volume has hard links, so that the staging file then replaces it in one
-// rename (`linked`), or else moved there. A file the system shows as a link is
-// moved, as the link itself; a link that it shows as a plain file is not touched.
-sys::Status InstallTransaction::keep(const Target& target, const JournalTarget& plan,
-                                     bool& linked) {
-    const std::wstring kept = KeptFileOf(folder_, plan.keep);
+// Notes the file about to take the target's name in the worker's hash log, so
+// that a recovery knows it for the file the installation put there.
+sys::Status InstallTransaction::logPut(int worker, size_t target) {
+    std::unique_ptr<sys::FileWriter>& log = shared_->logs[static_cast<size_t>(worker)];
+    sys::Status st;
+    if (!log) {
+        log = std::make_unique<sys::FileWriter>();
+        st = log->create(HashLogOf(folder_, worker + 1));
+    }
+    if (st.ok()) st = log->write(HashLogLine(target, targets_[target].put));
+    return st;
+}
+
+// Keeps the old file of a target in the record folder, hashed first where the
+// record is to name it: by a second name where the volume has hard links, so that
+// the staging file then replaces it in one rename (`linked`), or else moved
+// there. A file the system shows as a link is moved, as the link itself; a link
+// that it shows as a plain file is not touched.
+sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, bool& linked) {
+    const std::wstring kept = journal_.keptFileOf(folder_, plan);
     const bool shownAsLink = (plan.attributes & sys::attrLink) != 0;
     sys::Status st;
     if (!shownAsLink) {
@@ -358,6 +420,10 @@ sys::Status InstallTransaction::keep(const Target& target, const JournalTarget& 
                                         why);
         }
     }
+    if (!target.prior) {
+        st = HashFile(target.path, target.old);
+        if (!st.ok()) return st;
+    }
     linked = false;
     if (!shownAsLink && hardLinks_.load()) {
         st = sys::linkFile(target.path, kept);
@@ -368,7 +434,7 @@ sys::Status InstallTransaction::keep(const Target& target, const JournalTarget& 
         }
     }
     if (st.ok() && !linked) st = MoveConfirmed(target.path, kept);
-    // Work files are never read-only, so that nothing stops their removal (nor,
+    // Kept files are never read-only, so that nothing stops their removal (nor,
     // while the kept name is a second name of the target, the rename over it).
     if (st.ok() && (plan.attributes & sys::attrReadOnly)) {
         st = sys::setAttributes(kept, plan.attributes & ~sys::attrReadOnly);
@@ -376,42 +442,73 @@ sys::Status InstallTransaction::keep(const Target& target, const JournalTarget& 
     return st;
 }
 
-sys::Status InstallTransaction::commit() {
-    return RemoveFile(JournalPathOf(folder_));
+// The record after the commit: the package, with what it put in place, at the
+// end of the record as it was without it.
+InstallRecord InstallTransaction::newRecord() const {
+    InstallRecord record = record_;
+    record.number = journal_.record;
+    RecordedPackage package = package_;
+    package.targets.clear();
+    for (size_t t = 0; t < targets_.size(); ++t) {
+        const Target& target = targets_[t];
+        const JournalTarget& plan = journal_.targets[t];
+        RecordedTarget r;
+        if (target.prior) {
+            r = *target.prior;
+        } else if (plan.existed()) {
+            r.replaced = true;
+            r.keep = plan.keep;
+            r.attributes = plan.attributes;
+            r.old = target.old;
+        }
+        r.name = plan.name;
+        r.put = target.put;
+        record.lastKeep = std::max(record.lastKeep, plan.keep);
+        package.targets.push_back(std::move(r));
+    }
+    // Its earlier files that this version does not write stay its own.
+    for (const auto& [key, k] : kept_) package.targets.push_back(k);
+    if (!package.targets.empty()) record.packages.push_back(std::move(package));
+    return record;
 }
 
-// The old files a reinstall kept, one for each file it replaced, are removed on
-// the workers, a keep folder to each at a time, while the page stays alive; then
-// what is left of the work folder.
+sys::Status InstallTransaction::commit() {
+    expect({Phase::Finished}, "commit");
+    phase_ = Phase::Failed;
+    sys::Status st = WriteRecordDraft(folder_, newRecord());
+    if (st.ok()) st = CommitRecord(folder_);
+    if (st.ok()) phase_ = Phase::Committed;
+    return st;
+}
+
+// The journal goes first: with it gone, nothing of the work folder is needed.
+// Then the kept files that the record no longer names are removed, a keep
+// folder to each worker at a time, while the page stays alive.
 sys::Status InstallTransaction::cleanUp() {
-    struct {
-        sys::Mutex lock;
-        TaskList tasks;  // a task for each keep folder
-    } s;
-    s.tasks.count = static_cast<size_t>((journal_.keeps() + KeepsPerFolder - 1) / KeepsPerFolder);
-    if (s.tasks.count > 0) {
-        s.tasks.running = std::min<int>(workerCount_, static_cast<int>(s.tasks.count));
-        sys::Workers removing(s.tasks.running, [this, &s](int) {
-            TakeTasks(s.lock, s.tasks, [this](size_t folder, int&) {
-                return RemoveTree(
-                    KeepFolderOf(folder_, 1 + static_cast<int>(folder) * KeepsPerFolder));
-            });
-        });
-        ui::waitForWork([&s] {
-            Hold hold(s.lock);
-            return s.tasks.running > 0;
-        });
-    }
-    if (s.tasks.error) std::rethrow_exception(s.tasks.error);
-    if (!s.tasks.failure.ok()) return s.tasks.failure;
-    return RemoveWorkFolder(folder_);
+    expect({Phase::Committed}, "cleanUp");
+    phase_ = Phase::CleanedUp;
+    // Until the record folder is settled the work folder stays, without its
+    // journal: a clean-up cut short is finished by the next run's recovery.
+    sys::Status st = RemoveFile(JournalPathOf(folder_));
+    if (st.ok()) st = SettleRecordFolder(folder_, newRecord(), workerCount_);
+    if (st.ok()) st = RemoveWorkFolder(folder_);
+    return st;
 }
 
 std::vector<NotRestored> InstallTransaction::rollBack() {
+    expect({Phase::Prepared, Phase::Finished, Phase::Failed}, "rollBack");
+    phase_ = Phase::RolledBack;
     std::vector<NotRestored> failed = UndoInstallation(folder_, journal_);
-    if (failed.empty()) {
-        sys::Status st = RemoveWorkFolder(folder_);
-        if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
+    if (!failed.empty()) return failed;
+    // The journal goes last, so that the next run finishes what fails here.
+    sys::Status st;
+    if (sys::fileExists(RecordDraftOf(folder_))) st = RemoveFile(RecordDraftOf(folder_));
+    if (st.ok()) st = removeMadeFolders();
+    if (!st.ok()) {
+        failed.push_back({RecordFolderOf(folder_), st.description});
+        return failed;
     }
+    st = RemoveWorkFolder(folder_);
+    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
     return failed;
 }

@@ -22,21 +22,43 @@
 // name. A file damaged on the disk, or changed after it was looked at, fails
 // the copy, and the transaction rolls back like any other failure.
 //
+// The installation is recorded (InstallRecord.h): the old files it replaces are
+// kept in the record folder, and its commit writes the record with the package
+// and the size and SHA-256 of every file it put in place and of every old file,
+// computed by the workers as they copy and keep them. A reinstall of a package
+// of the same name replaces its record and keeps the old files it replaced the
+// first time.
+//
+// Its life, one phase after another; each call is allowed in the phases named,
+// and any other call is a fault of the program (ui::Error):
+//     Planned      made; nothing on the disk.           prepare() -> Prepared or Refused
+//     Prepared     the journal is on the disk, the game folder as it was.
+//                                                        start() -> Working; rollBack()
+//     Working      the workers copy; targets change one by one, each either as
+//                  it was or complete.                   next(); finish() -> Finished or Failed
+//     Finished     every target complete.                commit() -> Committed or Failed
+//     Failed       some targets changed.                 rollBack() -> RolledBack
+//     Committed    the record names the package (the installation is final).
+//                                                        cleanUp() -> CleanedUp
+//     Refused, RolledBack, CleanedUp: the end; nothing of the transaction is
+//                  left but what rollBack() reports it could not put back.
+//
 // Threads: prepare(), next(), finish() and the undo run on the window thread; the
-// workers run only copy and move steps and hand their news over under a lock.
+// workers run only copy, keep, hash and move steps and hand their news over under a lock.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <exception>
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
-#include "platform/threads.h"
 #include "setup/InstallJournal.h"
+#include "setup/InstallRecord.h"
 #include "setup/Integrity.h"
 
 class InstallTransaction {
@@ -59,19 +81,35 @@ public:
         int entry;  // its index in the list given to prepare, from 0
     };
 
-    InstallTransaction(std::wstring folder, std::wstring packageName);
+    enum class Phase {
+        Planned,
+        Prepared,
+        Working,
+        Finished,
+        Failed,
+        Committed,
+        Refused,
+        RolledBack,
+        CleanedUp
+    };
+
+    // The package as its record will name it (its targets are the entries').
+    InstallTransaction(std::wstring folder, RecordedPackage package, int workers);
+    InstallTransaction(std::wstring folder, std::wstring packageName, int workers = 1);
     ~InstallTransaction();
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
     // Looks at every package file and at the game folder, and writes the journal.
-    // Nothing in the game folder changes; on failure nothing is left behind, and
-    // failedEntry() names the entry if one is to blame.
+    // Nothing in the game folder changes. On failure before the journal is
+    // written nothing is left behind (Refused), and failedEntry() names the entry
+    // if one is to blame; after it (Failed), roll the transaction back.
     sys::Status prepare(const std::vector<Entry>& entries);
     int64_t lengthOf(int entry) const;  // the package file's length, known from prepare
 
-    // Starts `workers` threads on the copies.
-    void start(int workers);
+    // Starts the workers on the copies.
+    void start();
+    Phase phase() const { return phase_; }
     // Waits, letting window events run, for news, and gives all that came since
     // the last call, in the order it happened; false when the work is over. News
     // is gathered for PaceMs at a time: a page that shows it changes at that pace,
@@ -82,14 +120,16 @@ public:
     // stopped at it). An exception on a worker is thrown again here.
     sys::Status finish();
     int failedEntry() const;                        // the entry that failed, -1 if none did
+    const Entry& entryOf(int entry) const;          // as given to prepare
     const std::wstring& targetOf(int entry) const;  // its target, with its name on the disk
 
-    // Makes the installation final by removing its journal. On failure the
-    // installation is not final: roll it back.
+    // Makes the installation final: writes the record and renames it onto the
+    // old one. On failure the installation is not final: roll it back.
     sys::Status commit();
-    // After the commit: removes the work folder with the old files it kept, on as
-    // many threads as the copies had. On failure the installed files stay; the
-    // next installation removes the rest.
+    // After the commit: removes the journal, the work folder and the kept files
+    // that the record no longer names (on the workers), and writes the record
+    // folder's readme. On failure the installed files stay; the next
+    // installation removes the rest.
     sys::Status cleanUp();
     // Puts the game folder back as it was. Returns what could not be put back;
     // the work folder stays, with the journal, until it is all back.
@@ -102,27 +142,42 @@ private:
         std::wstring leaf;         // its name in its folder, on the disk
         size_t folder = 0;         // its folder's real path, in folderReals_
         std::vector<int> entries;  // in their order in the package
+        // The package was the newest to write it before (a reinstall): the record
+        // keeps the old file it replaced then, and the one kept now goes.
+        std::optional<RecordedTarget> prior;
+        // Found by the worker that installs it.
+        RecordedFile put;
+        RecordedFile old;
     };
-    struct Shared;
 
+    void expect(std::initializer_list<Phase> allowed, const char* call) const;
+    sys::Status readRecord();
+    sys::Status removeMadeFolders();
     sys::Status resolveTargets();
-    void work(int worker);
-    sys::Status copy(const Entry& entry, const std::wstring& staging);
     sys::Status install(size_t target, int worker, int& entry);
-    sys::Status keep(const Target& target, const JournalTarget& plan, bool& linked);
+    sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
+    sys::Status keep(Target& target, const JournalTarget& plan, bool& linked);
+    sys::Status logPut(int worker, size_t target);
     void tell(News::Kind kind, int entry);
-    bool stopping();
+    InstallRecord newRecord() const;
 
     std::wstring folder_;
+    RecordedPackage package_;
+    int workerCount_;
+    Phase phase_ = Phase::Planned;
     Journal journal_;
+    InstallRecord record_;  // the record as it was, with the package taken out of it
     std::vector<Entry> entries_;
     std::vector<sys::FileInfo> sources_;
     std::vector<Target> targets_;
+    // The package's earlier targets of which it was the newest writer, by name in
+    // capitals: those it writes again leave, the rest it keeps.
+    std::map<std::wstring, RecordedTarget> kept_;
     std::vector<std::wstring> folderReals_;  // the real path of each folder written to
-    std::atomic<bool> hardLinks_{true};      // false once the volume has refused one
+    std::vector<std::wstring> madeKeepFolders_;
+    std::atomic<bool> hardLinks_{true};  // false once the volume has refused one
     std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
+    struct Shared;
     std::unique_ptr<Shared> shared_;
-    int workerCount_ = 1;
-    std::unique_ptr<sys::Workers> workers_;
 };

@@ -6,10 +6,10 @@
 
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
-#include "common/ExeLayout.h"
 #include "common/INIFuncs.h"
 #include "common/SafePath.h"
 #include "platform/crc32.h"
+#include "platform/exelayout.h"
 #include "platform/names.h"
 #include "platform/program.h"
 #include "platform/text.h"

@@ -1,5 +1,8 @@
 #include "setup/Utility.h"
 
+#include <optional>
+
+#include "common/Arguments.h"
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
@@ -8,6 +11,7 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/TakeBackFiles.h"
 #include "setup/frmAR0.h"
 #include "setup/frmARBAT.h"
 #include "setup/frmARSwitches.h"
@@ -148,6 +152,25 @@ void switchHelpPath() {
     frmARBAT->show();
 }
 
+// `remove` alone, or followed by the name of a package, quoted or not (a name
+// quoted as Windows programs quote an argument is read by their rules): the
+// name, with the letter case it has on the command line, or empty. Nothing for
+// any other command line, nor for a quoted name followed by more.
+std::optional<std::wstring> takeBackSwitch() {
+    constexpr size_t Word = 6;  // "REMOVE"
+    const std::wstring& s = State.Switch;
+    if (s.compare(0, Word, L"REMOVE") != 0 ||
+        (s.size() > Word && s[Word] != L' ' && s[Word] != L'\t')) {
+        return std::nullopt;
+    }
+    // Upper-casing keeps the length, so the word has the same place in both.
+    std::wstring name = text::trim(text::trim(sys::commandLineArgs()).substr(Word));
+    if (name.empty() || name[0] != L'"') return name;
+    std::vector<std::wstring> words = SplitArguments(name);
+    if (words.size() != 1) return std::nullopt;
+    return words[0];
+}
+
 }  // namespace
 
 void Main() {
@@ -161,6 +184,7 @@ void StartInstaller(const std::wstring& request) {
     OpenOwnPackage();
     State.Switch = text::upper(text::trim(sys::commandLineArgs()));
     const std::wstring& s = State.Switch;
+    const std::optional<std::wstring> takeBack = takeBackSwitch();
     if (s == L"PROMPT") {
         promptPath();
     } else if (s == L"COMMAND") {
@@ -171,6 +195,8 @@ void StartInstaller(const std::wstring& request) {
         copyrightThenInstallPath();
     } else if (s == L"SWAHELP") {
         switchHelpPath();
+    } else if (takeBack) {
+        StartTakeBack(*takeBack);
     } else if (s.empty()) {
         installPath();
     } else {
@@ -212,6 +238,10 @@ void ConfirmCancel(const std::wstring& source) {
     } else if (source == L"Readme") {
         if (FrmReadme* readme = frmReadme.ifLoaded()) readme->tmrLegal.setEnabled(true);
     }
+}
+
+void ConfirmTakeBackCancel(ExitCode code) {
+    ConfirmCancelOf(L"take-back", TakeBackSubject, L"setup", code);
 }
 
 bool IsDemoPackage() {

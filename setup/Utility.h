@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/program.h"
+#include "setup/InstallRecord.h"
 #include "setup/OwnPackage.h"
+#include "setup/TakeBack.h"
 
 // Everything the installer's windows share, for the life of the process. The
 // start-up fills it, the destination page adds the destination folder, and the
@@ -33,6 +36,18 @@ struct InstallerState {
     // package folder.
     std::vector<PackedFile> PackedFiles;
     std::map<std::wstring, size_t> PackedByName;
+    // The take-back (`remove`): the package named on the command line, the game
+    // folder and its record, the list page's choice (a package's index in the
+    // record, or every package), the plans the review page shows, and those the
+    // progress page carried out.
+    bool TakingBack = false;
+    std::wstring TakeBackName;
+    std::wstring TakeBackFolder;
+    InstallRecord Record;
+    int TakeBackIndex = -1;  // -1: no package chosen
+    bool TakeEverything = false;
+    std::vector<TakeBackPlan> TakeBackPlans;
+    std::vector<TakeBackPlan> TakenBack;
 };
 
 extern InstallerState State;
@@ -65,6 +80,10 @@ int16_t ReadSmallNumber(const wchar_t* key, int32_t largest = INT16_MAX);
 // switches the caller's countdown on again: "Loader" the loading screen's,
 // "Readme" the readme gate's; any other source: nothing.
 void ConfirmCancel(const std::wstring& source);
+
+// Asks whether to cancel the take-back, of the package chosen (or named on the
+// command line); ends the program with `code` on Yes.
+void ConfirmTakeBackCancel(ExitCode code = ExitCancelled);
 
 // True when the package is the demo package (its name is exactly "Quillet Demo").
 bool IsDemoPackage();

@@ -31,5 +31,9 @@ void FrmAR5a::tmrWait_Timer() {
 
 // Enabled only while the page waits for the game folder.
 void FrmAR5a::cmdCancel_Click() {
-    ConfirmCancel(L"");
+    if (State.TakingBack) {
+        ConfirmTakeBackCancel();
+    } else {
+        ConfirmCancel(L"");
+    }
 }

@@ -1,7 +1,7 @@
-// The progress page of the file installation engine. It offers no way out: its
-// buttons are disabled and it has no close box. Only while it waits for another
-// installation into the same folder to finish is Cancel enabled, and it asks as
-// on the pages before.
+// The progress page of the file installation engine, and of the take-back. It
+// offers no way out: its buttons are disabled and it has no close box. Only
+// while it waits for another installation into the same folder to finish is
+// Cancel enabled, and it asks as on the pages before.
 #pragma once
 
 #include "common/WizardPage.h"

@@ -34,11 +34,18 @@ struct BoxRecord {
     ui::BoxAnswer answer;
 };
 
+// A new run of a program on the machine the last session ran on.
+struct SameMachine {};
+
 class Session {
 public:
     // Installs the headless backend; a fresh machine and clock. Only one session
     // is live at a time: starting a second one throws std::logic_error.
     Session();
+    // The same, but what outlasts a process on a machine (the user's list of
+    // installed programs) stays as the last session left it. The drives are
+    // mapped anew, as for a fresh machine; their folders keep what is in them.
+    explicit Session(SameMachine);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -277,7 +277,11 @@ namespace {
 bool sessionLive = false;
 }  // namespace
 
-Session::Session() {
+Session::Session() : Session(SameMachine{}) {
+    machine().programs.clear();
+}
+
+Session::Session(SameMachine) {
     if (sessionLive) {
         throw std::logic_error(
             "a headless::Session is already live: end it before starting another run");
@@ -286,7 +290,9 @@ Session::Session() {
     impl_ = new Impl;
     ui::abandonAllForms();
     hostpath::clearDrives();
+    std::map<std::wstring, sys::ProgramEntry> programs = std::move(machine().programs);
     machine() = Machine{};
+    machine().programs = std::move(programs);
     machine().transcript = &impl_->transcript;
     ui::setBackend(impl_);
 }

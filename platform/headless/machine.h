@@ -9,19 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace headless {
 
 // A seam for the tests of what a failing disk or a kill leaves behind. The file
 // layer counts its changes to the disk: each copy, write, move, delete, folder
 // made or removed and attribute change (a copy or a write counts twice: its first
-// half and the rest). Change number `failAt` fails and does nothing more (a copy
-// or a write with a full disk, leaving its first half behind; any other change
-// with access denied). Right after change number `stopAfter` the program is
-// killed: the thread that made it throws Killed, and so does every later change,
-// which then takes no effect. Change number `ignoreAt`, if it is a removal or a
-// move, reports success and does nothing (and sets `ignored`), as Wine's delete
-// does where the system refuses to remove the file. Right after change number
+// half and the rest), and each write or removal of an installed-programs entry.
+// Change number `failAt` fails and does nothing more (a copy or a write with a
+// full disk, leaving its first half behind; any other change with access
+// denied). Right after change number `stopAfter` the program is killed: the
+// thread that made it throws Killed, and so does every later change, which then
+// takes no effect. Change number `ignoreAt`, if it is a removal or a move,
+// reports success and does nothing (and sets `ignored`), as Wine's delete does
+// where the system refuses to remove the file. Right after change number
 // `actAt`, `act` runs: another program changes the disk at that moment.
+// Change number `failAgainAt` fails as `failAt`'s does: a second fault, in what
+// the first one's failure sets off (a rollback, a recovery). After every change,
+// made or failed, `watch` runs while no other change can be made, so that a test
+// can hold the disk to what must be true at every moment; it reads the host's
+// files directly, never through this layer.
 // Changes are made one at a time, so the count is the same in every run of a
 // program on one thread.
 //
@@ -32,11 +40,13 @@ namespace headless {
 // Machine::windowsLinks they behave as Windows has them instead: a link to a
 // file shows as a link, and is moved and removed as the link itself.
 struct Faults {
-    long failAt = 0;     // 0: none fails
-    long ignoreAt = 0;   // 0: none is ignored
-    long stopAfter = 0;  // 0: never killed
-    long actAt = 0;      // 0: nothing else acts
+    long failAt = 0;       // 0: none fails
+    long failAgainAt = 0;  // 0: no second change fails
+    long ignoreAt = 0;     // 0: none is ignored
+    long stopAfter = 0;    // 0: never killed
+    long actAt = 0;        // 0: nothing else acts
     std::function<void()> act = nullptr;
+    std::function<void()> watch = nullptr;
     long changes = 0;  // made so far
     bool ignored = false;
     bool killed = false;
@@ -57,6 +67,7 @@ struct Machine {
     std::wstring exeName = L"setup.exe";  // the running exe, a file in exeFolder (if it is there)
     std::wstring commandLine;
     std::wstring currentFolder = L"C:\\";
+    std::wstring localTime = L"2026-12-21 10:00";  // what sys::localTime gives
     std::map<wchar_t, std::wstring> labels;        // mapped drives ('c'), with their labels
     std::vector<wchar_t> unready;                  // drives listed but not readable
     std::map<wchar_t, std::wstring> driveFolders;  // current folder per drive
@@ -72,6 +83,14 @@ struct Machine {
     std::vector<std::wstring> started;
     std::vector<std::wstring> browsed;
     std::vector<ConsoleLine> console;
+    // The current user's list of installed programs (sys::writeProgramEntry), by
+    // key in capitals (names::upper), as the system has keys that differ only in
+    // letter case for one. It outlasts the program: a session on the same machine
+    // (Session(SameMachine)) finds it as the last run left it.
+    std::map<std::wstring, sys::ProgramEntry> programs;
+    // The list may not be changed (a policy of the system's): every write and
+    // removal of an entry is refused with permission denied.
+    bool programsLocked = false;
     // The lock files of folder locks (sys::FolderLock) held now, by host path: the
     // program's own and those of the other processes a test stands in for.
     std::set<std::string> lockFiles;

@@ -12,6 +12,7 @@
 #include "platform/headless/machine.h"
 #include "platform/hostpath.h"
 #include "platform/names.h"
+#include "platform/programs.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -100,7 +101,8 @@ void record(const std::string& line) {
 }
 
 // One change to the disk, counted by the tests' seam (machine.h): it fails with
-// `failure` at its number, and the program is killed right after it at its own.
+// `failure` at its number (the first fault's or the second's), the program is
+// killed right after it at its own, and the test's watch looks at the disk after it.
 // Changes are made one at a time, whichever thread makes them.
 std::mutex changeLock;
 
@@ -114,17 +116,19 @@ Status change(const Status& failure, Body body, bool ignorable = false) {
         headless::Faults& f = machine().faults;
         if (f.killed) throw headless::Killed{};
         long number = ++f.changes;
-        if (number == f.failAt) return failure;
-        if (number == f.ignoreAt && ignorable) {
+        if (number == f.failAt || number == f.failAgainAt) {
+            st = failure;
+        } else if (number == f.ignoreAt && ignorable) {
             f.ignored = true;
-            return Status::success();
+        } else {
+            st = body();
+            if (number == f.stopAfter) {
+                f.killed = true;
+                throw headless::Killed{};
+            }
+            if (number == f.actAt) act = std::move(f.act);
         }
-        st = body();
-        if (number == f.stopAfter) {
-            f.killed = true;
-            throw headless::Killed{};
-        }
-        if (number == f.actAt) act = std::move(f.act);
+        if (f.watch) f.watch();
     }
     // Outside the lock: what acts may change the disk through this layer too.
     if (act) act();
@@ -222,6 +226,10 @@ Status writable(const std::wstring& to) {
 
 std::wstring exePath() {
     return machine().exeFolder + L"\\" + machine().exeName;
+}
+
+std::wstring localTime() {
+    return machine().localTime;
 }
 
 std::wstring exeFolder() {
@@ -635,6 +643,59 @@ Status openInBrowser(const std::wstring& url) {
     machine().browsed.push_back(url);
     if (machine().failStarts) {
         return Status::failure(errCannotStart, L"'" + url + L"' could not be opened");
+    }
+    return Status::success();
+}
+
+namespace {
+
+Status entryRefused(const wchar_t* doing, const std::wstring& key) {
+    return Status::failure(errPermissionDenied,
+                           std::wstring(L"Permission denied: ") + doing +
+                               L" the installed-programs entry '" + key + L"'",
+                           L"Permission denied");
+}
+
+}  // namespace
+
+// The list is the machine's (machine.h); each write and each removal of an entry
+// that is there is one change.
+Status writeProgramEntry(const ProgramEntry& entry) {
+    Status st = programs::checkKey(entry.key);
+    if (!st.ok()) return st;
+    const Status refused = entryRefused(L"writing", entry.key);
+    if (machine().programsLocked) return refused;
+    return change(refused, [&] {
+        auto [at, made] = machine().programs.try_emplace(names::upper(entry.key), entry);
+        if (!made) {
+            // The key keeps the spelling it was made with.
+            std::wstring key = std::move(at->second.key);
+            at->second = entry;
+            at->second.key = std::move(key);
+        }
+        return Status::success();
+    });
+}
+
+Status removeProgramEntry(const std::wstring& key) {
+    Status st = programs::checkKey(key);
+    if (!st.ok()) return st;
+    auto& list = machine().programs;
+    if (list.find(names::upper(key)) == list.end()) return Status::success();
+    const Status refused = entryRefused(L"removing", key);
+    if (machine().programsLocked) return refused;
+    return change(refused, [&] {
+        list.erase(names::upper(key));
+        return Status::success();
+    });
+}
+
+Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out) {
+    out.clear();
+    const std::wstring start = names::upper(prefix);
+    // In the order of the keys in capitals, which is names::less's.
+    for (const auto& [key, entry] : machine().programs) {
+        if (key.compare(0, start.size(), start) == 0) out.push_back(entry);
     }
     return Status::success();
 }

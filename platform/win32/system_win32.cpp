@@ -289,6 +289,17 @@ std::wstring exePath() {
     }
 }
 
+std::wstring localTime() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    auto two = [](int n) {
+        return std::wstring{static_cast<wchar_t>(L'0' + n / 10 % 10),
+                            static_cast<wchar_t>(L'0' + n % 10)};
+    };
+    return text::dec(t.wYear) + L"-" + two(t.wMonth) + L"-" + two(t.wDay) + L" " + two(t.wHour) +
+           L":" + two(t.wMinute);
+}
+
 std::wstring exeFolder() {
     std::wstring path = exePath();
     size_t slash = path.find_last_of(L'\\');

@@ -1,6 +1,6 @@
-// The files layer's writer of a file made of parts, and the console line: what
-// only the builder uses of it, in a source of its own, so that setup.exe does
-// not carry it.
+// The files layer's writer of a file made of parts (the builder's one-file
+// package, the installer's hash logs), and the console line, in a source of
+// their own, which a program links only when it uses one of them.
 #include <windows.h>
 
 #include "platform/system.h"

@@ -107,6 +107,24 @@ TEST_F(OneFile, HoldsThePackageInItsOrderAndAnyZipToolReadsIt) {
     EXPECT_EQ(tested.find("warning"), std::string::npos) << tested;
 }
 
+// A signed kit's installer: its signature stays behind, and the package's
+// headers no longer name it, or the installer would take its package to end
+// where that signature began, and find none.
+TEST_F(OneFile, ASignedInstallerGivesAPackageWhoseHeadersNameNoSignature) {
+    writePackage(Ini);
+    std::string installer = installerProgram();
+    const size_t entry = 0x40 + 24 + 96 + 8 * 4;  // the fifth data directory
+    for (int i = 0; i < 4; ++i) {
+        installer[entry + size_t(i)] = char(1024 >> (8 * i));    // the table's offset
+        installer[entry + 4 + size_t(i)] = char(16 >> (8 * i));  // and length
+    }
+    writeFile(Installer, installer + std::string(16, 'S'));
+    sys::Status st = pack();
+    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description);
+    EXPECT_EQ(readFile(Exe).substr(0, 1024), installerProgram()) << "its entry cleared";
+    EXPECT_EQ(archive().size(), 5u);
+}
+
 // The section goes into install.ini in the file's own form, as the profile
 // functions read it, in place of any section Integrity the folder's file has;
 // every other line stays as its bytes are.

@@ -4,56 +4,36 @@
 
 #include <string>
 
-#include "common/ExeLayout.h"
+#include "platform/exelayout.h"
+#include "tests/platform/made_exe.h"
 
 namespace {
 
-void put(std::string& bytes, size_t at, uint64_t value, int size) {
-    if (bytes.size() < at + size_t(size)) bytes.resize(at + size_t(size));
-    for (int i = 0; i < size; ++i) bytes[at + size_t(i)] = char(value >> (8 * i));
-}
-
-// The headers of an exe (PE32, or PE32+ with `wide`) with the given sections
-// (file offset and size of each one's data) and certificate table.
-std::string exeHeaders(std::vector<std::pair<uint32_t, uint32_t>> sections, bool wide = false,
-                       uint32_t certOffset = 0, uint32_t certSize = 0, uint32_t directories = 16) {
-    std::string b(1024, '\0');
-    put(b, 0, 0x5a4d, 2);
-    const size_t pe = 0x80, optional = pe + 24;
-    put(b, 0x3c, pe, 4);
-    put(b, pe, 0x4550, 4);
-    put(b, pe + 4 + 2, sections.size(), 2);
-    const size_t countAt = wide ? 108 : 92, optionalSize = countAt + 4 + 8 * directories;
-    put(b, pe + 4 + 16, optionalSize, 2);
-    put(b, optional, wide ? 0x20b : 0x10b, 2);
-    put(b, optional + 60, 0x400, 4);  // SizeOfHeaders
-    put(b, optional + countAt, directories, 4);
-    if (directories > 4) {
-        put(b, optional + countAt + 4 + 32, certOffset, 4);
-        put(b, optional + countAt + 4 + 36, certSize, 4);
-    }
-    for (size_t i = 0; i < sections.size(); ++i) {
-        size_t header = optional + optionalSize + 40 * i;
-        put(b, header + 16, sections[i].second, 4);
-        put(b, header + 20, sections[i].first, 4);
-    }
-    return b;
-}
+using madeexe::Entry32;
+using madeexe::Entry64;
+using madeexe::exeHeaders;
+using madeexe::put;
 
 TEST(ExeLayout, TheImageEndsWithItsLastSectionsDataAndTheSignatureIsWhereTheHeadersSay) {
     struct Case {
         const char* what;
         std::string headers;
-        uint64_t imageEnd, certOffset, certSize;
+        uint64_t imageEnd, certOffset, certSize, certEntry;
     } cases[] = {
-        {"two sections", exeHeaders({{0x400, 0x1000}, {0x1400, 0x200}}), 0x1600, 0, 0},
-        {"sections out of order", exeHeaders({{0x1400, 0x200}, {0x400, 0x1000}}), 0x1600, 0, 0},
-        {"a section without data (bss)", exeHeaders({{0x400, 0x1000}, {0x9000, 0}}), 0x1400, 0, 0},
-        {"no sections: the headers", exeHeaders({}), 0x400, 0, 0},
-        {"64-bit", exeHeaders({{0x400, 0x800}}, true), 0xc00, 0, 0},
-        {"signed", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0x9a8), 0xc00, 0x5000, 0x9a8},
-        {"a table entry of no length", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0), 0xc00, 0, 0},
-        {"no certificate entry", exeHeaders({{0x400, 0x800}}, false, 0, 0, 4), 0xc00, 0, 0},
+        {"two sections", exeHeaders({{0x400, 0x1000}, {0x1400, 0x200}}), 0x1600, 0, 0, Entry32},
+        {"sections out of order", exeHeaders({{0x1400, 0x200}, {0x400, 0x1000}}), 0x1600, 0, 0,
+         Entry32},
+        {"a section without data (bss)", exeHeaders({{0x400, 0x1000}, {0x9000, 0}}), 0x1400, 0, 0,
+         Entry32},
+        {"no sections: the headers", exeHeaders({}), 0x400, 0, 0, Entry32},
+        {"64-bit", exeHeaders({{0x400, 0x800}}, true), 0xc00, 0, 0, Entry64},
+        {"signed", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0x9a8), 0xc00, 0x5000, 0x9a8,
+         Entry32},
+        {"signed, 64-bit", exeHeaders({{0x400, 0x800}}, true, 0x5000, 0x9a8), 0xc00, 0x5000, 0x9a8,
+         Entry64},
+        {"a table entry of no length", exeHeaders({{0x400, 0x800}}, false, 0x5000, 0), 0xc00, 0, 0,
+         Entry32},
+        {"no certificate entry", exeHeaders({{0x400, 0x800}}, false, 0, 0, 4), 0xc00, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,6 +42,7 @@ TEST(ExeLayout, TheImageEndsWithItsLastSectionsDataAndTheSignatureIsWhereTheHead
         EXPECT_EQ(layout->imageEnd, c.imageEnd);
         EXPECT_EQ(layout->certificateOffset, c.certOffset);
         EXPECT_EQ(layout->certificateSize, c.certSize);
+        EXPECT_EQ(layout->certificateEntry, c.certEntry);
     }
 }
 

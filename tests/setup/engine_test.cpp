@@ -13,6 +13,7 @@
 #include "platform/headless/machine.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallJournal.h"
+#include "setup/InstallRecord.h"
 #include "setup/InstallTransaction.h"
 #include "wizard_fixture.h"
 
@@ -96,10 +97,10 @@ TEST_F(Engine, CopiesEveryEntryByteForByteAndShowsEachFile) {
     EXPECT_TRUE(s->ended());
     EXPECT_EQ(s->exitCode(), ExitFinished);
     EXPECT_TRUE(s->boxes().empty());
-    EXPECT_EQ(snapshot(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")},
-                                              {"sub", "<folder>"},
-                                              {"sub/big.ar", package(L"sub\\big.ar")},
-                                              {"cabs_sound.ar", package(L"cabs_sound.ar")}}));
+    EXPECT_EQ(gameFiles(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")},
+                                               {"sub", "<folder>"},
+                                               {"sub/big.ar", package(L"sub\\big.ar")},
+                                               {"cabs_sound.ar", package(L"cabs_sound.ar")}}));
     EXPECT_EQ(status, (std::vector<std::wstring>{L"Preparing to install...",
                                                  L"Status: Installing 'Downtown Cabs'"}));
     EXPECT_EQ(details, (std::vector<std::wstring>{
@@ -124,7 +125,7 @@ TEST_F(Engine, PassesFollowTheStartUpCountAndTheBarFollowsTheFile) {
     State.TotalFiles = 1;
     install();
     EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(snapshot(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")}}));
+    EXPECT_EQ(gameFiles(host(Dest)), (Snapshot{{"cabs.ar", package(L"cabs.ar")}}));
     EXPECT_EQ(barMax, 5);
     EXPECT_EQ(barValue, 5);
 }
@@ -242,7 +243,7 @@ TEST_F(Engine, APackageNamedLikeTheDemoInOtherLetterCaseInstalls) {
     settle({.name = "quillet demo"});
     install();
     EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(snapshot(host(Dest)).size(), 2u);
+    EXPECT_EQ(gameFiles(host(Dest)).size(), 2u);
     EXPECT_TRUE(s->ticksOf("tmrDemo").empty());
 }
 
@@ -258,8 +259,8 @@ protected:
         before = snapshot(host(L"C:\\Dest"));
     }
     // The whole work, as the engine runs it.
-    sys::Status run(InstallTransaction& t, int workers = 1) {
-        t.start(workers);
+    sys::Status run(InstallTransaction& t) {
+        t.start();
         std::vector<InstallTransaction::News> news;
         while (t.next(news)) {
         }
@@ -274,16 +275,16 @@ TEST_F(Transaction, CommitKeepsTheNewFilesAndLeavesNoBackupOrTemporaryFile) {
     ASSERT_TRUE(run(t).ok());
     ASSERT_TRUE(t.commit().ok());
     ASSERT_TRUE(t.cleanUp().ok());
-    EXPECT_EQ(snapshot(host(L"C:\\Dest")),
+    EXPECT_EQ(gameFiles(host(L"C:\\Dest")),
               (Snapshot{{"a", "new a"}, {"b", "new b"}, {"keep", "kept"}}));
 }
 
 TEST_F(Transaction, RollBackRestoresReplacedFilesAndRemovesAddedOnes) {
-    InstallTransaction t(L"C:\\Dest", L"Test");
+    InstallTransaction t(L"C:\\Dest", L"Test", 3);
     // The same target twice: the entries arrive in their order.
     ASSERT_TRUE(
         t.prepare({{L"C:\\Src\\a", L"a"}, {L"C:\\Src\\b", L"b"}, {L"C:\\Src\\b", L"a"}}).ok());
-    ASSERT_TRUE(run(t, 3).ok());
+    ASSERT_TRUE(run(t).ok());
     EXPECT_EQ(readFile(L"C:\\Dest\\a"), "new b");
     EXPECT_TRUE(t.rollBack().empty());
     EXPECT_EQ(snapshot(host(L"C:\\Dest")), before);
@@ -318,7 +319,7 @@ TEST_F(Transaction, WorkNamesNeverMeetThePlayersFiles) {
     Snapshot after = before;
     after["a"] = "new a";
     after["b"] = "new b";
-    EXPECT_EQ(snapshot(host(L"C:\\Dest")), after);
+    EXPECT_EQ(gameFiles(host(L"C:\\Dest")), after);
 }
 
 // An existing target keeps its name on the disk, as a copy over it would.
@@ -328,7 +329,7 @@ TEST_F(Transaction, AReplacedTargetKeepsItsNameOnTheDisk) {
     ASSERT_TRUE(run(t).ok());
     ASSERT_TRUE(t.commit().ok());
     ASSERT_TRUE(t.cleanUp().ok());
-    EXPECT_EQ(snapshot(host(L"C:\\Dest")), (Snapshot{{"a", "new b"}, {"keep", "kept"}}));
+    EXPECT_EQ(gameFiles(host(L"C:\\Dest")), (Snapshot{{"a", "new b"}, {"keep", "kept"}}));
 }
 
 // A target is the file on the disk whose name differs from the entry's only in
@@ -341,14 +342,14 @@ TEST_F(Transaction, AnEntryInOtherLettersReplacesTheFileOnTheDisk) {
     for (const auto& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.entry));
         writeFile(L"C:\\Dest\\" + std::wstring(c.onDisk), "old");
-        Snapshot want = snapshot(host(L"C:\\Dest"));
+        Snapshot want = gameFiles(host(L"C:\\Dest"));
         want[text::toUtf8(c.onDisk)] = "new b";
         InstallTransaction t(L"C:\\Dest", L"Test");
         ASSERT_TRUE(t.prepare({{L"C:\\Src\\b", c.entry}}).ok());
         ASSERT_TRUE(run(t).ok());
         ASSERT_TRUE(t.commit().ok());
         ASSERT_TRUE(t.cleanUp().ok());
-        EXPECT_EQ(snapshot(host(L"C:\\Dest")), want);
+        EXPECT_EQ(gameFiles(host(L"C:\\Dest")), want);
     }
 }
 
@@ -371,9 +372,9 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
         for (int i = 0; i < Files; ++i) {
             writeFile(L"C:\\Dest\\f" + text::dec(i), "old " + std::to_string(i));
         }
-        InstallTransaction t(L"C:\\Dest", L"Test");
+        InstallTransaction t(L"C:\\Dest", L"Test", 4);
         ASSERT_TRUE(t.prepare(entries).ok());
-        ASSERT_TRUE(run(t, 4).ok());
+        ASSERT_TRUE(run(t).ok());
         ASSERT_TRUE(t.commit().ok());
         if (failing) failChange(failing);
         sys::Status cleaned = t.cleanUp();
@@ -382,31 +383,26 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
         if (!cleaned.ok()) {
             EXPECT_EQ(RecoverFolder(L"C:\\Dest").outcome, ::Recovery::Cleared);
         }
-        EXPECT_EQ(snapshot(host(L"C:\\Dest")), want);
+        EXPECT_EQ(gameFiles(host(L"C:\\Dest")), want);
     }
 }
 
 // ---------------------------------------------------------------------------
 // What a kill, a failing disk and read-only files leave behind.
 
-bool IsReadOnly(const std::filesystem::path& p) {
-    return (std::filesystem::status(p).permissions() & std::filesystem::perms::owner_write) ==
-           std::filesystem::perms::none;
-}
-
-// Every file and folder below a folder with each file's bytes, and the mark
-// " (read-only)" after those of a read-only file.
-Snapshot StateOf(const std::filesystem::path& folder) {
-    Snapshot out = snapshot(folder);
-    for (auto& [name, bytes] : out) {
-        if (bytes != "<folder>" && IsReadOnly(folder / name)) bytes += " (read-only)";
-    }
+// StateOf without the installer's record folder: the game's own files.
+Snapshot GameStateOf(const std::filesystem::path& folder) {
+    Snapshot out = StateOf(folder);
+    std::erase_if(out, [](const auto& e) { return e.first.starts_with("~QUILLET.REC"); });
     return out;
 }
 
-void MakeReadOnly(const std::filesystem::path& p) {
-    std::filesystem::permissions(p, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
+// The record that the game folder's record folder holds.
+InstallRecord RecordOf(const std::wstring& folder) {
+    InstallRecord record;
+    std::wstring why;
+    EXPECT_EQ(ReadRecord(folder, record, why), RecordState::Read) << text::toUtf8(why);
+    return record;
 }
 
 // A package that adds files, replaces files (one of them read-only), writes into
@@ -479,15 +475,21 @@ protected:
                 << r.outcome;
             Snapshot now = StateOf(host(Dest));
             if (unfinished) {
-                EXPECT_EQ(now, before);
+                // Undone, or committed (its record written) and then finished.
+                EXPECT_TRUE(now == before || now == after);
                 EXPECT_EQ(r.packageName, L"Downtown Cabs");
             } else {
                 // No journal: nothing was changed yet, or the installation was complete;
                 // recovery only takes away the work folder.
+                // The game's files are as the kill left them: recovery takes away
+                // the work folder and finishes the record folder, nothing more.
                 EXPECT_TRUE(now == before || now == after);
-                std::erase_if(left,
-                              [](const auto& e) { return e.first.starts_with("~QUILLET.TMP"); });
-                EXPECT_EQ(now, left);
+                auto game = [](Snapshot s) {
+                    std::erase_if(s,
+                                  [](const auto& e) { return e.first.starts_with("~QUILLET."); });
+                    return s;
+                };
+                EXPECT_EQ(game(now), game(left));
             }
         }
     }
@@ -534,7 +536,41 @@ TEST_F(Recovery, AWholeInstallationHasThePackagesFilesAndAttributesAndNothingEls
     want["locked.ar"] = package(L"locked.ar");  // replaced, and no longer read-only
     want["sub/old.ar"] = package(L"sub\\old.ar");
     want["sealed.ar"] = package(L"sealed.ar") + " (read-only)";
+    std::erase_if(after, [](const auto& e) { return e.first.starts_with("~QUILLET.REC"); });
     EXPECT_EQ(after, want);
+    // The record: the package, what it put in place, and each file it replaced,
+    // kept with its attributes, size and digest.
+    InstallRecord record = RecordOf(Dest);
+    ASSERT_EQ(record.packages.size(), 1u);
+    const RecordedPackage& p = record.packages[0];
+    EXPECT_EQ(p.name, L"Downtown Cabs");
+    EXPECT_EQ(p.author, L"J. Doe");
+    EXPECT_EQ(p.game, 2);
+    EXPECT_EQ(p.time, L"2026-12-21 10:00");
+    struct Want {
+        const wchar_t* name;
+        const char* old;  // nullptr: nothing was there
+        uint32_t attributes;
+    } targets[] = {{L"cabs.ar", "the player's old cabs.ar", sys::attrArchive},
+                   {L"new.ar", nullptr, 0},
+                   {L"locked.ar", "an old read-only file", sys::attrArchive | sys::attrReadOnly},
+                   {L"sub\\old.ar", "an old file in a subfolder", sys::attrArchive},
+                   {L"sealed.ar", nullptr, 0}};
+    ASSERT_EQ(p.targets.size(), std::size(targets));
+    for (size_t i = 0; i < p.targets.size(); ++i) {
+        const RecordedTarget& t = p.targets[i];
+        SCOPED_TRACE(text::toUtf8(t.name));
+        EXPECT_EQ(t.name, targets[i].name);
+        const std::string put = readFile(Dest + L"\\" + t.name);
+        EXPECT_EQ(t.put, (RecordedFile{static_cast<int64_t>(put.size()), sha256::of(put)}));
+        ASSERT_EQ(t.replaced, targets[i].old != nullptr);
+        if (!t.replaced) continue;
+        const std::string old = targets[i].old;
+        EXPECT_EQ(t.old, (RecordedFile{static_cast<int64_t>(old.size()), sha256::of(old)}));
+        EXPECT_EQ(readFile(RecordKeptFileOf(Dest, t.keep)), old);
+        EXPECT_EQ(t.attributes, targets[i].attributes);
+    }
+    EXPECT_TRUE(std::filesystem::exists(host(RecordReadmeOf(Dest))));
 }
 
 TEST_F(Recovery, AKillAfterAnyChangeIsUndoneByTheNextRun) {
@@ -669,7 +705,11 @@ TEST_F(Recovery, TheNextInstallationUndoesAnUnfinishedOneAndSaysWhose) {
     EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Information);
     Snapshot want = before;
     want["bus.ar"] = "bus";
-    EXPECT_EQ(StateOf(host(Dest)), want);
+    EXPECT_EQ(GameStateOf(host(Dest)), want);
+    // The record names the new package only.
+    InstallRecord record = RecordOf(Dest);
+    ASSERT_EQ(record.packages.size(), 1u);
+    EXPECT_EQ(record.packages[0].name, L"Uptown Buses");
 }
 
 // Read-only package files installed twice, then an installation that fails:
@@ -679,14 +719,22 @@ TEST_F(Recovery, ReadOnlyFilesInstalledTwiceThenAFailureLeaveNothingBehind) {
     MakeReadOnly(host(L"C:\\Package\\cabs.ar"));
     MakeReadOnly(host(L"C:\\Package\\sub\\old.ar"));
     installWith({});
-    Snapshot once = StateOf(host(Dest));
+    Snapshot once = GameStateOf(host(Dest));
     EXPECT_EQ(once.count("~QUILLET.TMP"), 0u);
     EXPECT_EQ(once["cabs.ar"], package(L"cabs.ar") + " (read-only)");
     newProcess();
     remember(cabs);
     installWith({});
     EXPECT_TRUE(s->boxes().empty());
-    EXPECT_EQ(StateOf(host(Dest)), once);
+    EXPECT_EQ(GameStateOf(host(Dest)), once);
+    // The reinstall's record keeps the file the first installation replaced.
+    InstallRecord record = RecordOf(Dest);
+    ASSERT_EQ(record.packages.size(), 1u);
+    EXPECT_EQ(record.number, 2);
+    ASSERT_TRUE(record.packages[0].targets[0].replaced);
+    EXPECT_EQ(readFile(RecordKeptFileOf(Dest, record.packages[0].targets[0].keep)),
+              "the player's old cabs.ar");
+    const Snapshot recorded = StateOf(host(Dest));
     long twice = headless::machine().faults.changes;
     newProcess();
     remember(cabs);
@@ -695,7 +743,7 @@ TEST_F(Recovery, ReadOnlyFilesInstalledTwiceThenAFailureLeaveNothingBehind) {
     EXPECT_NE(s->boxes()[0].box.text.find(L"The game folder is as it was before"),
               std::wstring::npos)
         << text::toUtf8(s->boxes()[0].box.text);
-    EXPECT_EQ(StateOf(host(Dest)), once);
+    EXPECT_EQ(StateOf(host(Dest)), recorded);
 }
 
 // A journal is read from the game folder, where anyone may have written it: one
@@ -1200,7 +1248,9 @@ TEST_F(OneInstallation, AJournalThatNamesTheLockFileTouchesNothing) {
               "Quillet installation journal 1\nPackage\tX\nAdd\t~quillet.lck\nEnd\n");
     const Snapshot left = StateOf(host(Dest));
     s->click(reviewPage, "cmdNext");
-    s->answer(BoxAnswer::OK, L"cannot be read: it names '~quillet.lck'");
+    s->answer(BoxAnswer::OK,
+              L"cannot be read: its line 3 ('~quillet.lck') was refused: it names the "
+              L"installer's lock file. Nothing has been installed");
     s->run([] { frmAR4->show(); });
     EXPECT_EQ(s->failure(), "");
     EXPECT_EQ(s->exitCode(), ExitErrorReport);

@@ -27,7 +27,7 @@ TEST_F(ExamplePackages, DowntownCabsInstallsItsTwoFiles) {
     runInstaller();
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
-    EXPECT_EQ(snapshot(host(L"C:\\Games\\MM2")),
+    EXPECT_EQ(gameFiles(host(L"C:\\Games\\MM2")),
               (Snapshot{{"cabs.ar", readFile(L"C:\\Package\\cabs.ar")},
                         {"cabs_sound.ar", readFile(L"C:\\Package\\cabs_sound.ar")}}));
 }
@@ -41,7 +41,7 @@ TEST_F(ExamplePackages, TheDemoRunsToTheEndAndCopiesNothing) {
     EXPECT_EQ(s->failure(), "");
     EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
     EXPECT_EQ(s->ticksOf("tmrDemo").size(), 3u);
-    EXPECT_TRUE(snapshot(host(L"C:\\Games\\MM2")).empty());
+    EXPECT_TRUE(gameFiles(host(L"C:\\Games\\MM2")).empty());
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(Integrity, APackageWhoseFilesAreWhatItRecordsInstalls) {
     EXPECT_TRUE(s->boxes().empty());
     EXPECT_EQ(shown.rfind(L"Line 0: drive safely.", 0), 0u);
     EXPECT_TRUE(cut);
-    EXPECT_EQ(snapshot(host(Dest)),
+    EXPECT_EQ(gameFiles(host(Dest)),
               (Snapshot{{"cabs.ar", readFile(L"C:\\Package\\cabs.ar")},
                         {"cabs_sound.ar", readFile(L"C:\\Package\\cabs_sound.ar")},
                         {"MIDTOWN2.exe", "game"}}));
@@ -247,14 +247,14 @@ TEST_F(Integrity, AFileChangedAfterItsSizeWasCheckedIsCaughtInItsCopy) {
         writeFile(L"C:\\Dest\\a", "old a");
         writeFile(L"C:\\Dest\\b", "old b");
         const Snapshot before = snapshot(host(L"C:\\Dest"));
-        InstallTransaction t(L"C:\\Dest", L"Test");
+        InstallTransaction t(L"C:\\Dest", L"Test", 2);
         const InstallTransaction::Entry a{
             L"C:\\Src\\a", L"a", {}, std::nullopt, Recorded{5, sha256::of("new a")}};
         const InstallTransaction::Entry b{
             L"C:\\Src\\b", L"b", {}, std::nullopt, Recorded{5, sha256::of("new b")}};
         ASSERT_TRUE(t.prepare({a, b}).ok());
         writeFile(L"C:\\Src\\b", c.now);
-        t.start(2);
+        t.start();
         std::vector<InstallTransaction::News> news;
         while (t.next(news)) {
         }

@@ -89,8 +89,8 @@ TEST_F(OneFile, InstallsTheFilesReadmeAndSettingsPackedInsideAndNothingFromBesid
     EXPECT_EQ(readme, ReadmeText);
     EXPECT_EQ(State.PackageName, L"Downtown Cabs");
     EXPECT_EQ(State.TotalFiles, 2);
-    EXPECT_EQ(snapshot(host(Dest)), (Snapshot{{"cabs.ar", arFile("cabs", 3000)},
-                                              {"cabs_sound.ar", arFile("cabs_sound", 5000)}}));
+    EXPECT_EQ(gameFiles(host(Dest)), (Snapshot{{"cabs.ar", arFile("cabs", 3000)},
+                                               {"cabs_sound.ar", arFile("cabs_sound", 5000)}}));
     // Each file is named inside the exe, and copied from there; nothing appeared
     // anywhere else, neither while the files were copied nor after.
     std::vector<std::wstring> details = s->captionsOf("frmAR5a.lblDetails");
@@ -434,7 +434,7 @@ TEST_F(OneFile, RandomAndMutatedArchivesEndInARefusalOrTheRightInstallation) {
         if (s->exitCode() == ExitFinished) {
             ++installedRuns;
             m.installed["sub"] = "<folder>";
-            EXPECT_EQ(snapshot(host(Dest)), m.installed);
+            EXPECT_EQ(gameFiles(host(Dest)), m.installed);
             EXPECT_TRUE(s->boxes().empty());
         } else {
             ++refusedRuns;

@@ -63,6 +63,9 @@ TEST(SafePath, EntriesThatLeaveTheFolderOrNameADeviceAreRefused) {
         {L"~QUILLET.LCK", L"lock file"},
         {L"~quillet.lck", L"lock file"},
         {L"~Quillet.Lck/x", L"lock file"},
+        {L"~QUILLET.REC\\RECORD", L"record folder"},
+        {L"~quillet.rec/K0/1", L"record folder"},
+        {L"~Quillet.Rec", L"record folder"},
     };
     for (const Case& c : cases) {
         std::wstring why = RefusalOf(c.entry);

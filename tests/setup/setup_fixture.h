@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,27 @@ inline std::string iniOf(const Package& p) {
            (p.files ? "[Files]\r\n" + *p.files : std::string());
 }
 inline constexpr const char* ReadmeText = "Drive safely.\r\n";
+
+// Whether a host file is read-only as Windows has it (machine.h).
+inline bool IsReadOnly(const std::filesystem::path& p) {
+    return (std::filesystem::status(p).permissions() & std::filesystem::perms::owner_write) ==
+           std::filesystem::perms::none;
+}
+
+// Every file and folder below a folder with each file's bytes, and the mark
+// " (read-only)" after those of a read-only file.
+inline Snapshot StateOf(const std::filesystem::path& folder) {
+    Snapshot out = snapshot(folder);
+    for (auto& [name, bytes] : out) {
+        if (bytes != "<folder>" && IsReadOnly(folder / name)) bytes += " (read-only)";
+    }
+    return out;
+}
+
+inline void MakeReadOnly(const std::filesystem::path& p) {
+    std::filesystem::permissions(p, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+}
 
 class SetupMachine : public MachineTest {
 protected:

@@ -119,7 +119,7 @@ TEST_F(WizardRun, TheWholeRoadInstallsEveryFileAndStartsTheGame) {
     EXPECT_EQ(State.DestinationFolder, L"C:\\Games\\MM2");
     EXPECT_EQ(State.CurrentFileIndex, 3);
 
-    Snapshot installed = snapshot(host(L"C:\\Games\\MM2"));
+    Snapshot installed = gameFiles(host(L"C:\\Games\\MM2"));
     EXPECT_EQ(installed, (Snapshot{{"MIDTOWN2.exe", "game"},
                                    {"cabs.ar", readFile(L"C:\\Package\\cabs.ar")},
                                    {"cabs_sound.ar", readFile(L"C:\\Package\\cabs_sound.ar")}}));

@@ -41,13 +41,15 @@ void MachineTest::freshMachine() {
     // The process id keeps apart runs of the same test from several builds.
     root = fs::temp_directory_path() / "quillet-tests" / (name + "." + std::to_string(getpid()));
     fs::remove_all(root);
-    newProcess();
+    s.reset();  // the old session gives the backend up before the new one takes it
+    s.emplace();
+    startProcess();
     furnishMachine();
 }
 
 void MachineTest::newProcess() {
-    s.reset();  // the old session gives the backend up before the new one takes it
-    s.emplace();
+    s.reset();
+    s.emplace(headless::SameMachine{});
     startProcess();
 }
 
@@ -100,6 +102,10 @@ int MachineTest::count(const std::string& line) const {
     int n = 0;
     for (const std::string& l : s->transcript()) n += l == line;
     return n;
+}
+
+Snapshot gameFiles(const fs::path& folder) {
+    return snapshot(folder, folder / "~QUILLET.REC");
 }
 
 std::string readHostFile(const fs::path& p) {

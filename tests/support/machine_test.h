@@ -22,8 +22,9 @@ protected:
 
     // A new process on a new machine (also for the next case of a table).
     void freshMachine();
-    // A new process on the same machine: the disk stays as the last one left it.
-    // The old run ends before the new one starts (only one session is live).
+    // A new process on the same machine: the disk and the list of installed
+    // programs stay as the last one left them. The old run ends before the new
+    // one starts (only one session is live).
     void newProcess();
 
     // What each new process of the program starts with; `s` is the new session.
@@ -66,3 +67,5 @@ void afterChange(long n, std::function<void()> act);
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::filesystem::path& folder, const std::filesystem::path& except = {});
 std::string readHostFile(const std::filesystem::path& p);
+// The snapshot of a game folder without the installer's record folder in it.
+Snapshot gameFiles(const std::filesystem::path& folder);

@@ -298,7 +298,7 @@ CASE(whole_installation) {
     HWND finish = waitPage(p.pid(), L"Install Completed");
     CHECK(hasText(finish, L"Start Midtown Madness 2"));
     screenshotTo(finish, L"finish_page");
-    CHECK(tree(c.game) == cabsInstalled());
+    CHECK(gameTree(c.game) == cabsInstalled());
     REQUIRE(press(finish, L"Finish"));
     expectEnd(p, ExitFinished);
 }
@@ -339,7 +339,7 @@ CASE(enter_alone) {
     sendKey(review, VK_RETURN);
 
     HWND finish = waitPage(p.pid(), L"Install Completed");
-    CHECK_EQ(tree(c.game).size(), size_t{4});  // three files and their subfolder
+    CHECK_EQ(gameTree(c.game).size(), size_t{4});  // three files and their subfolder
     sendKey(finish, VK_RETURN);
     expectEnd(p, ExitFinished);
 }
@@ -379,7 +379,7 @@ CASE(package_folder_outside_the_code_page) {
                      c.game + L"\r\nTotal Files to install: 3");
         REQUIRE(press(review, L"Install"));
         HWND finish = waitPage(p.pid(), L"Install Completed");
-        CHECK(tree(c.game) == cabsInstalled());
+        CHECK(gameTree(c.game) == cabsInstalled());
         REQUIRE(press(finish, L"Finish"));
         expectEnd(p, ExitFinished);
     }
@@ -616,7 +616,7 @@ CASE(recorded_package_installs) {
     REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
     REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
     installWhole(c);
-    CHECK(tree(c.game) == cabsInstalled());
+    CHECK(gameTree(c.game) == cabsInstalled());
 }
 
 // A package whose files are not what it records: a byte flipped inside an .ar
@@ -849,7 +849,7 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
                            L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(next.pid(), L"Install Completed");
-    CHECK(tree(c.game) == withNightTaxis(before));
+    CHECK(gameTree(c.game) == withNightTaxis(before));
     CHECK(readOnly(attributeTree(c.game)) == std::vector<std::wstring>{L"cabs.ar"});
     REQUIRE(press(finish, L"Finish"));
     expectEnd(next, ExitFinished);
@@ -927,12 +927,12 @@ CASE(second_setup_waits_for_the_first) {
     const std::wstring& game = t.big.game;
     CHECK(holdsZeros(game + L"\\big.ar", LargeBytes));
     REQUIRE(DeleteFileW((game + L"\\big.ar").c_str()));
-    CHECK(tree(game) == withNightTaxis({{L"bonus.ar", arBytes("bonus", 2000)},
-                                        {L"cabs.ar", arBytes("cabs", 4096)},
-                                        {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
-                                        {L"sub\\", "<folder>"},
-                                        {L"sub\\notes.txt", "the player's notes"},
-                                        {L"sub\\skin.ar", arBytes("skin", 1234)}}));
+    CHECK(gameTree(game) == withNightTaxis({{L"bonus.ar", arBytes("bonus", 2000)},
+                                            {L"cabs.ar", arBytes("cabs", 4096)},
+                                            {L"cabs_sound.ar", arBytes("cabs_sound", 70000)},
+                                            {L"sub\\", "<folder>"},
+                                            {L"sub\\notes.txt", "the player's notes"},
+                                            {L"sub\\skin.ar", arBytes("skin", 1234)}}));
 }
 
 // The first setup killed while the second waits for it: the second undoes what
@@ -948,7 +948,7 @@ CASE(first_killed_while_the_second_waits) {
                            L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(t.second.pid(), L"Install Completed");
-    CHECK(tree(t.big.game) == withNightTaxis(t.before));
+    CHECK(gameTree(t.big.game) == withNightTaxis(t.before));
     CHECK(readOnly(attributeTree(t.big.game)) == std::vector<std::wstring>{L"cabs.ar"});
     REQUIRE(press(finish, L"Finish"));
     expectEnd(t.second, ExitFinished);
@@ -1048,7 +1048,7 @@ CASE(lock_file_left_behind_is_taken_over) {
         Tree want = cabsInstalled();
         want.push_back({L"~QUILLET.LCK", bytes});
         std::sort(want.begin(), want.end());
-        CHECK(tree(c.game) == want);
+        CHECK(gameTree(c.game) == want);
         CHECK_EQ(GetFileAttributesW(lock.c_str()), attributes);
         CHECK(readFile(outside) == (row.link ? std::optional<std::string>(bytes) : std::nullopt));
     }
@@ -1078,7 +1078,7 @@ CASE(read_only_files_twice_then_a_failed_installation) {
                        {L"taxi.ar", arBytes("taxi", 3000)}};
     for (int run = 1; run <= 2; ++run) {
         installWhole(c);
-        CHECK(tree(c.game) == want);
+        CHECK(gameTree(c.game) == want);
         CHECK(readOnly(attributeTree(c.game)) == readOnlyFiles);
     }
 
@@ -1099,7 +1099,7 @@ CASE(read_only_files_twice_then_a_failed_installation) {
     }
     answerAndWait(*box, L"OK");
     expectEnd(p, ExitErrorReport);
-    CHECK(tree(c.game) == want);
+    CHECK(gameTree(c.game) == want);
     CHECK(attributeTree(c.game) == attributes);
 }
 
@@ -1205,7 +1205,7 @@ CASE(installs_into_a_long_folder) {
     REQUIRE(press(review, L"Install"));
     REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
     expectEnd(p, ExitFinished);
-    CHECK(tree(game) == cabsInstalled());
+    CHECK(gameTree(game) == cabsInstalled());
 }
 
 // The game that the finish page starts gets the user's own rights, never the
@@ -1402,4 +1402,284 @@ CASE(delete_reported_done_but_refused) {
 
 int wmain(int argc, wchar_t** argv) {
     return check::main(argc, argv, 3, L"<kit folder> <work folder> <screenshot folder>");
+}
+
+namespace {
+
+// The items of a list box, read as an accessibility client reads them.
+std::vector<std::wstring> listItems(HWND list) {
+    std::vector<std::wstring> items;
+    const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        std::wstring item(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        item.resize(static_cast<size_t>(
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The page's client area at 96 dpi, as every wizard page has it.
+void checkPageSize(HWND page) {
+    SIZE size = clientSize(page);
+    CHECK_EQ(size.cx, 456);
+    CHECK_EQ(size.cy, 323);
+}
+
+}  // namespace
+
+// The take-back with the real exe, `setup.exe remove` started in the game
+// folder after a whole installation: the folder page, the list (Next waits for
+// a choice; a double-click on the package goes on), the review, the progress
+// page while the driver holds the folder as another installation would, and
+// the done page, each pictured. The game folder ends byte for byte as it was
+// before the installation, without the record folder.
+CASE(take_back_through_the_pages) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "an older cabs.ar"));
+    const Tree before = tree(c.game);
+    installWhole(c);
+    REQUIRE(exists(c.game + L"\\~QUILLET.REC\\RECORD"));
+
+    Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
+    REQUIRE(p.started());
+    HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
+    checkPageSize(folder);
+    CHECK_EQ(windowText(folder), Title);
+    CHECK(hasText(folder, L"Folder: " + c.game));
+    CHECK(hasText(folder,
+                  L"Open the game folder that the add-ons were installed into, for example "
+                  L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'."));
+    screenshotTo(folder, L"take_back_folder_page");
+    REQUIRE(press(folder, L"Next >>"));
+
+    HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
+    checkPageSize(list);
+    CHECK(!press(list, L"Next >>"));  // no choice yet
+    std::vector<Control> boxes = findByClass(list, L"ListBox");
+    REQUIRE(boxes.size() == 1);
+    std::vector<std::wstring> items = listItems(boxes[0].hwnd);
+    REQUIRE(items.size() == 1);
+    CHECK_EQ(items[0].substr(0, 25), std::wstring(L"Downtown Cabs (installed "));
+    screenshotTo(list, L"take_back_list_page");
+    REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
+
+    HWND review = waitPage(p.pid(), L"Ready to Take Back");
+    checkPageSize(review);
+    CHECK_EQ(editText(review),
+             L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nGame Folder: " + c.game +
+                 L"\r\nFiles to put back (the files it replaced):\r\n    cabs.ar\r\nFiles to "
+                 L"remove (the files it added):\r\n    cabs_sound.ar\r\n    sub\\skin.ar");
+    std::optional<Control> takeBack = findByText(review, L"&Take Back");
+    REQUIRE(takeBack);
+    CHECK(takeBack->isDefaultButton());
+    screenshotTo(review, L"take_back_review_page");
+    HANDLE held = CreateFileW((c.game + L"\\~QUILLET.LCK").c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    REQUIRE(press(review, L"Take Back"));
+
+    HWND progress = waitPage(p.pid(), Waiting);
+    checkPageSize(progress);
+    CHECK(hasText(progress, waitingDetails(c.game)));
+    screenshotTo(progress, L"take_back_progress_page");
+    REQUIRE(press(progress, L"Cancel"));
+    answerAndWait(expectBox(p.pid(), Title,
+                            L"Are you sure you want to cancel the take-back of 'Downtown Cabs?'"),
+                  L"No");
+    CloseHandle(held);
+
+    HWND done = waitPage(p.pid(), L"Take Back Completed");
+    checkPageSize(done);
+    CHECK(hasText(done,
+                  L"The take-back of 'Downtown Cabs' is now completed.  The files it "
+                  L"replaced are back, and the files it added are removed."));
+    CHECK_EQ(editText(done),
+             L"Game Folder: " + c.game + L"\r\nFiles put back: 1\r\nFiles removed: 2");
+    screenshotTo(done, L"take_back_done_page");
+    REQUIRE(press(done, L"Finish"));
+    expectEnd(p, ExitFinished);
+    CHECK(tree(c.game) == before);
+}
+
+// The installed-programs entry's command, the record folder's own program with
+// the package's name: it opens at the package's review page and takes the last
+// package back without a word; the running program cannot remove itself, so
+// the record folder keeps it alone, and the next installation takes it away.
+CASE(take_back_from_the_record_folder) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "an older cabs.ar"));
+    const Tree before = tree(c.game);
+    installWhole(c);
+    const std::wstring records = c.game + L"\\~QUILLET.REC";
+    if (!exists(records + L"\\SETUP.EXE")) {
+        REQUIRE(copyFromKit(L"Redist\\setup.exe", records + L"\\SETUP.EXE"));
+    }
+    const std::optional<std::string> program = readFile(records + L"\\SETUP.EXE");
+
+    Process p = start(records + L"\\SETUP.EXE", L"remove \"Downtown Cabs\"", records);
+    REQUIRE(p.started());
+    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    CHECK(editText(review).rfind(L"AR Package Name: Downtown Cabs\r\n", 0) == 0);
+    REQUIRE(press(review, L"Take Back"));
+    HWND done = waitPage(p.pid(), L"Take Back Completed");
+    CHECK(topWindows(p.pid()).size() == 1);  // no box
+    REQUIRE(press(done, L"Finish"));
+    expectEnd(p, ExitFinished);
+    CHECK(tree(records) == (Tree{{L"SETUP.EXE", *program}}));
+    Tree game = tree(c.game);
+    std::erase_if(game, [](const auto& e) { return e.first.rfind(L"~QUILLET.REC\\", 0) == 0; });
+    CHECK(game == before);
+
+    installWhole(c);
+    CHECK(exists(records + L"\\RECORD"));
+}
+
+// `setup.exe remove` on a folder that records no add-on: Next leaves the page
+// as it is, saying so, and the player ending there gives exit code 6; a record
+// that cannot be read ends in the error report and exit code 7, nothing changed.
+CASE(take_back_without_a_record) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
+    REQUIRE(p.started());
+    HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
+    REQUIRE(press(folder, L"Next >>"));
+    const std::wstring none = L"No add-on installed by this Setup is recorded in '" + c.game +
+                              L"'. Setup can only take back add-ons that it installed.";
+    REQUIRE(waitUntil([&] { return hasText(folder, none); }));
+    screenshotTo(folder, L"take_back_folder_without_record");
+    REQUIRE(press(folder, L"Cancel"));
+    answerAndWait(
+        expectBox(p.pid(), Title,
+                  L"Are you sure you want to cancel the take-back of 'the recorded add-ons?'"),
+        L"Yes");
+    answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
+    expectEnd(p, ExitNoRecord);
+
+    installWhole(c);
+    const std::wstring record = c.game + L"\\~QUILLET.REC\\RECORD";
+    std::optional<std::string> bytes = readFile(record);
+    REQUIRE(bytes);
+    REQUIRE(writeFile(record, bytes->substr(0, bytes->size() / 2)));
+    const Tree before = tree(c.game);
+    Process again = start(c.package + L"\\setup.exe", L"remove", c.game);
+    REQUIRE(again.started());
+    REQUIRE(press(waitPage(again.pid(), L"Which game folder?", StartMs), L"Next >>"));
+    std::optional<MessageBoxView> report = waitErrorReport(again);
+    REQUIRE(report);
+    CHECK_EQ(report->title, std::wstring(L"Quillet Error 75"));
+    CHECK(
+        report->text.find(L"The record '" + record + L"' of the add-ons installed into '" + c.game +
+                          L"' cannot be used: it is not a whole record. Nothing has "
+                          L"been taken back; the game folder is unchanged.") != std::wstring::npos);
+    answerAndWait(*report, L"OK");
+    expectEnd(again, ExitRecordDamaged);
+    CHECK(tree(c.game) == before);
+}
+
+namespace {
+
+// The command of the current user's installed-programs entry shown as
+// `displayName`, as Windows' list runs it; empty when there is none.
+std::wstring entryCommand(const std::wstring& displayName) {
+    const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    HKEY list;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
+        return L"";
+    }
+    std::wstring command;
+    wchar_t key[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(list, i, key, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        auto value = [&](const wchar_t* name) {
+            wchar_t text[1024];
+            DWORD bytes = sizeof text;
+            if (RegGetValueW(list, key, name, RRF_RT_REG_SZ, nullptr, text, &bytes) !=
+                ERROR_SUCCESS) {
+                return std::wstring();
+            }
+            return std::wstring(text);
+        };
+        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"DisplayName") == displayName) {
+            command = value(L"UninstallString");
+        }
+    }
+    RegCloseKey(list);
+    return command;
+}
+
+// Starts a command line as the list of installed programs does: its program in
+// quotes, then its arguments.
+Process startCommand(const std::wstring& command, const std::wstring& folder) {
+    const size_t end = command.find(L'"', 1);
+    REQUIRE(command.size() > 2 && command[0] == L'"' && end != std::wstring::npos);
+    Process p = start(command.substr(1, end - 1), command.substr(end + 2), folder);
+    REQUIRE(p.started());
+    return p;
+}
+
+// Takes a package back through its entry's command: its review page, Take
+// Back, the done page, Finish, exit code 0. Returns the review's text.
+std::wstring takeBackThroughEntry(const std::wstring& displayName, const std::wstring& game) {
+    const std::wstring command = entryCommand(displayName);
+    CHECK(!command.empty());
+    if (command.empty()) throw check::Abort{};
+    CHECK(command.rfind(L"\"" + game + L"\\~QUILLET.REC\\SETUP.EXE\" remove \"", 0) == 0);
+    Process p = startCommand(command, game);
+    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    const std::wstring text = editText(review);
+    REQUIRE(press(review, L"Take Back"));
+    REQUIRE(press(waitPage(p.pid(), L"Take Back Completed"), L"Finish"));
+    expectEnd(p, 0);
+    return text;
+}
+
+}  // namespace
+
+// Two packages that replace the same game file, taken back in the order they
+// were installed, each through the command of its entry in the list of
+// installed programs: the first's file stays (the second replaced it, and its
+// record takes over the game's own file), then the second's take-back puts the
+// game's own file back byte for byte. A file the player put into the folder
+// meanwhile stays, and the entries go with their packages.
+CASE(two_packages_taken_back_through_their_entries) {
+    Case a = makeCase(Cabs, CabsFiles, 3, L"_a");
+    Case b = makeCase("Name=Uptown Cabs\r\nTimer=2\r\n", "File1=cabs.ar\r\nFile2=uptown.ar\r\n", 2,
+                      L"_b");
+    REQUIRE(writeFile(b.package + L"\\cabs.ar", arBytes("uptown cabs", 5000)));
+    REQUIRE(writeFile(b.package + L"\\uptown.ar", arBytes("uptown", 3000)));
+    b.game = a.game;
+    REQUIRE(CreateDirectoryW((a.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(a.game + L"\\cabs.ar", "the game's own cabs.ar"));
+    Tree before = tree(a.game);
+    installWhole(a);
+    installWhole(b);
+    CHECK(readFile(a.game + L"\\cabs.ar") ==
+          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    REQUIRE(writeFile(a.game + L"\\sub\\notes.txt", "the player's notes"));
+    before.push_back({L"sub\\notes.txt", "the player's notes"});
+    std::sort(before.begin(), before.end());
+
+    const std::wstring first = takeBackThroughEntry(L"Downtown Cabs (Midtown Madness 2)", a.game);
+    CHECK(first.find(L"Uptown Cabs") != std::wstring::npos);  // it replaced cabs.ar since
+    CHECK(readFile(a.game + L"\\cabs.ar") ==
+          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    CHECK(!exists(a.game + L"\\cabs_sound.ar"));
+    CHECK(!exists(a.game + L"\\sub\\skin.ar"));
+    CHECK(entryCommand(L"Downtown Cabs (Midtown Madness 2)").empty());
+
+    takeBackThroughEntry(L"Uptown Cabs (Midtown Madness 2)", a.game);
+    CHECK(entryCommand(L"Uptown Cabs (Midtown Madness 2)").empty());
+    CHECK(gameTree(a.game) == before);
+    // The record folder is gone but for the program that took the last package
+    // back, which cannot remove itself; the next installation takes it away.
+    const Tree records = tree(a.game + L"\\~QUILLET.REC");
+    CHECK(records.empty() || (records.size() == 1 && records[0].first == L"SETUP.EXE"));
 }

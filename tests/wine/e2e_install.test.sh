@@ -2,8 +2,8 @@
 # An installation with the real setup.exe of the kit under Wine, driven through
 # its windows by e2e_install.exe (one package and game folder per case).
 #   e2e_install.test.sh KIT_DIR WIN_BUILD_DIR [HOST_TEST_DIR] [e2e_install options...]
-# Screenshots of the readme gate, the wizard pages, a large copy and a setup waiting for
-# another go to build/e2e-shots/ as PNG.
+# Screenshots of the readme gate, the wizard pages, a large copy, a setup waiting for
+# another and the take-back's pages go to build/e2e-shots/ as PNG.
 set -euo pipefail
 kit="$(cd "$1" && pwd)" win="$(cd "$2" && pwd)"
 shift 2
@@ -23,8 +23,8 @@ else
     # The cases that take the screenshots and the one that follows the keyboard's
     # focus run one at a time, so that no other case's window covers their pages
     # or takes the activation from them; the others run side by side.
-    run --only whole_installation --only enter_alone --only started_from_a_long_folder ||
-        status=$?
+    run --only whole_installation --only enter_alone --only started_from_a_long_folder \
+        --only take_back_through_the_pages --only take_back_without_a_record || status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     # Two setups side by side, the first with a large copy; the first case takes
     # the waiting page's picture.
@@ -41,7 +41,7 @@ else
         --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
         --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over \
         --only installs_into_a_long_folder --only recorded_package_installs \
-        --only damaged_package_is_refused ||
+        --only damaged_package_is_refused --only take_back_from_the_record_folder ||
         status=$?
 fi
 for bmp in "$shots"/*.bmp; do

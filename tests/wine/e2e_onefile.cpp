@@ -104,7 +104,7 @@ void installsAlone(const std::wstring& name) {
     CHECK(tree(c.folder) == beside);
     REQUIRE(press(review, L"Install"));
     HWND finish = waitPage(p.pid(), L"Install Completed");
-    CHECK(tree(c.game) == packageFiles());
+    CHECK(gameTree(c.game) == packageFiles());
     CHECK(tree(c.folder) == beside);
     CHECK(tree(tempFolder()) == temp);
     REQUIRE(press(finish, L"Finish"));

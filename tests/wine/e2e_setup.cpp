@@ -440,7 +440,7 @@ CASE(internal_error) {
         }
         CHECK_EQ(box->text, expected);
         answerAndWait(*box, L"OK", ReplyMs);
-        expectEnd(p, ExitInternalError, ReplyMs);
+        expectEnd(p, 1, ReplyMs);  // the README's number: only the real exes end so
         CHECK(topWindows(p.pid()).empty());
     }
 }

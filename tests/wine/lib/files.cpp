@@ -104,4 +104,22 @@ AttributeTree attributeTree(const std::wstring& folder) {
     return out;
 }
 
+namespace {
+
+template <class List>
+List withoutRecord(List list) {
+    std::erase_if(list, [](const auto& e) { return e.first.rfind(L"~QUILLET.REC", 0) == 0; });
+    return list;
+}
+
+}  // namespace
+
+Tree gameTree(const std::wstring& folder) {
+    return withoutRecord(tree(folder));
+}
+
+AttributeTree gameAttributeTree(const std::wstring& folder) {
+    return withoutRecord(attributeTree(folder));
+}
+
 }  // namespace e2e

@@ -30,5 +30,8 @@ Tree tree(const std::wstring& folder);
 // Every file and folder below a folder with its attributes, sorted as in Tree.
 using AttributeTree = std::vector<std::pair<std::wstring, uint32_t>>;
 AttributeTree attributeTree(const std::wstring& folder);
+// The same of a game folder without the installer's record folder in it.
+Tree gameTree(const std::wstring& folder);
+AttributeTree gameAttributeTree(const std::wstring& folder);
 
 }  // namespace e2e

@@ -87,10 +87,10 @@ void answerAndWait(const MessageBoxView& box, const std::wstring& caption, int t
     CHECK(waitGone(box.hwnd, timeoutMs));
 }
 
-void expectEnd(const Process& p, ExitCode code, int timeoutMs) {
+void expectEnd(const Process& p, DWORD code, int timeoutMs) {
     std::optional<DWORD> exitCode = p.waitExit(timeoutMs);
     REQUIRE(exitCode);
-    CHECK_EQ(*exitCode, static_cast<DWORD>(code));
+    CHECK_EQ(*exitCode, code);
 }
 
 void screenshotTo(HWND window, const std::wstring& name) {

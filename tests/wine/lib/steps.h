@@ -49,8 +49,9 @@ HWND waitPage(DWORD pid, const std::wstring& marker, int timeoutMs = QuickMs);
 MessageBoxView expectBox(DWORD pid, const std::wstring& title, const std::wstring& text);
 // Presses `caption` on the box and checks that it closes.
 void answerAndWait(const MessageBoxView& box, const std::wstring& caption, int timeoutMs = QuickMs);
-// Checks that the program ends, with this exit code (platform/program.h).
-void expectEnd(const Process& p, ExitCode code, int timeoutMs = QuickMs);
+// Checks that the program ends, with this exit code (platform/program.h, or the
+// number of the README's table).
+void expectEnd(const Process& p, DWORD code, int timeoutMs = QuickMs);
 
 // Saves a picture of `window` as "<picture folder>\<name>.bmp", the window lifted
 // above any other and given time to paint first (the screen is copied).

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace exelayout {
@@ -22,6 +23,9 @@ struct Layout {
     // its length; 0 and 0 for an exe that is not signed.
     std::uint64_t certificateOffset = 0;
     std::uint64_t certificateSize = 0;
+    // Where the headers' entry for that table lies in the file (its 8 bytes: the
+    // offset and the length); 0 when the headers have no such entry.
+    std::uint64_t certificateEntry = 0;
 };
 
 // The layout given by the headers at the start of a file (at least its first
@@ -29,5 +33,19 @@ struct Layout {
 // headers of a Windows exe, or do not fit in `start`. Nothing here is checked
 // against the file's length.
 std::optional<Layout> layoutOf(std::string_view start);
+
+// Clears the certificate table's entry in `image`, the start of the file that
+// `layout` was read from, so that a copy of the image alone names no signature.
+// False, `image` unchanged, when the entry does not lie within `image`. (Inline:
+// the installer reads its own layout without it.)
+inline bool clearCertificateEntry(std::string& image, const Layout& layout) {
+    if (layout.certificateEntry == 0) return true;
+    if (layout.certificateEntry > image.size() || image.size() - layout.certificateEntry < 8) {
+        return false;
+    }
+    const std::size_t at = static_cast<std::size_t>(layout.certificateEntry);
+    for (std::size_t i = 0; i < 8; ++i) image[at + i] = 0;
+    return true;
+}
 
 }  // namespace exelayout

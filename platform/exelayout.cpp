@@ -1,4 +1,4 @@
-#include "common/ExeLayout.h"
+#include "platform/exelayout.h"
 
 namespace exelayout {
 namespace {
@@ -48,6 +48,7 @@ std::optional<Layout> layoutOf(std::string_view start) {
             !r.read(entry + 4, 4, layout.certificateSize)) {
             return std::nullopt;
         }
+        layout.certificateEntry = entry;
         if (layout.certificateSize == 0) layout.certificateOffset = 0;
     }
     std::uint64_t table = optional + optionalSize;

@@ -1,0 +1,76 @@
+// The parts of the installed programs' services that are the same on every
+// backend: which key names an entry may have, and the copy of the running
+// program, made of the file layer's own calls.
+#include "platform/programs.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/exelayout.h"
+#include "platform/names.h"
+
+namespace sys {
+
+namespace programs {
+
+Status checkKey(const std::wstring& key) {
+    const wchar_t* why = nullptr;
+    if (key.empty()) {
+        why = L"it has no name";
+    } else if (key.size() > MostKeyCharacters) {
+        why = L"its name is longer than 255 characters";
+    } else if (key.find(L'\\') != std::wstring::npos) {
+        why = L"its name holds a backslash";
+    } else if (key.find(L'\0') != std::wstring::npos) {
+        why = L"its name holds a null character";
+    }
+    if (!why) return Status::success();
+    return Status::failure(errRefusedPath,
+                           L"The installed-programs entry '" + key + L"' was refused: " + why);
+}
+
+}  // namespace programs
+
+namespace {
+
+// Whether `path` names the file of the running program (through any spelling
+// or link that leads there).
+bool isOwnFile(const std::wstring& path) {
+    std::wstring own, other;
+    return realPath(exePath(), own).ok() && realPath(path, other).ok() && names::same(own, other);
+}
+
+}  // namespace
+
+// The image is read whole (a few hundred kilobytes), its certificate entry
+// cleared, and written in one piece.
+Status copyOwnProgram(const std::wstring& to) {
+    if (isOwnFile(to)) return Status::success();
+    const std::wstring self = exePath();
+    OpenFile exe;
+    Status st = exe.open(self);
+    if (!st.ok()) return st;
+    std::string image;
+    st = exe.read(0, static_cast<size_t>(std::min<int64_t>(exe.length(), exelayout::HeaderBytes)),
+                  image);
+    if (!st.ok()) return st;
+    std::optional<exelayout::Layout> layout = exelayout::layoutOf(image);
+    const bool whole = layout && layout->imageEnd <= static_cast<uint64_t>(exe.length());
+    if (whole) {
+        st = exe.read(0, static_cast<size_t>(layout->imageEnd), image);
+        if (!st.ok()) return st;
+    }
+    if (!whole || !exelayout::clearCertificateEntry(image, *layout)) {
+        return Status::failure(errPathFileAccess, L"The program '" + self +
+                                                      L"' is not a whole Windows program, so it "
+                                                      L"cannot be copied to '" +
+                                                      to + L"'");
+    }
+    const std::wstring work = to + L".NEW";
+    st = writeFileDurably(work, image);
+    if (st.ok()) st = replaceFile(work, to);
+    if (!st.ok() && fileExists(work)) deleteFile(work);
+    return st;
+}
+
+}  // namespace sys

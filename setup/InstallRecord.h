@@ -1,0 +1,128 @@
+// The record of the packages installed into a game folder: what lets a player
+// take any of them back out, with the files it replaced put back.
+//
+// It lives in a folder of its own at the root of the game folder
+// (RecordFolderName), which no entry of a package can name:
+//     README.TXT   what the folder is, for the player who finds it
+//     RECORD       the record itself
+//     SETUP.EXE    the program that takes packages back (the installer's own image)
+//     Kn\m         the old files the packages replaced, numbered record-wide,
+//                  at most KeepsPerFolder to a folder
+// RECORD lists the packages in the order they were installed (a reinstall moves
+// a package to the end), each with its targets: the size and SHA-256 of the file
+// the package put there and, where it replaced one, the number of the kept old
+// file with its attributes, size and SHA-256.
+//
+// For each target the packages that wrote it form a stack in that order: the
+// file on the disk is the newest one's, and each one's kept old file is the file
+// of the one below it (or the game's own). Taking a package back keeps that true:
+// where it is the newest, its old file is put back; where a later package has
+// replaced its file, its old file passes to that package's record.
+//
+// RECORD changes only as a whole: a transaction writes the new record beside it
+// (RECORD.NEW) and renames it onto RECORD in its commit. The record's number,
+// one higher at each commit, tells recovery whether the transaction that a
+// journal names was committed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sha256.h"
+#include "platform/system.h"
+
+// A file as the record knows it.
+struct RecordedFile {
+    int64_t size = 0;
+    sha256::Digest sha = {};
+    bool operator==(const RecordedFile&) const = default;
+};
+
+struct RecordedTarget {
+    std::wstring name;      // below the game folder, its parts joined by "\", as on the disk
+    RecordedFile put;       // the file the package put there
+    bool replaced = false;  // a file was there before, and is kept
+    int keep = 0;           // the kept old file's number
+    uint32_t attributes = 0;
+    RecordedFile old;
+    bool operator==(const RecordedTarget&) const = default;
+};
+
+struct RecordedPackage {
+    std::wstring name;
+    std::wstring author;
+    int game = 0;       // as mmType: 1, 2, or 0 when unknown
+    std::wstring time;  // when it was installed: "YYYY-MM-DD HH:MM", local time
+    std::vector<RecordedTarget> targets;
+    bool operator==(const RecordedPackage&) const = default;
+};
+
+struct InstallRecord {
+    int number = 0;    // one higher at each commit; 0 for a folder without a record
+    int lastKeep = 0;  // the highest number a kept old file has had
+    std::vector<RecordedPackage> packages;  // in the order they were installed
+    bool operator==(const InstallRecord&) const = default;
+
+    // The package of that name, or -1.
+    int find(const std::wstring& packageName) const;
+    // The index of the newest package after `package` that wrote `target` (by
+    // its name in capitals), or -1 when `package` is the newest that did.
+    int above(size_t package, const std::wstring& target) const;
+};
+
+// The package of that name taken out of the record, as a reinstall takes it out
+// before it puts the package at the end: where a later package has replaced one
+// of its files, that package takes over the old file it had replaced (its own
+// kept file is then no longer named); the targets of which it is the newest are
+// returned, with the old files they replaced.
+std::vector<RecordedTarget> TakeOutForReinstall(InstallRecord& record,
+                                                const std::wstring& packageName);
+// `later`, which replaced the file of the package below it, takes over the old
+// file that package had replaced.
+void PassOldFile(const RecordedTarget& below, RecordedTarget& later);
+
+// Paths in the record folder of the game folder `folder`.
+std::wstring RecordFolderOf(const std::wstring& folder);
+std::wstring RecordPathOf(const std::wstring& folder);
+std::wstring RecordDraftOf(const std::wstring& folder);  // RECORD.NEW
+std::wstring RecordReadmeOf(const std::wstring& folder);
+std::wstring TakeBackProgramOf(const std::wstring& folder);
+std::wstring RecordKeepFolderOf(const std::wstring& folder, int keep);
+std::wstring RecordKeptFileOf(const std::wstring& folder, int keep);
+
+std::string FormatRecord(const InstallRecord& record);
+// False, with the reason, when `bytes` is not a whole record whose every target
+// lies below the game folder and whose kept numbers are each used once.
+bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& why);
+
+// Reads the record of `folder`: Absent without RECORD (the record is then
+// empty), Damaged with the reason when it cannot be read or trusted.
+enum class RecordState { Absent, Read, Damaged };
+RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why);
+
+// Writes RECORD.NEW, whole and on the disk, into the record folder, which must
+// exist; CommitRecord then renames it onto RECORD.
+sys::Status WriteRecordDraft(const std::wstring& folder, const InstallRecord& record);
+sys::Status CommitRecord(const std::wstring& folder);
+
+// Brings the record folder in line with `record`, which its RECORD holds: the
+// kept files that it does not name are removed (their folders on `workers`
+// threads), an empty record takes the whole folder away (but for the take-back
+// program when it is the program running, which the next run removes), and a
+// record folder gets its readme. What is not the installer's is left alone.
+sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
+                               int workers);
+
+// A record folder without its RECORD that keeps no file (what a first
+// installation leaves when it is undone, or killed before its first change)
+// removed; success when there is none. One that keeps files is left alone: its
+// record is lost, but not the files.
+sys::Status RemoveUnrecordedFolder(const std::wstring& folder);
+
+// The size and SHA-256 of the file at `path`, read whole.
+sys::Status HashFile(const std::wstring& path, RecordedFile& file);
+
+// The text of README.TXT.
+std::string RecordReadmeText();

@@ -1,0 +1,45 @@
+// The take-back on the installer's pages (`setup.exe remove`): where it starts,
+// the game folder's record as the pages read it, the plans the review page
+// shows, and the take-back itself on the progress page.
+#pragma once
+
+#include <string>
+
+// The take-back path of the switch dispatch; `name` is the package the command
+// line names, or empty. Run from a game folder's record folder (the program the
+// installed-programs entry starts), the game folder is that folder's parent:
+// the wizard opens at the review page of the package named, or else at the list
+// of the recorded packages, and a record folder that records none ends in a box
+// and ExitNoRecord. Run from anywhere else, it opens at the folder page.
+void StartTakeBack(const std::wstring& name);
+
+// Reads the record of `folder` into State.Record; true when it names a package.
+// A record that cannot be read or trusted ends in the error report, which names
+// it and the reason, with ExitRecordDamaged; nothing is changed.
+bool ReadGameFolderRecord(const std::wstring& folder);
+// The same, for a page that opens the folder: what a run that was cut short
+// left in it is settled first, as the progress page would settle it (a
+// take-back killed after its commit finished, one killed before it undone,
+// the user told), unless another run holds the folder and settles it itself.
+bool OpenGameFolderRecord(const std::wstring& folder);
+
+// What the folder page (and the box) says of a folder that records no package.
+std::wstring NoRecordText(const std::wstring& folder);
+
+// Plans the take-back that the list page chose into State.TakeBackPlans,
+// looking at every file it would change. A file that cannot be read ends in the
+// error report; nothing is changed.
+void PlanChosenTakeBack();
+
+// What the take-back's Cancel question names: the package chosen or named on
+// the command line, or the recorded add-ons.
+std::wstring TakeBackSubject();
+
+// Runs the take-back within the review page's Take Back click, then opens the
+// done page. On the progress page it holds the game folder's lock and undoes an
+// unfinished run first, as an installation does; each package is planned again
+// on the record as it is then (one it no longer names is taken back already)
+// and taken back, the newest first. A take-back
+// that fails puts the game folder back as it was before that package and ends
+// in the error report, which names the file and what state the folder is in.
+void TakeBackFiles();

@@ -1,0 +1,30 @@
+// The take-back's folder page: the user opens the game folder that the add-ons
+// were installed into, whose record lists them.
+#pragma once
+
+#include "common/WizardPage.h"
+
+class FrmARTake1 : public WizardPage {
+public:
+    FrmARTake1();
+
+    ui::Label lblAid{*this,
+                     "lblAid",
+                     {240, 1020, 6375, 435},
+                     L"Open the game folder that the add-ons were installed into, for example "
+                     L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'."};
+    ui::DriveList Drive1{*this, "Drive1", {360, 1560, 6255, 315}};
+    ui::DirList Dir1{*this, "Dir1", {360, 1920, 6255, 1215}};
+    ui::Label lblPath{*this, "lblPath", {300, 3240, 6435, 375}};
+    // What Next found: a folder that records no add-on.
+    ui::Label lblRecord{*this, "lblRecord", {300, 3660, 6435, 615}};
+
+private:
+    void Form_Load();
+    void Dir1_Change();
+    void Drive1_Change();
+    void cmdCancel_Click();
+    void cmdNext_Click();
+};
+
+extern ui::FormSlot<FrmARTake1> frmARTake1;

@@ -1,0 +1,25 @@
+// The take-back's review page: sums up what the take-back will do to the game
+// folder and offers Take Back.
+#pragma once
+
+#include "common/WizardPage.h"
+
+class FrmARTake3 : public WizardPage {
+public:
+    FrmARTake3();
+
+    ui::Label lblReady{*this,
+                       "lblReady",
+                       {720, 1140, 5535, 435},
+                       L"Before you take back, please review what Setup will do below.  If "
+                       L"something's not right, simply click Back and fix it."};
+    ui::TextBox txtSettings{*this, "txtSettings", {180, 1680, 6435, 2535}};
+
+private:
+    void Form_Load();
+    void cmdCancel_Click();
+    void cmdBack_Click();
+    void cmdNext_Click();
+};
+
+extern ui::FormSlot<FrmARTake3> frmARTake3;

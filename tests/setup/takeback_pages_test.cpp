@@ -1,0 +1,903 @@
+// The take-back as a player walks it (`setup.exe remove`): packages installed
+// through the whole wizard, then taken back out through the folder, list,
+// review, progress and done pages, each run as the whole program from its
+// start-up; and where it starts, how it ends, and what it says when it cannot.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/InstallFiles.h"
+#include "setup/ProgramEntries.h"
+#include "setup/frmARTake1.h"
+#include "setup/frmARTake2.h"
+#include "setup/frmARTake3.h"
+#include "setup/frmARTake4.h"
+#include "wizard_fixture.h"
+
+namespace {
+
+using ui::BoxAnswer;
+
+const std::wstring Game = L"C:\\Games\\MM2";
+const std::wstring RecordFolder = Game + L"\\~QUILLET.REC";
+
+ui::Form* folderPage() {
+    return frmARTake1.ifLoaded();
+}
+ui::Form* listPage() {
+    return frmARTake2.ifLoaded();
+}
+ui::Form* takeReviewPage() {
+    return frmARTake3.ifLoaded();
+}
+ui::Form* donePage() {
+    return frmARTake4.ifLoaded();
+}
+
+// A second package that replaces a file the first one replaced, and adds one.
+Package Uptown() {
+    return {
+        .name = "Uptown Cabs", .author = "R. Roe", .files = "File1=cabs.ar\r\nFile2=uptown.ar\r\n"};
+}
+
+class TakeBack : public WizardRun {
+protected:
+    // One worker, so that the k-th change to the disk is the same in every run.
+    void SetUp() override {
+        WizardRun::SetUp();
+        workers = InstallWorkers;
+        InstallWorkers = 1;
+    }
+    void TearDown() override {
+        InstallWorkers = workers;
+        WizardRun::TearDown();
+    }
+    void furnishMachine() override {
+        WizardRun::furnishMachine();
+        writeFile(Game + L"\\MIDTOWN2.exe", "game");
+        writeFile(Game + L"\\cabs.ar", "the game's own cabs.ar");
+    }
+
+    // Installs `p` from C:\Package into the game folder through the whole wizard
+    // at `time`, then starts a new process.
+    void install(const Package& p = {}, const std::wstring& time = L"2026-12-21 10:00") {
+        writePackage(p);
+        if (p.name == Uptown().name) {
+            writeFile(L"C:\\Package\\cabs.ar", arFile("uptown cabs", 2000));
+            writeFile(L"C:\\Package\\uptown.ar", arFile("uptown", 1000));
+        }
+        headless::machine().localTime = time;
+        roadToFinish(Game);
+        s->click(finishPage, "cmdNext");
+        runInstaller();
+        ASSERT_EQ(s->failure(), "");
+        ASSERT_EQ(s->exitCode(), ExitFinished);
+        newProcess();
+    }
+    // The game folder holds exactly `files` (the record folder left out).
+    Snapshot gameFolder() { return gameFiles(host(Game)); }
+
+    int workers = 0;
+
+    void runRemove(const std::wstring& commandLine = L"remove") {
+        s->setCommandLine(commandLine);
+        s->run(Main);
+    }
+    // The run as the record folder's own program, which the installed-programs
+    // entry starts.
+    void runFromRecordFolder(const std::wstring& commandLine) {
+        s->setExeFolder(RecordFolder);
+        s->setExeName(L"SETUP.EXE");
+        runRemove(commandLine);
+    }
+    // The folder page opens the game folder and goes on.
+    void pickGameFolder() {
+        s->onForm(folderPage,
+                  [](ui::Form& f) { openFolder(static_cast<FrmARTake1&>(f).Dir1, Game); });
+        s->click(folderPage, "cmdNext");
+    }
+};
+
+// The whole road: the folder, the package, the review, Take Back, the progress
+// page and the done page; the game folder ends byte for byte as it was before
+// the installation, and the record folder is gone.
+TEST_F(TakeBack, TheWholeRoadPutsTheGameFolderBackAsItWasBeforeThePackage) {
+    const Snapshot before = snapshot(host(Game));
+    install();
+    ASSERT_TRUE(folderExists(RecordFolder));
+    std::vector<sys::ProgramEntry> entries;
+    ASSERT_TRUE(sys::programEntries(L"Quillet.", entries).ok());
+    ASSERT_EQ(entries.size(), 1u);
+
+    s->onForm(folderPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake1&>(f);
+        EXPECT_EQ(p.caption(), L"Quillet 2.0");
+        EXPECT_EQ(p.lblBanner.caption(), L"Which game folder?");
+        EXPECT_EQ(p.lblAid.caption(),
+                  L"Open the game folder that the add-ons were installed into, for example "
+                  L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'.");
+        EXPECT_EQ(p.lblPath.caption(), L"Folder: C:\\");
+        EXPECT_FALSE(p.cmdBack.enabled());
+        openFolder(p.Dir1, Game);
+        EXPECT_EQ(p.lblPath.caption(), L"Folder: C:\\Games\\MM2");
+        p.pressEnter();
+    });
+    s->onForm(listPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake2&>(f);
+        EXPECT_EQ(p.lblBanner.caption(), L"Which add-on do you want to take back?");
+        EXPECT_EQ(p.lblAid.caption(),
+                  L"The add-ons recorded in 'C:\\Games\\MM2', the newest last.  Choose the one "
+                  L"you want to take back, or take everything back.");
+        EXPECT_EQ(p.lstPackages.items(),
+                  std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)"});
+        EXPECT_FALSE(p.cmdNext.enabled());  // Next needs a choice
+        p.lstPackages.userSelect(0);
+        EXPECT_TRUE(p.cmdNext.enabled());
+        p.pressEnter();
+    });
+    s->onForm(takeReviewPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake3&>(f);
+        EXPECT_EQ(p.lblBanner.caption(), L"Ready to Take Back");
+        EXPECT_EQ(p.cmdNext.caption(), L"&Take Back");
+        EXPECT_TRUE(p.txtSettings.readOnly);
+        EXPECT_EQ(p.txtSettings.text(),
+                  L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nGame Folder: "
+                  L"C:\\Games\\MM2\r\nFiles to put back (the files it replaced):\r\n    "
+                  L"cabs.ar\r\nFiles to remove (the files it added):\r\n    cabs_sound.ar");
+        p.pressEnter();
+    });
+    int barMax = -1, barValue = -1;
+    s->when(
+        "taking back", [] { return frmAR5a.ifLoaded() && frmAR5a->pgbStatus.value() > 0; },
+        [&] {
+            barMax = frmAR5a->pgbStatus.max();
+            barValue = frmAR5a->pgbStatus.value();
+        });
+    s->onForm(donePage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake4&>(f);
+        EXPECT_EQ(p.lblBanner.caption(), L"Take Back Completed");
+        EXPECT_EQ(p.lblDone.caption(),
+                  L"The take-back of 'Downtown Cabs' is now completed.  The files it replaced "
+                  L"are back, and the files it added are removed.");
+        EXPECT_EQ(p.txtDone.text(),
+                  L"Game Folder: C:\\Games\\MM2\r\nFiles put back: 1\r\nFiles removed: 1");
+        EXPECT_FALSE(frmAR5a.loaded());
+        p.pressEnter();
+    });
+    runRemove();
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(snapshot(host(Game)), before);
+    EXPECT_FALSE(folderExists(RecordFolder));
+    ASSERT_TRUE(sys::programEntries(L"Quillet.", entries).ok());
+    EXPECT_TRUE(entries.empty());
+    // No loading screen and no readme gate; each page after the one before.
+    EXPECT_EQ(count("load frmAR0"), 0);
+    EXPECT_EQ(count("load frmReadme"), 0);
+    for (const char* line : {"unload frmARTake1", "unload frmARTake2", "unload frmARTake3",
+                             "show frmARTake4", "unload frmAR5a"}) {
+        EXPECT_EQ(count(line), 1) << line;
+    }
+    EXPECT_EQ(barMax, 2);
+    EXPECT_EQ(barValue, 1);
+    EXPECT_EQ(s->captionsOf("frmAR5a.lblStatus"),
+              (std::vector<std::wstring>{L"Preparing to take back...",
+                                         L"Status: Taking back 'Downtown Cabs'"}));
+    EXPECT_EQ(s->captionsOf("frmAR5a.lblDetails"),
+              (std::vector<std::wstring>{
+                  L"Details:\r\nFile: C:\\Games\\MM2\\cabs.ar\r\nThe file it replaced is back.",
+                  L"Details:\r\nFile: C:\\Games\\MM2\\cabs_sound.ar\r\nThe file it added is "
+                  L"removed."}));
+}
+
+// Everything back, the newest first, with two packages that replaced the same
+// file: the game's own file comes back, and the record folder goes.
+TEST_F(TakeBack, TakeEverythingBackUndoesBothPackagesThatShareAFile) {
+    const Snapshot before = snapshot(host(Game));
+    install();
+    install(Uptown(), L"2026-12-22 09:30");
+
+    pickGameFolder();
+    s->onForm(listPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake2&>(f);
+        EXPECT_EQ(p.lstPackages.items(),
+                  (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
+                                             L"Uptown Cabs (installed 2026-12-22 09:30)"}));
+        p.lstPackages.userSelect(0);
+        EXPECT_TRUE(p.chkAll.click());
+        EXPECT_FALSE(p.lstPackages.enabled());
+        EXPECT_EQ(p.lstPackages.listIndex(), -1);
+        EXPECT_TRUE(p.cmdNext.enabled());
+        p.pressEnter();
+    });
+    s->onForm(takeReviewPage, [](ui::Form& f) {
+        EXPECT_EQ(static_cast<FrmARTake3&>(f).txtSettings.text(),
+                  L"AR Packages (taken back in this order): Uptown Cabs, Downtown Cabs\r\n"
+                  L"Game Folder: C:\\Games\\MM2\r\n"
+                  L"\r\nAR Package Name: Uptown Cabs\r\n"
+                  L"Files to put back (the files it replaced):\r\n    cabs.ar\r\n"
+                  L"Files to remove (the files it added):\r\n    uptown.ar\r\n"
+                  L"\r\nAR Package Name: Downtown Cabs\r\n"
+                  L"Files to put back (the files it replaced):\r\n    cabs.ar\r\n"
+                  L"Files to remove (the files it added):\r\n    cabs_sound.ar");
+    });
+    s->click(takeReviewPage, "cmdNext");
+    s->onForm(donePage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake4&>(f);
+        EXPECT_EQ(p.lblDone.caption(),
+                  L"The take-back of every recorded add-on is now completed.  The files they "
+                  L"replaced are back, and the files they added are removed.");
+        EXPECT_EQ(p.txtDone.text(),
+                  L"Game Folder: C:\\Games\\MM2\r\nFiles put back: 2\r\nFiles removed: 2");
+        p.cmdNext.click();
+    });
+    runRemove();
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(snapshot(host(Game)), before);
+    EXPECT_FALSE(folderExists(RecordFolder));
+}
+
+// The older of two packages that replaced the same file: that file stays, the
+// newer package's, and the game's own file passes to the newer one's record;
+// a file the player changed stays as it is. The folder is then what installing
+// the newer package alone gives, but for the changed file.
+TEST_F(TakeBack, TheOlderPackageLeavesTheSharedFileToTheNewerAndAChangedFileAlone) {
+    install(Uptown());
+    const Snapshot uptownAlone = gameFolder();
+    freshMachine();
+    install();
+    install(Uptown(), L"2026-12-22 09:30");
+    writeFile(Game + L"\\cabs_sound.ar", "changed by the player");
+
+    pickGameFolder();
+    s->onForm(listPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake2&>(f);
+        p.lstPackages.userSelect(0);
+        p.pressEnter();
+    });
+    s->onForm(takeReviewPage, [](ui::Form& f) {
+        EXPECT_EQ(static_cast<FrmARTake3&>(f).txtSettings.text(),
+                  L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nGame Folder: "
+                  L"C:\\Games\\MM2\r\nFiles that stay (a later add-on replaced them):\r\n    "
+                  L"cabs.ar (by 'Uptown Cabs')\r\nFiles that stay (changed since it installed "
+                  L"them):\r\n    cabs_sound.ar");
+    });
+    s->click(takeReviewPage, "cmdNext");
+    s->onForm(donePage, [](ui::Form& f) {
+        EXPECT_EQ(static_cast<FrmARTake4&>(f).txtDone.text(),
+                  L"Game Folder: C:\\Games\\MM2\r\nFiles put back: 0\r\nFiles removed: "
+                  L"0\r\nFiles left to a later add-on: 1\r\nFiles left as they are (changed "
+                  L"since they were installed; the add-on stays recorded with them):\r\n    "
+                  L"cabs_sound.ar");
+        ui::endProgram(ExitFinished);
+    });
+    runRemove();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+
+    Snapshot expected = uptownAlone;
+    expected["cabs_sound.ar"] = "changed by the player";
+    EXPECT_EQ(gameFolder(), expected);
+    // Taking the newer one back then brings the game's own cabs.ar back.
+    newProcess();
+    pickGameFolder();
+    s->onForm(listPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake2&>(f);
+        EXPECT_EQ(p.lstPackages.items(),
+                  (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
+                                             L"Uptown Cabs (installed 2026-12-22 09:30)"}));
+        p.lstPackages.userDoubleClick(1);
+    });
+    s->click(takeReviewPage, "cmdNext");
+    s->click(donePage, "cmdNext");
+    runRemove();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the game's own cabs.ar");
+    EXPECT_FALSE(fileExists(Game + L"\\uptown.ar"));
+}
+
+// A folder that records no add-on: the page says so and stays; a script learns
+// it from the exit code when the player ends there. Once another folder is
+// open, Cancel is a cancel like any other.
+TEST_F(TakeBack, AFolderWithoutARecordIsNamedOnThePageAndEndsWithCode6) {
+    struct Case {
+        bool openAnother;
+        int exitCode;
+    } cases[] = {{false, 6}, {true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.openAnother ? "another folder opened" : "ended there");
+        freshMachine();
+        const Snapshot before = snapshot(root);
+        s->onForm(folderPage, [c](ui::Form& f) {
+            auto& p = static_cast<FrmARTake1&>(f);
+            openFolder(p.Dir1, Game);
+            EXPECT_EQ(p.lblRecord.caption(), L"");
+            EXPECT_TRUE(p.cmdNext.click());
+            EXPECT_EQ(p.lblRecord.caption(),
+                      L"No add-on installed by this Setup is recorded in 'C:\\Games\\MM2'. "
+                      L"Setup can only take back add-ons that it installed.");
+            EXPECT_TRUE(frmARTake1.loaded());
+            EXPECT_FALSE(frmARTake2.loaded());
+            if (c.openAnother) {
+                openFolder(p.Dir1, L"C:\\Games");
+                EXPECT_EQ(p.lblRecord.caption(), L"");
+            }
+            EXPECT_TRUE(p.cmdCancel.click());
+        });
+        s->answer(BoxAnswer::Yes,
+                  L"Are you sure you want to cancel the take-back of 'the recorded add-ons?'");
+        s->answer(BoxAnswer::OK,
+                  L"Take-back of 'the recorded add-ons' was terminated early.  "
+                  L"Your system isn't changed, and you may run setup at another "
+                  L"time if you want.");
+        runRemove();
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(s->exitCode(), c.exitCode);
+        EXPECT_EQ(snapshot(root), before);
+    }
+}
+
+// The record folder's own program, in a record folder whose record is gone:
+// a box says so, and the program ends with code 6 once it is closed.
+TEST_F(TakeBack, TheRecordFoldersProgramWithoutARecordSaysSoAndEndsWithCode6) {
+    makeFolder(RecordFolder);
+    writeFile(RecordFolder + L"\\SETUP.EXE", "the take-back program");
+    const Snapshot before = snapshot(root);
+    s->answer(BoxAnswer::OK);
+    runFromRecordFolder(L"remove \"Downtown Cabs\"");
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitNoRecord);
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
+    EXPECT_EQ(s->boxes()[0].box.text,
+              L"No add-on installed by this Setup is recorded in 'C:\\Games\\MM2'. Setup can "
+              L"only take back add-ons that it installed.");
+    EXPECT_EQ(snapshot(root), before);
+}
+
+// A record that cannot be read or trusted ends in the error report, which names
+// it and the reason, with code 7, and nothing on the disk changes; from the
+// folder page and from the record folder's own program alike.
+TEST_F(TakeBack, ADamagedRecordEndsInTheReportWithCode7AndChangesNothing) {
+    struct Damage {
+        const char* what;
+        std::string (*damage)(std::string record);
+        const wchar_t* why;
+    } damages[] = {
+        {"cut short", [](std::string r) { return r.substr(0, r.size() / 2); },
+         L"it is not a whole record"},
+        {"naming a file outside the folder",
+         [](std::string r) {
+             r.replace(r.find("cabs_sound.ar"), 13, "..\\win.ini");
+             return r;
+         },
+         L"it names '..\\win.ini', which"},
+    };
+    for (const Damage& d : damages) {
+        for (bool fromRecordFolder : {false, true}) {
+            SCOPED_TRACE(std::string(d.what) + (fromRecordFolder ? ", record folder" : ""));
+            freshMachine();
+            install();
+            const std::wstring record = RecordFolder + L"\\RECORD";
+            writeFile(record, d.damage(readFile(record)));
+            const Snapshot before = snapshot(root);
+            if (!fromRecordFolder) pickGameFolder();
+            s->answer(BoxAnswer::OK, L"cannot be used: " + std::wstring(d.why));
+            if (fromRecordFolder) {
+                runFromRecordFolder(L"remove \"Downtown Cabs\"");
+            } else {
+                runRemove();
+            }
+
+            EXPECT_EQ(s->failure(), "");
+            EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+            EXPECT_EQ(s->exitCode(), ExitRecordDamaged);
+            ASSERT_EQ(s->boxes().size(), 1u);
+            const ui::MessageBox& box = s->boxes()[0].box;
+            EXPECT_EQ(box.title, L"Quillet Error 75");
+            EXPECT_TRUE(box.systemModal);
+            EXPECT_NE(box.text.find(L"The record 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD' of the "
+                                    L"add-ons installed into 'C:\\Games\\MM2' cannot be used: "),
+                      std::wstring::npos)
+                << text::toUtf8(box.text);
+            EXPECT_NE(box.text.find(L"Nothing has been taken back; the game folder is unchanged."),
+                      std::wstring::npos);
+            EXPECT_EQ(snapshot(root), before);
+        }
+    }
+}
+
+// The installed-programs entry runs the record folder's program with the
+// package's name: the game folder is that folder's parent, and the wizard opens
+// at the package's review page (Back leads to the list, the package chosen). A
+// name the record lacks opens the list, saying so; `remove` alone opens the
+// list. From anywhere else the folder page comes first, and the list then has
+// the named package chosen.
+TEST_F(TakeBack, RemoveWithAPackageNameFromTheRecordFolderOpensAtItsReview) {
+    struct Case {
+        const wchar_t* commandLine;
+        bool fromRecordFolder;
+        const char* firstPage;
+        int chosen;            // in the list, -1: none
+        const wchar_t* named;  // a name the record lacks, as the list names it
+    } cases[] = {
+        {L"remove \"Downtown Cabs\"", true, "frmARTake3", 0, nullptr},
+        {L"  REMOVE Downtown Cabs ", true, "frmARTake3", 0, nullptr},
+        {L"Remove \"Downtown Cabs", true, "frmARTake3", 0, nullptr},
+        {L"remove \"downtown cabs\"", true, "frmARTake2", -1, L"downtown cabs"},
+        {L"remove", true, "frmARTake2", -1, nullptr},
+        {L"remove \"Downtown Cabs\"", false, "frmARTake1", 0, nullptr},
+        {L"remove Uptown", false, "frmARTake1", -1, L"Uptown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.commandLine) + (c.fromRecordFolder ? ", record folder" : ""));
+        freshMachine();
+        install();
+        std::wstring aid, review;
+        int chosen = -2;
+        bool nextEnabled = false;
+        if (!c.fromRecordFolder) pickGameFolder();
+        if (std::string(c.firstPage) == "frmARTake3") {
+            s->onForm(takeReviewPage, [&](ui::Form& f) {
+                review = static_cast<FrmARTake3&>(f).txtSettings.text();
+                static_cast<FrmARTake3&>(f).cmdBack.click();
+            });
+        }
+        s->onForm(listPage, [&](ui::Form& f) {
+            auto& p = static_cast<FrmARTake2&>(f);
+            aid = p.lblAid.caption();
+            chosen = p.lstPackages.listIndex();
+            nextEnabled = p.cmdNext.enabled();
+            ui::endProgram();
+        });
+        if (c.fromRecordFolder) {
+            runFromRecordFolder(c.commandLine);
+        } else {
+            runRemove(c.commandLine);
+        }
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        ASSERT_FALSE(s->transcript().empty());
+        EXPECT_EQ(s->transcript()[0], std::string("load ") + c.firstPage);
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_EQ(nextEnabled, c.chosen >= 0);
+        if (std::string(c.firstPage) == "frmARTake3") {
+            EXPECT_EQ(review.substr(0, 32), L"AR Package Name: Downtown Cabs\r\n");
+        }
+        if (c.named) {
+            EXPECT_EQ(aid, L"'" + std::wstring(c.named) +
+                               L"' is not recorded in 'C:\\Games\\MM2' (it may have been taken "
+                               L"back already).  These add-ons are, the newest last: choose the "
+                               L"one you want to take back, or take everything back.");
+        } else {
+            EXPECT_EQ(aid.substr(0, 25), L"The add-ons recorded in '");
+        }
+    }
+}
+
+// The installed-programs entry's own command, for a name with quotes in it:
+// the record folder's program reads the name back and opens at its review.
+TEST_F(TakeBack, TheEntrysCommandOpensTheReviewOfItsPackage) {
+    install({.name = "Cabs \"Deluxe\" 2"});
+    const std::wstring command = TakeBackCommandOf(Game, L"Cabs \"Deluxe\" 2");
+    const std::wstring program = L"\"" + RecordFolder + L"\\SETUP.EXE\" ";
+    ASSERT_EQ(command.substr(0, program.size()), program);
+    s->onForm(takeReviewPage, [](ui::Form& f) {
+        EXPECT_EQ(static_cast<FrmARTake3&>(f).txtSettings.text().substr(0, 34),
+                  L"AR Package Name: Cabs \"Deluxe\" 2\r\n");
+        ui::endProgram();
+    });
+    runFromRecordFolder(command.substr(program.size()));
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    ASSERT_FALSE(s->transcript().empty());
+    EXPECT_EQ(s->transcript()[0], "load frmARTake3");
+}
+
+// Only `remove`, alone or with a name, starts the take-back; every other
+// command line goes where it went before.
+TEST_F(TakeBack, OnlyTheWordRemoveFirstStartsTheTakeBack) {
+    struct Case {
+        const wchar_t* commandLine;
+        const wchar_t* unknown;  // the switch the unknown-switch box names; null: take-back
+    } cases[] = {
+        {L"remove", nullptr},
+        {L"\tReMoVe\t", nullptr},
+        {L"remove \"Downtown Cabs\"", nullptr},
+        {L"removes", L"REMOVES"},
+        {L"/remove", L"/REMOVE"},
+        {L"\"remove\"", L"\"REMOVE\""},
+        {L"remove \"Downtown Cabs\" now", L"REMOVE \"DOWNTOWN CABS\" NOW"},
+        {L"prompt remove", L"PROMPT REMOVE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.commandLine));
+        freshMachine();
+        writePackage();
+        if (c.unknown) {
+            s->answer(BoxAnswer::OK, L"Unknown switch '" + std::wstring(c.unknown) + L"'.");
+            s->onForm(switchesIfLoaded, [](ui::Form&) { ui::endProgram(); });
+        } else {
+            s->onForm(folderPage, [](ui::Form&) { ui::endProgram(); });
+        }
+        runRemove(c.commandLine);
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(count("load frmARTake1"), c.unknown ? 0 : 1);
+    }
+}
+
+// Cancel on every page before the progress page asks first: No keeps the page
+// as it was, Yes ends with code 3 and nothing changed.
+TEST_F(TakeBack, CancelAsksOnEveryPageNoStaysAndYesEndsWithCode3) {
+    struct Case {
+        const char* page;
+        ui::Form* (*form)();
+        bool escape;
+    } cases[] = {
+        {"frmARTake1", folderPage, false},
+        {"frmARTake2", listPage, true},
+        {"frmARTake3", takeReviewPage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        freshMachine();
+        install();
+        const Snapshot before = snapshot(root);
+        if (c.form != folderPage) pickGameFolder();
+        if (c.form == takeReviewPage) s->click(listPage, "cmdNext");
+        auto cancel = [c](ui::Form& f) {
+            if (c.escape) {
+                f.pressEscape();
+            } else {
+                EXPECT_TRUE(static_cast<WizardPage&>(f).cmdCancel.click());
+            }
+        };
+        s->onForm(c.form, cancel);
+        s->answer(BoxAnswer::No,
+                  L"Are you sure you want to cancel the take-back of 'Downtown Cabs?'");
+        s->onForm(c.form, cancel);
+        s->answer(BoxAnswer::Yes,
+                  L"Are you sure you want to cancel the take-back of 'Downtown Cabs?'");
+        s->answer(BoxAnswer::OK, L"Take-back of 'Downtown Cabs' was terminated early.");
+        runRemove(L"remove \"Downtown Cabs\"");
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(s->exitCode(), ExitCancelled);
+        ASSERT_EQ(s->boxes().size(), 3u);
+        EXPECT_EQ(s->boxes()[0].box.defaultButton, 2);
+        EXPECT_EQ(count(std::string("load ") + c.page), 1);
+        EXPECT_EQ(snapshot(root), before);
+    }
+}
+
+// A take-back that fails at any change before its commit ends in the error
+// report (code 2), which names the file and says the folder is as it was, the
+// package still recorded; one that fails in its clean-up is done all the same,
+// and says so, and the next installation into the folder finishes the rest.
+TEST_F(TakeBack, AFailureAtAnyChangeIsReportedAndLeavesTheFolderAsTheRecordSays) {
+    const Snapshot original = snapshot(host(Game));
+    install();
+    const Snapshot installed = gameFolder();
+    // The changes a whole take-back makes, counted from its Take Back click.
+    long changes = 0;
+    pickGameFolder();
+    s->click(listPage, "cmdNext");
+    s->onForm(takeReviewPage, [&](ui::Form& f) {
+        changes = -headless::machine().faults.changes;
+        static_cast<FrmARTake3&>(f).cmdNext.click();
+    });
+    s->onForm(donePage, [&](ui::Form&) {
+        changes += headless::machine().faults.changes;
+        ui::endProgram();
+    });
+    runRemove(L"remove \"Downtown Cabs\"");
+    ASSERT_EQ(s->failure(), "");
+    ASSERT_GT(changes, 3);
+
+    const std::wstring asBefore =
+        L"\r\nThe take-back has stopped. The game folder is as it was before: the files of "
+        L"'Downtown Cabs' are in place, and it is still recorded.\r\n";
+    int tidied = 0;
+    std::vector<std::wstring> named;  // the files the reports name
+    for (long k = 1; k <= changes; ++k) {
+        SCOPED_TRACE("change " + std::to_string(k) + " fails");
+        freshMachine();
+        install();
+        pickGameFolder();
+        s->click(listPage, "cmdNext");
+        s->onForm(takeReviewPage, [k](ui::Form& f) {
+            failChange(k);
+            static_cast<FrmARTake3&>(f).cmdNext.click();
+        });
+        s->okEveryBox();
+        s->click(donePage, "cmdNext");
+        runRemove(L"remove \"Downtown Cabs\"");
+
+        EXPECT_EQ(s->failure(), "");
+        ASSERT_EQ(s->boxes().size(), 1u) << s->transcriptText();
+        const std::wstring& text = s->boxes()[0].box.text;
+        if (s->exitCode() == ExitErrorReport) {
+            EXPECT_EQ(s->boxes()[0].box.title.substr(0, 14), L"Quillet Error ");
+            EXPECT_EQ(gameFolder(), installed) << text::toUtf8(text);
+            const size_t file = text.find(L"Could not take back '");
+            if (file != std::wstring::npos) {
+                named.push_back(text.substr(file + 21, text.find(L'\'', file + 21) - file - 21));
+            }
+            // The lock refused: the report of an installation that has not begun.
+            if (text.find(L"Setup cannot write to the game folder") == std::wstring::npos) {
+                EXPECT_NE(text.find(asBefore), std::wstring::npos) << text::toUtf8(text);
+            }
+            continue;
+        }
+        ++tidied;
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_NE(text.find(L"'Downtown Cabs' is taken back, but Setup could not tidy up after "
+                            L"it: "),
+                  std::wstring::npos)
+            << text::toUtf8(text);
+        EXPECT_EQ(gameFolder(), gameFiles(host(Game)));
+        EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the game's own cabs.ar");
+        EXPECT_FALSE(fileExists(Game + L"\\cabs_sound.ar"));
+        // The next installation tidies up; taking it back leaves the folder whole.
+        newProcess();
+        install();
+        pickGameFolder();
+        s->click(listPage, "cmdNext");
+        s->click(takeReviewPage, "cmdNext");
+        s->click(donePage, "cmdNext");
+        runRemove(L"remove \"Downtown Cabs\"");
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(snapshot(host(Game)), original);
+    }
+    EXPECT_GT(tidied, 0);
+    EXPECT_EQ(named,
+              (std::vector<std::wstring>{L"C:\\Games\\MM2\\cabs.ar", L"C:\\Games\\MM2\\cabs.ar",
+                                         L"C:\\Games\\MM2\\cabs_sound.ar"}));
+}
+
+// A file that the game holds open cannot be taken away: the report names it,
+// and the files already put back are the package's again.
+TEST_F(TakeBack, AFileHeldOpenStopsTheTakeBackAndTheFilesBeforeItAreTheirsAgain) {
+    install();
+    const Snapshot installed = gameFolder();
+    headless::machine().held.push_back(Game + L"\\cabs_sound.ar");
+    pickGameFolder();
+    s->click(listPage, "cmdNext");
+    s->click(takeReviewPage, "cmdNext");
+    s->answer(BoxAnswer::OK);
+    runRemove(L"remove \"Downtown Cabs\"");
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitErrorReport);
+    ASSERT_EQ(s->boxes().size(), 1u);
+    const std::wstring& text = s->boxes()[0].box.text;
+    EXPECT_EQ(text.rfind(L"The following error has occured:\r\nCould not take back "
+                         L"'C:\\Games\\MM2\\cabs_sound.ar': ",
+                         0),
+              0u)
+        << text::toUtf8(text);
+    EXPECT_NE(text.find(L"\r\nThe take-back has stopped. The game folder is as it was before: "
+                        L"the files of 'Downtown Cabs' are in place, and it is still "
+                        L"recorded.\r\nError ID: "),
+              std::wstring::npos);
+    EXPECT_EQ(gameFolder(), installed);
+    EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.TMP"));
+    EXPECT_EQ(namesIn(RecordFolder), (std::vector<std::string>{"K0", "README.TXT", "RECORD"}));
+}
+
+// While another run holds the game folder the progress page waits, and Cancel
+// asks about the take-back (No goes on waiting); then it takes back as always.
+TEST_F(TakeBack, TheTakeBackWaitsWhileAnotherRunHoldsTheFolder) {
+    const Snapshot before = snapshot(host(Game));
+    install();
+    const std::wstring lock = Game + L"\\~QUILLET.LCK";
+    pickGameFolder();
+    s->click(listPage, "cmdNext");
+    s->onForm(takeReviewPage, [&](ui::Form& f) {
+        headless::holdLockElsewhere(lock);
+        static_cast<FrmARTake3&>(f).cmdNext.click();
+    });
+    s->when(
+        "waiting", [] { return frmAR5a.ifLoaded() && frmAR5a->cmdCancel.enabled(); },
+        [] { frmAR5a->cmdCancel.click(); });
+    s->answer(BoxAnswer::No, L"Are you sure you want to cancel the take-back of 'Downtown Cabs?'");
+    s->after(1000, [&] {
+        EXPECT_TRUE(fileExists(Game + L"\\cabs_sound.ar"));
+        headless::releaseLockElsewhere(lock);
+    });
+    s->click(donePage, "cmdNext");
+    runRemove(L"remove \"Downtown Cabs\"");
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(snapshot(host(Game)), before);
+    EXPECT_EQ(s->captionsOf("frmAR5a.lblStatus"),
+              (std::vector<std::wstring>{
+                  L"Preparing to take back...",
+                  L"Waiting for another installation into this folder to finish...",
+                  L"Preparing to install...", L"Status: Taking back 'Downtown Cabs'"}));
+}
+
+// An installation killed after any of its changes is undone (or finished, once
+// committed) before the take-back, which then works on the folder as recovery
+// left it, whatever the review page saw: the folder ends as installing what is
+// left onto the original gives.
+TEST_F(TakeBack, AnInstallationLeftUnfinishedIsUndoneFirst) {
+    const Snapshot original = snapshot(host(Game));
+    install(Uptown());
+    const Snapshot uptownAlone = snapshot(host(Game), host(RecordFolder));
+    freshMachine();
+    install();
+    // Uptown's installation after Downtown's, killed after its change `k` (0:
+    // not killed); the changes it made.
+    auto installUptown = [this](long k) {
+        writePackage(Uptown());
+        writeFile(L"C:\\Package\\cabs.ar", arFile("uptown cabs", 2000));
+        writeFile(L"C:\\Package\\uptown.ar", arFile("uptown", 1000));
+        roadToReview(Game);
+        long changes = 0;
+        s->onForm(reviewPage, [k, &changes](ui::Form& f) {
+            changes = -headless::machine().faults.changes;
+            if (k > 0) killAfterChange(k);
+            static_cast<FrmAR4&>(f).cmdNext.click();
+        });
+        s->onForm(finishPage, [&changes](ui::Form&) {
+            changes += headless::machine().faults.changes;
+            ui::endProgram();
+        });
+        runInstaller();
+        return changes;
+    };
+    const long changes = installUptown(0);
+    ASSERT_GT(changes, 3);
+    int undone = 0;
+    for (long k = 1; k <= changes; ++k) {
+        SCOPED_TRACE("killed after change " + std::to_string(k));
+        freshMachine();
+        install();
+        installUptown(k);
+        ASSERT_TRUE(s->killed());
+        const bool committed =
+            readFile(RecordFolder + L"\\RECORD").find("Uptown") != std::string::npos;
+        newProcess();
+        pickGameFolder();
+        s->onForm(listPage, [](ui::Form& f) {
+            auto& p = static_cast<FrmARTake2&>(f);
+            p.lstPackages.userSelect(0);
+            p.cmdNext.click();
+        });
+        s->click(takeReviewPage, "cmdNext");
+        s->okEveryBox();
+        s->click(donePage, "cmdNext");
+        runRemove();
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        for (const headless::BoxRecord& box : s->boxes()) {
+            ++undone;
+            EXPECT_EQ(box.box.text.substr(0, 75),
+                      L"An earlier installation of 'Uptown Cabs' into 'C:\\Games\\MM2' did not "
+                      L"finish");
+        }
+        if (committed) {
+            EXPECT_EQ(snapshot(host(Game), host(RecordFolder)), uptownAlone);
+        } else {
+            EXPECT_EQ(snapshot(host(Game)), original);
+        }
+    }
+    EXPECT_GT(undone, 0);
+}
+
+// A take-back killed after any of its changes is undone (or, once committed,
+// finished) as soon as the next run opens the folder, which says whose
+// take-back it undid; taking the package back then leaves the folder as it was
+// before the installation, and so does one finished by the folder page.
+TEST_F(TakeBack, ATakeBackLeftUnfinishedIsUndoneFirstAndNamedAsOne) {
+    const Snapshot original = snapshot(host(Game));
+    install();
+    long changes = 0;
+    auto takeBack = [&](long killAt) {
+        pickGameFolder();
+        s->click(listPage, "cmdNext");
+        s->onForm(takeReviewPage, [&, killAt](ui::Form& f) {
+            changes = -headless::machine().faults.changes;
+            if (killAt > 0) killAfterChange(killAt);
+            static_cast<FrmARTake3&>(f).cmdNext.click();
+        });
+        s->onForm(donePage, [&](ui::Form& f) {
+            changes += headless::machine().faults.changes;
+            static_cast<FrmARTake4&>(f).cmdNext.click();
+        });
+        runRemove(L"remove \"Downtown Cabs\"");
+    };
+    takeBack(0);
+    const long all = changes;
+    ASSERT_GT(all, 3);
+    int undone = 0;
+    for (long k = 1; k <= all; ++k) {
+        SCOPED_TRACE("killed after change " + std::to_string(k));
+        freshMachine();
+        install();
+        takeBack(k);
+        ASSERT_TRUE(s->killed());
+        const std::wstring record = RecordFolder + L"\\RECORD";
+        const bool committed =
+            !fileExists(record) || readFile(record).find("Downtown Cabs") == std::string::npos;
+        newProcess();
+        s->okEveryBox();
+        if (committed) {
+            // Finished by the folder page's Next, which then finds nothing recorded.
+            s->onForm(folderPage, [](ui::Form& f) {
+                auto& p = static_cast<FrmARTake1&>(f);
+                openFolder(p.Dir1, Game);
+                p.cmdNext.click();
+                EXPECT_NE(p.lblRecord.caption(), L"");
+                ui::endProgram();
+            });
+            runRemove(L"remove \"Downtown Cabs\"");
+        } else {
+            takeBack(0);
+        }
+        EXPECT_EQ(s->failure(), "");
+        for (const headless::BoxRecord& box : s->boxes()) {
+            ++undone;
+            EXPECT_EQ(box.box.text,
+                      L"An earlier take-back of 'Downtown Cabs' from 'C:\\Games\\MM2' did not "
+                      L"finish. Setup has undone it: the files of 'Downtown Cabs' are back in "
+                      L"place, and it is still recorded.");
+        }
+        EXPECT_EQ(snapshot(host(Game)), original);
+    }
+    EXPECT_GT(undone, 0);
+}
+
+// The installed-programs entry runs the record folder's own program, which
+// cannot remove itself while it runs (the system holds it, as here): taking the
+// last package back empties the record folder but for it, without a word to the
+// player, and the next run of Setup in the game folder takes the folder away.
+TEST_F(TakeBack, TheLastTakeBackFromTheRecordFolderLeavesOnlyTheRunningProgram) {
+    const Snapshot original = snapshot(host(Game));
+    install();
+    const std::wstring program = RecordFolder + L"\\SETUP.EXE";
+    if (!fileExists(program)) writeFile(program, "the take-back program");
+    headless::machine().held.push_back(program);
+    s->click(takeReviewPage, "cmdNext");
+    s->click(donePage, "cmdNext");
+    runFromRecordFolder(L"remove \"Downtown Cabs\"");
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_TRUE(s->boxes().empty());
+    Snapshot left = original;
+    left["~QUILLET.REC"] = "<folder>";
+    left["~QUILLET.REC/SETUP.EXE"] = readFile(program);
+    EXPECT_EQ(snapshot(host(Game)), left);
+
+    newProcess();  // the program has ended
+    install();
+    EXPECT_NE(readFile(RecordFolder + L"\\RECORD"), "");
+    pickGameFolder();
+    s->click(listPage, "cmdNext");
+    s->click(takeReviewPage, "cmdNext");
+    s->click(donePage, "cmdNext");
+    runRemove(L"remove \"Downtown Cabs\"");
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(snapshot(host(Game)), original);
+}
+
+}  // namespace
