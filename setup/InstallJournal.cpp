@@ -190,6 +190,7 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
     }
     int keeps = 0, workKeeps = 0;
     std::set<int> restored;
+    std::set<std::wstring> named;
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         std::vector<std::string> f = FieldsOf(lines[i]);
         JournalTarget t;
@@ -207,7 +208,11 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
         }
         // A journal is read from the game folder, where anyone may have written it:
         // it may name nothing outside that folder and nothing of the work folder.
+        // Each target has one line: a second would undo a file twice over.
         std::wstring refusal = RefusalOf(t.name);
+        if (refusal.empty() && !named.insert(names::upper(t.name)).second) {
+            refusal = L"an earlier line names the same file";
+        }
         if (!refusal.empty()) {
             why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" ('" + t.name +
                   L"') was refused: " + refusal;
