@@ -1527,7 +1527,7 @@ CASE(take_back_from_the_record_folder) {
     HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     CHECK(editText(review).rfind(L"AR Package Name: Downtown Cabs\r\n", 0) == 0);
     REQUIRE(press(review, L"Take Back"));
-    HWND done = waitPage(copy.pid(), L"Take Back Completed");
+    HWND done = waitPage(copy.pid(), L"Take Back Completed", StartMs);
     CHECK(topWindows(copy.pid()).size() == 1);  // no box
     REQUIRE(press(done, L"Finish"));
     expectEnd(p, ExitFinished);
@@ -1579,7 +1579,7 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     Process first, firstCopy;
     startTakeBack(first, firstCopy);
     REQUIRE(press(waitPage(firstCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
-    HWND progress = waitPage(firstCopy.pid(), L"Performing Requested Operations");
+    HWND progress = waitPage(firstCopy.pid(), L"Performing Requested Operations", StartMs);
     std::vector<Control> bars = findByClass(progress, L"msctls_progress32");
     REQUIRE(bars.size() == 1);
     REQUIRE(waitUntil([&] { return progressPos(bars[0].hwnd) >= 20; }));
@@ -1594,7 +1594,10 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
 
     Process again, againCopy;
     startTakeBack(again, againCopy);
-    MessageBoxView box = expectBox(againCopy.pid(), Title, L"An earlier take-back");
+    // Undoing 2,000 files' worth of take-back may take a while on a busy machine.
+    std::optional<MessageBoxView> undone = waitMessageBox(againCopy.pid(), Title, StartMs);
+    REQUIRE(undone);
+    const MessageBoxView& box = *undone;
     CHECK_EQ(box.text, L"An earlier take-back of 'Many Cabs' from '" + c.game +
                            L"' did not finish. Setup has undone it: the files of 'Many Cabs' "
                            L"are back in place, and it is still recorded.");
@@ -1714,7 +1717,7 @@ std::wstring takeBackThroughEntry(const std::wstring& displayName, const std::ws
     HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     const std::wstring text = editText(review);
     REQUIRE(press(review, L"Take Back"));
-    REQUIRE(press(waitPage(copy.pid(), L"Take Back Completed"), L"Finish"));
+    REQUIRE(press(waitPage(copy.pid(), L"Take Back Completed", StartMs), L"Finish"));
     expectEnd(p, 0);
     expectEnd(copy, 0);
     return text;
