@@ -18,6 +18,7 @@
 #include "lib/driver.h"
 #include "lib/files.h"
 #include "lib/steps.h"
+#include "quillet/BuildSettings.h"
 
 using namespace e2e;
 
@@ -555,6 +556,10 @@ CASE(readme_that_cannot_be_shown) {
         const std::wstring lines = L"The following error has occured:\r\n" + row.description(c) +
                                    L"\r\nError ID: " + row.errorId + L"\r\n";
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
+        // The page the kit was built to name (QUILLET_ERROR_CODES_ADDRESS).
+        CHECK_EQ(box->text.substr(std::min(box->text.size(), lines.size())),
+                 std::wstring(L"Please visit '" QUILLET_ERROR_CODES_ADDRESS
+                              L"' for more information."));
         answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);
     }
