@@ -557,9 +557,9 @@ CASE(readme_that_cannot_be_shown) {
                                    L"\r\nError ID: " + row.errorId + L"\r\n";
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
         // The page the kit was built to name (QUILLET_ERROR_CODES_ADDRESS).
-        CHECK_EQ(box->text.substr(std::min(box->text.size(), lines.size())),
-                 std::wstring(L"Please visit '" QUILLET_ERROR_CODES_ADDRESS
-                              L"' for more information."));
+        CHECK_EQ(
+            box->text.substr(std::min(box->text.size(), lines.size())),
+            std::wstring(L"Please visit '" QUILLET_ERROR_CODES_ADDRESS L"' for more information."));
         answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);
     }
