@@ -1509,9 +1509,10 @@ CASE(take_back_through_the_pages) {
 }
 
 // The installed-programs entry's command, the record folder's own program with
-// the package's name: it opens at the package's review page and takes the last
-// package back without a word; the running program cannot remove itself, so
-// the record folder keeps it alone, and the next installation takes it away.
+// the package's name, started in the record folder itself: it hands the run to
+// a copy of itself, which opens at the package's review page, takes the last
+// package back without a word and, once the program it was started by has
+// ended with its exit code, removes that program and the record folder.
 CASE(take_back_from_the_record_folder) {
     Case c = makeCase(Cabs, CabsFiles, 3);
     REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
@@ -1522,21 +1523,22 @@ CASE(take_back_from_the_record_folder) {
     if (!exists(records + L"\\SETUP.EXE")) {
         REQUIRE(copyFromKit(L"Redist\\setup.exe", records + L"\\SETUP.EXE"));
     }
-    const std::optional<std::string> program = readFile(records + L"\\SETUP.EXE");
 
     Process p = start(records + L"\\SETUP.EXE", L"remove \"Downtown Cabs\"", records);
     REQUIRE(p.started());
-    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    Process copy = waitChild(p, StartMs);
+    REQUIRE(copy.started());
+    CHECK(topWindows(p.pid()).empty());
+    HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     CHECK(editText(review).rfind(L"AR Package Name: Downtown Cabs\r\n", 0) == 0);
     REQUIRE(press(review, L"Take Back"));
-    HWND done = waitPage(p.pid(), L"Take Back Completed");
-    CHECK(topWindows(p.pid()).size() == 1);  // no box
+    HWND done = waitPage(copy.pid(), L"Take Back Completed");
+    CHECK(topWindows(copy.pid()).size() == 1);  // no box
     REQUIRE(press(done, L"Finish"));
     expectEnd(p, ExitFinished);
-    CHECK(tree(records) == (Tree{{L"SETUP.EXE", *program}}));
-    Tree game = tree(c.game);
-    std::erase_if(game, [](const auto& e) { return e.first.rfind(L"~QUILLET.REC\\", 0) == 0; });
-    CHECK(game == before);
+    expectEnd(copy, ExitFinished);
+    CHECK(!exists(records));
+    CHECK(tree(c.game) == before);
 
     installWhole(c);
     CHECK(exists(records + L"\\RECORD"));
@@ -1588,8 +1590,9 @@ CASE(take_back_without_a_record) {
 namespace {
 
 // The command of the current user's installed-programs entry shown as
-// `displayName`, as Windows' list runs it; empty when there is none.
-std::wstring entryCommand(const std::wstring& displayName) {
+// `displayName` for the game folder `game`, as Windows' list runs it; empty
+// when there is none.
+std::wstring entryCommand(const std::wstring& displayName, const std::wstring& game) {
     const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     HKEY list;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
@@ -1612,7 +1615,8 @@ std::wstring entryCommand(const std::wstring& displayName) {
             }
             return std::wstring(text);
         };
-        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"DisplayName") == displayName) {
+        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"DisplayName") == displayName &&
+            value(L"InstallLocation") == game) {
             command = value(L"UninstallString");
         }
     }
@@ -1630,19 +1634,26 @@ Process startCommand(const std::wstring& command, const std::wstring& folder) {
     return p;
 }
 
-// Takes a package back through its entry's command: its review page, Take
-// Back, the done page, Finish, exit code 0. Returns the review's text.
+// Takes a package back through its entry's command: the record folder's
+// program hands the run to a copy of itself outside the game folder, which
+// shows the review page; Take Back, the done page, Finish; both end, the
+// program the entry ran with exit code 0. Returns the review's text.
 std::wstring takeBackThroughEntry(const std::wstring& displayName, const std::wstring& game) {
-    const std::wstring command = entryCommand(displayName);
+    const std::wstring command = entryCommand(displayName, game);
     CHECK(!command.empty());
     if (command.empty()) throw check::Abort{};
     CHECK(command.rfind(L"\"" + game + L"\\~QUILLET.REC\\SETUP.EXE\" remove \"", 0) == 0);
     Process p = startCommand(command, game);
-    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    Process copy = waitChild(p, StartMs);
+    REQUIRE(copy.started());
+    const std::wstring image = imagePath(copy);
+    CHECK(!image.empty() && _wcsnicmp(image.c_str(), game.c_str(), game.size()) != 0);
+    HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     const std::wstring text = editText(review);
     REQUIRE(press(review, L"Take Back"));
-    REQUIRE(press(waitPage(p.pid(), L"Take Back Completed"), L"Finish"));
+    REQUIRE(press(waitPage(copy.pid(), L"Take Back Completed"), L"Finish"));
     expectEnd(p, 0);
+    expectEnd(copy, 0);
     return text;
 }
 
@@ -1678,13 +1689,11 @@ CASE(two_packages_taken_back_through_their_entries) {
           std::optional<std::string>(arBytes("uptown cabs", 5000)));
     CHECK(!exists(a.game + L"\\cabs_sound.ar"));
     CHECK(!exists(a.game + L"\\sub\\skin.ar"));
-    CHECK(entryCommand(L"Downtown Cabs (Midtown Madness 2)").empty());
+    CHECK(entryCommand(L"Downtown Cabs (Midtown Madness 2)", a.game).empty());
 
     takeBackThroughEntry(L"Uptown Cabs (Midtown Madness 2)", a.game);
-    CHECK(entryCommand(L"Uptown Cabs (Midtown Madness 2)").empty());
+    CHECK(entryCommand(L"Uptown Cabs (Midtown Madness 2)", a.game).empty());
     CHECK(gameTree(a.game) == before);
-    // The record folder is gone but for the program that took the last package
-    // back, which cannot remove itself; the next installation takes it away.
-    const Tree records = tree(a.game + L"\\~QUILLET.REC");
-    CHECK(records.empty() || (records.size() == 1 && records[0].first == L"SETUP.EXE"));
+    // The record folder is gone with the program that took the last package back.
+    CHECK(!exists(a.game + L"\\~QUILLET.REC"));
 }
