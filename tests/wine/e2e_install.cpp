@@ -1136,6 +1136,30 @@ CASE(entry_in_the_work_folder_is_refused) {
     }
 }
 
+// The installer's work and record folders lie at the root of the game folder: a
+// file of either name stands in the way of the folder, and the installation
+// stops with error 58 (what Windows says of a folder made where a file is),
+// leaving the folder and that file as they were.
+CASE(file_in_place_of_the_installers_folder) {
+    const std::vector<std::wstring> names = {L"~QUILLET.TMP", L"~QUILLET.REC"};
+    for (size_t row = 0; row < names.size(); ++row) {
+        check::note(check::show(names[row]));
+        Case c = makeCase(Cabs, "File1=cabs.ar\r\n", 1, L"_taken" + std::to_wstring(row));
+        REQUIRE(writeFile(c.game + L"\\" + names[row], "the player's own file"));
+        Tree before = tree(c.game);
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        std::optional<MessageBoxView> box = waitErrorReport(p);
+        REQUIRE(box);
+        if (!CHECK_EQ(box->title, std::wstring(L"Quillet Error 58"))) {
+            check::note(check::show(box->text));
+        }
+        answerAndWait(*box, L"OK");
+        expectEnd(p, ExitErrorReport);
+        CHECK(tree(c.game) == before);
+    }
+}
+
 // A chain of folders below `base`, made, whose path is at least `length` long;
 // their names are `name` and a number.
 std::wstring deepFolder(const std::wstring& base, size_t length,
