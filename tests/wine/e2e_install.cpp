@@ -507,7 +507,7 @@ CASE(hostile_readmes) {
         REQUIRE(press(toReview(p, c), L"Install"));
         REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
         expectEnd(p, ExitFinished);
-        CHECK(tree(c.game) == cabsInstalled());
+        CHECK(gameTree(c.game) == cabsInstalled());
     }
 }
 
@@ -1566,6 +1566,74 @@ CASE(take_back_from_the_record_folder) {
 
     installWhole(c);
     CHECK(exists(records + L"\\RECORD"));
+}
+
+// A take-back killed half-way, by the player ending the copy the installed-
+// programs entry's program handed it to, leaves its journal and files of both
+// kinds; the entry's program then ends with the copy's code. Run again, the
+// take-back first undoes the killed one, saying so, and then takes the package
+// back whole: the game folder as it was before the installation, the record
+// folder gone.
+CASE(take_back_killed_midway_is_undone_by_the_next) {
+    constexpr int Many = 2000;  // enough files for the take-back to be caught at them
+    std::string files = CabsFiles;
+    for (int i = 1; i <= Many; ++i) {
+        files += "File" + std::to_string(i + 3) + "=many\\f" + std::to_string(i) + ".ar\r\n";
+    }
+    Case c = makeCase("Name=Many Cabs\r\nTimer=2\r\n", files, Many + 3);
+    REQUIRE(CreateDirectoryW((c.package + L"\\many").c_str(), nullptr));
+    for (int i = 1; i <= Many; ++i) {
+        REQUIRE(writeFile(c.package + L"\\many\\f" + std::to_wstring(i) + L".ar",
+                          arBytes("f" + std::to_string(i), 200)));
+    }
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(CreateDirectoryW((c.game + L"\\many").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the game's own cabs.ar"));
+    const Tree before = tree(c.game);
+    Process installer = startSetup(c);
+    REQUIRE(press(toReview(installer, c), L"Install"));
+    REQUIRE(press(waitPage(installer.pid(), L"Install Completed", 5 * StartMs), L"Finish"));
+    expectEnd(installer, ExitFinished);
+    const std::wstring records = c.game + L"\\~QUILLET.REC";
+    if (!exists(records + L"\\SETUP.EXE")) {
+        REQUIRE(copyFromKit(L"Redist\\setup.exe", records + L"\\SETUP.EXE"));
+    }
+    auto startTakeBack = [&](Process& starter, Process& copy) {
+        starter = start(records + L"\\SETUP.EXE", L"remove \"Many Cabs\"", c.game);
+        REQUIRE(starter.started());
+        copy = waitChild(starter, StartMs);
+        REQUIRE(copy.started());
+    };
+
+    Process first, firstCopy;
+    startTakeBack(first, firstCopy);
+    REQUIRE(press(waitPage(firstCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
+    HWND progress = waitPage(firstCopy.pid(), L"Performing Requested Operations");
+    std::vector<Control> bars = findByClass(progress, L"msctls_progress32");
+    REQUIRE(bars.size() == 1);
+    REQUIRE(waitUntil([&] { return progressPos(bars[0].hwnd) >= 20; }));
+    firstCopy.kill();
+    REQUIRE(firstCopy.waitExit(QuickMs));
+    const std::optional<DWORD> code = first.waitExit(QuickMs);
+    REQUIRE(code);
+    CHECK(*code != ExitFinished);
+    CHECK(exists(c.game + L"\\~QUILLET.TMP\\JOURNAL"));
+    CHECK(exists(c.game + L"\\many\\f" + std::to_wstring(Many) + L".ar"));  // not yet removed
+    CHECK(readFile(c.game + L"\\cabs.ar") == std::optional<std::string>("the game's own cabs.ar"));
+
+    Process again, againCopy;
+    startTakeBack(again, againCopy);
+    MessageBoxView box = expectBox(againCopy.pid(), Title, L"An earlier take-back");
+    CHECK_EQ(box.text, L"An earlier take-back of 'Many Cabs' from '" + c.game +
+                           L"' did not finish. Setup has undone it: the files of 'Many Cabs' "
+                           L"are back in place, and it is still recorded.");
+    answerAndWait(box, L"OK");
+    CHECK(readFile(c.game + L"\\many\\f1.ar") == std::optional<std::string>(arBytes("f1", 200)));
+    REQUIRE(press(waitPage(againCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
+    REQUIRE(press(waitPage(againCopy.pid(), L"Take Back Completed", StartMs), L"Finish"));
+    expectEnd(again, ExitFinished);
+    expectEnd(againCopy, ExitFinished);
+    CHECK(tree(c.game) == before);
 }
 
 // `setup.exe remove` on a folder that records no add-on: Next leaves the page
