@@ -3,6 +3,7 @@
 #include "platform/forms.h"
 #include "platform/program.h"
 #include "platform/text.h"
+#include "quillet/BuildSettings.h"
 
 const std::wstring ErrorCodesAddress = QUILLET_ERROR_CODES_ADDRESS;
 const std::wstring ProductWebSite = QUILLET_WEB_SITE;

@@ -548,8 +548,9 @@ Status makeDir(const std::wstring& path) {
     fs::path p = host(path);
     std::error_code ec;
     if (fs::is_directory(p, ec)) return Status::success();
+    // Windows' ERROR_ALREADY_EXISTS, as for a folder made where a file is.
     if (fs::exists(p, ec)) {
-        return Status::failure(errPathFileAccess,
+        return Status::failure(errFileExists,
                                L"Cannot create the folder '" + path + L"': a file has that name");
     }
     if (!fs::is_directory(p.parent_path(), ec)) {

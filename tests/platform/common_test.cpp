@@ -14,6 +14,7 @@
 #include "platform/headless/harness.h"
 #include "platform/program.h"
 #include "platform/text.h"
+#include "quillet/BuildSettings.h"
 
 namespace {
 
@@ -268,6 +269,8 @@ TEST_F(IniFuncs, AFileInAMissingFolderIsNotMadeUnicode) {
     EXPECT_FALSE(fs::exists(s.host(L"C:\\Missing")));
 }
 
+// The last line sends the player to the page the build was configured with
+// (QUILLET_ERROR_CODES_ADDRESS, quillet/BuildSettings.h), whatever it holds.
 TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
     headless::Session s;
     s.answer(ui::BoxAnswer::OK);
@@ -283,9 +286,8 @@ TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
               L"The following error has occured:\r\n"
               L"File not found: 'C:\\Pkg\\readme.rtf'\r\n"
               L"Error ID: 53\r\n"
-              L"Please visit '" +
-                  ErrorCodesAddress + L"' for more information.");
-    EXPECT_FALSE(ErrorCodesAddress.empty());
+              L"Please visit '" QUILLET_ERROR_CODES_ADDRESS L"' for more information.");
+    EXPECT_EQ(ErrorCodesAddress, QUILLET_ERROR_CODES_ADDRESS);
     EXPECT_TRUE(box.systemModal);
     EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
     EXPECT_EQ(box.buttons, ui::BoxButtons::OK);

@@ -18,6 +18,7 @@
 #include "lib/driver.h"
 #include "lib/files.h"
 #include "lib/steps.h"
+#include "quillet/BuildSettings.h"
 
 using namespace e2e;
 
@@ -555,6 +556,10 @@ CASE(readme_that_cannot_be_shown) {
         const std::wstring lines = L"The following error has occured:\r\n" + row.description(c) +
                                    L"\r\nError ID: " + row.errorId + L"\r\n";
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
+        // The page the kit was built to name (QUILLET_ERROR_CODES_ADDRESS).
+        CHECK_EQ(
+            box->text.substr(std::min(box->text.size(), lines.size())),
+            std::wstring(L"Please visit '" QUILLET_ERROR_CODES_ADDRESS L"' for more information."));
         answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);
     }
@@ -1126,6 +1131,30 @@ CASE(entry_in_the_work_folder_is_refused) {
                                            L"folder. Nothing has been installed; the game "
                                            L"folder is unchanged.");
         answerAndWait(box, L"OK");
+        expectEnd(p, ExitErrorReport);
+        CHECK(tree(c.game) == before);
+    }
+}
+
+// The installer's work and record folders lie at the root of the game folder: a
+// file of either name stands in the way of the folder, and the installation
+// stops with error 58 (what Windows says of a folder made where a file is),
+// leaving the folder and that file as they were.
+CASE(file_in_place_of_the_installers_folder) {
+    const std::vector<std::wstring> names = {L"~QUILLET.TMP", L"~QUILLET.REC"};
+    for (size_t row = 0; row < names.size(); ++row) {
+        check::note(check::show(names[row]));
+        Case c = makeCase(Cabs, "File1=cabs.ar\r\n", 1, L"_taken" + std::to_wstring(row));
+        REQUIRE(writeFile(c.game + L"\\" + names[row], "the player's own file"));
+        Tree before = tree(c.game);
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        std::optional<MessageBoxView> box = waitErrorReport(p);
+        REQUIRE(box);
+        if (!CHECK_EQ(box->title, std::wstring(L"Quillet Error 58"))) {
+            check::note(check::show(box->text));
+        }
+        answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);
         CHECK(tree(c.game) == before);
     }

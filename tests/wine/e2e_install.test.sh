@@ -35,7 +35,8 @@ else
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
         --only read_only_files_twice_then_a_failed_installation \
-        --only entry_in_the_work_folder_is_refused --only game_gets_the_users_own_rights \
+        --only entry_in_the_work_folder_is_refused --only file_in_place_of_the_installers_folder \
+        --only game_gets_the_users_own_rights \
         --only file_that_is_a_link_is_never_replaced \
         --only subfolder_that_is_a_link_is_written_through \
         --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
