@@ -26,4 +26,8 @@ enum ExitCode : int {
     // The take-back: the game folder's record of its add-ons cannot be read or
     // trusted.
     ExitRecordDamaged = 7,
+    // An unattended run (/SILENT, /VERYSILENT, /REMOVE) whose command line is
+    // refused: a word it does not know, /DIR missing or no folder, two actions at
+    // once, a log that cannot be opened. Nothing was changed.
+    ExitBadCommandLine = 8,
 };
