@@ -41,7 +41,11 @@ else
         --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
         --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over \
         --only installs_into_a_long_folder --only recorded_package_installs \
-        --only damaged_package_is_refused --only take_back_from_the_record_folder ||
+        --only damaged_package_is_refused --only take_back_from_the_record_folder \
+        --only very_silent_install_and_take_back --only silent_shows_the_progress_page_only \
+        --only unattended_failures_end_with_their_codes \
+        --only unattended_into_a_folder_that_cannot_be_written \
+        --only slash_prompt_is_still_an_unknown_switch ||
         status=$?
 fi
 for bmp in "$shots"/*.bmp; do
