@@ -33,11 +33,16 @@ Status checkKey(const std::wstring& key) {
 
 namespace {
 
-// Whether `path` names the file of the running program (through any spelling
-// or link that leads there).
+// Whether `path` names the file of the running program, or that of the program
+// it is a copy of (through any spelling or link that leads there).
 bool isOwnFile(const std::wstring& path) {
-    std::wstring own, other;
-    return realPath(exePath(), own).ok() && realPath(path, other).ok() && names::same(own, other);
+    std::wstring other;
+    if (!realPath(path, other).ok()) return false;
+    for (const std::wstring& own : {exePath(), starterPath()}) {
+        std::wstring real;
+        if (!own.empty() && realPath(own, real).ok() && names::same(real, other)) return true;
+    }
+    return false;
 }
 
 }  // namespace

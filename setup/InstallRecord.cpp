@@ -41,6 +41,13 @@ bool ParseFile(const std::string& size, const std::string& sha, RecordedFile& fi
 // running program); RECORD goes last. Without its record the folder is then
 // one that the next run of Setup in the game folder removes, program and all
 // (RemoveUnrecordedFolder).
+// Whether `path` leads to the file `program` (through any spelling or link).
+bool IsFileOf(const std::wstring& path, const std::wstring& program) {
+    std::wstring a, b;
+    return !path.empty() && sys::realPath(path, a).ok() && sys::realPath(program, b).ok() &&
+           names::same(a, b);
+}
+
 sys::Status EmptyAroundProgram(const std::wstring& folder) {
     const std::wstring root = RecordFolderOf(folder);
     std::vector<sys::FolderEntry> entries;
@@ -263,11 +270,14 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
     sys::Status st = SyncProgramEntries(folder, record);
     if (!st.ok() || !sys::folderExists(root)) return st;
     if (record.packages.empty()) {
-        std::wstring running, program;
-        const bool fromHere = sys::realPath(sys::exePath(), running).ok() &&
-                              sys::realPath(TakeBackProgramOf(folder), program).ok() &&
-                              names::same(running, program);
-        return fromHere ? EmptyAroundProgram(folder) : RemoveTree(root);
+        // The program in the folder may be running: this one, or the one this
+        // is a copy of, whose file goes once it has ended.
+        const std::wstring program = TakeBackProgramOf(folder);
+        if (IsFileOf(sys::exePath(), program)) return EmptyAroundProgram(folder);
+        if (!IsFileOf(sys::starterPath(), program)) return RemoveTree(root);
+        st = EmptyAroundProgram(folder);
+        if (st.ok()) sys::removeAfterStarter(program);
+        return st;
     }
     std::set<int> named;
     for (const RecordedPackage& p : record.packages) {

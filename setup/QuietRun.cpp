@@ -94,6 +94,9 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
 }  // namespace
 
 void RunQuiet(const QuietCommand& command) {
+    // The record folder's own program hands a take-back to a copy of itself
+    // before it writes a line, so that the copy alone writes the log.
+    if (command.action != QuietCommand::Install) HandOverToCopy();
     QuietLog log;
     if (!command.log.empty() && !log.open(FullPath(command.log)).ok()) {
         ui::endProgram(ExitBadCommandLine);  // nowhere to say why

@@ -45,8 +45,18 @@ else
         --only very_silent_install_and_take_back --only silent_shows_the_progress_page_only \
         --only unattended_failures_end_with_their_codes \
         --only unattended_into_a_folder_that_cannot_be_written \
-        --only slash_prompt_is_still_an_unknown_switch ||
-        status=$?
+        --only slash_prompt_is_still_an_unknown_switch \
+        --only two_packages_taken_back_through_their_entries --only hostile_readmes \
+        --only take_back_killed_midway_is_undone_by_the_next || status=$?
+    # Every case of the driver runs in one of the groups above.
+    missing="$(comm -23 \
+        <(grep -o '^CASE([a-z_0-9]*)' "$QUILLET_SOURCE_DIR/tests/wine/e2e_install.cpp" |
+            sed 's/^CASE(\(.*\))$/\1/' | sort -u) \
+        <(grep -o -- '--only [a-z_0-9]*' "${BASH_SOURCE[0]}" | awk '{print $2}' | sort -u))"
+    if [ -n "$missing" ]; then
+        echo "e2e_install.test.sh: cases in no group:" $missing >&2
+        status=1
+    fi
 fi
 for bmp in "$shots"/*.bmp; do
     [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
