@@ -13,6 +13,7 @@
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <bcrypt.h>
+#include <tlhelp32.h>
 
 #include "lib/check.h"
 #include "lib/driver.h"
@@ -1797,8 +1798,25 @@ std::wstring entryValueIn(const std::wstring& game, const wchar_t* valueName) {
     return found;
 }
 
-// What an unattended run showed: each top-level window of its process that was
-// visible at any moment (looked at every 5 ms while it ran), and its exit code.
+// The processes that process `pid` started and that still run.
+std::vector<DWORD> childrenOf(DWORD pid) {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == pid) children.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return children;
+}
+
+// What an unattended run showed: each top-level window of its process, or of a
+// process it started (the copy a record folder's program hands over to), that
+// was visible at any moment (looked at every 5 ms while it ran), and its exit
+// code.
 struct Unattended {
     DWORD code = 0;
     int windows = 0;                   // windows seen
@@ -1811,7 +1829,11 @@ Unattended watch(const Process& p) {
     std::vector<HWND> seen, progress;
     const ULONGLONG until = GetTickCount64() + 60000;
     for (;;) {
-        for (HWND w : topWindows(p.pid())) {
+        std::vector<HWND> windows = topWindows(p.pid());
+        for (DWORD child : childrenOf(p.pid())) {
+            for (HWND w : topWindows(child)) windows.push_back(w);
+        }
+        for (HWND w : windows) {
             if (std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
             if (!isMessageBox(w) && hasText(w, L"Performing Requested Operations") &&
                 std::find(progress.begin(), progress.end(), w) == progress.end()) {
@@ -1912,8 +1934,9 @@ CASE(very_silent_install_and_take_back) {
     run = runUnattended(quiet.substr(1, end - 1), quiet.substr(end + 2), caseFolder());
     CHECK_EQ(run.code, DWORD(0));
     CHECK_EQ(run.windows, 0);
+    // The record folder's program handed the run to a copy, which removes it.
+    CHECK(waitUntil([&] { return !exists(c.game + L"\\~QUILLET.REC"); }));
     Tree game = tree(c.game);
-    std::erase_if(game, [](const auto& e) { return e.first.rfind(L"~QUILLET.REC", 0) == 0; });
     CHECK(game == before);
     CHECK(entryValueIn(c.game, L"QuietUninstallString").empty());
 
