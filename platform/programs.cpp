@@ -71,6 +71,13 @@ Status copyOwnProgram(const std::wstring& to) {
                                                       L"cannot be copied to '" +
                                                       to + L"'");
     }
+    // A copy of this very program stays as it is.
+    std::string there;
+    int64_t length = 0;
+    if (fileLength(to, length).ok() && length == static_cast<int64_t>(image.size()) &&
+        readFile(to, there).ok() && there == image) {
+        return Status::success();
+    }
     const std::wstring work = to + L".NEW";
     st = writeFileDurably(work, image);
     if (st.ok()) st = replaceFile(work, to);

@@ -315,7 +315,8 @@ Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out
 // image is copied, not what may follow it in the file (the package of a one-file
 // package, a signature), and the copy's headers no longer name a certificate
 // table. When `to` is the running program's own file, or that of the program
-// it is a copy of (runFromCopy), there is nothing to do.
+// it is a copy of (runFromCopy), or already holds the bytes the copy would
+// have, there is nothing to do.
 Status copyOwnProgram(const std::wstring& to);
 
 // The current drive ("c:") and folder ("C:\Games") of the process, the folder

@@ -1724,37 +1724,47 @@ std::wstring takeBackThroughEntry(const std::wstring& displayName, const std::ws
 
 }  // namespace
 
-// Two packages that replace the same game file, taken back in the order they
-// were installed, each through the command of its entry in the list of
-// installed programs: the first's file stays (the second replaced it, and its
-// record takes over the game's own file), then the second's take-back puts the
-// game's own file back byte for byte. A file the player put into the folder
+// Three packages that replace the same game file, taken back in an order of
+// their own (the oldest, the newest, the one between), each through the command
+// of its entry in the list of installed programs: the oldest's file stays (the
+// next replaced it, and its record takes over the game's own file), the
+// newest's take-back puts the middle one's file back, and the last take-back
+// the game's own file, byte for byte. A file the player put into the folder
 // meanwhile stays, and the entries go with their packages.
-CASE(two_packages_taken_back_through_their_entries) {
+CASE(three_packages_taken_back_through_their_entries) {
     Case a = makeCase(Cabs, CabsFiles, 3, L"_a");
     Case b = makeCase("Name=Uptown Cabs\r\nTimer=2\r\n", "File1=cabs.ar\r\nFile2=uptown.ar\r\n", 2,
                       L"_b");
     REQUIRE(writeFile(b.package + L"\\cabs.ar", arBytes("uptown cabs", 5000)));
     REQUIRE(writeFile(b.package + L"\\uptown.ar", arBytes("uptown", 3000)));
-    b.game = a.game;
+    Case c =
+        makeCase("Name=Night Cabs\r\nTimer=2\r\n", "File1=night.ar\r\nFile2=cabs.ar\r\n", 2, L"_c");
+    REQUIRE(writeFile(c.package + L"\\cabs.ar", arBytes("night cabs", 6000)));
+    REQUIRE(writeFile(c.package + L"\\night.ar", arBytes("night", 2500)));
+    b.game = c.game = a.game;
     REQUIRE(CreateDirectoryW((a.game + L"\\sub").c_str(), nullptr));
     REQUIRE(writeFile(a.game + L"\\cabs.ar", "the game's own cabs.ar"));
     Tree before = tree(a.game);
     installWhole(a);
     installWhole(b);
-    CHECK(readFile(a.game + L"\\cabs.ar") ==
-          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    installWhole(c);
+    const auto cabs = [&] { return readFile(a.game + L"\\cabs.ar"); };
+    CHECK(cabs() == std::optional<std::string>(arBytes("night cabs", 6000)));
     REQUIRE(writeFile(a.game + L"\\sub\\notes.txt", "the player's notes"));
     before.push_back({L"sub\\notes.txt", "the player's notes"});
     std::sort(before.begin(), before.end());
 
     const std::wstring first = takeBackThroughEntry(L"Downtown Cabs (Midtown Madness 2)", a.game);
     CHECK(first.find(L"Uptown Cabs") != std::wstring::npos);  // it replaced cabs.ar since
-    CHECK(readFile(a.game + L"\\cabs.ar") ==
-          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    CHECK(cabs() == std::optional<std::string>(arBytes("night cabs", 6000)));
     CHECK(!exists(a.game + L"\\cabs_sound.ar"));
     CHECK(!exists(a.game + L"\\sub\\skin.ar"));
     CHECK(entryCommand(L"Downtown Cabs (Midtown Madness 2)", a.game).empty());
+
+    takeBackThroughEntry(L"Night Cabs (Midtown Madness 2)", a.game);
+    CHECK(cabs() == std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    CHECK(!exists(a.game + L"\\night.ar"));
+    CHECK(entryCommand(L"Night Cabs (Midtown Madness 2)", a.game).empty());
 
     takeBackThroughEntry(L"Uptown Cabs (Midtown Madness 2)", a.game);
     CHECK(entryCommand(L"Uptown Cabs (Midtown Madness 2)", a.game).empty());

@@ -46,7 +46,7 @@ else
         --only unattended_failures_end_with_their_codes \
         --only unattended_into_a_folder_that_cannot_be_written \
         --only slash_prompt_is_still_an_unknown_switch \
-        --only two_packages_taken_back_through_their_entries --only hostile_readmes \
+        --only three_packages_taken_back_through_their_entries --only hostile_readmes \
         --only take_back_killed_midway_is_undone_by_the_next || status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
