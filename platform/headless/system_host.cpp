@@ -337,6 +337,16 @@ Status FileWriter::create(const std::wstring& path) {
     return st;
 }
 
+Status FileWriter::append(const std::wstring& path) {
+    open_.reset();
+    Status st = writable(path);
+    if (!st.ok()) return st;
+    auto open = std::make_unique<Open>(Open{path});
+    st = open->add({}, std::ios::out | std::ios::app);
+    if (st.ok()) open_ = std::move(open);
+    return st;
+}
+
 Status FileWriter::write(std::string_view bytes) {
     return open_->add(bytes, std::ios::out | std::ios::app);
 }
