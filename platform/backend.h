@@ -52,6 +52,11 @@ Backend& backend();
 void*& peer(Form& f);
 void*& peer(Control& c);
 
+// What the program asked to be done as it ends (ui::atProgramEnd), with its exit
+// code: a backend calls it once the last handler has run, at endProgram and
+// when run returns.
+void programEnds(int exitCode);
+
 // Forgets every form without running a handler, for a backend that ends a
 // program without ending the process (the headless one, between test runs).
 void abandonAllForms();

@@ -756,6 +756,18 @@ void setExitCode(int exitCode) {
     codeWhenNoFormIsLeft = exitCode;
 }
 
+namespace {
+void (*endOfProgram)(int) = nullptr;
+}  // namespace
+
+void atProgramEnd(void (*end)(int exitCode)) {
+    endOfProgram = end;
+}
+
+void programEnds(int exitCode) {
+    if (endOfProgram) endOfProgram(exitCode);
+}
+
 int run(const std::function<void()>& startup) {
     codeWhenNoFormIsLeft = 0;
     runHandler(startup);

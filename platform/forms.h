@@ -659,6 +659,10 @@ void wake();
 // The exit code of a program that ends because no form is left (0 unless set).
 void setExitCode(int exitCode);
 
+// What is to be done as the program ends, after its last handler, with its exit
+// code (one procedure; a later call replaces an earlier one).
+void atProgramEnd(void (*end)(int exitCode));
+
 // Runs a program: calls its start-up procedure, then runs events until the
 // start-up procedure has returned and no form is loaded, or the program ends.
 // Returns the exit code set for that end.

@@ -83,8 +83,9 @@ void removeAfterStarter(const std::wstring& path);
 
 // The end of a copy that runFromCopy started: hands `exitCode` back to the
 // starter, waits until it has ended (half a minute at most) and makes the
-// removals asked for. Nothing in any other run. The backends call it as the
-// program ends, on every road but a crash (whose code the starter then takes).
+// removals asked for. Nothing in any other run. A program that may run as a
+// copy has it called as it ends (ui::atProgramEnd), which is on every road but
+// a crash (whose code the starter then takes).
 void endAsCopy(int exitCode);
 
 // Copies a file to `to` (replacing a file of that name) and sends the copy's data

@@ -180,6 +180,8 @@ std::optional<std::wstring> takeBackSwitch() {
 }  // namespace
 
 void Main() {
+    // A take-back may run as a copy of this program (HandOverToCopy).
+    ui::atProgramEnd(sys::endAsCopy);
     StartInstaller(L"");
 }
 

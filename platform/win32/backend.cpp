@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/system.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/formwindow.h"
@@ -302,7 +301,7 @@ public:
     }
 
     [[noreturn]] void endProgram(int exitCode) override {
-        sys::endAsCopy(exitCode);
+        ui::programEnds(exitCode);
         ExitProcess(static_cast<UINT>(exitCode));
     }
 

@@ -13,7 +13,6 @@
 #include <typeinfo>
 
 #include "platform/program.h"
-#include "platform/system.h"
 #include "platform/text.h"
 #include "platform/win32/backend.h"
 #include "platform/win32/faults.h"
@@ -163,7 +162,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     try {
         ui::setBackend(&win32::backend());
         const int exitCode = ui::run(programStartup);
-        sys::endAsCopy(exitCode);
+        ui::programEnds(exitCode);
         return exitCode;
     } catch (const std::exception& e) {
         win32::fatal(text::fromUtf8(e.what()));
