@@ -195,9 +195,12 @@ void InstallFiles() {
     ui::doEvents();
 
     const int total = State.TotalFiles;  // the number of passes is fixed before the first
+    // A package with no entries changes nothing: it takes no lock, makes no work
+    // folder and no record, and hands over to the finish page at once, also in a
+    // game folder that cannot be written.
     if (IsDemoPackage()) {
         RunDemo(*page, total);
-    } else {
+    } else if (total > 0) {
         RunInstallation(*page, ReadCheckedEntries(total));
     }
     State.CurrentFileIndex = static_cast<int16_t>(std::max(total, 0) + 1);

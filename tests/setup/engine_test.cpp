@@ -140,6 +140,27 @@ TEST_F(Engine, NoEntriesGoesStraightToTheFinishPage) {
     EXPECT_TRUE(snapshot(host(Dest)).empty());
 }
 
+// With nothing to install nothing is written: no lock, no work folder, no record,
+// so neither a game folder that cannot be written (its first change fails) nor a
+// file named like the work folder keeps the package from the finish page.
+TEST_F(Engine, NoEntriesReachTheFinishPageInAFolderThatCannotBeWrittenOrHoldsTheWorkFolderName) {
+    for (bool planted : {false, true}) {
+        SCOPED_TRACE(planted ? "a file ~QUILLET.TMP" : "no change can be made");
+        freshMachine();
+        settle({.totalFiles = "0", .files = ""});
+        if (planted) writeFile(Dest + L"\\~QUILLET.TMP", "the player's own file");
+        const Snapshot before = snapshot(host(Dest));
+        if (!planted) headless::machine().faults.failAt = 1;
+        install();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->boxes().empty());
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_EQ(status, (std::vector<std::wstring>{L"Preparing to install..."}));
+        EXPECT_EQ(headless::machine().faults.changes, 0);
+        EXPECT_EQ(snapshot(host(Dest)), before);
+    }
+}
+
 // An entry that would read from outside the package or write outside the game
 // folder stops the installation before anything is copied.
 TEST_F(Engine, AnEntryThatLeavesItsFolderIsRefusedBeforeAnythingIsCopied) {
