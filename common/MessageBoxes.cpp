@@ -3,6 +3,13 @@
 #include "platform/names.h"
 #include "platform/program.h"
 
+std::wstring Sentence(const std::wstring& words) {
+    if (!words.empty() && (words.back() == L'.' || words.back() == L'!' || words.back() == L'?')) {
+        return words;
+    }
+    return words + L".";
+}
+
 void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon) {
     ui::MessageBox box;
     box.text = text;

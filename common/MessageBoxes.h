@@ -12,6 +12,10 @@
 // of their boxes.
 inline constexpr const wchar_t* ProductTitle = L"Quillet 2.0";
 
+// `words` ended with a full stop, unless they end a sentence already: the
+// system's reasons, which a message goes on from, come without one.
+std::wstring Sentence(const std::wstring& words);
+
 // A message with one button, OK.
 void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon);
 

@@ -39,7 +39,7 @@ void FrmARAddARFiles::Dir1_Change() {
 // A file whose path the descriptor files cannot hold is not picked.
 void FrmARAddARFiles::File1_DblClick() {
     std::wstring source = File1.path() + L"\\" + File1.fileName();
-    if (!FitsDescriptor(L"The path of the .AR file", source)) return;
+    if (!FitsDescriptor(L"The path of the .AR file", source, true)) return;
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
     lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));
@@ -102,7 +102,7 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
             IdkMessage(L"File " + text::dec(step) + L" of the package, '" + source +
                            L"', could not be copied into the package folder, so it is not "
                            L"part of the package." +
-                           text::CRLF + done.description,
+                           text::CRLF + Sentence(done.description),
                        ui::BoxIcon::Warning);
         }
         create.pgbStatus.setValue(step);

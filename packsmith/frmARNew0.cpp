@@ -88,7 +88,8 @@ void FrmARNew0::cmdNext_Click() {
     }
     if (!problem.empty()) {
         IdkMessage(
-            L"The package folder '" + folder + L"' could not be created." + text::CRLF + problem,
+            L"The package folder '" + folder + L"' could not be created." + text::CRLF +
+                Sentence(problem) + text::CRLF + L"Choose another folder.",
             ui::BoxIcon::Warning);
         return;
     }

@@ -22,7 +22,7 @@ const std::wstring Pkg = L"C:\\Kit\\Cabs";
 
 // The one box the refusal shows.
 void expectRefusal(headless::Session& session, const std::wstring& what, const std::wstring& value,
-                   const std::wstring& character, const std::wstring& code) {
+                   const std::wstring& character, const std::wstring& code, bool picked = false) {
     ASSERT_EQ(session.boxes().size(), 1u);
     const ui::MessageBox& box = session.boxes()[0].box;
     EXPECT_EQ(box.title, L"Quillet IDK");
@@ -31,7 +31,11 @@ void expectRefusal(headless::Session& session, const std::wstring& what, const s
                             code +
                             L"), which the package's settings cannot hold: install.ini and "
                             L"temp.ini are written in the code page of this computer, and it has "
-                            L"no such character.\r\nPlease use other characters.");
+                            L"no such character.\r\n" +
+                            (picked ? L"Rename the file or folder whose name holds it, using only "
+                                      L"characters of this computer's code page (or move the file "
+                                      L"into another folder), and pick the file again."
+                                    : L"Please use other characters."));
 }
 
 TEST_F(BuilderTest, APackageNameOutsideTheCodePageIsRefusedBeforeTheFolderIsMade) {
@@ -117,7 +121,7 @@ TEST_F(BuilderTest, AReadmeNamedOutsideTheCodePageIsNotTaken) {
     thenQuit();
     runBuilder();
     EXPECT_TRUE(kept);
-    expectRefusal(*s, L"The readme file name", Readme, L"\u0440", L"U+0440");
+    expectRefusal(*s, L"The readme file name", Readme, L"\u0440", L"U+0440", true);
     EXPECT_FALSE(fileExists(Pkg + L"\\" + Readme));
     EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"install.ini", L"Readme"), L"<none>");
 }
@@ -167,6 +171,9 @@ TEST_F(BuilderTest, AnArFileWhosePathIsOutsideTheCodePageIsNotPicked) {
     ASSERT_EQ(s->boxes().size(), 2u);
     for (const headless::BoxRecord& b : s->boxes()) {
         EXPECT_NE(b.box.text.find(L"contains the character '\u0422' (U+0422)"), std::wstring::npos);
+        // A picked path cannot be typed otherwise: the author is told to rename it.
+        EXPECT_NE(b.box.text.find(L"\r\nRename the file or folder whose name holds it"),
+                  std::wstring::npos);
     }
     EXPECT_EQ(s->boxes()[0].box.text.rfind(L"The path of the .AR file '" + named + L"'", 0), 0u);
     EXPECT_EQ(s->boxes()[1].box.text.rfind(L"The path of the .AR file '" + inFolder + L"'", 0), 0u);
