@@ -669,7 +669,7 @@ CASE(damaged_package_is_refused) {
                                                 (c.package + L"\\install.ini").c_str()));
          },
          L"The key Format of section Integrity of install.ini holds '2', a form of the record "
-         L"that this installer does not know, so Setup cannot check the package's files. "
+         L"that this installer does not know, so the installer cannot check the package's files. "
          L"Nothing has been installed; download the package again.",
          true},
     };
@@ -751,7 +751,7 @@ CASE(failed_copy_restores_the_game_folder) {
     REQUIRE(press(toReview(p, c), L"Install"));
     std::optional<MessageBoxView> box = waitErrorReport(p);
     REQUIRE(box);
-    CHECK(box->text.find(L"Could not install '" + c.package + L"\\sub\\skin.ar'") !=
+    CHECK(box->text.find(L"could not install '" + c.package + L"\\sub\\skin.ar'") !=
           std::wstring::npos);
     CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
     if (box->text.find(L"as it was before") == std::wstring::npos)
@@ -845,7 +845,7 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
     REQUIRE(press(toReview(next, second), L"Install"));
     MessageBoxView box = expectBox(next.pid(), Title, L"An earlier installation");
     CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + c.game +
-                           L"' did not finish. Setup has undone it: the files it replaced are "
+                           L"' did not finish. The installer has undone it: the files it replaced are "
                            L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(next.pid(), L"Install Completed");
@@ -863,7 +863,7 @@ const std::wstring Waiting = L"Waiting for another installation into this folder
 // `game` shows below its status line.
 std::wstring waitingDetails(const std::wstring& game) {
     return L"Details:\r\nFolder: " + game +
-           L"\r\nAnother installation into this folder is running. Setup goes on by itself "
+           L"\r\nAnother installation into this folder is running. The installer goes on by itself "
            L"as soon as it has finished.";
 }
 
@@ -944,7 +944,7 @@ CASE(first_killed_while_the_second_waits) {
     REQUIRE(t.first.waitExit(QuickMs));
     MessageBoxView box = expectBox(t.second.pid(), Title, L"An earlier installation");
     CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + t.big.game +
-                           L"' did not finish. Setup has undone it: the files it replaced are "
+                           L"' did not finish. The installer has undone it: the files it replaced are "
                            L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(t.second.pid(), L"Install Completed");
@@ -1091,7 +1091,7 @@ CASE(read_only_files_twice_then_a_failed_installation) {
     std::optional<MessageBoxView> box = waitErrorReport(p);
     CloseHandle(held);
     REQUIRE(box);
-    if (!CHECK(box->text.find(L"Could not install '" + c.package + L"\\cabs_sound.ar'") !=
+    if (!CHECK(box->text.find(L"could not install '" + c.package + L"\\cabs_sound.ar'") !=
                std::wstring::npos) ||
         !CHECK(box->text.find(L"The game folder is as it was before: the files it replaced are "
                               L"back and the files it added are removed.") != std::wstring::npos)) {
@@ -1253,7 +1253,7 @@ CASE(file_that_is_a_link_is_never_replaced) {
         REQUIRE(box);
         CHECK_EQ(box->title, std::wstring(L"Quillet Error 75"));
         CHECK(box->text.find(L"as '" + c.game + L"\\cabs_sound.ar': it is a link to '" + elsewhere +
-                             L"\\shared.ar', and Setup cannot replace a link "
+                             L"\\shared.ar', and the installer cannot replace a link "
                              L"without changing the file it leads to") != std::wstring::npos);
         CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
         if (box->text.find(L"as it was before") == std::wstring::npos)
@@ -1359,7 +1359,7 @@ CASE(recovery_touches_nothing_through_a_link) {
         MessageBoxView box =
             expectBox(p.pid(), L"Quillet Error 75",
                       L"An earlier installation into '" + c.game +
-                          L"' did not finish, and Setup does not trust what it left: " +
+                          L"' did not finish, and the installer does not trust what it left: " +
                           row.why(c, elsewhere) +
                           L". Nothing has been installed; the game folder is unchanged.");
         answerAndWait(box, L"OK");
@@ -1547,7 +1547,7 @@ CASE(take_back_without_a_record) {
     REQUIRE(p.started());
     HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
     REQUIRE(press(folder, L"Next >>"));
-    const std::wstring none = L"No add-on installed by this Setup is recorded in '" + c.game +
+    const std::wstring none = L"No add-on that the installer installed is recorded in '" + c.game +
                               L"'. Setup can only take back add-ons that it installed.";
     REQUIRE(waitUntil([&] { return hasText(folder, none); }));
     screenshotTo(folder, L"take_back_folder_without_record");
