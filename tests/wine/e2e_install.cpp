@@ -448,8 +448,10 @@ CASE(readme_of_any_size) {
         HWND gate = readmeGate(p);
         std::vector<Control> boxes = findByClass(gate, L"RICHEDIT50W");
         REQUIRE(boxes.size() == 1);
-        const std::wstring note = L"[The readme goes on in the file '" + c.package +
-                                  L"\\readme.rtf'; it is too long to be shown here in full.]";
+        const std::wstring note =
+            L"[This is only the first part of the readme: it is too long to be shown here in "
+            L"full. To read all of it, open the file '" +
+            c.package + L"\\readme.rtf'.]";
         std::wstring shown = boxes[0].text;
         while (!shown.empty() && (shown.back() == L'\r' || shown.back() == L'\n')) shown.pop_back();
         CHECK(shown.size() > note.size());
@@ -525,12 +527,17 @@ CASE(readme_that_cannot_be_shown) {
          [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\install.ini").c_str())); },
          [](const Case& c) {
              return L"There is no install.ini in the folder '" + c.package +
-                    L"', so there is no package to install. Setup installs the package of the "
-                    L"folder it lies in: start the setup.exe that came with the package.";
+                    L"', so there is no package to install: the installer installs the package "
+                    L"of the folder it lies in. Start the setup.exe that came with the package, "
+                    L"in its own folder.";
          }},
         {"no readme file", L"_readme",
          [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\readme.rtf").c_str())); },
-         [](const Case& c) { return L"File not found: '" + c.package + L"\\readme.rtf'"; }},
+         [](const Case& c) {
+             return L"The package readme '" + c.package +
+                    L"\\readme.rtf' is missing: the package is not complete.\r\nNothing has been "
+                    L"installed. Get the whole package again, from where you downloaded it.";
+         }},
         {"a readme outside the package", L"_outside",
          [](const Case& c) {
              REQUIRE(writeFile(c.package + L"\\..\\outside.rtf", "{\\rtf1 Outside.}"));
@@ -539,7 +546,8 @@ CASE(readme_that_cannot_be_shown) {
          },
          [](const Case&) -> std::wstring {
              return L"The package readme ('..\\outside.rtf') was refused: it steps out of its "
-                    L"folder with \"..\". Nothing has been installed.";
+                    L"folder with \"..\".\r\nNothing has been installed. The package itself is at "
+                    L"fault: tell its author.";
          },
          L"31001"},
     };
@@ -651,9 +659,7 @@ CASE(damaged_package_is_refused) {
          },
          L"The package file 'sub\\skin.ar' is damaged: it holds 1,233 bytes where the package "
          L"says 1,234" +
-             Again +
-             L"\r\nThe installation has stopped before its first change. The game folder is as "
-             L"it was before.",
+             Again + L"\r\nNothing has been installed. The game folder is as it was before.",
          false},
         {"a byte flipped in the readme", L"_readme",
          [](const Case& c) {
@@ -751,7 +757,7 @@ CASE(failed_copy_restores_the_game_folder) {
     REQUIRE(press(toReview(p, c), L"Install"));
     std::optional<MessageBoxView> box = waitErrorReport(p);
     REQUIRE(box);
-    CHECK(box->text.find(L"could not install '" + c.package + L"\\sub\\skin.ar'") !=
+    CHECK(box->text.find(L"The installer could not install '" + c.package + L"\\sub\\skin.ar'") !=
           std::wstring::npos);
     CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
     if (box->text.find(L"as it was before") == std::wstring::npos)
@@ -844,9 +850,10 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
     Process next = startSetup(second);
     REQUIRE(press(toReview(next, second), L"Install"));
     MessageBoxView box = expectBox(next.pid(), Title, L"An earlier installation");
-    CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + c.game +
-                           L"' did not finish. The installer has undone it: the files it replaced are "
-                           L"back and the files it added are removed.");
+    CHECK_EQ(box.text,
+             L"An earlier installation of 'Big Cabs' into '" + c.game +
+                 L"' did not finish. The installer has undone it: the files it replaced are "
+                 L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(next.pid(), L"Install Completed");
     CHECK(gameTree(c.game) == withNightTaxis(before));
@@ -943,9 +950,10 @@ CASE(first_killed_while_the_second_waits) {
     t.first.kill();
     REQUIRE(t.first.waitExit(QuickMs));
     MessageBoxView box = expectBox(t.second.pid(), Title, L"An earlier installation");
-    CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + t.big.game +
-                           L"' did not finish. The installer has undone it: the files it replaced are "
-                           L"back and the files it added are removed.");
+    CHECK_EQ(box.text,
+             L"An earlier installation of 'Big Cabs' into '" + t.big.game +
+                 L"' did not finish. The installer has undone it: the files it replaced are "
+                 L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(t.second.pid(), L"Install Completed");
     CHECK(gameTree(t.big.game) == withNightTaxis(t.before));
@@ -1091,8 +1099,8 @@ CASE(read_only_files_twice_then_a_failed_installation) {
     std::optional<MessageBoxView> box = waitErrorReport(p);
     CloseHandle(held);
     REQUIRE(box);
-    if (!CHECK(box->text.find(L"could not install '" + c.package + L"\\cabs_sound.ar'") !=
-               std::wstring::npos) ||
+    if (!CHECK(box->text.find(L"The installer could not install '" + c.package +
+                              L"\\cabs_sound.ar'") != std::wstring::npos) ||
         !CHECK(box->text.find(L"The game folder is as it was before: the files it replaced are "
                               L"back and the files it added are removed.") != std::wstring::npos)) {
         check::note(check::show(box->text));
@@ -1123,8 +1131,9 @@ CASE(entry_in_the_work_folder_is_refused) {
         MessageBoxView box = expectBox(p.pid(), L"Quillet Error 31001",
                                        L"The package entry File2 ('" + wide +
                                            L"') was refused: it names the installer's work "
-                                           L"folder. Nothing has been installed; the game "
-                                           L"folder is unchanged.");
+                                           L"folder.\r\nNothing has been installed; the game "
+                                           L"folder is unchanged. The package itself is at "
+                                           L"fault: tell its author.");
         answerAndWait(box, L"OK");
         expectEnd(p, ExitErrorReport);
         CHECK(tree(c.game) == before);
@@ -1361,7 +1370,11 @@ CASE(recovery_touches_nothing_through_a_link) {
                       L"An earlier installation into '" + c.game +
                           L"' did not finish, and the installer does not trust what it left: " +
                           row.why(c, elsewhere) +
-                          L". Nothing has been installed; the game folder is unchanged.");
+                          L".\r\nNothing has been changed, so that nothing outside the game "
+                          L"folder is touched: the game folder is as that installation left it."
+                          L"\r\nTo install anyway, move the folder '" +
+                          c.game + L"\\~QUILLET.TMP' and the folder '" + c.game +
+                          L"\\~QUILLET.REC' (if it is there) out of the game folder");
         answerAndWait(box, L"OK");
         expectEnd(p, ExitErrorReport);
         CHECK(tree(elsewhere) == there);
@@ -1548,7 +1561,8 @@ CASE(take_back_without_a_record) {
     HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
     REQUIRE(press(folder, L"Next >>"));
     const std::wstring none = L"No add-on that the installer installed is recorded in '" + c.game +
-                              L"'. Setup can only take back add-ons that it installed.";
+                              L"'. The installer can only take back the add-ons that it "
+                              L"installed.";
     REQUIRE(waitUntil([&] { return hasText(folder, none); }));
     screenshotTo(folder, L"take_back_folder_without_record");
     REQUIRE(press(folder, L"Cancel"));
