@@ -1239,6 +1239,30 @@ CASE(game_gets_the_users_own_rights) {
     CHECK_EQ(*rights, std::string("limited"));
 }
 
+// A game that is not in the folder: the finish page's box names it with the
+// system's reason, once, says that the add-on is installed, and the installer ends.
+CASE(game_that_cannot_be_started) {
+    Case c = makeCase(Cabs, "File1=cabs.ar\r\n", 1);
+    const std::wstring game = c.game + L"\\MIDTOWN2.exe";
+    Process p = startSetup(c);
+    REQUIRE(press(toReview(p, c), L"Install"));
+    HWND finish = waitPage(p.pid(), L"Install Completed");
+    std::optional<Control> box = findByText(finish, L"Start Midtown Madness 2");
+    REQUIRE(box);
+    REQUIRE(PostMessageW(box->hwnd, BM_CLICK, 0, 0));
+    REQUIRE(press(finish, L"Finish"));
+    MessageBoxView told =
+        expectBox(p.pid(), L"Quillet 2.0",
+                  L"The installer could not start Midtown Madness 2 from '" + game + L"': ");
+    const std::wstring& text = told.text;
+    const std::wstring end = L".\r\n\r\nThe add-on is installed: start the game as you usually do.";
+    CHECK(text.size() > end.size() && text.substr(text.size() - end.size()) == end);
+    CHECK(text.find(L"Permission denied") == std::wstring::npos);
+    CHECK(text.find(game, text.find(game) + 1) == std::wstring::npos);  // named once
+    answerAndWait(told, L"OK");
+    expectEnd(p, ExitFinished);
+}
+
 // A game file that is a link to a file elsewhere (kept on another disk, or
 // shared between installations) is never replaced: Wine would delete or move
 // the file it leads to. The installation stops before anything changes, on a
