@@ -33,11 +33,16 @@ Status checkKey(const std::wstring& key) {
 
 namespace {
 
-// Whether `path` names the file of the running program (through any spelling
-// or link that leads there).
+// Whether `path` names the file of the running program, or that of the program
+// it is a copy of (through any spelling or link that leads there).
 bool isOwnFile(const std::wstring& path) {
-    std::wstring own, other;
-    return realPath(exePath(), own).ok() && realPath(path, other).ok() && names::same(own, other);
+    std::wstring other;
+    if (!realPath(path, other).ok()) return false;
+    for (const std::wstring& own : {exePath(), starterPath()}) {
+        std::wstring real;
+        if (!own.empty() && realPath(own, real).ok() && names::same(real, other)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -65,6 +70,13 @@ Status copyOwnProgram(const std::wstring& to) {
                                                       L"' is not a whole Windows program, so it "
                                                       L"cannot be copied to '" +
                                                       to + L"'");
+    }
+    // A copy of this very program stays as it is.
+    std::string there;
+    int64_t length = 0;
+    if (fileLength(to, length).ok() && length == static_cast<int64_t>(image.size()) &&
+        readFile(to, there).ok() && there == image) {
+        return Status::success();
     }
     const std::wstring work = to + L".NEW";
     st = writeFileDurably(work, image);

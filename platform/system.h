@@ -61,6 +61,32 @@ std::wstring localTime();
 // Everything on the command line after the program's name, as one text.
 std::wstring commandLineArgs();
 
+// A program that has to remove its own file (the take-back program in a game
+// folder's record folder, which removes that folder when the last add-on goes)
+// runs again from a copy, and the program it ran from ends once the copy is done.
+//
+// runFromCopy copies the running program's file into a new folder in the
+// temporary folder (removing what earlier copies left there), starts the copy
+// with the same command line and waits until the copy hands back the exit code
+// this process is to end with; a copy that ends without handing one back gives
+// its own. A copy takes no handle of its starter's but the two of the handover.
+Status runFromCopy(int& exitCode);
+
+// In a copy that runFromCopy started: the path of the program that started it.
+// Empty in any other run.
+std::wstring starterPath();
+
+// In a copy that runFromCopy started: removes the file `path`, and then its
+// folder if nothing else is left in it, once the starter has ended (endAsCopy).
+// Nothing in any other run.
+void removeAfterStarter(const std::wstring& path);
+
+// The end of a copy that runFromCopy started: hands `exitCode` back to the
+// starter, waits until it has ended (half a minute at most) and makes the
+// removals asked for. Nothing in any other run. The backends call it as the
+// program ends, on every road but a crash (whose code the starter then takes).
+void endAsCopy(int exitCode);
+
 // Copies a file to `to` (replacing a file of that name) and sends the copy's data
 // to the disk on the handle that wrote it, so that a move that follows gives its
 // new name to a complete file even if the power fails right after. The copy keeps
@@ -282,7 +308,9 @@ Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out
 // durably: as `to` + ".NEW", sent to the disk, then renamed onto `to`. Only the
 // image is copied, not what may follow it in the file (the package of a one-file
 // package, a signature), and the copy's headers no longer name a certificate
-// table. When `to` is the running program's own file there is nothing to do.
+// table. When `to` is the running program's own file, or that of the program
+// it is a copy of (runFromCopy), or already holds the bytes the copy would
+// have, there is nothing to do.
 Status copyOwnProgram(const std::wstring& to);
 
 // The current drive ("c:") and folder ("C:\Games") of the process, the folder

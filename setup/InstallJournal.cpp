@@ -58,8 +58,7 @@ namespace {
 constexpr char FirstHeading[] = "Quillet installation journal 1";
 
 std::string FileText(const std::optional<RecordedFile>& f) {
-    if (!f) return "-\t-";
-    return std::to_string(f->size) + "\t" + text::toUtf8(sha256::hex(f->sha));
+    return f ? FileFields(*f) : "-\t-";
 }
 
 // A file's size and digest, or none for "-" in both.
@@ -67,21 +66,9 @@ bool ReadFileText(const std::string& size, const std::string& sha,
                   std::optional<RecordedFile>& file) {
     file.reset();
     if (size == "-" && sha == "-") return true;
-    long long n = 0;
-    std::optional<sha256::Digest> digest = sha256::fromHex(text::fromUtf8(sha));
-    if (!ParseNumber(size, 10, 999'999'999'999LL, n) || !digest) return false;
-    file = RecordedFile{n, *digest};
-    return true;
-}
-
-std::string Attributes(uint32_t a) {
-    return text::toUtf8(text::lower(text::hex(a)));
-}
-
-bool ParseAttributes(const std::string& s, uint32_t& a) {
-    long long n = 0;
-    if (!ParseNumber(s, 16, 0xffffffffLL, n)) return false;
-    a = static_cast<uint32_t>(n);
+    RecordedFile read;
+    if (!ParseFileFields(size, sha, read)) return false;
+    file = read;
     return true;
 }
 
@@ -96,7 +83,7 @@ bool ParseCount(const std::string& s, int& n) {
 // from 1 in the work folder.
 bool ParseFirstForm(const std::vector<std::string>& f, JournalTarget& t, int& keeps) {
     if (f.size() == 4 && f[0] == "Keep" && ParseCount(f[1], t.keep) && t.keep == keeps + 1 &&
-        ParseAttributes(f[2], t.attributes)) {
+        ParseAttributesField(f[2], t.attributes)) {
         t.kind = JournalTarget::Keep;
         t.name = text::fromUtf8(f[3]);
         ++keeps;
@@ -120,13 +107,13 @@ bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKee
     } else if (n == 6 && f[0] == "Keep") {
         t.kind = JournalTarget::Keep;
         read = ParseCount(f[1], t.keep) && t.keep > lastKeep &&
-               ParseAttributes(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file);
+               ParseAttributesField(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file);
         lastKeep = t.keep;
     } else if (n == 9 && f[0] == "Restore") {
         std::optional<RecordedFile> restored;
         t.kind = JournalTarget::Restore;
         read = ParseCount(f[1], t.keep) && t.keep > 0 && ParseCount(f[2], t.workKeep) &&
-               t.workKeep == workKeeps + 1 && ParseAttributes(f[3], t.attributes) &&
+               t.workKeep == workKeeps + 1 && ParseAttributesField(f[3], t.attributes) &&
                ReadFileText(f[4], f[5], t.file) && t.file && ReadFileText(f[6], f[7], restored) &&
                restored;
         if (read) t.restored = *restored;
@@ -134,7 +121,8 @@ bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKee
     } else if (n == 6 && f[0] == "Remove") {
         t.kind = JournalTarget::Remove;
         read = ParseCount(f[1], t.workKeep) && t.workKeep == workKeeps + 1 &&
-               ParseAttributes(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file) && t.file;
+               ParseAttributesField(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file) &&
+               t.file;
         ++workKeeps;
     }
     if (read) t.name = text::fromUtf8(f[n - 1]);
@@ -158,17 +146,17 @@ std::string FormatJournal(const Journal& journal) {
                 out += "Add\t" + FileText(t.file) + "\t" + name + "\n";
                 break;
             case JournalTarget::Keep:
-                out += "Keep\t" + std::to_string(t.keep) + "\t" + Attributes(t.attributes) + "\t" +
-                       FileText(t.file) + "\t" + name + "\n";
+                out += "Keep\t" + std::to_string(t.keep) + "\t" + AttributesField(t.attributes) +
+                       "\t" + FileText(t.file) + "\t" + name + "\n";
                 break;
             case JournalTarget::Restore:
                 out += "Restore\t" + std::to_string(t.keep) + "\t" + std::to_string(t.workKeep) +
-                       "\t" + Attributes(t.attributes) + "\t" + FileText(t.file) + "\t" +
+                       "\t" + AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" +
                        FileText(t.restored) + "\t" + name + "\n";
                 break;
             case JournalTarget::Remove:
-                out += "Remove\t" + std::to_string(t.workKeep) + "\t" + Attributes(t.attributes) +
-                       "\t" + FileText(t.file) + "\t" + name + "\n";
+                out += "Remove\t" + std::to_string(t.workKeep) + "\t" +
+                       AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" + name + "\n";
                 break;
         }
     }
@@ -202,6 +190,7 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
     }
     int keeps = 0, workKeeps = 0;
     std::set<int> restored;
+    std::set<std::wstring> named;
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         std::vector<std::string> f = FieldsOf(lines[i]);
         JournalTarget t;
@@ -219,7 +208,11 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
         }
         // A journal is read from the game folder, where anyone may have written it:
         // it may name nothing outside that folder and nothing of the work folder.
+        // Each target has one line: a second would undo a file twice over.
         std::wstring refusal = RefusalOf(t.name);
+        if (refusal.empty() && !named.insert(names::upper(t.name)).second) {
+            refusal = L"an earlier line names the same file";
+        }
         if (!refusal.empty()) {
             why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" ('" + t.name +
                   L"') was refused: " + refusal;

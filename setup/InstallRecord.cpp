@@ -1,6 +1,7 @@
 #include "setup/InstallRecord.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "common/SafePath.h"
@@ -19,28 +20,19 @@ std::string Utf8(const std::wstring& s) {
     return text::toUtf8(s);
 }
 
-std::string HexOf(uint32_t n) {
-    return Utf8(text::lower(text::hex(n)));
-}
-
-std::string FileFields(const RecordedFile& f) {
-    return std::to_string(f.size) + "\t" + Utf8(sha256::hex(f.sha));
-}
-
-bool ParseFile(const std::string& size, const std::string& sha, RecordedFile& file) {
-    long long n = 0;
-    if (!ParseNumber(size, 10, 999'999'999'999LL, n)) return false;
-    std::optional<sha256::Digest> digest = sha256::fromHex(text::fromUtf8(sha));
-    if (!digest) return false;
-    file = {n, *digest};
-    return true;
+// Whether `path` leads to the file `program` (through any spelling or link).
+bool IsFileOf(const std::wstring& path, const std::wstring& program) {
+    std::wstring a, b;
+    return !path.empty() && sys::realPath(path, a).ok() && sys::realPath(program, b).ok() &&
+           names::same(a, b);
 }
 
 // The record folder of `folder` emptied but for the take-back program, which
 // runs from it and cannot remove itself (Windows and Wine refuse to delete a
 // running program); RECORD goes last. Without its record the folder is then
 // one that the next run of Setup in the game folder removes, program and all
-// (RemoveUnrecordedFolder).
+// (RemoveUnrecordedFolder), unless the copy the program handed the take-back
+// to removes both first (sys::removeAfterStarter).
 sys::Status EmptyAroundProgram(const std::wstring& folder) {
     const std::wstring root = RecordFolderOf(folder);
     std::vector<sys::FolderEntry> entries;
@@ -57,6 +49,30 @@ sys::Status EmptyAroundProgram(const std::wstring& folder) {
 
 }  // namespace
 
+std::string FileFields(const RecordedFile& f) {
+    return std::to_string(f.size) + "\t" + Utf8(sha256::hex(f.sha));
+}
+
+bool ParseFileFields(const std::string& size, const std::string& sha, RecordedFile& file) {
+    long long n = 0;
+    if (!ParseNumber(size, 10, 999'999'999'999LL, n)) return false;
+    std::optional<sha256::Digest> digest = sha256::fromHex(text::fromUtf8(sha));
+    if (!digest) return false;
+    file = {n, *digest};
+    return true;
+}
+
+std::string AttributesField(uint32_t attributes) {
+    return Utf8(text::lower(text::hex(attributes)));
+}
+
+bool ParseAttributesField(const std::string& s, uint32_t& attributes) {
+    long long n = 0;
+    if (!ParseNumber(s, 16, 0xffffffffLL, n)) return false;
+    attributes = static_cast<uint32_t>(n);
+    return true;
+}
+
 int InstallRecord::find(const std::wstring& packageName) const {
     for (size_t i = 0; i < packages.size(); ++i) {
         if (packages[i].name == packageName) return static_cast<int>(i);
@@ -64,13 +80,22 @@ int InstallRecord::find(const std::wstring& packageName) const {
     return -1;
 }
 
-int InstallRecord::above(size_t package, const std::wstring& target) const {
-    for (size_t i = package + 1; i < packages.size(); ++i) {
-        for (const RecordedTarget& t : packages[i].targets) {
-            if (names::upper(t.name) == target) return static_cast<int>(i);
+std::vector<InstallRecord::Above> InstallRecord::above(size_t package) const {
+    // Each name's writer, the newer ones first overwritten by the older, so that
+    // the nearest to `package` stays.
+    std::map<std::wstring, Above> writers;
+    for (size_t i = packages.size(); i-- > package + 1;) {
+        const std::vector<RecordedTarget>& targets = packages[i].targets;
+        for (size_t j = 0; j < targets.size(); ++j) {
+            writers[names::upper(targets[j].name)] = {static_cast<int>(i), static_cast<int>(j)};
         }
     }
-    return -1;
+    std::vector<Above> out;
+    for (const RecordedTarget& t : packages[package].targets) {
+        auto w = writers.find(names::upper(t.name));
+        out.push_back(w == writers.end() ? Above{} : w->second);
+    }
+    return out;
 }
 
 void PassOldFile(const RecordedTarget& below, RecordedTarget& later) {
@@ -86,14 +111,14 @@ std::vector<RecordedTarget> TakeOutForReinstall(InstallRecord& record,
     const int found = record.find(packageName);
     if (found < 0) return newest;
     const size_t p = static_cast<size_t>(found);
-    for (const RecordedTarget& t : record.packages[p].targets) {
-        const int later = record.above(p, names::upper(t.name));
-        if (later < 0) {
+    const std::vector<InstallRecord::Above> above = record.above(p);
+    for (size_t i = 0; i < above.size(); ++i) {
+        const RecordedTarget& t = record.packages[p].targets[i];
+        if (above[i].package < 0) {
             newest.push_back(t);
-            continue;
-        }
-        for (RecordedTarget& l : record.packages[static_cast<size_t>(later)].targets) {
-            if (names::same(l.name, t.name)) PassOldFile(t, l);
+        } else {
+            PassOldFile(t, record.packages[static_cast<size_t>(above[i].package)]
+                               .targets[static_cast<size_t>(above[i].target)]);
         }
     }
     record.packages.erase(record.packages.begin() + found);
@@ -137,7 +162,8 @@ std::string FormatRecord(const InstallRecord& record) {
         for (const RecordedTarget& t : p.targets) {
             if (t.replaced) {
                 out += "Replace\t" + FileFields(t.put) + "\t" + std::to_string(t.keep) + "\t" +
-                       HexOf(t.attributes) + "\t" + FileFields(t.old) + "\t" + Utf8(t.name) + "\n";
+                       AttributesField(t.attributes) + "\t" + FileFields(t.old) + "\t" +
+                       Utf8(t.name) + "\n";
             } else {
                 out += "Put\t" + FileFields(t.put) + "\t" + Utf8(t.name) + "\n";
             }
@@ -183,19 +209,18 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
             continue;
         }
         RecordedTarget t;
-        long long keep = 0, attributes = 0;
+        long long keep = 0;
         bool read = false;
         if (f.size() == 4 && f[0] == "Put") {
-            read = ParseFile(f[1], f[2], t.put);
+            read = ParseFileFields(f[1], f[2], t.put);
             t.name = text::fromUtf8(f[3]);
         } else if (f.size() == 8 && f[0] == "Replace") {
-            read = ParseFile(f[1], f[2], t.put) && ParseNumber(f[3], 10, lastKeep, keep) &&
-                   keep > 0 && ParseNumber(f[4], 16, 0xffffffffLL, attributes) &&
-                   ParseFile(f[5], f[6], t.old);
+            read = ParseFileFields(f[1], f[2], t.put) && ParseNumber(f[3], 10, lastKeep, keep) &&
+                   keep > 0 && ParseAttributesField(f[4], t.attributes) &&
+                   ParseFileFields(f[5], f[6], t.old);
             t.name = text::fromUtf8(f[7]);
             t.replaced = true;
             t.keep = static_cast<int>(keep);
-            t.attributes = static_cast<uint32_t>(attributes);
         }
         if (!read || record.packages.empty()) {
             why = line + L" cannot be read";
@@ -263,11 +288,14 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
     sys::Status st = SyncProgramEntries(folder, record);
     if (!st.ok() || !sys::folderExists(root)) return st;
     if (record.packages.empty()) {
-        std::wstring running, program;
-        const bool fromHere = sys::realPath(sys::exePath(), running).ok() &&
-                              sys::realPath(TakeBackProgramOf(folder), program).ok() &&
-                              names::same(running, program);
-        return fromHere ? EmptyAroundProgram(folder) : RemoveTree(root);
+        // The program in the folder may be running: this one, or the one this
+        // is a copy of, whose file goes once it has ended.
+        const std::wstring program = TakeBackProgramOf(folder);
+        if (IsFileOf(sys::exePath(), program)) return EmptyAroundProgram(folder);
+        if (!IsFileOf(sys::starterPath(), program)) return RemoveTree(root);
+        st = EmptyAroundProgram(folder);
+        if (st.ok()) sys::removeAfterStarter(program);
+        return st;
     }
     std::set<int> named;
     for (const RecordedPackage& p : record.packages) {

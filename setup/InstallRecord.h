@@ -40,6 +40,14 @@ struct RecordedFile {
     bool operator==(const RecordedFile&) const = default;
 };
 
+// A file's size and digest as two fields of a line of the record or the
+// journal: the size in decimal, a tab, the digest in hexadecimal.
+std::string FileFields(const RecordedFile& f);
+bool ParseFileFields(const std::string& size, const std::string& sha, RecordedFile& file);
+// File attributes as a field of such a line: lower-case hexadecimal.
+std::string AttributesField(uint32_t attributes);
+bool ParseAttributesField(const std::string& s, uint32_t& attributes);
+
 struct RecordedTarget {
     std::wstring name;      // below the game folder, its parts joined by "\", as on the disk
     RecordedFile put;       // the file the package put there
@@ -67,9 +75,15 @@ struct InstallRecord {
 
     // The package of that name, or -1.
     int find(const std::wstring& packageName) const;
-    // The index of the newest package after `package` that wrote `target` (by
-    // its name in capitals), or -1 when `package` is the newest that did.
-    int above(size_t package, const std::wstring& target) const;
+    // For each target of packages[package], in its order: the nearest later
+    // package that wrote a file of the same name (whose kept old file is then
+    // this package's), and that target's place in it; none where this package
+    // is the newest to have written it.
+    struct Above {
+        int package = -1;
+        int target = -1;
+    };
+    std::vector<Above> above(size_t package) const;
 };
 
 // The package of that name taken out of the record, as a reinstall takes it out

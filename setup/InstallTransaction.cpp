@@ -481,7 +481,8 @@ InstallRecord InstallTransaction::newRecord() const {
 sys::Status InstallTransaction::commit() {
     expect({Phase::Finished}, "commit");
     phase_ = Phase::Failed;
-    sys::Status st = WriteRecordDraft(folder_, newRecord());
+    committed_ = newRecord();
+    sys::Status st = WriteRecordDraft(folder_, committed_);
     if (st.ok()) st = CommitRecord(folder_);
     if (st.ok()) phase_ = Phase::Committed;
     return st;
@@ -496,7 +497,7 @@ sys::Status InstallTransaction::cleanUp() {
     // Until the record folder is settled the work folder stays, without its
     // journal: a clean-up cut short is finished by the next run's recovery.
     sys::Status st = RemoveFile(JournalPathOf(folder_));
-    if (st.ok()) st = SettleRecordFolder(folder_, newRecord(), workerCount_);
+    if (st.ok()) st = SettleRecordFolder(folder_, committed_, workerCount_);
     if (st.ok()) st = RemoveWorkFolder(folder_);
     return st;
 }

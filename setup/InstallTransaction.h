@@ -166,7 +166,8 @@ private:
     int workerCount_;
     Phase phase_ = Phase::Planned;
     Journal journal_;
-    InstallRecord record_;  // the record as it was, with the package taken out of it
+    InstallRecord record_;     // the record as it was, with the package taken out of it
+    InstallRecord committed_;  // the record the commit wrote
     std::vector<Entry> entries_;
     std::vector<sys::FileInfo> sources_;
     std::vector<Target> targets_;

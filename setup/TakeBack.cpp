@@ -16,13 +16,6 @@ sys::Status Current(const std::wstring& folder, const std::wstring& name,
     return st;
 }
 
-RecordedTarget* TargetOf(RecordedPackage& package, const std::wstring& key) {
-    for (RecordedTarget& t : package.targets) {
-        if (names::upper(t.name) == key) return &t;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
@@ -30,15 +23,16 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
     const RecordedPackage& mine = record.packages[package];
     plan = TakeBackPlan{mine.name, {}, record};
     std::vector<RecordedTarget> changed;
-    for (const RecordedTarget& t : mine.targets) {
+    const std::vector<InstallRecord::Above> above = record.above(package);
+    for (size_t i = 0; i < mine.targets.size(); ++i) {
+        const RecordedTarget& t = mine.targets[i];
         const std::wstring key = names::upper(t.name);
         TakeBackItem item{TakeBackItem::PutBack, t.name, L""};
-        const int later = record.above(package, key);
-        if (later >= 0) {
-            RecordedPackage& holder = plan.after.packages[static_cast<size_t>(later)];
+        if (above[i].package >= 0) {
+            RecordedPackage& holder = plan.after.packages[static_cast<size_t>(above[i].package)];
             item.kind = TakeBackItem::PassedOn;
             item.laterPackage = holder.name;
-            PassOldFile(t, *TargetOf(holder, key));
+            PassOldFile(t, holder.targets[static_cast<size_t>(above[i].target)]);
             plan.items.push_back(std::move(item));
             continue;
         }

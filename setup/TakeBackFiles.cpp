@@ -157,10 +157,18 @@ void RunTakeBack(FrmAR5a& page) {
 
 }  // namespace
 
+void HandOverToCopy() {
+    if (!sys::starterPath().empty() || GameFolderAround(sys::exeFolder()).empty()) return;
+    int exitCode = 0;
+    if (sys::runFromCopy(exitCode).ok()) ui::endProgram(exitCode);
+}
+
 void StartTakeBack(const std::wstring& name) {
     State.TakingBack = true;
     State.TakeBackName = name;
-    const std::wstring game = GameFolderAround(sys::exeFolder());
+    const std::wstring starter = sys::starterPath();
+    const std::wstring game = GameFolderAround(
+        starter.empty() ? sys::exeFolder() : starter.substr(0, starter.find_last_of(L'\\')));
     if (game.empty()) {
         frmARTake1->show();
         return;

@@ -10,8 +10,17 @@
 // installed-programs entry starts), the game folder is that folder's parent:
 // the wizard opens at the review page of the package named, or else at the list
 // of the recorded packages, and a record folder that records none ends in a box
-// and ExitNoRecord. Run from anywhere else, it opens at the folder page.
+// and ExitNoRecord. Run from anywhere else, it opens at the folder page. A copy
+// that the record folder's program handed the take-back to (HandOverToCopy)
+// counts as run from that folder.
 void StartTakeBack(const std::wstring& name);
+
+// Run from a game folder's record folder, the take-back program would hold its
+// own file, which the last take-back removes with the folder: it hands the whole
+// run to a copy of itself in the temporary folder and ends with the copy's exit
+// code, and the copy removes the file once this program has ended. Where no copy
+// can be started, it returns and the take-back runs here, leaving that file.
+void HandOverToCopy();
 
 // Reads the record of `folder` into State.Record; true when it names a package.
 // A record that cannot be read or trusted ends in the error report, which names

@@ -196,6 +196,7 @@ void StartInstaller(const std::wstring& request) {
     } else if (s == L"SWAHELP") {
         switchHelpPath();
     } else if (takeBack) {
+        HandOverToCopy();
         StartTakeBack(*takeBack);
     } else if (s.empty()) {
         installPath();

@@ -396,10 +396,12 @@ void Session::run(const std::function<void()>& startup, int64_t limitMs) {
         impl_->exitCode = ui::run(startup);
         impl_->ended = true;
         impl_->log("end");
+        sys::endAsCopy(impl_->exitCode);
     } catch (const ProgramEnded& e) {
         impl_->exitCode = e.exitCode;
         impl_->ended = true;
         impl_->log("end");
+        sys::endAsCopy(impl_->exitCode);
     } catch (const Killed&) {
         impl_->killed = true;
         impl_->log("killed");

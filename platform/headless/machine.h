@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +67,15 @@ struct Machine {
     std::wstring exeFolder = L"C:\\Package";
     std::wstring exeName = L"setup.exe";  // the running exe, a file in exeFolder (if it is there)
     std::wstring commandLine;
+    // The program runs as a copy that sys::runFromCopy started from this file;
+    // empty: it runs from its own. The removals it asks for after its starter
+    // (sys::removeAfterStarter) are made as the session ends.
+    std::wstring starter;
+    std::vector<std::wstring> afterStarter;
+    // What sys::runFromCopy does: with a code, the copy "runs" and hands it back
+    // (counted in copiesRun); without, a copy cannot be started.
+    std::optional<int> copyExitCode;
+    int copiesRun = 0;
     std::wstring currentFolder = L"C:\\";
     std::wstring localTime = L"2026-12-21 10:00";  // what sys::localTime gives
     std::map<wchar_t, std::wstring> labels;        // mapped drives ('c'), with their labels

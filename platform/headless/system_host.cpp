@@ -240,6 +240,35 @@ std::wstring commandLineArgs() {
     return machine().commandLine;
 }
 
+Status runFromCopy(int& exitCode) {
+    headless::Machine& m = machine();
+    if (!m.copyExitCode) {
+        return Status::failure(errCannotStart, L"Could not start a copy of '" + exePath() + L"'");
+    }
+    ++m.copiesRun;
+    exitCode = *m.copyExitCode;
+    return Status::success();
+}
+
+std::wstring starterPath() {
+    return machine().starter;
+}
+
+void removeAfterStarter(const std::wstring& path) {
+    if (!machine().starter.empty()) machine().afterStarter.push_back(path);
+}
+
+void endAsCopy(int) {
+    headless::Machine& m = machine();
+    if (m.starter.empty()) return;
+    // The starter has ended: the system no longer holds its file.
+    std::erase_if(m.held, [&](const std::wstring& h) { return names::same(h, m.starter); });
+    for (const std::wstring& path : m.afterStarter) {
+        if (deleteFile(path).ok()) removeDir(path.substr(0, path.find_last_of(L'\\')));
+    }
+    m.afterStarter.clear();
+}
+
 // A copy as two changes (writeInHalves), after the checks Windows makes first.
 Status copyDurably(const std::wstring& from, const std::wstring& to, const Span& span,
                    const BytesWritten& written) {

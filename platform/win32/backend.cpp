@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/formwindow.h"
@@ -301,6 +302,7 @@ public:
     }
 
     [[noreturn]] void endProgram(int exitCode) override {
+        sys::endAsCopy(exitCode);
         ExitProcess(static_cast<UINT>(exitCode));
     }
 

@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "platform/program.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "platform/win32/backend.h"
 #include "platform/win32/faults.h"
@@ -161,7 +162,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     startCom();
     try {
         ui::setBackend(&win32::backend());
-        return ui::run(programStartup);
+        const int exitCode = ui::run(programStartup);
+        sys::endAsCopy(exitCode);
+        return exitCode;
     } catch (const std::exception& e) {
         win32::fatal(text::fromUtf8(e.what()));
     } catch (...) {

@@ -193,6 +193,10 @@ TEST_F(OwnProgram, TheCopyIsTheImageAloneAndNamesNoCertificate) {
         EXPECT_EQ(readFile(Copy), c.copy);
         EXPECT_EQ(namesIn(L"C:\\Game\\~QUILLET.REC"), std::vector<std::string>{"SETUP.EXE"});
         EXPECT_EQ(readFile(L"C:\\Downloads\\Downtown Cabs.exe"), c.exe);
+        // Copied again, it is left as it is: no change reaches the disk.
+        const long changes = headless::machine().faults.changes;
+        ASSERT_TRUE(sys::copyOwnProgram(Copy).ok());
+        EXPECT_EQ(headless::machine().faults.changes, changes);
     }
 }
 

@@ -868,9 +868,59 @@ TEST_F(TakeBack, ATakeBackLeftUnfinishedIsUndoneFirstAndNamedAsOne) {
 }
 
 // The installed-programs entry runs the record folder's own program, which
-// cannot remove itself while it runs (the system holds it, as here): taking the
-// last package back empties the record folder but for it, without a word to the
-// player, and the next run of Setup in the game folder takes the folder away.
+// hands the whole run to a copy of itself and ends with the code the copy hands
+// back, showing nothing of its own.
+TEST_F(TakeBack, TheRecordFoldersProgramHandsTheRunToACopyAndEndsWithItsCode) {
+    install();
+    const Snapshot installed = snapshot(host(Game));
+    headless::machine().copyExitCode = 7;
+    runFromRecordFolder(L"remove \"Downtown Cabs\"");
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), 7);
+    EXPECT_EQ(headless::machine().copiesRun, 1);
+    EXPECT_EQ(s->transcript(), std::vector<std::string>{"end"});  // no form, no box
+    EXPECT_EQ(snapshot(host(Game)), installed);
+}
+
+// The copy takes the game folder from the program it is a copy of, which still
+// runs (the system holds its file) while the copy takes the last package back:
+// the record folder is emptied but for that file, and once the copy has handed
+// its code back and the program has ended, the file and the folder go.
+TEST_F(TakeBack, TheCopyRemovesTheRecordFolderOnceItsStarterHasEnded) {
+    const Snapshot original = snapshot(host(Game));
+    install({}, L"2026-12-21 10:00");
+    install(Uptown(), L"2026-12-21 11:00");
+    const std::wstring program = RecordFolder + L"\\SETUP.EXE";
+    if (!fileExists(program)) writeFile(program, "the take-back program");
+    for (const wchar_t* name : {L"Downtown Cabs", L"Uptown Cabs"}) {
+        SCOPED_TRACE(text::toUtf8(name));
+        newProcess();
+        headless::machine().starter = program;
+        headless::machine().held.push_back(program);
+        s->setExeFolder(L"C:\\Temp\\Quillet-copy-1");
+        s->setExeName(L"SETUP.EXE");
+        s->onForm(takeReviewPage, [&](ui::Form& f) {
+            EXPECT_NE(static_cast<FrmARTake3&>(f).txtSettings.text().find(name),
+                      std::wstring::npos);
+            // The program in the record folder is not written again while it runs.
+            EXPECT_EQ(readFile(program), "the take-back program");
+            static_cast<FrmARTake3&>(f).cmdNext.click();
+        });
+        s->click(donePage, "cmdNext");
+        runRemove(L"remove \"" + std::wstring(name) + L"\"");
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_TRUE(s->boxes().empty());
+    }
+    EXPECT_EQ(snapshot(host(Game)), original);
+}
+
+// Where no copy can be started, the record folder's own program takes the
+// package back itself and cannot remove itself while it runs (the system holds
+// it, as here): taking the last package back empties the record folder but for
+// it, without a word to the player, and the next run of Setup in the game
+// folder takes the folder away.
 TEST_F(TakeBack, TheLastTakeBackFromTheRecordFolderLeavesOnlyTheRunningProgram) {
     const Snapshot original = snapshot(host(Game));
     install();

@@ -4,8 +4,10 @@
 // undone or finished by the next run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,37 +42,77 @@ std::string ContentOf(const Package& p, const std::wstring& file, int version) {
     return text::toUtf8(p.name + L" " + file) + " v" + std::to_string(version);
 }
 
-// The game folder as the model has it: the original, and the packages
-// installed in order, each with the version it was installed with.
+// The game folder as the model has it: for each file, its layers, the oldest
+// first: what the original folder held (or nothing), then what each package
+// that wrote it put there, in the order they were installed. The folder shows
+// each file's newest layer, which the player may have changed by hand. Taking
+// a package back removes its layers, except the newest of a file the player has
+// changed since, which stays with the package (so it stays recorded); a
+// reinstall removes them all, then adds its own on top.
 struct Model {
-    std::vector<std::pair<size_t, int>> installed;
+    struct Layer {
+        int package;  // -1: the original folder's (or the player's own)
+        std::optional<std::string> put, now;
+    };
+    std::map<std::wstring, std::vector<Layer>> files{
+        {L"MIDTOWN2.exe", {{-1, "game", "game"}}},
+        {L"cabs.ar", {{-1, "the game's cabs.ar", "the game's cabs.ar"}}},
+        {L"shared.ar", {{-1, "the game's shared.ar", "the game's shared.ar"}}},
+        {L"sub\\city.ar", {{-1, "the game's city.ar", "the game's city.ar"}}},
+    };
+    std::vector<size_t> order;  // the recorded packages, as installed
 
     void install(size_t p, int version) {
-        takeBack(p);
-        installed.push_back({p, version});
+        for (auto& [name, layers] : files) {
+            std::erase_if(layers, [p](const Layer& l) { return l.package == int(p); });
+        }
+        std::erase(order, p);
+        for (const std::wstring& f : Packages[p].files) {
+            std::vector<Layer>& layers = files[f];
+            if (layers.empty()) layers.push_back({-1, std::nullopt, std::nullopt});
+            const std::string content = ContentOf(Packages[p], f, version);
+            layers.push_back({int(p), content, content});
+        }
+        order.push_back(p);
     }
     void takeBack(size_t p) {
-        std::erase_if(installed, [p](const auto& i) { return i.first == p; });
+        bool kept = false;
+        for (auto& [name, layers] : files) {
+            for (size_t i = layers.size(); i-- > 0;) {
+                if (layers[i].package != int(p)) continue;
+                if (i + 1 == layers.size() && layers[i].now != layers[i].put) {
+                    kept = true;  // changed by hand: it stays, and so does the package
+                } else {
+                    layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+        }
+        if (!kept) std::erase(order, p);
+    }
+    // The player writes `content` into the file `name` (a new one, if none is
+    // there).
+    void change(const std::wstring& name, const std::string& content) {
+        std::vector<Layer>& layers = files[name];
+        if (layers.empty()) layers.push_back({-1, std::nullopt, std::nullopt});
+        layers.back().now = content;
     }
     Snapshot folder() const {
-        Snapshot out{{"MIDTOWN2.exe", "game"},
-                     {"cabs.ar", "the game's cabs.ar"},
-                     {"shared.ar", "the game's shared.ar"},
-                     {"sub", "<folder>"},
-                     {"sub/city.ar", "the game's city.ar"}};
-        for (const auto& [p, version] : installed) {
-            for (const std::wstring& f : Packages[p].files) {
-                std::string name = text::toUtf8(f);
-                std::replace(name.begin(), name.end(), '\\', '/');
-                out[name] = ContentOf(Packages[p], f, version);
-            }
+        Snapshot out{{"sub", "<folder>"}};
+        for (const auto& [f, layers] : files) {
+            if (layers.empty() || !layers.back().now) continue;
+            std::string name = text::toUtf8(f);
+            std::replace(name.begin(), name.end(), '\\', '/');
+            out[name] = *layers.back().now;
         }
         return out;
     }
     std::vector<std::wstring> names() const {
         std::vector<std::wstring> out;
-        for (const auto& i : installed) out.push_back(Packages[i.first].name);
+        for (size_t p : order) out.push_back(Packages[p].name);
         return out;
+    }
+    bool installed(size_t p) const {
+        return std::find(order.begin(), order.end(), p) != order.end();
     }
 };
 
@@ -122,7 +164,7 @@ protected:
     void expectFolder(const Model& model) {
         EXPECT_EQ(gameFiles(host(Dest)), model.folder());
         EXPECT_EQ(recordedNames(), model.names());
-        EXPECT_EQ(folderExists(Dest + L"\\~QUILLET.REC"), !model.installed.empty());
+        EXPECT_EQ(folderExists(Dest + L"\\~QUILLET.REC"), !model.order.empty());
         EXPECT_FALSE(folderExists(Dest + L"\\~QUILLET.TMP"));
     }
 
@@ -148,21 +190,31 @@ struct Step {
     int version;
 };
 
+// Between the steps the player now and then changes a file by hand: one a
+// package wrote, the game's own, or a file of the player's own.
 TEST_F(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const std::wstring changed[] = {L"cabs.ar",      L"shared.ar",    L"alpha.ar",
+                                    L"sub\\city.ar", L"MIDTOWN2.exe", L"notes.txt"};
+    int changes = 0, kept = 0;
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         freshMachine();
         std::mt19937 random(seed);
         Model model;
         for (int i = 0; i < 30; ++i) {
             const size_t p = random() % 3;
-            const bool installed = std::any_of(model.installed.begin(), model.installed.end(),
-                                               [p](const auto& e) { return e.first == p; });
-            if (installed && random() % 2) {
+            if (random() % 5 == 0) {
+                const std::wstring& name = changed[random() % std::size(changed)];
+                const std::string content = "changed by hand " + std::to_string(++changes);
+                SCOPED_TRACE("step " + std::to_string(i) + ": change " + text::toUtf8(name));
+                writeFile(Dest + L"\\" + name, content);
+                model.change(name, content);
+            } else if (model.installed(p) && random() % 2) {
                 SCOPED_TRACE("step " + std::to_string(i) + ": take back " +
                              text::toUtf8(Packages[p].name));
                 ASSERT_TRUE(takeBack(Packages[p].name).ok());
                 model.takeBack(p);
+                kept += model.installed(p);
             } else {
                 const int version = static_cast<int>(random() % 3);
                 SCOPED_TRACE("step " + std::to_string(i) + ": install " +
@@ -175,7 +227,7 @@ TEST_F(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
         // Then everything back, the newest first, as "take everything back" does.
         std::vector<TakeBackPlan> plans;
         ASSERT_TRUE(PlanTakeBackAll(Dest, recordNow(), plans).ok());
-        ASSERT_EQ(plans.size(), model.installed.size());
+        ASSERT_EQ(plans.size(), model.order.size());
         for (const TakeBackPlan& planned : plans) {
             InstallRecord record = recordNow();
             TakeBackPlan plan;
@@ -184,9 +236,14 @@ TEST_F(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
                             .ok());
             EXPECT_EQ(plan.after.packages, planned.after.packages);
             ASSERT_TRUE(TakeBack(Dest, plan, {}).status.ok());
+            model.takeBack(static_cast<size_t>(
+                std::find_if(std::begin(Packages), std::end(Packages),
+                             [&](const Package& p) { return p.name == planned.packageName; }) -
+                std::begin(Packages)));
         }
-        expectFolder(Model{});
+        expectFolder(model);
     }
+    EXPECT_GT(kept, 0);  // some take-back met a file changed by hand
 }
 
 TEST_F(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun) {

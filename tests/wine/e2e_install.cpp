@@ -508,7 +508,7 @@ CASE(hostile_readmes) {
         REQUIRE(press(toReview(p, c), L"Install"));
         REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
         expectEnd(p, ExitFinished);
-        CHECK(tree(c.game) == cabsInstalled());
+        CHECK(gameTree(c.game) == cabsInstalled());
     }
 }
 
@@ -1541,9 +1541,10 @@ CASE(take_back_through_the_pages) {
 }
 
 // The installed-programs entry's command, the record folder's own program with
-// the package's name: it opens at the package's review page and takes the last
-// package back without a word; the running program cannot remove itself, so
-// the record folder keeps it alone, and the next installation takes it away.
+// the package's name, started in the record folder itself: it hands the run to
+// a copy of itself, which opens at the package's review page, takes the last
+// package back without a word and, once the program it was started by has
+// ended with its exit code, removes that program and the record folder.
 CASE(take_back_from_the_record_folder) {
     Case c = makeCase(Cabs, CabsFiles, 3);
     REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
@@ -1554,24 +1555,93 @@ CASE(take_back_from_the_record_folder) {
     if (!exists(records + L"\\SETUP.EXE")) {
         REQUIRE(copyFromKit(L"Redist\\setup.exe", records + L"\\SETUP.EXE"));
     }
-    const std::optional<std::string> program = readFile(records + L"\\SETUP.EXE");
 
     Process p = start(records + L"\\SETUP.EXE", L"remove \"Downtown Cabs\"", records);
     REQUIRE(p.started());
-    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    Process copy = waitChild(p, StartMs);
+    REQUIRE(copy.started());
+    CHECK(topWindows(p.pid()).empty());
+    HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     CHECK(editText(review).rfind(L"AR Package Name: Downtown Cabs\r\n", 0) == 0);
     REQUIRE(press(review, L"Take Back"));
-    HWND done = waitPage(p.pid(), L"Take Back Completed");
-    CHECK(topWindows(p.pid()).size() == 1);  // no box
+    HWND done = waitPage(copy.pid(), L"Take Back Completed");
+    CHECK(topWindows(copy.pid()).size() == 1);  // no box
     REQUIRE(press(done, L"Finish"));
     expectEnd(p, ExitFinished);
-    CHECK(tree(records) == (Tree{{L"SETUP.EXE", *program}}));
-    Tree game = tree(c.game);
-    std::erase_if(game, [](const auto& e) { return e.first.rfind(L"~QUILLET.REC\\", 0) == 0; });
-    CHECK(game == before);
+    expectEnd(copy, ExitFinished);
+    CHECK(!exists(records));
+    CHECK(tree(c.game) == before);
 
     installWhole(c);
     CHECK(exists(records + L"\\RECORD"));
+}
+
+// A take-back killed half-way, by the player ending the copy the installed-
+// programs entry's program handed it to, leaves its journal and files of both
+// kinds; the entry's program then ends with the copy's code. Run again, the
+// take-back first undoes the killed one, saying so, and then takes the package
+// back whole: the game folder as it was before the installation, the record
+// folder gone.
+CASE(take_back_killed_midway_is_undone_by_the_next) {
+    constexpr int Many = 2000;  // enough files for the take-back to be caught at them
+    std::string files = CabsFiles;
+    for (int i = 1; i <= Many; ++i) {
+        files += "File" + std::to_string(i + 3) + "=many\\f" + std::to_string(i) + ".ar\r\n";
+    }
+    Case c = makeCase("Name=Many Cabs\r\nTimer=2\r\n", files, Many + 3);
+    REQUIRE(CreateDirectoryW((c.package + L"\\many").c_str(), nullptr));
+    for (int i = 1; i <= Many; ++i) {
+        REQUIRE(writeFile(c.package + L"\\many\\f" + std::to_wstring(i) + L".ar",
+                          arBytes("f" + std::to_string(i), 200)));
+    }
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(CreateDirectoryW((c.game + L"\\many").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the game's own cabs.ar"));
+    const Tree before = tree(c.game);
+    Process installer = startSetup(c);
+    REQUIRE(press(toReview(installer, c), L"Install"));
+    REQUIRE(press(waitPage(installer.pid(), L"Install Completed", 5 * StartMs), L"Finish"));
+    expectEnd(installer, ExitFinished);
+    const std::wstring records = c.game + L"\\~QUILLET.REC";
+    if (!exists(records + L"\\SETUP.EXE")) {
+        REQUIRE(copyFromKit(L"Redist\\setup.exe", records + L"\\SETUP.EXE"));
+    }
+    auto startTakeBack = [&](Process& starter, Process& copy) {
+        starter = start(records + L"\\SETUP.EXE", L"remove \"Many Cabs\"", c.game);
+        REQUIRE(starter.started());
+        copy = waitChild(starter, StartMs);
+        REQUIRE(copy.started());
+    };
+
+    Process first, firstCopy;
+    startTakeBack(first, firstCopy);
+    REQUIRE(press(waitPage(firstCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
+    HWND progress = waitPage(firstCopy.pid(), L"Performing Requested Operations");
+    std::vector<Control> bars = findByClass(progress, L"msctls_progress32");
+    REQUIRE(bars.size() == 1);
+    REQUIRE(waitUntil([&] { return progressPos(bars[0].hwnd) >= 20; }));
+    firstCopy.kill();
+    REQUIRE(firstCopy.waitExit(QuickMs));
+    const std::optional<DWORD> code = first.waitExit(QuickMs);
+    REQUIRE(code);
+    CHECK(*code != ExitFinished);
+    CHECK(exists(c.game + L"\\~QUILLET.TMP\\JOURNAL"));
+    CHECK(exists(c.game + L"\\many\\f" + std::to_wstring(Many) + L".ar"));  // not yet removed
+    CHECK(readFile(c.game + L"\\cabs.ar") == std::optional<std::string>("the game's own cabs.ar"));
+
+    Process again, againCopy;
+    startTakeBack(again, againCopy);
+    MessageBoxView box = expectBox(againCopy.pid(), Title, L"An earlier take-back");
+    CHECK_EQ(box.text, L"An earlier take-back of 'Many Cabs' from '" + c.game +
+                           L"' did not finish. Setup has undone it: the files of 'Many Cabs' "
+                           L"are back in place, and it is still recorded.");
+    answerAndWait(box, L"OK");
+    CHECK(readFile(c.game + L"\\many\\f1.ar") == std::optional<std::string>(arBytes("f1", 200)));
+    REQUIRE(press(waitPage(againCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
+    REQUIRE(press(waitPage(againCopy.pid(), L"Take Back Completed", StartMs), L"Finish"));
+    expectEnd(again, ExitFinished);
+    expectEnd(againCopy, ExitFinished);
+    CHECK(tree(c.game) == before);
 }
 
 // `setup.exe remove` on a folder that records no add-on: Next leaves the page
@@ -1621,8 +1691,9 @@ CASE(take_back_without_a_record) {
 namespace {
 
 // The command of the current user's installed-programs entry shown as
-// `displayName`, as Windows' list runs it; empty when there is none.
-std::wstring entryCommand(const std::wstring& displayName) {
+// `displayName` for the game folder `game`, as Windows' list runs it; empty
+// when there is none.
+std::wstring entryCommand(const std::wstring& displayName, const std::wstring& game) {
     const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     HKEY list;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
@@ -1645,7 +1716,8 @@ std::wstring entryCommand(const std::wstring& displayName) {
             }
             return std::wstring(text);
         };
-        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"DisplayName") == displayName) {
+        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"DisplayName") == displayName &&
+            value(L"InstallLocation") == game) {
             command = value(L"UninstallString");
         }
     }
@@ -1663,61 +1735,76 @@ Process startCommand(const std::wstring& command, const std::wstring& folder) {
     return p;
 }
 
-// Takes a package back through its entry's command: its review page, Take
-// Back, the done page, Finish, exit code 0. Returns the review's text.
+// Takes a package back through its entry's command: the record folder's
+// program hands the run to a copy of itself outside the game folder, which
+// shows the review page; Take Back, the done page, Finish; both end, the
+// program the entry ran with exit code 0. Returns the review's text.
 std::wstring takeBackThroughEntry(const std::wstring& displayName, const std::wstring& game) {
-    const std::wstring command = entryCommand(displayName);
+    const std::wstring command = entryCommand(displayName, game);
     CHECK(!command.empty());
     if (command.empty()) throw check::Abort{};
     CHECK(command.rfind(L"\"" + game + L"\\~QUILLET.REC\\SETUP.EXE\" remove \"", 0) == 0);
     Process p = startCommand(command, game);
-    HWND review = waitPage(p.pid(), L"Ready to Take Back", StartMs);
+    Process copy = waitChild(p, StartMs);
+    REQUIRE(copy.started());
+    const std::wstring image = imagePath(copy);
+    CHECK(!image.empty() && _wcsnicmp(image.c_str(), game.c_str(), game.size()) != 0);
+    HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     const std::wstring text = editText(review);
     REQUIRE(press(review, L"Take Back"));
-    REQUIRE(press(waitPage(p.pid(), L"Take Back Completed"), L"Finish"));
+    REQUIRE(press(waitPage(copy.pid(), L"Take Back Completed"), L"Finish"));
     expectEnd(p, 0);
+    expectEnd(copy, 0);
     return text;
 }
 
 }  // namespace
 
-// Two packages that replace the same game file, taken back in the order they
-// were installed, each through the command of its entry in the list of
-// installed programs: the first's file stays (the second replaced it, and its
-// record takes over the game's own file), then the second's take-back puts the
-// game's own file back byte for byte. A file the player put into the folder
+// Three packages that replace the same game file, taken back in an order of
+// their own (the oldest, the newest, the one between), each through the command
+// of its entry in the list of installed programs: the oldest's file stays (the
+// next replaced it, and its record takes over the game's own file), the
+// newest's take-back puts the middle one's file back, and the last take-back
+// the game's own file, byte for byte. A file the player put into the folder
 // meanwhile stays, and the entries go with their packages.
-CASE(two_packages_taken_back_through_their_entries) {
+CASE(three_packages_taken_back_through_their_entries) {
     Case a = makeCase(Cabs, CabsFiles, 3, L"_a");
     Case b = makeCase("Name=Uptown Cabs\r\nTimer=2\r\n", "File1=cabs.ar\r\nFile2=uptown.ar\r\n", 2,
                       L"_b");
     REQUIRE(writeFile(b.package + L"\\cabs.ar", arBytes("uptown cabs", 5000)));
     REQUIRE(writeFile(b.package + L"\\uptown.ar", arBytes("uptown", 3000)));
-    b.game = a.game;
+    Case c =
+        makeCase("Name=Night Cabs\r\nTimer=2\r\n", "File1=night.ar\r\nFile2=cabs.ar\r\n", 2, L"_c");
+    REQUIRE(writeFile(c.package + L"\\cabs.ar", arBytes("night cabs", 6000)));
+    REQUIRE(writeFile(c.package + L"\\night.ar", arBytes("night", 2500)));
+    b.game = c.game = a.game;
     REQUIRE(CreateDirectoryW((a.game + L"\\sub").c_str(), nullptr));
     REQUIRE(writeFile(a.game + L"\\cabs.ar", "the game's own cabs.ar"));
     Tree before = tree(a.game);
     installWhole(a);
     installWhole(b);
-    CHECK(readFile(a.game + L"\\cabs.ar") ==
-          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    installWhole(c);
+    const auto cabs = [&] { return readFile(a.game + L"\\cabs.ar"); };
+    CHECK(cabs() == std::optional<std::string>(arBytes("night cabs", 6000)));
     REQUIRE(writeFile(a.game + L"\\sub\\notes.txt", "the player's notes"));
     before.push_back({L"sub\\notes.txt", "the player's notes"});
     std::sort(before.begin(), before.end());
 
     const std::wstring first = takeBackThroughEntry(L"Downtown Cabs (Midtown Madness 2)", a.game);
     CHECK(first.find(L"Uptown Cabs") != std::wstring::npos);  // it replaced cabs.ar since
-    CHECK(readFile(a.game + L"\\cabs.ar") ==
-          std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    CHECK(cabs() == std::optional<std::string>(arBytes("night cabs", 6000)));
     CHECK(!exists(a.game + L"\\cabs_sound.ar"));
     CHECK(!exists(a.game + L"\\sub\\skin.ar"));
-    CHECK(entryCommand(L"Downtown Cabs (Midtown Madness 2)").empty());
+    CHECK(entryCommand(L"Downtown Cabs (Midtown Madness 2)", a.game).empty());
+
+    takeBackThroughEntry(L"Night Cabs (Midtown Madness 2)", a.game);
+    CHECK(cabs() == std::optional<std::string>(arBytes("uptown cabs", 5000)));
+    CHECK(!exists(a.game + L"\\night.ar"));
+    CHECK(entryCommand(L"Night Cabs (Midtown Madness 2)", a.game).empty());
 
     takeBackThroughEntry(L"Uptown Cabs (Midtown Madness 2)", a.game);
-    CHECK(entryCommand(L"Uptown Cabs (Midtown Madness 2)").empty());
+    CHECK(entryCommand(L"Uptown Cabs (Midtown Madness 2)", a.game).empty());
     CHECK(gameTree(a.game) == before);
-    // The record folder is gone but for the program that took the last package
-    // back, which cannot remove itself; the next installation takes it away.
-    const Tree records = tree(a.game + L"\\~QUILLET.REC");
-    CHECK(records.empty() || (records.size() == 1 && records[0].first == L"SETUP.EXE"));
+    // The record folder is gone with the program that took the last package back.
+    CHECK(!exists(a.game + L"\\~QUILLET.REC"));
 }

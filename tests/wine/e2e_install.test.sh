@@ -41,8 +41,18 @@ else
         --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
         --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over \
         --only installs_into_a_long_folder --only recorded_package_installs \
-        --only damaged_package_is_refused --only take_back_from_the_record_folder ||
-        status=$?
+        --only damaged_package_is_refused --only take_back_from_the_record_folder \
+        --only three_packages_taken_back_through_their_entries --only hostile_readmes \
+        --only take_back_killed_midway_is_undone_by_the_next || status=$?
+    # Every case of the driver runs in one of the groups above.
+    missing="$(comm -23 \
+        <(grep -o '^CASE([a-z_0-9]*)' "$QUILLET_SOURCE_DIR/tests/wine/e2e_install.cpp" |
+            sed 's/^CASE(\(.*\))$/\1/' | sort -u) \
+        <(grep -o -- '--only [a-z_0-9]*' "${BASH_SOURCE[0]}" | awk '{print $2}' | sort -u))"
+    if [ -n "$missing" ]; then
+        echo "e2e_install.test.sh: cases in no group:" $missing >&2
+        status=1
+    fi
 fi
 for bmp in "$shots"/*.bmp; do
     [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"

@@ -165,9 +165,10 @@ std::wstring widened(const std::string& utf8) {
     return wide;
 }
 
-// The running process whose executable is `exe`, opened to be waited for,
+// The first running process that `wanted` takes, opened to be waited for,
 // read and ended; null when none runs.
-Process findRunning(const std::wstring& exe) {
+template <typename Wanted>
+Process findProcess(Wanted wanted) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return {};
     PROCESSENTRY32W entry{};
@@ -178,9 +179,7 @@ Process findRunning(const std::wstring& exe) {
         HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE,
                                FALSE, entry.th32ProcessID);
         if (!h) continue;
-        wchar_t image[4096];
-        DWORD n = 4096;
-        if (QueryFullProcessImageNameW(h, 0, image, &n) && _wcsicmp(image, exe.c_str()) == 0) {
+        if (wanted(entry, h)) {
             found = Process(h, entry.th32ProcessID);
         } else {
             CloseHandle(h);
@@ -190,7 +189,38 @@ Process findRunning(const std::wstring& exe) {
     return found;
 }
 
+// The running process whose executable is `exe`.
+Process findRunning(const std::wstring& exe) {
+    return findProcess([&](const PROCESSENTRY32W&, HANDLE h) {
+        wchar_t image[4096];
+        DWORD n = 4096;
+        return QueryFullProcessImageNameW(h, 0, image, &n) && _wcsicmp(image, exe.c_str()) == 0;
+    });
+}
+
 }  // namespace
+
+Process waitChild(const Process& parent, int timeoutMs) {
+    ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    do {
+        Process p = findProcess([&](const PROCESSENTRY32W& entry, HANDLE) {
+            return entry.th32ParentProcessID == parent.pid();
+        });
+        if (p.started()) return p;
+        Sleep(PollMs);
+    } while (GetTickCount64() < until);
+    return {};
+}
+
+std::wstring imagePath(const Process& p) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.pid());
+    if (!h) return L"";
+    wchar_t image[4096];
+    DWORD n = 4096;
+    std::wstring path = QueryFullProcessImageNameW(h, 0, image, &n) ? std::wstring(image, n) : L"";
+    CloseHandle(h);
+    return path;
+}
 
 Process startFromUnixShell(const std::wstring& exe, const std::wstring& folder, int timeoutMs) {
     std::string script =

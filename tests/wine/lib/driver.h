@@ -41,6 +41,12 @@ private:
 // in the folder `folder`; an unstarted Process when CreateProcessW fails.
 Process start(const std::wstring& exe, const std::wstring& args, const std::wstring& folder);
 
+// The process that `parent` started, once it runs (checking every 50 ms); an
+// unstarted Process after `timeoutMs`.
+Process waitChild(const Process& parent, int timeoutMs);
+// The full path of the executable that process `p` runs; empty if unknown.
+std::wstring imagePath(const Process& p);
+
 // Starts `exe` the way a player does who types "wine setup.exe" in a terminal:
 // a Unix shell whose current folder is `folder` (a Windows path) runs Wine on it,
 // and Wine gives the program that folder as its current folder if it can. The
