@@ -1632,9 +1632,10 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     Process again, againCopy;
     startTakeBack(again, againCopy);
     MessageBoxView box = expectBox(againCopy.pid(), Title, L"An earlier take-back");
-    CHECK_EQ(box.text, L"An earlier take-back of 'Many Cabs' from '" + c.game +
-                           L"' did not finish. Setup has undone it: the files of 'Many Cabs' "
-                           L"are back in place, and it is still recorded.");
+    CHECK_EQ(box.text,
+             L"An earlier take-back of 'Many Cabs' from '" + c.game +
+                 L"' did not finish. The installer has undone it: the files of 'Many Cabs' "
+                 L"are back in place, and it is still recorded.");
     answerAndWait(box, L"OK");
     CHECK(readFile(c.game + L"\\many\\f1.ar") == std::optional<std::string>(arBytes("f1", 200)));
     REQUIRE(press(waitPage(againCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
