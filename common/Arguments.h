@@ -53,3 +53,22 @@ inline std::vector<std::wstring> SplitArguments(const std::wstring& commandLine)
     if (inArgument) arguments.push_back(current);
     return arguments;
 }
+
+// One argument as a command line gives it for SplitArguments to read back whole:
+// in double quotes, a quote inside as \", and the backslashes before a quote or
+// before the closing quote doubled ("C:\" is written "C:\\").
+inline std::wstring QuoteArgument(const std::wstring& argument) {
+    std::wstring quoted = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++slashes;
+        } else {
+            if (c == L'"') quoted.append(slashes + 1, L'\\');
+            slashes = 0;
+        }
+        quoted += c;
+    }
+    quoted.append(slashes, L'\\');
+    return quoted + L"\"";
+}

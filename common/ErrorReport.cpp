@@ -1,8 +1,10 @@
 #include "common/ErrorReport.h"
 
+#include "common/MessageBoxes.h"
 #include "platform/forms.h"
 #include "platform/program.h"
 #include "platform/text.h"
+#include "quillet/BuildSettings.h"
 
 const std::wstring ErrorCodesAddress = QUILLET_ERROR_CODES_ADDRESS;
 const std::wstring ProductWebSite = QUILLET_WEB_SITE;
@@ -13,6 +15,10 @@ void ReportError(int32_t number, const std::wstring& description) {
 }
 
 void ReportError(int32_t number, const std::wstring& description, ExitCode code) {
+    if (QuietBoxes* quiet = QuietSink()) {
+        quiet->line(L"Quillet Error " + text::dec(number) + L": " + description);
+        quiet->end(code);
+    }
     ui::MessageBox box;
     box.title = L"Quillet Error " + text::dec(number);
     box.text = L"The following error has occured:\r\n" + description + L"\r\nError ID: " +

@@ -16,7 +16,8 @@ extern const std::wstring ProductWebSite;
 // Shows the system-modal warning box "Quillet Error <number>" with the four lines
 // of the report, then ends the program with ExitErrorReport, or with
 // ExitDamagedPackage for sys::errDamaged, so that a batch file tells a damaged
-// download from other failures.
+// download from other failures. In an unattended run the report is a line of
+// its log ("Quillet Error <number>: <description>") instead of the box.
 [[noreturn]] void ReportError(int32_t number, const std::wstring& description);
 // The same report, ending the program with `code`.
 [[noreturn]] void ReportError(int32_t number, const std::wstring& description, ExitCode code);

@@ -1,13 +1,16 @@
 #include "common/INIFuncs.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/profile.h"
 #include "platform/profilefile.h"
+#include "platform/system.h"
 
 // The wide profile functions take the path as it stands, so a package folder
 // named outside the ANSI code page is found; the file itself stays 8-bit text in
-// the ANSI code page, which the functions convert from and to on every call.
+// the ANSI code page, which the functions convert from and to on every call,
+// unless it starts with a byte-order mark (MakeIniUnicode).
 
 namespace {
 
@@ -72,4 +75,13 @@ void WriteIniString(const std::wstring& path, const std::wstring& section, const
 
 void DeleteIniKey(const std::wstring& path, const std::wstring& section, const std::wstring& key) {
     WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, path.c_str());
+}
+
+void MakeIniUnicode(const std::wstring& path) {
+    std::optional<std::string> bytes = profilefile::readBytes(path);
+    if (!bytes && sys::fileExists(path)) return;
+    profilefile::Encoding form = profilefile::Encoding::Ansi;
+    std::wstring content = bytes ? profilefile::decode(*bytes, form) : std::wstring();
+    if (form != profilefile::Encoding::Ansi) return;
+    sys::writeFileDurably(path, profilefile::encode(content, profilefile::Encoding::Utf16le));
 }

@@ -53,5 +53,12 @@ int32_t ReadIniInt(const std::wstring& path, const std::wstring& section, const 
 void WriteIniString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                     const std::wstring& value);
 
+// From now on `path` holds any text: a missing file is made holding only the
+// UTF-16 byte-order mark, an 8-bit one is written again in UTF-16 with the same
+// text, and the profile functions then read and write it in that form. A file in
+// UTF-16 or UTF-8 already, or one that cannot be read, is left as it is; a
+// refused write goes unnoticed, as WriteIniString's does.
+void MakeIniUnicode(const std::wstring& path);
+
 // Removes a key; a key, section or file that is not there is left so.
 void DeleteIniKey(const std::wstring& path, const std::wstring& section, const std::wstring& key);

@@ -3,6 +3,24 @@
 #include "platform/names.h"
 #include "platform/program.h"
 
+namespace {
+
+QuietBoxes* quietSink = nullptr;
+
+}  // namespace
+
+void SetQuietBoxes(QuietBoxes* sink) {
+    quietSink = sink;
+}
+
+QuietBoxes* QuietSink() {
+    return quietSink;
+}
+
+void LogStep(const std::wstring& text) {
+    if (quietSink) quietSink->line(text);
+}
+
 std::wstring Sentence(const std::wstring& words) {
     if (!words.empty() && (words.back() == L'.' || words.back() == L'!' || words.back() == L'?')) {
         return words;
@@ -11,6 +29,7 @@ std::wstring Sentence(const std::wstring& words) {
 }
 
 void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon) {
+    if (quietSink) return quietSink->line(title + L": " + text);
     ui::MessageBox box;
     box.text = text;
     box.title = title;
@@ -20,6 +39,10 @@ void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon)
 }
 
 bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer preset) {
+    if (quietSink) {
+        quietSink->line(title + L": " + question + L" No");
+        return false;
+    }
     ui::MessageBox box;
     box.text = question;
     box.title = title;

@@ -12,14 +12,34 @@
 // of their boxes.
 inline constexpr const wchar_t* ProductTitle = L"Quillet 2.0";
 
+// Where the boxes go while a run is unattended (setup.exe /VERYSILENT, ...):
+// each box becomes a line of the run's log, and the run's end is its last line.
+class QuietBoxes {
+public:
+    virtual ~QuietBoxes() = default;
+    // Writes one line of the log.
+    virtual void line(const std::wstring& text) = 0;
+    // Writes the last line, naming the exit code, and ends the program with it.
+    [[noreturn]] virtual void end(ExitCode code) = 0;
+};
+// From now on the boxes go to `sink` (nullptr: they are boxes again).
+void SetQuietBoxes(QuietBoxes* sink);
+// The sink while the run is unattended, else nullptr.
+QuietBoxes* QuietSink();
+// A step of the work for the log of an unattended run; nothing otherwise.
+void LogStep(const std::wstring& text);
+
 // `words` ended with a full stop, unless they end a sentence already: the
 // system's reasons, which a message goes on from, come without one.
 std::wstring Sentence(const std::wstring& words);
 
-// A message with one button, OK.
+// A message with one button, OK. Unattended: the line "<title>: <text>".
 void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon);
 
 // A question with Yes and No; Enter gives `preset`. True when the user says Yes.
+// Unattended, every question is answered No, which goes on with the work
+// without giving anything up (the only question that can come, Cancel's, then
+// cancels nothing), and the log has "<title>: <question> No".
 bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer preset);
 
 // What Cancel asks in both wizards: "Are you sure you want to cancel the <work>

@@ -38,6 +38,11 @@ std::wstring TempIniPath() {
     return Builder.PackageFolder + L"\\" + desc::TempIni;
 }
 
+void WriteTempIni(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    MakeIniUnicode(TempIniPath());
+    WriteIniString(TempIniPath(), section, key, value);
+}
+
 void IdkMessage(const std::wstring& text, ui::BoxIcon icon) {
     Tell(text, IdkTitle, icon);
 }
@@ -50,8 +55,8 @@ bool FitsDescriptor(const std::wstring& what, const std::wstring& value, bool pi
                                     : static_cast<unsigned>(c[0]);
     std::wstring code = L"U+" + text::hex(number, 4);
     IdkMessage(what + L" '" + value + L"' contains the character '" + c + L"' (" + code +
-                   L"), which the package's settings cannot hold: install.ini and temp.ini are "
-                   L"written in the code page of this computer, and it has no such character." +
+                   L"), which the package's settings cannot hold: install.ini is written in the "
+                   L"code page of this computer, and it has no such character." +
                    text::CRLF +
                    (picked ? L"Rename the file or folder whose name holds it, using only "
                              L"characters of this computer's code page (or move the file into "

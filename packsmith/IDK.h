@@ -37,14 +37,19 @@ std::wstring BuilderFolder();
 std::wstring InstallIniPath();
 std::wstring TempIniPath();
 
+// Stores a value in the scratch file, which is UTF-16 text so that it holds any
+// path: a new one is made so, and one an older builder left in 8-bit text is
+// written again so first, keeping what it holds.
+void WriteTempIni(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+
 // The title of the builder's page messages.
 inline constexpr const wchar_t* IdkTitle = L"Quillet IDK";
 
 // A message of the builder's pages: title IdkTitle, an OK button.
 void IdkMessage(const std::wstring& text, ui::BoxIcon icon);
 
-// Whether `value` can go into install.ini or temp.ini, which are 8-bit text in
-// the ANSI code page. When it holds a character the code page cannot hold, it
+// Whether `value` can go into install.ini, which is 8-bit text in the ANSI code
+// page. When it holds a character the code page cannot hold, it
 // says so, naming the character and `what` the value is, and gives false: the
 // page that took the value then stays. A `picked` value is the name of a file
 // the author picked, which they cannot type otherwise: the box says to rename it.

@@ -8,12 +8,6 @@
 
 #include "common/Arguments.h"
 
-// `path` as a full path from a drive's root or a share, as Windows reads it:
-// from the current folder ("Cabs", "..\Cabs"), the current drive ("\Cabs") or
-// a drive's current folder ("D:Cabs"); "/" as "\", and the "." and ".." steps,
-// empty parts and a closing "\" gone.
-std::wstring FullPath(const std::wstring& path);
-
 // Whether the command line asks for the command: its first word is "pack", in
 // any letter case.
 bool IsPackCommand(const std::vector<std::wstring>& arguments);

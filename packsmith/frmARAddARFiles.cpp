@@ -36,16 +36,17 @@ void FrmARAddARFiles::Dir1_Change() {
 
 // Every pick is recorded at once: the bare name for the installer, the full path
 // for Add. Picks are numbered afresh from File1 at each opening of the window.
-// A file whose path the descriptor files cannot hold is not picked.
+// A file whose name install.ini cannot hold is not picked; the scratch file
+// holds a path in any folder.
 void FrmARAddARFiles::File1_DblClick() {
     std::wstring source = File1.path() + L"\\" + File1.fileName();
-    if (!FitsDescriptor(L"The path of the .AR file", source, true)) return;
+    if (!FitsDescriptor(L"The name of the .AR file", File1.fileName(), true)) return;
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
     lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));
     lstFile.addItem(source);
     WriteIniString(InstallIniPath(), desc::Files, desc::FileKey(PickCount), File1.fileName());
-    WriteIniString(TempIniPath(), desc::Files, desc::FileKey(PickCount), source);
+    WriteTempIni(desc::Files, desc::FileKey(PickCount), source);
 }
 
 void FrmARAddARFiles::cmdBack_Click() {

@@ -1,7 +1,6 @@
 #include "packsmith/frmARReadmeLocation.h"
 
 #include "common/Descriptor.h"
-#include "common/INIFuncs.h"
 #include "common/SafePath.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARNew1.h"
@@ -62,7 +61,7 @@ void FrmARReadmeLocation::cmdNext_Click() {
                    ui::BoxIcon::Warning);
         return;
     }
-    WriteIniString(TempIniPath(), desc::Main, desc::Readme, name);
+    WriteTempIni(desc::Main, desc::Readme, name);
     frmARNew1->txtReadme.setText(name);
     unload();
 }

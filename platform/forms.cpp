@@ -661,6 +661,17 @@ void Form::pressEscape() {
 }
 
 void Form::show() {
+    load();
+    if (!loaded_) return;  // the load step unloaded the form again
+    if (!visible_) {
+        visible_ = true;
+        backend().formChanged(*this, Prop::Visible);
+    } else {
+        backend().formChanged(*this, Prop::Front);
+    }
+}
+
+void Form::load() {
     if (unloaded_) throw Error("form " + name_ + " was unloaded; show its slot again");
     if (!loaded_) {
         loaded_ = true;
@@ -676,13 +687,6 @@ void Form::show() {
             throw;
         }
         runHandler(onLoad);
-        if (!loaded_) return;  // the load step unloaded the form again
-    }
-    if (!visible_) {
-        visible_ = true;
-        backend().formChanged(*this, Prop::Visible);
-    } else {
-        backend().formChanged(*this, Prop::Front);
     }
 }
 

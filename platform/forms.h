@@ -524,6 +524,9 @@ public:
     // already shown comes to the front. A window that cannot be made throws
     // WindowError and leaves the form unloaded.
     void show();
+    // Loads if needed (running onLoad) and leaves the form hidden: its timers
+    // run, and it can be worked on unseen. The same errors as show().
+    void load();
     void showModal();  // show, then waits until the form is unloaded
     void hide();
     void unload(UnloadMode mode = UnloadMode::Code);

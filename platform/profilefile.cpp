@@ -28,12 +28,49 @@ wchar_t asciiSmall(wchar_t c) {
     return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
+// The file's UTF-16 units as the program's wide text: the units themselves
+// where a wide character is one (Windows), and on a host whose wide characters
+// are whole code points a character beyond the first 65,536 for each pair of
+// surrogates, as the program holds such a character there.
 std::wstring decodeUtf16(std::string_view bytes, bool bigEndian) {
     std::wstring out;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         auto lo = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
         auto hi = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
-        out += static_cast<wchar_t>(lo | (hi << 8));
+        const std::uint32_t unit = lo | (hi << 8);
+        if constexpr (sizeof(wchar_t) > 2) {
+            const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+            if (low && !out.empty()) {
+                const auto high = static_cast<std::uint32_t>(out.back());
+                if (high >= 0xD800 && high <= 0xDBFF) {
+                    out.back() =
+                        static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                    continue;
+                }
+            }
+        }
+        out += static_cast<wchar_t>(unit);
+    }
+    return out;
+}
+
+void appendUnit(std::string& out, std::uint32_t unit, bool bigEndian) {
+    const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>((unit >> 8) & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+}
+
+// The reverse of decodeUtf16.
+std::string encodeUtf16(std::wstring_view text, bool bigEndian) {
+    std::string out;
+    for (wchar_t c : text) {
+        const auto point = static_cast<std::uint32_t>(c);
+        if (point > 0xFFFF) {
+            appendUnit(out, 0xD800 + ((point - 0x10000) >> 10), bigEndian);
+            appendUnit(out, 0xDC00 + ((point - 0x10000) & 0x3FF), bigEndian);
+        } else {
+            appendUnit(out, point, bigEndian);
+        }
     }
     return out;
 }
@@ -61,6 +98,20 @@ std::wstring decode(std::string_view bytes, Encoding& encoding) {
     }
     encoding = Encoding::Ansi;
     return text::fromAnsi(bytes);
+}
+
+std::string encode(std::wstring_view text, Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Utf8:
+            return std::string(Utf8Mark) + text::toUtf8(text);
+        case Encoding::Utf16le:
+            return std::string(Utf16leMark) + encodeUtf16(text, false);
+        case Encoding::Utf16be:
+            return std::string(Utf16beMark) + encodeUtf16(text, true);
+        case Encoding::Ansi:
+            break;
+    }
+    return text::toAnsi(text);
 }
 
 Profile parse(std::wstring_view content) {

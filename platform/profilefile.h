@@ -52,6 +52,9 @@ bool sameName(std::wstring_view a, std::wstring_view b);
 // The file's text and the form it is in, told by its byte-order mark (none:
 // 8-bit text in the ANSI code page).
 std::wstring decode(std::string_view bytes, Encoding& encoding);
+// The bytes of a file that holds `text` in the form `encoding`, its byte-order
+// mark first.
+std::string encode(std::wstring_view text, Encoding encoding);
 
 // The sections and lines of a file's text. Lines end at CR, LF or CR LF; blank
 // lines carry nothing; names and values lose their surrounding blanks.

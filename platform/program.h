@@ -24,9 +24,13 @@ enum ExitCode : int {
     ExitDamagedPackage = 5,
     // The take-back (`remove`): the game folder has no record of any add-on (the
     // player ended it while the folder page said so, or the take-back program's
-    // own folder has none).
+    // own folder has none); unattended, also none of the add-on /REMOVE names.
     ExitNoRecord = 6,
     // The take-back: the game folder's record of its add-ons cannot be read or
     // trusted.
     ExitRecordDamaged = 7,
+    // An unattended run (/SILENT, /VERYSILENT, /REMOVE) whose command line is
+    // refused: a word it does not know, /DIR missing or no folder, two actions at
+    // once, a log that cannot be opened. Nothing was changed.
+    ExitBadCommandLine = 8,
 };

@@ -122,6 +122,9 @@ public:
 
     // Makes the file (replacing one of that name) and opens it.
     Status create(const std::wstring& path);
+    // Opens the file to add to its end, making it if there is none; other
+    // programs may read it meanwhile.
+    Status append(const std::wstring& path);
     // Adds bytes at the end.
     Status write(std::string_view bytes);
     // Adds the whole file `from`, to its end as it is when it is read; `written`
@@ -289,6 +292,9 @@ struct ProgramEntry {
     std::wstring uninstallCommand;  // what the list runs to take the program back
     std::wstring icon;              // the program whose icon the list shows
     std::wstring installDate;       // "YYYYMMDD"
+    // What a script or a management tool runs to take the program back without
+    // a window (Windows' QuietUninstallString); empty: none.
+    std::wstring quietUninstallCommand;
 };
 
 // Makes the entry, or replaces the one of that key whole (nothing it held before

@@ -123,6 +123,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     const std::wstring& folder = State.DestinationFolder;
     sys::FolderLock lock;  // to the end of the clean-up
     HoldFolder(page, lock, folder);
+    LogStep(L"Holding the game folder '" + folder + L"'");
     UndoUnfinishedInstallation(folder);
     InstallTransaction transaction(
         folder, {State.PackageName, State.Author, State.GameType, sys::localTime(), {}},
@@ -176,6 +177,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
             } else {
                 bool shown = State.CurrentFileIndex == news.entry + 1;
                 std::erase(copying, news.entry);
+                LogStep(L"Installed '" + transaction.targetOf(news.entry) + L"'");
                 if (shown && !copying.empty()) show(copying.back());
                 page.pgbStatus.setValue(++installed);
             }
@@ -185,6 +187,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     st = transaction.finish();
     if (st.ok()) st = transaction.commit();
     if (!st.ok()) StopInstallation(transaction, st);
+    LogStep(L"Committed the installation of '" + State.PackageName + L"'");
     st = transaction.cleanUp();
     if (!st.ok()) {
         Tell(L"The files are installed, but the installer could not remove its work folder '" +
@@ -198,8 +201,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
 }  // namespace
 
 void InstallFiles() {
-    FrmAR5a* page = &frmAR5a.get();
-    page->show();
+    FrmAR5a* page = &OpenProgressPage();
     ui::doEvents();
     page->pgbStatus.setMin(0);
     page->pgbStatus.setMax(ReadIniInt(IniPath(), desc::Main, desc::TotalFiles, 0));
@@ -214,12 +216,14 @@ void InstallFiles() {
     if (IsDemoPackage()) {
         RunDemo(*page, total);
     } else if (total > 0) {
-        RunInstallation(*page, ReadCheckedEntries(total));
+        const std::vector<InstallTransaction::Entry> entries = ReadCheckedEntries(total);
+        LogStep(L"Checked the " + text::dec(total) + L" entries of the package");
+        RunInstallation(*page, entries);
     }
     State.CurrentFileIndex = static_cast<int16_t>(std::max(total, 0) + 1);
 
     page->pgbStatus.setValue(page->pgbStatus.max());
     ui::doEvents();
-    frmAR6->show();
+    if (!State.Unattended) frmAR6->show();
     frmAR5a->unload();
 }

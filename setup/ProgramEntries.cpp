@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "common/Arguments.h"
 #include "platform/names.h"
 #include "platform/sha256.h"
 #include "platform/text.h"
@@ -30,12 +31,13 @@ std::wstring ProgramKeyOf(const std::wstring& folder, const std::wstring& packag
 }
 
 std::wstring TakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName) {
-    std::wstring name;
-    for (wchar_t c : packageName) {
-        if (c == L'"') name += L'\\';
-        name += c;
-    }
-    return L"\"" + TakeBackProgramOf(folder) + L"\" remove \"" + name + L"\"";
+    return L"\"" + TakeBackProgramOf(folder) + L"\" remove " + QuoteArgument(packageName);
+}
+
+std::wstring QuietTakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName) {
+    if (packageName == L"*") return L"";  // /REMOVE=* takes every add-on back
+    return L"\"" + TakeBackProgramOf(folder) + L"\" /VERYSILENT /REMOVE=" +
+           QuoteArgument(packageName) + L" /DIR=" + QuoteArgument(folder);
 }
 
 sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& record) {
@@ -52,7 +54,8 @@ sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& 
                                 folder,
                                 TakeBackCommandOf(folder, p.name),
                                 TakeBackProgramOf(folder),
-                                date};
+                                date,
+                                QuietTakeBackCommandOf(folder, p.name)};
         keys.insert(names::upper(entry.key));
         sys::Status st = sys::writeProgramEntry(entry);
         if (!st.ok()) return st;

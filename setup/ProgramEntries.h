@@ -14,8 +14,14 @@
 std::wstring ProgramKeyOf(const std::wstring& folder, const std::wstring& packageName);
 
 // The command the entry runs: "<game>\~QUILLET.REC\SETUP.EXE" remove "<name>",
-// with the quotes in the name given as \" (the Windows rule for a command line).
+// the name quoted by the Windows rule for a command line (QuoteArgument).
 std::wstring TakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName);
+
+// The entry's command for a take-back without a window:
+// "<game>\~QUILLET.REC\SETUP.EXE" /VERYSILENT /REMOVE="<name>" /DIR="<game>", the
+// values quoted by the same rule. None (empty) for a package named "*", which
+// /REMOVE=* would not name alone.
+std::wstring QuietTakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName);
 
 // Brings the list in line with the record: an entry for each package it names
 // (made or replaced), and none for a package of this folder it no longer names.

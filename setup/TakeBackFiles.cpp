@@ -126,6 +126,7 @@ void RunTakeBack(FrmAR5a& page) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
     HoldFolder(page, lock, folder);
+    LogStep(L"Holding the game folder '" + folder + L"'");
     UndoUnfinishedInstallation(folder);
     int done = 0;
     for (const TakeBackPlan& planned : State.TakeBackPlans) {
@@ -138,6 +139,7 @@ void RunTakeBack(FrmAR5a& page) {
             page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
                                        FileInFolder(plan.items[item]) + text::CRLF +
                                        DoneWith(plan.items[item]));
+            LogStep(L"'" + FileInFolder(plan.items[item]) + L"': " + DoneWith(plan.items[item]));
             page.pgbStatus.setValue(std::min(++done, page.pgbStatus.max()));
             ui::doEvents();
         });
@@ -151,6 +153,7 @@ void RunTakeBack(FrmAR5a& page) {
                      L"tidies up.",
                  ProductTitle, ui::BoxIcon::Warning);
         }
+        LogStep(L"Took back '" + plan.packageName + L"'");
         State.TakenBack.push_back(plan);
     }
 }
@@ -237,8 +240,7 @@ std::wstring TakeBackSubject() {
 }
 
 void TakeBackFiles() {
-    FrmAR5a* page = &frmAR5a.get();
-    page->show();
+    FrmAR5a* page = &OpenProgressPage();
     ui::doEvents();
     int total = 0;
     for (const TakeBackPlan& plan : State.TakeBackPlans) {
@@ -254,6 +256,6 @@ void TakeBackFiles() {
 
     page->pgbStatus.setValue(page->pgbStatus.max());
     ui::doEvents();
-    frmARTake4->show();
+    if (!State.Unattended) frmARTake4->show();
     frmAR5a->unload();
 }

@@ -11,6 +11,8 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/QuietCommand.h"
+#include "setup/QuietRun.h"
 #include "setup/TakeBackFiles.h"
 #include "setup/frmAR0.h"
 #include "setup/frmARBAT.h"
@@ -28,7 +30,9 @@ std::wstring readText(const wchar_t* key) {
     return ReadIniString(IniPath(), desc::Main, key, L"");
 }
 
-void loadSettings() {
+}  // namespace
+
+void LoadSettings() {
     State.GameType = ReadSmallNumber(desc::MmType);
     if (State.GameType == 1) {
         State.GameName = L"Midtown Madness: Chicago Edition";
@@ -44,6 +48,8 @@ void loadSettings() {
     State.TotalFiles = ReadSmallNumber(desc::TotalFiles, INT16_MAX - 1);
     CheckPackedFiles();
 }
+
+namespace {
 
 std::wstring switchTextOf(const std::wstring& typed) {
     return L"Switches Detected: " + text::lower(text::trim(typed));
@@ -85,7 +91,7 @@ void showLoadingScreen() {
 }
 
 void installPath() {
-    loadSettings();
+    LoadSettings();
     State.StatusText = installStatus();
     showLoadingScreen();
     frmReadme->show();
@@ -99,7 +105,7 @@ void promptPath() {
         ui::setExitCode(ExitDeclined);  // no window is open, so the installer ends
         return;
     }
-    loadSettings();
+    LoadSettings();
     State.StatusText = installStatus();
     State.SwitchText = switchTextOf(State.Switch);
     showLoadingScreen();
@@ -138,7 +144,7 @@ void copyrightThenInstallPath() {
              readText(desc::Copyright) + text::CRLF + text::CRLF +
              L"This will start the installer.",
          copyrightTitle(), ui::BoxIcon::Information);
-    loadSettings();
+    LoadSettings();
     State.StatusText = helpStatus(State.PackageName);
     State.SwitchText = switchTextOf(State.Switch);
     showLoadingScreen();
@@ -179,6 +185,9 @@ void Main() {
 
 void StartInstaller(const std::wstring& request) {
     if (request == L"Copyright") showCopyrightBox();
+    if (const std::optional<QuietCommand> quiet = ReadQuietCommand(sys::commandLineArgs())) {
+        RunQuiet(*quiet);
+    }
 
     // A package packed into the exe is checked before anything is shown.
     OpenOwnPackage();

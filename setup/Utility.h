@@ -48,6 +48,10 @@ struct InstallerState {
     bool TakeEverything = false;
     std::vector<TakeBackPlan> TakeBackPlans;
     std::vector<TakeBackPlan> TakenBack;
+    // An unattended run (QuietCommand.h): no page but the progress page, and
+    // with /VERYSILENT not even that.
+    bool Unattended = false;
+    bool NoWindow = false;
 };
 
 extern InstallerState State;
@@ -65,12 +69,18 @@ inline constexpr int VersionRevision = 8;
 void Main();
 
 // Reads the switch and answers it; "Copyright" (exactly) shows the copyright box.
+// A command line of switches for an unattended run (QuietCommand.h) is that
+// run's; a one-file package takes it too.
 void StartInstaller(const std::wstring& text);
 
 // Where the package lies: the running installer's folder, or for a one-file
 // package the exe itself, below which its files are named
 // ("C:\Downloads\Downtown Cabs.exe\cabs.ar").
 std::wstring PackageFolder();
+
+// Reads the package's settings from install.ini into the state (a number beyond
+// range ends in the error report) and checks a one-file package's list of files.
+void LoadSettings();
 
 // The package's folder + "\install.ini", afresh at every call.
 std::wstring IniPath();

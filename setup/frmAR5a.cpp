@@ -14,8 +14,18 @@ FrmAR5a::FrmAR5a() : WizardPage("frmAR5a") {
     cmdCancel.onClick = ui::handler<&FrmAR5a::cmdCancel_Click>(this);
 }
 
+FrmAR5a& OpenProgressPage() {
+    FrmAR5a& page = frmAR5a.get();
+    if (State.NoWindow) {
+        page.load();
+    } else {
+        page.show();
+    }
+    return page;
+}
+
 void FrmAR5a::Form_Load() {
-    show();  // paint the page before the rest of the load runs
+    if (!State.NoWindow) show();  // paint the page before the rest of the load runs
     State.SmoothSetting =
         ReadIniString(IniPath(), desc::ProgressBarSection, desc::Smooth, L"False");
     ApplyProgressStyle(pgbStatus, State.SmoothSetting);

@@ -26,3 +26,7 @@ private:
 };
 
 extern ui::FormSlot<FrmAR5a> frmAR5a;
+
+// Loads the progress page and shows it, unless the run shows no window at all
+// (/VERYSILENT): the work then runs on the page unseen.
+FrmAR5a& OpenProgressPage();

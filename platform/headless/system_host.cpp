@@ -337,6 +337,16 @@ Status FileWriter::create(const std::wstring& path) {
     return st;
 }
 
+Status FileWriter::append(const std::wstring& path) {
+    open_.reset();
+    Status st = writable(path);
+    if (!st.ok()) return st;
+    auto open = std::make_unique<Open>(Open{path});
+    st = open->add({}, std::ios::out | std::ios::app);
+    if (st.ok()) open_ = std::move(open);
+    return st;
+}
+
 Status FileWriter::write(std::string_view bytes) {
     return open_->add(bytes, std::ios::out | std::ios::app);
 }
@@ -548,8 +558,9 @@ Status makeDir(const std::wstring& path) {
     fs::path p = host(path);
     std::error_code ec;
     if (fs::is_directory(p, ec)) return Status::success();
+    // Windows' ERROR_ALREADY_EXISTS, as for a folder made where a file is.
     if (fs::exists(p, ec)) {
-        return Status::failure(errPathFileAccess,
+        return Status::failure(errFileExists,
                                L"Cannot create the folder '" + path + L"': a file has that name");
     }
     if (!fs::is_directory(p.parent_path(), ec)) {

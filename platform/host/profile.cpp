@@ -44,7 +44,6 @@ std::optional<std::string> readBytes(const std::wstring& file) {
 
 namespace {
 
-using profilefile::Encoding;
 using profilefile::Entry;
 using profilefile::findNamed;
 using profilefile::load;
@@ -52,32 +51,6 @@ using profilefile::parse;
 using profilefile::Profile;
 using profilefile::Section;
 using profilefile::trimLeft;
-
-std::string encodeUtf16(std::wstring_view text, bool bigEndian) {
-    std::string out;
-    for (wchar_t c : text) {
-        auto unit = static_cast<std::uint16_t>(c);
-        char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
-        out += bigEndian ? hi : lo;
-        out += bigEndian ? lo : hi;
-    }
-    return out;
-}
-
-// The text in the form the file was read in, its byte-order mark first.
-std::string encode(std::wstring_view text, Encoding encoding) {
-    switch (encoding) {
-        case Encoding::Utf8:
-            return std::string(profilefile::Utf8Mark) + text::toUtf8(text);
-        case Encoding::Utf16le:
-            return std::string(profilefile::Utf16leMark) + encodeUtf16(text, false);
-        case Encoding::Utf16be:
-            return std::string(profilefile::Utf16beMark) + encodeUtf16(text, true);
-        case Encoding::Ansi:
-            break;
-    }
-    return text::toAnsi(text);
-}
 
 bool save(const Profile& profile, const std::wstring& file) {
     std::wstring content;
@@ -89,7 +62,7 @@ bool save(const Profile& profile, const std::wstring& file) {
             content += L"\r\n";
         }
     }
-    const std::string bytes = encode(content, profile.encoding);
+    const std::string bytes = profilefile::encode(content, profile.encoding);
     std::FILE* f = std::fopen(hostpath::toHost(file).c_str(), "wb");
     if (!f) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

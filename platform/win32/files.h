@@ -1,5 +1,7 @@
-// What the sources of the Windows files layer share (system_win32.cpp, and
-// writer_win32.cpp, which only the builder links).
+// What the Windows files layer (files_win32.cpp) gives the other sources behind
+// platform/system.h: writer_win32.cpp, which only the builder links, and the
+// starting of programs and the list of installed programs, which report their
+// failures in the same words.
 #pragma once
 
 #include <windows.h>
@@ -9,11 +11,18 @@
 
 #include "platform/system.h"
 
+#ifndef ERROR_ELEVATION_REQUIRED
+#define ERROR_ELEVATION_REQUIRED 740L  // not in every SDK's winerror.h
+#endif
+
 namespace sys::files {
 
 // A failed Status for the last Win32 error: "Permission denied: 'C:\x' (Access
 // is denied)". The system's own words follow, unless they only say the same again.
 Status lastError(const std::wstring& what);
+
+// The system's words for an error code, without the closing full stop.
+std::wstring systemMessage(DWORD code);
 
 // "'C:\x'"
 std::wstring quoted(const std::wstring& path);

@@ -27,6 +27,7 @@ constexpr Text Texts[] = {
     {L"UninstallString", &ProgramEntry::uninstallCommand},
     {L"DisplayIcon", &ProgramEntry::icon},
     {L"InstallDate", &ProgramEntry::installDate},
+    {L"QuietUninstallString", &ProgramEntry::quietUninstallCommand},
 };
 // The list offers neither to change an entry nor to repair it.
 constexpr const wchar_t* Flags[] = {L"NoModify", L"NoRepair"};

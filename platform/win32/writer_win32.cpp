@@ -28,6 +28,15 @@ Status FileWriter::create(const std::wstring& path) {
     return Status::success();
 }
 
+Status FileWriter::append(const std::wstring& path) {
+    open_.reset();
+    HANDLE h = CreateFileW(winPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastError(quoted(path));
+    open_.reset(new Open{path, Handle(h)});
+    return Status::success();
+}
+
 Status FileWriter::write(std::string_view bytes) {
     if (!writeAll(open_->file.get(), bytes.data(), bytes.size())) {
         return lastError(quoted(open_->path));

@@ -1,7 +1,9 @@
-// Texts that install.ini and temp.ini cannot hold: both are 8-bit text in the
-// ANSI code page, so a character outside it would come back as another one (or
-// the descriptor would not be written at all). Each page refuses such a text
-// where it is typed or picked, names the character, and stays.
+// Texts that install.ini cannot hold: it is 8-bit text in the ANSI code page,
+// so a character outside it would come back as another one (or the descriptor
+// would not be written at all). Each page refuses such a text where it is typed
+// or picked, names the character, and stays. The builder's scratch file temp.ini
+// is UTF-16 text and holds any path.
+#include "archive_reader.h"
 #include "builder_fixture.h"
 #include "packsmith/IDK.h"
 #include "packsmith/frmARAddARFiles.h"
@@ -29,9 +31,9 @@ void expectRefusal(headless::Session& session, const std::wstring& what, const s
     EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
     EXPECT_EQ(box.text, what + L" '" + value + L"' contains the character '" + character + L"' (" +
                             code +
-                            L"), which the package's settings cannot hold: install.ini and "
-                            L"temp.ini are written in the code page of this computer, and it has "
-                            L"no such character.\r\n" +
+                            L"), which the package's settings cannot hold: install.ini is "
+                            L"written in the code page of this computer, and it has no such "
+                            L"character.\r\n" +
                             (picked ? L"Rename the file or folder whose name holds it, using only "
                                       L"characters of this computer's code page (or move the file "
                                       L"into another folder), and pick the file again."
@@ -145,13 +147,11 @@ TEST_F(BuilderTest, AReadmeDelayOutsideTheCodePageIsRefused) {
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"Timer"), L"<none>");
 }
 
-// The descriptor records the name, the scratch file the whole path: a file named,
-// or lying in a folder named, outside the code page is not picked.
-TEST_F(BuilderTest, AnArFileWhosePathIsOutsideTheCodePageIsNotPicked) {
+// The descriptor records the name, which the code page must hold: a file named
+// outside it is not picked.
+TEST_F(BuilderTest, AnArFileNamedOutsideTheCodePageIsNotPicked) {
     const std::wstring named = L"C:\\Source\\" + Taxi + L".ar";
-    const std::wstring inFolder = L"C:\\Source\\" + Taxi + L"\\cabs.ar";
     writeFile(named, "x");
-    writeFile(inFolder, "y");
     std::wstring amount;
     s->onForm(page0, [&](ui::Form&) {
         toFilesPage();
@@ -159,26 +159,78 @@ TEST_F(BuilderTest, AnArFileWhosePathIsOutsideTheCodePageIsNotPicked) {
         FrmARAddARFiles& w = *frmARAddARFiles;
         openFolder(w.Dir1, L"C:\\Source");
         pickFile(w.File1, Taxi + L".ar");
-        openFolder(w.Dir1, L"C:\\Source\\" + Taxi);
-        pickFile(w.File1, L"cabs.ar");
         amount = w.lblAmount.caption();
         EXPECT_TRUE(w.lstFile.items().empty());
     });
-    s->answer(BoxAnswer::OK).answer(BoxAnswer::OK);
+    s->answer(BoxAnswer::OK);
     thenQuit();
     runBuilder();
     EXPECT_EQ(amount, L"Amount of files in package: 0");
-    ASSERT_EQ(s->boxes().size(), 2u);
-    for (const headless::BoxRecord& b : s->boxes()) {
-        EXPECT_NE(b.box.text.find(L"contains the character '\u0422' (U+0422)"), std::wstring::npos);
-        // A picked path cannot be typed otherwise: the author is told to rename it.
-        EXPECT_NE(b.box.text.find(L"\r\nRename the file or folder whose name holds it"),
-                  std::wstring::npos);
-    }
-    EXPECT_EQ(s->boxes()[0].box.text.rfind(L"The path of the .AR file '" + named + L"'", 0), 0u);
-    EXPECT_EQ(s->boxes()[1].box.text.rfind(L"The path of the .AR file '" + inFolder + L"'", 0), 0u);
+    expectRefusal(*s, L"The name of the .AR file", Taxi + L".ar", L"\u0422", L"U+0422", true);
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"Files", L"File1"), L"<none>");
     EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"Files", L"File1"), L"<none>");
+}
+
+// The scratch file holds the whole path in UTF-16, so a file in a folder named
+// outside the code page (or of letters beyond the first 65,536) is picked,
+// copied and packed like any other.
+TEST_F(BuilderTest, AnArFileInAFolderNamedOutsideTheCodePageReachesThePackage) {
+    const std::wstring folders[] = {L"C:\\Source\\\u041f\u0430\u043a\u0435\u0442",
+                                    L"C:\\Source\\" + Taxi + L" \U0001F695"};
+    for (const std::wstring& folder : folders) {
+        SCOPED_TRACE(text::toUtf8(folder));
+        newProcess();
+        writeFile(folder + L"\\cabs.ar", "cabs from far away");
+        std::vector<std::wstring> listed;
+        s->onForm(page0, [&](ui::Form&) {
+            toFilesPage();
+            pickFiles({L"cabs.ar"}, folder);
+            listed = frmARAddARFiles->lstFile.items();
+            ASSERT_TRUE(frmARAddARFiles->cmdNext.click());
+            ASSERT_TRUE(frmARNew3->cmdNext.click());
+            ASSERT_NE(donePage(), nullptr);
+        });
+        thenQuit();
+        runBuilder();
+        EXPECT_TRUE(s->boxes().empty());
+        EXPECT_EQ(listed, (std::vector<std::wstring>{folder + L"\\cabs.ar"}));
+        EXPECT_EQ(readFile(Pkg + L"\\temp.ini").substr(0, 2), "\xff\xfe");
+        EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"Files", L"File1"), folder + L"\\cabs.ar");
+        EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"install.ini", L"Readme"), L"readme.rtf");
+        EXPECT_EQ(ini(Pkg + L"\\install.ini", L"Files", L"File1"), L"cabs.ar");
+        EXPECT_EQ(ini(Pkg + L"\\install.ini", L"install.ini", L"TotalFiles"), L"1");
+        EXPECT_EQ(readFile(Pkg + L"\\install.ini").find('\0'), std::string::npos);
+        EXPECT_EQ(readFile(Pkg + L"\\cabs.ar"), "cabs from far away");
+        std::vector<ZipFile> files = readZip(readFile(L"C:\\Kit\\Cabs.exe"));
+        ASSERT_EQ(files.size(), 3u);
+        EXPECT_EQ(files[2].name, "cabs.ar");
+        EXPECT_EQ(files[2].data, "cabs from far away");
+    }
+}
+
+// A scratch file an older builder left in 8-bit text still reads, and is
+// written again in UTF-16 at the first write, keeping what it held.
+TEST_F(BuilderTest, AnOlderBuildersScratchFileIsKeptAndMadeUtf16) {
+    const std::wstring folder = L"C:\\Source\\" + Taxi;
+    writeFile(folder + L"\\taxi.ar", "taxi");
+    writeFile(Pkg + L"\\temp.ini",
+              "[install.ini]\r\nReadme=old.rtf\r\n[Files]\r\nFile1=C:\\Source\\cabs.ar\r\n"
+              "File2=C:\\Caf\xe9\\taxi.ar\r\n");
+    std::wstring before;
+    s->onForm(page0, [&](ui::Form&) {
+        passFolderPage(L"Cabs");
+        before = ini(Pkg + L"\\temp.ini", L"Files", L"File2");
+        passDetailsPage();
+        passOptionsPage();
+        pickFiles({L"taxi.ar"}, folder);
+    });
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(before, L"C:\\Caf\u00e9\\taxi.ar");
+    EXPECT_EQ(readFile(Pkg + L"\\temp.ini").substr(0, 2), "\xff\xfe");
+    EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"Files", L"File1"), folder + L"\\taxi.ar");
+    EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"Files", L"File2"), L"C:\\Caf\u00e9\\taxi.ar");
+    EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"install.ini", L"Readme"), L"readme.rtf");
 }
 
 // A package folder named outside the code page holds a whole package whose

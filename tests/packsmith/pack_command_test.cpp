@@ -3,6 +3,7 @@
 // the command line split and the paths made full as Windows does.
 #include "archive_reader.h"
 #include "builder_fixture.h"
+#include "common/FullPath.h"
 #include "packsmith/IDK.h"
 #include "packsmith/PackCommand.h"
 #include "platform/text.h"

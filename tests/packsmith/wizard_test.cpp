@@ -117,6 +117,8 @@ TEST_F(BuilderTest, OnePassBuildsTheWholePackageAndFinishRemovesOnlyTheScratchFi
                            "unload frmARAddARFiles", "show frmARDone", "unload frmARNew3", "end"}));
 }
 
+// The scratch file is UTF-16 text (little-endian, after its byte-order mark),
+// so that it holds a path in any folder.
 TEST_F(BuilderTest, TheScratchFileHoldsTheReadmeAndTheFullSourcePaths) {
     s->onForm(page0, [](ui::Form&) {
         passFolderPage(L"Cabs");
@@ -126,9 +128,12 @@ TEST_F(BuilderTest, TheScratchFileHoldsTheReadmeAndTheFullSourcePaths) {
     });
     thenQuit();
     runBuilder();
-    EXPECT_EQ(lines(L"C:\\Kit\\Cabs\\temp.ini"),
-              (std::vector<std::string>{"[install.ini]", "Readme=readme.rtf", "[Files]",
-                                        "File1=C:\\Source\\cabs.ar", "File2=C:\\Source\\taxi.ar"}));
+    std::string expected = "\xff\xfe";
+    for (char c : std::string("[install.ini]\r\nReadme=readme.rtf\r\n[Files]\r\n"
+                              "File1=C:\\Source\\cabs.ar\r\nFile2=C:\\Source\\taxi.ar\r\n")) {
+        expected += {c, '\0'};
+    }
+    EXPECT_EQ(readFile(L"C:\\Kit\\Cabs\\temp.ini"), expected);
 }
 
 // The four pages that ask before cancelling, and how the author gets there.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "common/ErrorReport.h"
@@ -13,6 +14,7 @@
 #include "platform/headless/harness.h"
 #include "platform/program.h"
 #include "platform/text.h"
+#include "quillet/BuildSettings.h"
 
 namespace {
 
@@ -207,6 +209,68 @@ TEST_F(IniFuncs, AFolderNamedOutsideTheCodePageIsThatFolder) {
     EXPECT_EQ(ReadIniString(L"C:\\pkg\\install.ini", L"install.ini", L"Author", L"none"), L"none");
 }
 
+// The bytes of a literal that holds zeros, without its closing one.
+template <std::size_t N>
+std::string bytesOf(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+// A file made Unicode holds any text: read, a new key written, a value outside
+// the code page (and one beyond the first 65,536 characters) read back as it was
+// written, in a file left in each form it may be found in. An 8-bit file keeps
+// what it held; a file in UTF-16 or UTF-8 is left in its form.
+TEST_F(IniFuncs, AFileMadeUnicodeHoldsAnyText) {
+    const std::wstring path = L"C:\\Pkg\\temp.ini";
+    const std::wstring far = L"C:\\\u041f\u0430\u043a\u0435\u0442\\\U0001F695 \uff50.ar";
+    struct Case {
+        const char* what;
+        std::optional<std::string> start;  // none: no file
+        std::string mark;                  // what the file starts with afterwards
+        std::wstring kept;                 // File1 as it reads afterwards ("" none)
+    } cases[] = {
+        {"no file", std::nullopt, "\xff\xfe", L""},
+        {"8-bit", "[Files]\r\nFile1=C:\\Caf\xe9 \x80.ar\r\n", "\xff\xfe",
+         L"C:\\Caf\u00e9 \u20ac.ar"},
+        {"UTF-16, little-endian",
+         bytesOf("\xff\xfe[\0F\0i\0l\0e\0s\0]\0\r\0\n\0F\0i\0l\0e\0001\0=\0\x22\x04"), "\xff\xfe",
+         L"\u0422"},
+        {"UTF-16, big-endian",
+         bytesOf("\xfe\xff\0[\0F\0i\0l\0e\0s\0]\0\r\0\n\0F\0i\0l\0e\0001\0=\x04\x22"), "\xfe\xff",
+         L"\u0422"},
+        {"UTF-8", "\xef\xbb\xbf[Files]\r\nFile1=\xd0\xa2\r\n", "\xef\xbb\xbf", L"\u0422"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(s.host(path));
+        if (c.start) writeFile(path, *c.start);
+        MakeIniUnicode(path);
+        MakeIniUnicode(path);  // a second time changes nothing
+        EXPECT_EQ(ReadIniString(path, L"Files", L"File1", L""), c.kept);
+        WriteIniString(path, L"Files", L"File2", far);
+        WriteIniString(path, L"install.ini", L"Readme", L"\u0440\u0438\u0434\u043c\u0438.rtf");
+        EXPECT_EQ(ReadIniString(path, L"files", L"FILE2", L""), far);
+        EXPECT_EQ(ReadIniString(path, L"install.ini", L"Readme", L""),
+                  L"\u0440\u0438\u0434\u043c\u0438.rtf");
+        EXPECT_EQ(ReadIniString(path, L"Files", L"File1", L""), c.kept);
+        EXPECT_EQ(IniSection(path, L"Files").ReadString(L"File2", L""), far);
+        std::ifstream in(s.host(path), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.substr(0, c.mark.size()), c.mark);
+        if (c.mark == "\xff\xfe") {
+            // The character beyond the first 65,536 as Windows writes it: two units.
+            EXPECT_NE(bytes.find(std::string("\x3d\xd8\x95\xde \0", 6)), std::string::npos);
+        }
+    }
+}
+
+// A file whose folder does not exist is not made, and neither is its folder.
+TEST_F(IniFuncs, AFileInAMissingFolderIsNotMadeUnicode) {
+    MakeIniUnicode(L"C:\\Missing\\temp.ini");
+    EXPECT_FALSE(fs::exists(s.host(L"C:\\Missing")));
+}
+
+// The last line sends the player to the page the build was configured with
+// (QUILLET_ERROR_CODES_ADDRESS, quillet/BuildSettings.h), whatever it holds.
 TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
     headless::Session s;
     s.answer(ui::BoxAnswer::OK);
@@ -222,9 +286,8 @@ TEST(ErrorReport, ShowsTheSystemModalWarningWithFourLinesThenEnds) {
               L"The following error has occured:\r\n"
               L"File not found: 'C:\\Pkg\\readme.rtf'\r\n"
               L"Error ID: 53\r\n"
-              L"Please visit '" +
-                  ErrorCodesAddress + L"' for more information.");
-    EXPECT_FALSE(ErrorCodesAddress.empty());
+              L"Please visit '" QUILLET_ERROR_CODES_ADDRESS L"' for more information.");
+    EXPECT_EQ(ErrorCodesAddress, QUILLET_ERROR_CODES_ADDRESS);
     EXPECT_TRUE(box.systemModal);
     EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
     EXPECT_EQ(box.buttons, ui::BoxButtons::OK);

@@ -23,12 +23,15 @@ sys::ProgramEntry entry(std::wstring key, std::wstring name) {
             L"C:\\Games\\Midtown Madness 2",
             L"\"C:\\Games\\Midtown Madness 2\\~QUILLET.REC\\SETUP.EXE\" remove \"Downtown Cabs\"",
             L"C:\\Games\\Midtown Madness 2\\~QUILLET.REC\\SETUP.EXE",
-            L"20240611"};
+            L"20240611",
+            L"\"C:\\Games\\Midtown Madness 2\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT "
+            L"/REMOVE=\"Downtown Cabs\" /DIR=\"C:\\Games\\Midtown Madness 2\""};
 }
 
 std::vector<std::wstring> fieldsOf(const sys::ProgramEntry& e) {
-    return {e.key,  e.displayName, e.publisher, e.location, e.uninstallCommand,
-            e.icon, e.installDate};
+    return {e.key,         e.displayName,          e.publisher,
+            e.location,    e.uninstallCommand,     e.icon,
+            e.installDate, e.quietUninstallCommand};
 }
 
 std::vector<std::wstring> keysOf(const std::vector<sys::ProgramEntry>& list) {

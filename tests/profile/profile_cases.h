@@ -675,6 +675,27 @@ inline void wideCases(Runner& r) {
         r.printFile(name);
     }
 
+    // A file that holds only the UTF-16 mark (how a program makes a new file
+    // UTF-16) takes its first section and keys in UTF-16, and stays so.
+    const std::string mark("\xff\xfe", 2);
+    const std::wstring pakPath = L"C:\\\u041f\u0430\u043a\u0435\u0442\\" + cyr + L".ar";
+    r.line("sequence mark.ini from \"" + show(mark) + "\"");
+    r.putFile("mark.ini", mark);
+    r.readWide("mark.ini", L"Files", L"File1", L"dflt", 255);
+    r.writeWide("mark.ini", L"Files", L"File1", pakPath);
+    r.writeWide("mark.ini", L"install.ini", L"Readme", cyr + L".rtf");
+    r.writeWide("mark.ini", L"Files", L"File2", L"C:\\Source\\" + wideLatin + L".ar");
+    r.writeWide("mark.ini", L"Files", L"File2", L"C:\\Source\\" + cyr + L"\\cabs.ar");
+    r.write("mark.ini", "Files", "File3", "caf\xe9");
+    r.readWide("mark.ini", L"files", L"FILE1", L"dflt", 255);
+    r.readWide("mark.ini", L"Files", L"File2", L"dflt", 255);
+    r.readWide("mark.ini", L"Files", L"File3", L"dflt", 255);
+    r.readWide("mark.ini", L"install.ini", L"Readme", L"dflt", 255);
+    r.read("mark.ini", "Files", "File2", "dflt", 255);
+    r.writeWide("mark.ini", L"Files", L"File3", WArg());
+    r.printFile("mark.ini");
+    r.lookUp("mark.ini", L"Files", {L"File1", L"File2", L"File3"}, L"dflt", 255);
+
     // A file that starts with the UTF-8 mark.
     const std::string utf8 = "\xef\xbb\xbf[S]\r\nk=\xd0\xa2\xd0\xb0\r\n";
     r.line("sequence utf8.ini from \"" + show(utf8) + "\"");

@@ -265,6 +265,26 @@ TEST_F(Engine, AMissingFolderIsNamedAsSuch) {
     }
 }
 
+// A file where the installer makes its work or record folder: error 58, as the
+// real exe reports it (e2e file_in_place_of_the_installers_folder), and the game
+// folder stays as it was.
+TEST_F(Engine, AFileInPlaceOfTheInstallersFolderIsError58) {
+    for (const wchar_t* name : {L"~QUILLET.TMP", L"~QUILLET.REC"}) {
+        SCOPED_TRACE(text::toUtf8(name));
+        freshMachine();
+        settle({.totalFiles = "1", .files = "File1=x.ar\r\n"});
+        writeFile(L"C:\\Package\\x.ar", "x");
+        writeFile(Dest + L"\\" + name, "the player's own file");
+        const Snapshot was = StateOf(host(Dest));
+        install(L"Error ID: 58");
+        EXPECT_EQ(s->failure(), "");
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 58");
+        EXPECT_EQ(s->exitCode(), ExitErrorReport);
+        EXPECT_EQ(StateOf(host(Dest)), was);
+    }
+}
+
 TEST_F(Engine, APackageNamedLikeTheDemoInOtherLetterCaseInstalls) {
     settle({.name = "quillet demo"});
     install();

@@ -454,4 +454,33 @@ TEST_F(OneFile, RandomAndMutatedArchivesEndInARefusalOrTheRightInstallation) {
     }
 }
 
+// A one-file package takes the unattended switches: it installs what is packed
+// inside without a window, and one cut short is refused as damaged, in the log.
+TEST_F(OneFile, TakesTheUnattendedSwitches) {
+    const std::string good = onefile::write(entriesOf()).bytes;
+    writeExe(good);
+    s->setCommandLine(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+    runInstaller();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(s->transcriptText().find("show "), std::string::npos) << s->transcriptText();
+    EXPECT_EQ(gameFiles(host(Dest)), (Snapshot{{"cabs.ar", arFile("cabs", 3000)},
+                                               {"cabs_sound.ar", arFile("cabs_sound", 5000)}}));
+
+    TearDown();  // a new machine
+    SetUp();
+    writeExe(good.substr(0, good.size() - 30));
+    s->setCommandLine(L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=C:\\Downloads\\setup.log");
+    runInstaller();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitDamagedPackage);
+    EXPECT_TRUE(s->boxes().empty());
+    const std::vector<std::string> log = lines(L"C:\\Downloads\\setup.log");
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1].substr(17, 19), "Quillet Error 321: ");
+    EXPECT_EQ(log[2].substr(17), "Ended with exit code 5");
+    EXPECT_EQ(gameFiles(host(Dest)), Snapshot{});
+}
+
 }  // namespace

@@ -516,7 +516,7 @@ TEST_F(TakeBack, OnlyTheWordRemoveFirstStartsTheTakeBack) {
         {L"\tReMoVe\t", nullptr},
         {L"remove \"Downtown Cabs\"", nullptr},
         {L"removes", L"REMOVES"},
-        {L"/remove", L"/REMOVE"},
+        {L"/removed", L"/REMOVED"},  // "/remove" itself is unattended (quiet_test.cpp)
         {L"\"remove\"", L"\"REMOVE\""},
         {L"remove \"Downtown Cabs\" now", L"REMOVE \"DOWNTOWN CABS\" NOW"},
         {L"prompt remove", L"PROMPT REMOVE"},

@@ -13,11 +13,13 @@
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <bcrypt.h>
+#include <tlhelp32.h>
 
 #include "lib/check.h"
 #include "lib/driver.h"
 #include "lib/files.h"
 #include "lib/steps.h"
+#include "quillet/BuildSettings.h"
 
 using namespace e2e;
 
@@ -554,6 +556,7 @@ CASE(readme_that_cannot_be_shown) {
     for (const Row& row : rows) {
         check::note(row.what);
         Case c = makeCase(Cabs, CabsFiles, 3, row.tag);
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
         row.arrange(c);
         Process p = startSetup(c);
         ULONGLONG until = GetTickCount64() + StartMs;
@@ -563,6 +566,10 @@ CASE(readme_that_cannot_be_shown) {
         const std::wstring lines = L"The following error has occured:\r\n" + row.description(c) +
                                    L"\r\nError ID: " + row.errorId + L"\r\n";
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
+        // The page the kit was built to name (QUILLET_ERROR_CODES_ADDRESS).
+        CHECK_EQ(
+            box->text.substr(std::min(box->text.size(), lines.size())),
+            std::wstring(L"Please visit '" QUILLET_ERROR_CODES_ADDRESS L"' for more information."));
         answerAndWait(*box, L"OK");
         expectEnd(p, ExitErrorReport);
     }
@@ -1140,6 +1147,30 @@ CASE(entry_in_the_work_folder_is_refused) {
     }
 }
 
+// The installer's work and record folders lie at the root of the game folder: a
+// file of either name stands in the way of the folder, and the installation
+// stops with error 58 (what Windows says of a folder made where a file is),
+// leaving the folder and that file as they were.
+CASE(file_in_place_of_the_installers_folder) {
+    const std::vector<std::wstring> names = {L"~QUILLET.TMP", L"~QUILLET.REC"};
+    for (size_t row = 0; row < names.size(); ++row) {
+        check::note(check::show(names[row]));
+        Case c = makeCase(Cabs, "File1=cabs.ar\r\n", 1, L"_taken" + std::to_wstring(row));
+        REQUIRE(writeFile(c.game + L"\\" + names[row], "the player's own file"));
+        Tree before = tree(c.game);
+        Process p = startSetup(c);
+        REQUIRE(press(toReview(p, c), L"Install"));
+        std::optional<MessageBoxView> box = waitErrorReport(p);
+        REQUIRE(box);
+        if (!CHECK_EQ(box->title, std::wstring(L"Quillet Error 58"))) {
+            check::note(check::show(box->text));
+        }
+        answerAndWait(*box, L"OK");
+        expectEnd(p, ExitErrorReport);
+        CHECK(tree(c.game) == before);
+    }
+}
+
 // A chain of folders below `base`, made, whose path is at least `length` long;
 // their names are `name` and a number.
 std::wstring deepFolder(const std::wstring& base, size_t length,
@@ -1564,7 +1595,7 @@ CASE(take_back_from_the_record_folder) {
     HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     CHECK(editText(review).rfind(L"AR Package Name: Downtown Cabs\r\n", 0) == 0);
     REQUIRE(press(review, L"Take Back"));
-    HWND done = waitPage(copy.pid(), L"Take Back Completed");
+    HWND done = waitPage(copy.pid(), L"Take Back Completed", StartMs);
     CHECK(topWindows(copy.pid()).size() == 1);  // no box
     REQUIRE(press(done, L"Finish"));
     expectEnd(p, ExitFinished);
@@ -1616,7 +1647,7 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     Process first, firstCopy;
     startTakeBack(first, firstCopy);
     REQUIRE(press(waitPage(firstCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
-    HWND progress = waitPage(firstCopy.pid(), L"Performing Requested Operations");
+    HWND progress = waitPage(firstCopy.pid(), L"Performing Requested Operations", StartMs);
     std::vector<Control> bars = findByClass(progress, L"msctls_progress32");
     REQUIRE(bars.size() == 1);
     REQUIRE(waitUntil([&] { return progressPos(bars[0].hwnd) >= 20; }));
@@ -1631,11 +1662,13 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
 
     Process again, againCopy;
     startTakeBack(again, againCopy);
-    MessageBoxView box = expectBox(againCopy.pid(), Title, L"An earlier take-back");
-    CHECK_EQ(box.text,
-             L"An earlier take-back of 'Many Cabs' from '" + c.game +
-                 L"' did not finish. The installer has undone it: the files of 'Many Cabs' "
-                 L"are back in place, and it is still recorded.");
+    // Undoing 2,000 files' worth of take-back may take a while on a busy machine.
+    std::optional<MessageBoxView> undone = waitMessageBox(againCopy.pid(), Title, StartMs);
+    REQUIRE(undone);
+    const MessageBoxView& box = *undone;
+    CHECK_EQ(box.text, L"An earlier take-back of 'Many Cabs' from '" + c.game +
+                           L"' did not finish. The installer has undone it: the files of 'Many Cabs' "
+                           L"are back in place, and it is still recorded.");
     answerAndWait(box, L"OK");
     CHECK(readFile(c.game + L"\\many\\f1.ar") == std::optional<std::string>(arBytes("f1", 200)));
     REQUIRE(press(waitPage(againCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
@@ -1753,7 +1786,7 @@ std::wstring takeBackThroughEntry(const std::wstring& displayName, const std::ws
     HWND review = waitPage(copy.pid(), L"Ready to Take Back", StartMs);
     const std::wstring text = editText(review);
     REQUIRE(press(review, L"Take Back"));
-    REQUIRE(press(waitPage(copy.pid(), L"Take Back Completed"), L"Finish"));
+    REQUIRE(press(waitPage(copy.pid(), L"Take Back Completed", StartMs), L"Finish"));
     expectEnd(p, 0);
     expectEnd(copy, 0);
     return text;
@@ -1808,4 +1841,285 @@ CASE(three_packages_taken_back_through_their_entries) {
     CHECK(gameTree(a.game) == before);
     // The record folder is gone with the program that took the last package back.
     CHECK(!exists(a.game + L"\\~QUILLET.REC"));
+}
+
+namespace {
+
+// A value of the installed-programs entry of the package installed into `game`;
+// empty when there is none.
+std::wstring entryValueIn(const std::wstring& game, const wchar_t* valueName) {
+    const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    HKEY list;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
+        return L"";
+    }
+    std::wstring found;
+    wchar_t key[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(list, i, key, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        auto value = [&](const wchar_t* name) {
+            wchar_t text[2048];
+            DWORD bytes = sizeof text;
+            if (RegGetValueW(list, key, name, RRF_RT_REG_SZ, nullptr, text, &bytes) !=
+                ERROR_SUCCESS) {
+                return std::wstring();
+            }
+            return std::wstring(text);
+        };
+        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"InstallLocation") == game) {
+            found = value(valueName);
+        }
+    }
+    RegCloseKey(list);
+    return found;
+}
+
+// The processes that process `pid` started and that still run.
+std::vector<DWORD> childrenOf(DWORD pid) {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return children;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == pid) children.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return children;
+}
+
+// What an unattended run showed: each top-level window of its process, or of a
+// process it started (the copy a record folder's program hands over to), that
+// was visible at any moment (looked at every 5 ms while it ran), and its exit
+// code.
+struct Unattended {
+    DWORD code = 0;
+    int windows = 0;                   // windows seen
+    int progressPages = 0;             // of them, the progress page
+    std::vector<std::wstring> others;  // the titles and texts of any other
+};
+
+Unattended watch(const Process& p) {
+    Unattended run;
+    std::vector<HWND> seen, progress;
+    const ULONGLONG until = GetTickCount64() + 60000;
+    for (;;) {
+        std::vector<HWND> windows = topWindows(p.pid());
+        for (DWORD child : childrenOf(p.pid())) {
+            for (HWND w : topWindows(child)) windows.push_back(w);
+        }
+        for (HWND w : windows) {
+            if (std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
+            if (!isMessageBox(w) && hasText(w, L"Performing Requested Operations") &&
+                std::find(progress.begin(), progress.end(), w) == progress.end()) {
+                progress.push_back(w);
+            }
+        }
+        if (std::optional<DWORD> code = p.waitExit(5)) {
+            run.code = *code;
+            break;
+        }
+        if (GetTickCount64() > until) {
+            p.kill();
+            REQUIRE(!"the unattended run did not end within a minute");
+        }
+    }
+    run.windows = static_cast<int>(seen.size());
+    run.progressPages = static_cast<int>(progress.size());
+    for (HWND w : seen) {
+        if (std::find(progress.begin(), progress.end(), w) == progress.end()) {
+            run.others.push_back(windowText(w));
+        }
+    }
+    return run;
+}
+
+Unattended runUnattended(const std::wstring& exe, const std::wstring& args,
+                         const std::wstring& folder) {
+    Process p = start(exe, args, folder);
+    REQUIRE(p.started());
+    return watch(p);
+}
+
+// The log's lines without their time ("YYYY-MM-DD HH:MM ").
+std::vector<std::wstring> logLines(const std::wstring& path) {
+    std::optional<std::string> bytes = readFile(path);
+    REQUIRE(bytes);
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < bytes->size()) {
+        size_t end = bytes->find("\r\n", start);
+        REQUIRE(end != std::string::npos);  // every line ends in CR LF
+        const std::string line = bytes->substr(start, end - start);
+        REQUIRE(line.size() > 17 && line[4] == '-' && line[13] == ':' && line[16] == ' ');
+        const std::string text = line.substr(17);
+        const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                          static_cast<int>(text.size()), nullptr, 0);
+        REQUIRE(n > 0);
+        std::wstring wide(static_cast<size_t>(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+        lines.push_back(wide);
+        start = end + 2;
+    }
+    return lines;
+}
+
+bool logHas(const std::vector<std::wstring>& lines, const std::wstring& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::wstring& l) { return l.find(part) != std::wstring::npos; });
+}
+
+std::wstring quietArgs(const std::wstring& first, const Case& c, const std::wstring& log) {
+    return first + L" /DIR=\"" + c.game + L"\" /LOG=\"" + log + L"\"";
+}
+
+}  // namespace
+
+// /VERYSILENT: the whole package installed with no window at any moment and
+// exit code 0, each step in the log; the installed-programs entry's quiet
+// command then takes it back, again without a window, and /REMOVE=* takes back
+// everything a second installation put there.
+CASE(very_silent_install_and_take_back) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "an older cabs.ar"));
+    const Tree before = tree(c.game);
+    const std::wstring log = caseFolder() + L"\\setup.log";
+
+    Unattended run =
+        runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(run.windows, 0);
+    CHECK(gameTree(c.game) == cabsInstalled());
+    std::vector<std::wstring> lines = logLines(log);
+    REQUIRE(!lines.empty());
+    CHECK(lines[0].rfind(L"Started " + c.package + L"\\setup.exe (Quillet 2.0, version 2.0.", 0) ==
+          0);
+    CHECK(logHas(lines, L"Installed '" + c.game + L"\\sub\\skin.ar'"));
+    CHECK(logHas(lines, L"Committed the installation of 'Downtown Cabs'"));
+    CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 0"));
+
+    const std::wstring quiet = entryValueIn(c.game, L"QuietUninstallString");
+    CHECK_EQ(quiet, L"\"" + c.game +
+                        L"\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT /REMOVE=\"Downtown "
+                        L"Cabs\" /DIR=\"" +
+                        c.game + L"\"");
+    const size_t end = quiet.find(L'"', 1);
+    REQUIRE(end != std::wstring::npos);
+    run = runUnattended(quiet.substr(1, end - 1), quiet.substr(end + 2), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(run.windows, 0);
+    // The record folder's program handed the run to a copy, which removes it.
+    CHECK(waitUntil([&] { return !exists(c.game + L"\\~QUILLET.REC"); }));
+    Tree game = tree(c.game);
+    CHECK(game == before);
+    CHECK(entryValueIn(c.game, L"QuietUninstallString").empty());
+
+    installWhole(c);
+    run = runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT /REMOVE=*", c, log),
+                        caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(run.windows, 0);
+    game = tree(c.game);
+    std::erase_if(game, [](const auto& e) { return e.first.rfind(L"~QUILLET.REC", 0) == 0; });
+    CHECK(game == before);
+    lines = logLines(log);
+    CHECK(logHas(lines, L"Took back 'Downtown Cabs'"));
+    CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 0"));
+}
+
+// /SILENT shows the progress page and no other window (the demo package, whose
+// page stays up half a second for each entry).
+CASE(silent_shows_the_progress_page_only) {
+    Case c = makeCase("Name=Quillet Demo\r\nTimer=2\r\n",
+                      "File1=demo_city.ar\r\nFile2=demo_cars.ar\r\nFile3=demo_sounds.ar\r\n", 3);
+    Unattended run = runUnattended(c.package + L"\\setup.exe", L"/SILENT /DIR=\"" + c.game + L"\"",
+                                   caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(run.progressPages, 1);
+    for (const std::wstring& other : run.others)
+        CHECK_EQ(other, std::wstring(L"(no other window)"));
+}
+
+// Each way an unattended run can fail: its exit code, no window, and the cause
+// in the log; the game folder as it was.
+CASE(unattended_failures_end_with_their_codes) {
+    struct Row {
+        const char* what;
+        std::wstring args;  // after /LOG="..."
+        std::function<void(const Case&)> arrange;
+        DWORD code;
+        std::wstring cause;
+    };
+    const std::wstring missing = caseFolder() + L"_missing\\Game Folder";
+    const Row rows[] = {
+        {"an unknown word", L"/VERYSILENT /DIR=\"<game>\" /FAST", [](const Case&) {}, 8,
+         L"Bad command line: Unknown switch '/FAST'. Nothing was changed."},
+        {"no /DIR", L"/VERYSILENT", [](const Case&) {}, 8,
+         L"Bad command line: The switch /DIR=\"<game folder>\" is missing. Nothing was changed."},
+        {"a /DIR that is not there", L"/VERYSILENT /DIR=\"" + missing + L"\"", [](const Case&) {},
+         8, L"Bad command line: the game folder '" + missing + L"' that /DIR names is not there."},
+        {"a damaged package", L"/VERYSILENT /DIR=\"<game>\"",
+         [](const Case& c) {
+             recordIntegrity(c);
+             change(c.package + L"\\cabs_sound.ar", [](std::string& b) { b[35000] ^= 0x40; });
+         },
+         5, L"Quillet Error 321: The package file 'cabs_sound.ar' is damaged"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        check::note(row.what);
+        Case c = makeCase(Cabs, CabsFiles, 3, L"_" + std::to_wstring(++n));
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        row.arrange(c);
+        const Tree before = tree(c.game);
+        const std::wstring log = caseFolder(L"_" + std::to_wstring(n)) + L"\\setup.log";
+        std::wstring args = row.args;
+        if (size_t at = args.find(L"<game>"); at != std::wstring::npos) {
+            args.replace(at, 6, c.game);
+        }
+        Unattended run =
+            runUnattended(c.package + L"\\setup.exe", args + L" /LOG=\"" + log + L"\"", c.game);
+        CHECK_EQ(run.code, row.code);
+        CHECK_EQ(run.windows, 0);
+        std::vector<std::wstring> lines = logLines(log);
+        if (!CHECK(logHas(lines, row.cause))) {
+            for (const std::wstring& line : lines) check::note(check::show(line));
+        }
+        CHECK_EQ(lines.back(), L"Ended with exit code " + std::to_wstring(row.code));
+        CHECK(tree(c.game) == before);
+    }
+}
+
+// A game folder that the system refuses to change (chattr +i): exit code 2,
+// no window, the cause in the log.
+CASE(unattended_into_a_folder_that_cannot_be_written) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    Unattended run;
+    {
+        Immutable locked(c.game);
+        run = runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log),
+                            caseFolder());
+    }
+    CHECK_EQ(run.code, DWORD(2));
+    CHECK_EQ(run.windows, 0);
+    std::vector<std::wstring> lines = logLines(log);
+    CHECK(logHas(lines, L"The installer cannot write to the game folder '" + c.game + L"'"));
+    CHECK(tree(c.game).empty());
+}
+
+// /prompt is no unattended word: the unknown-switch box names it, as before.
+CASE(slash_prompt_is_still_an_unknown_switch) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    Process p = start(c.package + L"\\setup.exe", L"/prompt", c.game);
+    REQUIRE(p.started());
+    answerAndWait(expectBox(p.pid(), L"Quillet 2.0 Error", L"Unknown switch '/PROMPT'."), L"OK");
+    waitPage(p.pid(), L"Supported Command Line Switches", StartMs);
+    p.kill();
 }

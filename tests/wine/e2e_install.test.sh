@@ -35,13 +35,18 @@ else
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
         --only read_only_files_twice_then_a_failed_installation \
-        --only entry_in_the_work_folder_is_refused --only game_gets_the_users_own_rights \
+        --only entry_in_the_work_folder_is_refused --only file_in_place_of_the_installers_folder \
+        --only game_gets_the_users_own_rights \
         --only file_that_is_a_link_is_never_replaced \
         --only subfolder_that_is_a_link_is_written_through \
         --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
         --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over \
         --only installs_into_a_long_folder --only recorded_package_installs \
         --only damaged_package_is_refused --only take_back_from_the_record_folder \
+        --only very_silent_install_and_take_back --only silent_shows_the_progress_page_only \
+        --only unattended_failures_end_with_their_codes \
+        --only unattended_into_a_folder_that_cannot_be_written \
+        --only slash_prompt_is_still_an_unknown_switch \
         --only three_packages_taken_back_through_their_entries --only hostile_readmes \
         --only take_back_killed_midway_is_undone_by_the_next || status=$?
     # Every case of the driver runs in one of the groups above.

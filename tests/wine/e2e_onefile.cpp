@@ -7,7 +7,10 @@
 //   e2e_onefile.exe <kit folder> <work folder> <folder of the made packages> [--only CASE]
 //
 // The cases run one at a time: they hold the temporary folder to be unchanged.
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/check.h"
@@ -175,6 +178,58 @@ CASE(changed_byte_in_a_file_is_refused) {
     answerAndWait(box, L"OK");
     expectEnd(p, ExitDamagedPackage);
     CHECK(tree(c.game) == before);
+}
+
+namespace {
+
+// Runs the package with `args` to its end, looking at its windows every 5 ms:
+// its exit code, and how many visible windows it showed meanwhile.
+std::pair<DWORD, size_t> runWatched(const Case& c, const std::wstring& args) {
+    Process p = start(c.exe, args, c.folder);
+    REQUIRE(p.started());
+    std::vector<HWND> seen;
+    const ULONGLONG until = GetTickCount64() + 60000;
+    for (;;) {
+        for (HWND w : topWindows(p.pid())) {
+            if (std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
+        }
+        if (std::optional<DWORD> code = p.waitExit(5)) return {*code, seen.size()};
+        if (GetTickCount64() > until) {
+            p.kill();
+            REQUIRE(!"the unattended run did not end within a minute");
+        }
+    }
+}
+
+}  // namespace
+
+// The one-file package takes the unattended switches: /VERYSILENT installs
+// what is packed inside with no window, nothing beside it; cut in half, it ends
+// with exit code 5 and the report in the log, no window either.
+CASE(takes_the_unattended_switches) {
+    Case c = alone(L"Downtown Cabs.exe");
+    const Tree beside = tree(c.folder);
+    auto [code, windows] = runWatched(c, L"/VERYSILENT /DIR=\"" + c.game + L"\"");
+    CHECK_EQ(code, DWORD(0));
+    CHECK_EQ(windows, size_t(0));
+    CHECK(gameTree(c.game) == packageFiles());
+    CHECK(tree(c.folder) == beside);
+}
+
+CASE(cut_in_half_unattended_ends_with_code_5) {
+    Case cut = alone(L"cut.exe");
+    const std::wstring log = cut.folder + L"\\..\\setup.log";
+    auto [code, windows] =
+        runWatched(cut, L"/VERYSILENT /DIR=\"" + cut.game + L"\" /LOG=\"" + log + L"\"");
+    CHECK_EQ(code, DWORD(5));
+    CHECK_EQ(windows, size_t(0));
+    const std::optional<std::string> text = readFile(log);
+    REQUIRE(text);
+    CHECK(text->find(" Quillet Error 321: The package '") != std::string::npos);
+    CHECK(text->find("is incomplete: it ends before the list of the files packed into it") !=
+          std::string::npos);
+    CHECK(text->find(" Ended with exit code 5\r\n") != std::string::npos);
+    CHECK(tree(cut.game).empty());
 }
 
 int wmain(int argc, wchar_t** argv) {

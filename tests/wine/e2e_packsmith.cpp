@@ -38,10 +38,28 @@ const std::wstring Collection = L"Double-click on a file to add it to your packa
 const std::wstring CreatingPage = L"Creating Package";
 const std::wstring DonePage = L"Creation Complete";
 
-// An INI file's lines without their line ends and without blank lines.
+std::string utf8(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+// An INI file's lines without their line ends and without blank lines: the
+// bytes of an 8-bit file, a UTF-16 (little-endian) file's text in UTF-8.
 std::vector<std::string> lines(const std::wstring& path) {
     std::vector<std::string> out;
     std::string bytes = readFile(path).value_or("");
+    if (bytes.rfind("\xff\xfe", 0) == 0) {
+        std::wstring wide((bytes.size() - 2) / 2, L'\0');
+        for (size_t i = 0; i < wide.size(); ++i) {
+            wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 + 2 * i]) |
+                                           static_cast<unsigned char>(bytes[3 + 2 * i]) << 8);
+        }
+        bytes = utf8(wide);
+    }
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
@@ -370,6 +388,7 @@ CASE(whole_package) {
                                      "File2=cabs_sound.ar"};
     CHECK_EQ(joined(lines(pkg + L"\\install.ini")), joined(want));
     std::string src(c.source.begin(), c.source.end());
+    CHECK(readFile(pkg + L"\\temp.ini").value_or("").rfind("\xff\xfe", 0) == 0);  // UTF-16
     CHECK_EQ(joined(lines(pkg + L"\\temp.ini")),
              joined({"[install.ini]", "Readme=readme.rtf", "[Files]", "File1=" + src + "\\cabs.ar",
                      "File2=" + src + "\\cabs_sound.ar"}));
@@ -651,7 +670,8 @@ CASE(folder_that_cannot_be_created) {
 
 // install.ini is 8-bit text in the ANSI code page: a name it cannot hold is
 // refused where it is typed or picked, naming the character, and the page stays;
-// a package folder named outside the code page holds the package. An empty name
+// a package folder named outside the code page holds the package, and so does
+// an .ar file picked from a folder named so. An empty name
 // is refused on a fresh start, and a folder typed with a closing "\" is that folder.
 CASE(names_outside_the_code_page) {
     Case c = makeCase();
@@ -709,7 +729,45 @@ CASE(names_outside_the_code_page) {
           (std::vector<std::string>{"[install.ini]", "Name=Caf\xe9 Cabs", "Copyright=",
                                     "Author=J. Doe", "WWW=", "AuthEmail=", "Readme=readme.rtf"}));
     CHECK(readFile(pkg + L"\\readme.rtf").has_value());
-    p.kill();
+
+    // An .ar file named outside the code page is not picked; one in a folder
+    // named so is, since temp.ini (UTF-16) holds its path, and reaches the package.
+    HWND options = waitPage(p.pid(), OptionsPage);
+    clickOption(options, L"&Smooth Display");
+    clickOption(options, L"Midtown Madness &2");
+    type(nth(options, L"Edit", 0), L"3");
+    REQUIRE(press(options, L"Next >>"));
+    HWND page = waitPage(p.pid(), FilesPage);
+    const std::wstring elsewhere = L"\u041f\u0430\u043a\u0435\u0442 \uff50\uff4b\uff47";
+    REQUIRE(CreateDirectoryW((c.source + L"\\" + elsewhere).c_str(), nullptr));
+    REQUIRE(writeFile(c.source + L"\\" + elsewhere + L"\\" + taxi + L".ar", arBytes("taxi", 300)));
+    REQUIRE(writeFile(c.source + L"\\" + elsewhere + L"\\cabs.ar", arBytes("far cabs", 2000)));
+    REQUIRE(press(page, L"Add AR Files..."));
+    HWND w = waitPage(p.pid(), Collection);
+    listNotify(nth(w, L"ListBox", 0), elsewhere, LBN_DBLCLK);
+    listNotify(nth(w, L"ListBox", 1), taxi + L".ar", LBN_DBLCLK);
+    answerAndWait(
+        expectBox(p.pid(), Idk, refusal(L"The name of the .AR file", taxi + L".ar", L"U+0422")),
+        L"OK");
+    listNotify(nth(w, L"ListBox", 1), L"cabs.ar", LBN_DBLCLK);
+    CHECK(hasText(w, L"Amount of files in package: 1"));
+    REQUIRE(press(w, L"Add"));
+    CHECK(waitGone(w, QuickMs));
+    CHECK(readFile(pkg + L"\\temp.ini").value_or("").rfind("\xff\xfe", 0) == 0);
+    CHECK_EQ(joined(lines(pkg + L"\\temp.ini")),
+             joined({"[install.ini]", "Readme=readme.rtf", "[Files]",
+                     "File1=" + utf8(c.source + L"\\" + elsewhere + L"\\cabs.ar")}));
+    std::vector<std::string> ini = lines(pkg + L"\\install.ini");
+    CHECK(std::find(ini.begin(), ini.end(), "File1=cabs.ar") != ini.end());
+    CHECK(std::find(ini.begin(), ini.end(), "TotalFiles=1") != ini.end());
+    CHECK(readFile(pkg + L"\\cabs.ar") == arBytes("far cabs", 2000));
+    REQUIRE(press(page, L"Create Setup"));
+    HWND done = waitPage(p.pid(), DonePage);
+    std::string exe = readFile(pkg + L".exe").value_or("");
+    CHECK(exe.find(arBytes("far cabs", 2000)) != std::string::npos);
+    REQUIRE(press(done, L"Finish"));
+    expectEnd(p, ExitFinished);
+    CHECK(!exists(pkg + L"\\temp.ini"));
 }
 
 int wmain(int argc, wchar_t** argv) {

@@ -35,12 +35,15 @@ sys::ProgramEntry entry(const std::wstring& key, const std::wstring& name) {
             game,
             L"\"" + game + L"\\~QUILLET.REC\\SETUP.EXE\" remove \"" + name + L"\"",
             game + L"\\~QUILLET.REC\\SETUP.EXE",
-            L"20240611"};
+            L"20240611",
+            L"\"" + game + L"\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT /REMOVE=\"" + name +
+                L"\" /DIR=\"" + game + L"\""};
 }
 
 std::vector<std::wstring> fieldsOf(const sys::ProgramEntry& e) {
-    return {e.key,  e.displayName, e.publisher, e.location, e.uninstallCommand,
-            e.icon, e.installDate};
+    return {e.key,         e.displayName,          e.publisher,
+            e.location,    e.uninstallCommand,     e.icon,
+            e.installDate, e.quietUninstallCommand};
 }
 
 std::vector<sys::ProgramEntry> entriesOf(const std::wstring& prefix) {
@@ -115,8 +118,8 @@ CASE(entries_are_written_read_replaced_and_removed) {
     REQUIRE(v);
     CHECK_EQ(v->type, DWORD(REG_SZ));
     CHECK(v->bytes == textBytes(cabs.displayName));
-    for (const wchar_t* name :
-         {L"UninstallString", L"DisplayIcon", L"InstallLocation", L"Publisher", L"InstallDate"}) {
+    for (const wchar_t* name : {L"UninstallString", L"DisplayIcon", L"InstallLocation",
+                                L"Publisher", L"InstallDate", L"QuietUninstallString"}) {
         v = valueOf(cabs.key, name);
         CHECK(v && v->type == REG_SZ);
     }

@@ -1,9 +1,8 @@
-// Files and processes on Windows: the wide-character Win32 calls behind
+// Files and folders on Windows: the wide-character Win32 calls behind
 // platform/system.h, with Windows' error codes turned into the programs' error
 // numbers and a description that names the file.
 #include <windows.h>
 
-#include <shellapi.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -14,10 +13,6 @@
 #include "platform/text.h"
 #include "platform/win32/files.h"
 #include "platform/win32/systemdll.h"
-
-#ifndef ERROR_ELEVATION_REQUIRED
-#define ERROR_ELEVATION_REQUIRED 740L  // not in every SDK's winerror.h
-#endif
 
 namespace sys {
 
@@ -136,12 +131,6 @@ std::wstring joined(const std::wstring& folder, const std::wstring& name) {
     return folder + L"\\" + name;
 }
 
-// "C:\Games\" -> "C:\Games", a root keeps its backslash.
-std::wstring withoutClosingSlash(std::wstring p) {
-    while (p.size() > 3 && p.back() == L'\\') p.pop_back();
-    return p;
-}
-
 // Calls each(data) for every entry of a folder but "." and "..", with what
 // `level` and `flags` ask FindFirstFileExW for.
 template <class Each>
@@ -173,160 +162,19 @@ Status listFolder(const std::wstring& folder, std::vector<std::wstring>& names, 
     return st;
 }
 
-// Keeps Windows from asking the user to insert a disk while a drive is looked at.
-class QuietDrives {
-public:
-    QuietDrives() : old_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
-    ~QuietDrives() { SetErrorMode(old_); }
-    QuietDrives(const QuietDrives&) = delete;
-    QuietDrives& operator=(const QuietDrives&) = delete;
-
-private:
-    UINT old_;
-};
-
-// Closes a handle, leaving the last error as the call before it set it.
-void closeKeepingError(HANDLE h) {
-    DWORD code = GetLastError();
-    CloseHandle(h);
-    SetLastError(code);
-}
-
-// Whether this process runs with an elevated (full administrator) token.
-bool runsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
-    DWORD size = 0;
-    bool full = GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
-                type == TokenElevationTypeFull;
-    CloseHandle(token);
-    return full;
-}
-
-// A primary token made from `token` for a new process, closing `token`; null
-// when there is none or it cannot serve.
-HANDLE primaryFrom(HANDLE token) {
-    if (!token) return nullptr;
-    HANDLE primary = nullptr;
-    if (!DuplicateTokenEx(token,
-                          TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY |
-                              TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_SESSIONID,
-                          nullptr, SecurityImpersonation, TokenPrimary, &primary)) {
-        primary = nullptr;
-    }
-    closeKeepingError(token);
-    return primary;
-}
-
-// The token of the desktop's shell: the rights the signed-in user has there.
-HANDLE shellToken() {
-    HWND shell = GetShellWindow();
-    DWORD shellPid = 0;
-    if (!shell || !GetWindowThreadProcessId(shell, &shellPid) || !shellPid) return nullptr;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, shellPid);
-    if (!process) return nullptr;
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_DUPLICATE, &token)) token = nullptr;
-    closeKeepingError(process);
-    return token;
-}
-
-// The limited token that the system links to this process's elevated one.
-HANDLE linkedToken() {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) return nullptr;
-    TOKEN_LINKED_TOKEN linked{};
-    DWORD size = 0;
-    bool got = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof linked, &size);
-    closeKeepingError(own);
-    return got ? linked.LinkedToken : nullptr;
-}
-
-// An elevated program starts others with the user's own rights, never with its
-// own. On Windows these are the rights of the desktop's shell, whose token
-// CreateProcessWithTokenW can give to a new process. Where no shell window runs
-// (Wine without its desktop) the limited twin of this process's token serves;
-// Windows hands that twin to a program like this one for identification only,
-// so there it is the shell's token that serves. False, with the last error set,
-// when the start fails or neither token can be had (then `noRights` is set).
-bool startWithUsersRights(const std::wstring& path, std::wstring& commandLine, STARTUPINFOW& si,
-                          PROCESS_INFORMATION& pi, bool& noRights) {
-    bool started = false;
-    noRights = false;
-    if (HANDLE token = primaryFrom(shellToken())) {
-        started = CreateProcessWithTokenW(token, 0, path.c_str(), commandLine.data(), 0, nullptr,
-                                          nullptr, &si, &pi);
-        closeKeepingError(token);
-    } else if (HANDLE twin = primaryFrom(linkedToken())) {
-        started = CreateProcessAsUserW(twin, path.c_str(), commandLine.data(), nullptr, nullptr,
-                                       FALSE, 0, nullptr, nullptr, &si, &pi);
-        closeKeepingError(twin);
-    } else {
-        noRights = true;
-    }
-    return started;
-}
-
-// A function of the shell, from the system folder, loaded on first use.
-template <class F>
-F shellFunction(const char* name) {
-    static const HMODULE shell = win32::loadSystemDll(L"shell32.dll");
-    return win32::systemFunction<F>(shell, name);
-}
-
 }  // namespace
-
-std::wstring exePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-std::wstring localTime() {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    auto two = [](int n) {
-        return std::wstring{static_cast<wchar_t>(L'0' + n / 10 % 10),
-                            static_cast<wchar_t>(L'0' + n % 10)};
-    };
-    return text::dec(t.wYear) + L"-" + two(t.wMonth) + L"-" + two(t.wDay) + L" " + two(t.wHour) +
-           L":" + two(t.wMinute);
-}
-
-std::wstring exeFolder() {
-    std::wstring path = exePath();
-    size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(0, slash);
-}
-
-std::wstring commandLineArgs() {
-    const wchar_t* p = GetCommandLineW();
-    // The program's name: quoted, or up to the first blank.
-    if (*p == L'"') {
-        ++p;
-        while (*p && *p != L'"') ++p;
-        if (*p == L'"') ++p;
-    } else {
-        while (*p && *p != L' ' && *p != L'\t') ++p;
-    }
-    while (*p == L' ' || *p == L'\t') ++p;
-    return p;
-}
 
 namespace files {
 
-// The helpers above as writer_win32.cpp calls them (files.h). This source calls
-// its own: given external linkage, they made setup.exe, which has no writer,
-// half a kilobyte larger.
+// The helpers above as the other sources of the layer call them (files.h). This
+// source calls its own: given external linkage, they made setup.exe half a
+// kilobyte larger.
 Status lastError(const std::wstring& what) {
     return sys::lastError(what);
+}
+
+std::wstring systemMessage(DWORD code) {
+    return sys::systemMessage(code);
 }
 
 std::wstring quoted(const std::wstring& path) {
@@ -766,135 +614,6 @@ Status FolderLock::take(const std::wstring& lockFile) {
         break;
     }
     return lastError(quoted(lockFile));
-}
-
-Status startProgram(const std::wstring& path) {
-    std::wstring commandLine = L"\"" + path + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi{};
-    bool started = false;
-    if (runsElevated()) {
-        bool noRights = false;
-        started = startWithUsersRights(path, commandLine, si, pi, noRights);
-        if (noRights) {
-            DWORD code = GetLastError();
-            const std::wstring why =
-                L"this program runs with administrator rights, and Windows did not hand it your "
-                L"own rights to start it with" +
-                (code ? L" (" + systemMessage(code) + L")" : std::wstring());
-            return Status::failure(errCannotStart, quoted(path) + L" was not started: " + why, why);
-        }
-    } else {
-        // Not elevated: this program's rights are the user's own.
-        started = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                 nullptr, nullptr, &si, &pi);
-    }
-    if (!started && GetLastError() == ERROR_ELEVATION_REQUIRED) {
-        // A program that asks for administrator rights itself (the installer, on a
-        // test run) can only be started through the consent prompt.
-        auto shellExecuteEx = shellFunction<decltype(&ShellExecuteExW)>("ShellExecuteExW");
-        SHELLEXECUTEINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-        info.lpVerb = L"open";
-        info.lpFile = path.c_str();
-        info.nShow = SW_SHOWNORMAL;
-        if (shellExecuteEx && shellExecuteEx(&info)) return Status::success();
-        if (!shellExecuteEx) SetLastError(ERROR_ELEVATION_REQUIRED);
-    }
-    if (!started) {
-        Status failed = lastError(L"starting " + quoted(path));
-        return Status::failure(errCannotStart, failed.description, failed.cause);
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return Status::success();
-}
-
-Status openInBrowser(const std::wstring& url) {
-    auto startsWith = [&](const wchar_t* prefix) {
-        size_t n = wcslen(prefix);
-        return url.size() > n && CompareStringOrdinal(url.c_str(), static_cast<int>(n), prefix,
-                                                      static_cast<int>(n), TRUE) == CSTR_EQUAL;
-    };
-    if (!startsWith(L"http://") && !startsWith(L"https://")) {
-        return Status::failure(errCannotStart, L"Not a web address: " + quoted(url));
-    }
-    auto shellExecute = shellFunction<decltype(&ShellExecuteW)>("ShellExecuteW");
-    INT_PTR result = shellExecute
-                         ? reinterpret_cast<INT_PTR>(shellExecute(nullptr, L"open", url.c_str(),
-                                                                  nullptr, nullptr, SW_SHOWNORMAL))
-                         : 0;
-    if (result <= 32) {
-        return Status::failure(errCannotStart, L"The web browser could not open " + quoted(url));
-    }
-    return Status::success();
-}
-
-std::wstring currentFolder() {
-    DWORD n = GetCurrentDirectoryW(0, nullptr);
-    std::wstring path(n, L'\0');
-    n = GetCurrentDirectoryW(n, path.data());
-    path.resize(n);
-    return withoutClosingSlash(path);
-}
-
-std::wstring windowsFolder() {
-    UINT n = GetWindowsDirectoryW(nullptr, 0);
-    std::wstring folder(n, L'\0');
-    n = n ? GetWindowsDirectoryW(folder.data(), n) : 0;
-    folder.resize(n < folder.size() ? n : 0);
-    return withoutClosingSlash(folder);
-}
-
-std::wstring currentDrive() {
-    std::wstring folder = currentFolder();
-    if (folder.size() >= 2 && folder[1] == L':') {
-        return {static_cast<wchar_t>(towlower(folder[0])), L':'};
-    }
-    return L"c:";
-}
-
-std::vector<Drive> drives() {
-    std::vector<Drive> list;
-    DWORD n = GetLogicalDriveStringsW(0, nullptr);
-    std::wstring roots(n, L'\0');
-    n = GetLogicalDriveStringsW(n, roots.data());
-    roots.resize(n);
-    QuietDrives quiet;
-    for (size_t at = 0; at < roots.size();) {
-        std::wstring root = roots.c_str() + at;
-        at += root.size() + 1;
-        if (root.size() < 2 || root[1] != L':') continue;
-        Drive d;
-        d.letter = {static_cast<wchar_t>(towlower(root[0])), L':'};
-        d.label = d.letter;
-        UINT type = GetDriveTypeW(root.c_str());
-        // Floppy drives are not asked for their label: that would spin them up.
-        bool floppy = type == DRIVE_REMOVABLE && (d.letter == L"a:" || d.letter == L"b:");
-        wchar_t volume[MAX_PATH + 1] = L"";
-        if (!floppy &&
-            GetVolumeInformationW(root.c_str(), volume, MAX_PATH + 1, nullptr, nullptr, nullptr,
-                                  nullptr, 0) &&
-            volume[0]) {
-            d.label += L" [" + std::wstring(volume) + L"]";
-        }
-        list.push_back(std::move(d));
-    }
-    return list;
-}
-
-std::wstring driveFolder(const std::wstring& drive) {
-    std::wstring letter = drive.substr(0, 2);
-    DWORD n = GetFullPathNameW(letter.c_str(), 0, nullptr, nullptr);
-    std::wstring folder(n, L'\0');
-    n = n ? GetFullPathNameW(letter.c_str(), n, folder.data(), nullptr) : 0;
-    folder = (n > 0 && n < folder.size()) ? folder.substr(0, n) : letter + L"\\";
-    if (!folder.empty()) folder[0] = static_cast<wchar_t>(towupper(folder[0]));
-    return withoutClosingSlash(folder);
 }
 
 Status listFolders(const std::wstring& folder, std::vector<std::wstring>& names) {

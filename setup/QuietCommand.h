@@ -1,0 +1,40 @@
+// The installer's unattended command line, for batch files and mod-pack
+// installers: the first word /SILENT, /VERYSILENT or /REMOVE makes the whole
+// line a list of switches in the usual Windows form.
+//
+//   /SILENT             only the progress page is shown
+//   /VERYSILENT         no window at all
+//   /DIR="folder"       the game folder (required)
+//   /LOG="file"         a log, one UTF-8 line for each step, added at its end
+//   /REMOVE="name"      take back the add-on of that name from /DIR instead of
+//   /REMOVE=*           installing; or take back every add-on recorded there
+//
+// Switch names are read in any letter case; a value is quoted or not, and
+// follows the "=" in the same argument. /REMOVE without /SILENT or /VERYSILENT
+// runs as /SILENT. A switch given twice with the same value (letter case aside
+// for /DIR and /LOG) counts once. The line is refused, naming the word, for a
+// word it does not know, a switch given twice with different values (among
+// them /SILENT with /VERYSILENT, and two /REMOVE of different add-ons: two
+// actions at once), a value missing or given where none is taken, and a line
+// without /DIR.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct QuietCommand {
+    enum Display { Silent, VerySilent } display = Silent;
+    enum Action { Install, TakeBackOne, TakeBackAll } action = Install;
+    std::wstring folder;       // /DIR, as given
+    std::wstring log;          // /LOG, as given; empty: no log
+    std::wstring packageName;  // /REMOVE="name"
+    // Why the line is refused, naming the word ("Unknown switch '/FAST'"); empty
+    // for a line that is good. A refused line still carries the /LOG it named, so
+    // that the refusal can be logged.
+    std::wstring refusal;
+};
+
+// The unattended command of a command line (the text after the program's
+// name), or nothing when its first word is none of /SILENT, /VERYSILENT or
+// /REMOVE (with or without a value): that line is the switch dispatch's.
+std::optional<QuietCommand> ReadQuietCommand(const std::wstring& commandLine);
