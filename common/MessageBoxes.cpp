@@ -21,6 +21,13 @@ void LogStep(const std::wstring& text) {
     if (quietSink) quietSink->line(text);
 }
 
+std::wstring Sentence(const std::wstring& words) {
+    if (!words.empty() && (words.back() == L'.' || words.back() == L'!' || words.back() == L'?')) {
+        return words;
+    }
+    return words + L".";
+}
+
 void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon) {
     if (quietSink) return quietSink->line(title + L": " + text);
     ui::MessageBox box;

@@ -29,6 +29,10 @@ QuietBoxes* QuietSink();
 // A step of the work for the log of an unattended run; nothing otherwise.
 void LogStep(const std::wstring& text);
 
+// `words` ended with a full stop, unless they end a sentence already: the
+// system's reasons, which a message goes on from, come without one.
+std::wstring Sentence(const std::wstring& words);
+
 // A message with one button, OK. Unattended: the line "<title>: <text>".
 void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon);
 

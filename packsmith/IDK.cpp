@@ -44,10 +44,10 @@ void WriteTempIni(const std::wstring& section, const std::wstring& key, const st
 }
 
 void IdkMessage(const std::wstring& text, ui::BoxIcon icon) {
-    Tell(text, L"Quillet IDK", icon);
+    Tell(text, IdkTitle, icon);
 }
 
-bool FitsDescriptor(const std::wstring& what, const std::wstring& value) {
+bool FitsDescriptor(const std::wstring& what, const std::wstring& value, bool picked) {
     std::wstring c = text::firstNotInAnsi(value);
     if (c.empty()) return true;
     // Its number too, for a character that does not show.
@@ -57,7 +57,11 @@ bool FitsDescriptor(const std::wstring& what, const std::wstring& value) {
     IdkMessage(what + L" '" + value + L"' contains the character '" + c + L"' (" + code +
                    L"), which the package's settings cannot hold: install.ini is written in the "
                    L"code page of this computer, and it has no such character." +
-                   text::CRLF + L"Please use other characters.",
+                   text::CRLF +
+                   (picked ? L"Rename the file or folder whose name holds it, using only "
+                             L"characters of this computer's code page (or move the file into "
+                             L"another folder), and pick the file again."
+                           : L"Please use other characters."),
                ui::BoxIcon::Warning);
     return false;
 }
@@ -115,7 +119,9 @@ void DeploySetup() {
     if (!copied.ok()) {
         IdkMessage(L"The installer program '" + installer +
                        L"' could not be copied into the package folder." + text::CRLF +
-                       copied.description,
+                       Sentence(copied.description) + text::CRLF +
+                       L"Make sure that the package folder can be written and has room, and "
+                       L"click Create Setup again.",
                    ui::BoxIcon::Warning);
         return;
     }
@@ -125,7 +131,9 @@ void DeploySetup() {
     sys::Status packed = WriteOneFilePackage(Builder.PackageFolder, installer, package);
     if (!packed.ok()) {
         IdkMessage(L"The one-file package '" + package + L"' could not be made." + text::CRLF +
-                       packed.description,
+                       Sentence(packed.description) + text::CRLF +
+                       L"The package folder is complete. Mend the cause and click Create Setup "
+                       L"again, or hand out the folder as it is.",
                    ui::BoxIcon::Warning);
         return;
     }
@@ -142,7 +150,7 @@ void ConfirmCancel() {
 void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {
     bool opened = OpenPickedDrive(drive, dir, [&drive](const sys::Status& why) {
         IdkMessage(L"The drive " + text::upper(drive.drive()) + L" cannot be read." + text::CRLF +
-                       why.description + text::CRLF +
+                       Sentence(why.description) + text::CRLF +
                        L"Insert a disk into the drive, or choose another drive.",
                    ui::BoxIcon::Warning);
     });
@@ -155,6 +163,7 @@ void FollowFolder(ui::DirList& dir, ui::FileList& file) {
 }
 
 void ReportFolder(const std::wstring& folder, const sys::Status& why) {
-    IdkMessage(L"The folder '" + folder + L"' cannot be opened." + text::CRLF + why.description,
+    IdkMessage(L"The folder '" + folder + L"' cannot be opened." + text::CRLF +
+                   Sentence(why.description) + text::CRLF + L"Choose another folder.",
                ui::BoxIcon::Warning);
 }

@@ -42,14 +42,18 @@ std::wstring TempIniPath();
 // written again so first, keeping what it holds.
 void WriteTempIni(const std::wstring& section, const std::wstring& key, const std::wstring& value);
 
-// A message of the builder's pages: title "Quillet IDK", an OK button.
+// The title of the builder's page messages.
+inline constexpr const wchar_t* IdkTitle = L"Quillet IDK";
+
+// A message of the builder's pages: title IdkTitle, an OK button.
 void IdkMessage(const std::wstring& text, ui::BoxIcon icon);
 
 // Whether `value` can go into install.ini, which is 8-bit text in the ANSI code
 // page. When it holds a character the code page cannot hold, it
 // says so, naming the character and `what` the value is, and gives false: the
-// page that took the value then stays.
-bool FitsDescriptor(const std::wstring& what, const std::wstring& value);
+// page that took the value then stays. A `picked` value is the name of a file
+// the author picked, which they cannot type otherwise: the box says to rename it.
+bool FitsDescriptor(const std::wstring& what, const std::wstring& value, bool picked = false);
 
 // Shows a window of the builder, or brings it to the front when it is already
 // shown. A window that cannot be opened ends the builder with the error report.

@@ -40,7 +40,7 @@ void FrmARAddARFiles::Dir1_Change() {
 // holds a path in any folder.
 void FrmARAddARFiles::File1_DblClick() {
     std::wstring source = File1.path() + L"\\" + File1.fileName();
-    if (!FitsDescriptor(L"The name of the .AR file", File1.fileName())) return;
+    if (!FitsDescriptor(L"The name of the .AR file", File1.fileName(), true)) return;
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
     lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));
@@ -103,7 +103,7 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
             IdkMessage(L"File " + text::dec(step) + L" of the package, '" + source +
                            L"', could not be copied into the package folder, so it is not "
                            L"part of the package." +
-                           text::CRLF + done.description,
+                           text::CRLF + Sentence(done.description),
                        ui::BoxIcon::Warning);
         }
         create.pgbStatus.setValue(step);

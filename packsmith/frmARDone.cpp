@@ -28,8 +28,9 @@ void FrmARDone::cmdTest_Click() {
     std::wstring installer = Builder.PackageFolder + L"\\setup.exe";
     sys::Status started = sys::startProgram(installer);
     if (!started.ok()) {
-        IdkMessage(L"The package's installer '" + installer + L"' could not be started." +
-                       text::CRLF + started.description,
+        IdkMessage(L"The IDK could not start the package's installer '" + installer + L"': " +
+                       Sentence(started.cause.empty() ? started.description : started.cause) +
+                       text::CRLF + L"The package is made: you can start its setup.exe yourself.",
                    ui::BoxIcon::Warning);
     }
 }

@@ -87,9 +87,9 @@ void FrmARNew0::cmdNext_Click() {
         if (!made.ok()) problem = made.description;
     }
     if (!problem.empty()) {
-        IdkMessage(
-            L"The package folder '" + folder + L"' could not be created." + text::CRLF + problem,
-            ui::BoxIcon::Warning);
+        IdkMessage(L"The package folder '" + folder + L"' could not be created." + text::CRLF +
+                       Sentence(problem) + text::CRLF + L"Choose another folder.",
+                   ui::BoxIcon::Warning);
         return;
     }
     Builder.PackageFolder = folder;

@@ -49,13 +49,15 @@ void FrmARReadmeLocation::cmdNext_Click() {
                    ui::BoxIcon::Warning);
         return;
     }
-    if (!FitsDescriptor(L"The readme file name", name)) return;
+    if (!FitsDescriptor(L"The readme file name", name, true)) return;
     std::wstring source = File1.path() + L"\\" + name;
     sys::Status copied = CopyIntoPackage(source, name);
     if (!copied.ok()) {
         IdkMessage(L"The readme file '" + source +
                        L"' could not be copied into the package folder." + text::CRLF +
-                       copied.description,
+                       Sentence(copied.description) + text::CRLF +
+                       L"Make sure that the package folder can be written and has room, or "
+                       L"choose another readme.",
                    ui::BoxIcon::Warning);
         return;
     }

@@ -5,6 +5,9 @@
 // point hardens the process, starts the Win32 backend and runs it through ui::run.
 void programStartup();
 
+// The title of the program's boxes, which the box of an internal error carries too.
+extern const wchar_t* const programTitle;
+
 // The exit codes of both programs: what a batch file or a self-extractor that
 // starts setup.exe or packsmith.exe sees. README.md documents the table.
 enum ExitCode : int {

@@ -14,6 +14,9 @@ class FrmAR5a;
 // ends in the number of the others, so that the report still fits the screen.
 std::wstring ListOf(const std::vector<NotRestored>& failed);
 
+// The report's words for a game folder that is not there any more.
+std::wstring GoneText(const std::wstring& folder);
+
 // Takes the lock of the game folder `folder` into `lock`, waiting on the progress
 // page while another run holds it; ends in the error report when the folder
 // cannot be written or has gone.

@@ -45,8 +45,9 @@ std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
         if (!why.empty()) {
             ReportError(sys::errRefusedPath,
                         L"The package entry " + desc::FileKey(index) + L" ('" + name +
-                            L"') was refused: " + why +
-                            L". Nothing has been installed; the game folder is unchanged.");
+                            L"') was refused: " + why + L"." + text::CRLF +
+                            L"Nothing has been installed; the game folder is unchanged. " +
+                            PackageAtFault);
         }
         if (const PackedFile* packed = PackedFileOf(name)) {
             entries.push_back(
@@ -70,25 +71,26 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
 // as the package names it: what the player can do is download the package again.
 [[noreturn]] void StopInstallation(InstallTransaction& transaction, const sys::Status& failure) {
     std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
-    std::wstring what = L"Could not complete the installation: " + cause;
+    std::wstring what = L"The installer could not complete the installation: " + Sentence(cause);
     if (failure.number == sys::errDamaged) {
         what = cause;
     } else if (int entry = transaction.failedEntry(); entry >= 0) {
-        what = L"Could not install '" + SourceOf(transaction.entryOf(entry)) + L"' as '" +
-               transaction.targetOf(entry) + L"': " + cause;
+        what = L"The installer could not install '" + SourceOf(transaction.entryOf(entry)) +
+               L"' as '" + transaction.targetOf(entry) + L"': " + Sentence(cause);
     }
     std::vector<NotRestored> failed = transaction.rollBack();
     std::wstring outcome;
     if (!sys::folderExists(State.DestinationFolder)) {
-        outcome = L"The installation has stopped: the game folder '" + State.DestinationFolder +
-                  L"' has gone.";
+        outcome = L"The installation has stopped. " + GoneText(State.DestinationFolder);
     } else if (failed.empty()) {
         outcome =
             L"The installation has stopped. The game folder is as it was before: the "
             L"files it replaced are back and the files it added are removed.";
     } else {
         outcome = L"The installation has stopped, but these files could not be put back:" +
-                  ListOf(failed);
+                  ListOf(failed) + text::CRLF +
+                  L"Close the programs that use them (the game, for one) and start the "
+                  L"installer again: it puts them back first.";
     }
     ReportError(failure.number, what + text::CRLF + outcome);
 }
@@ -132,18 +134,28 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
         StopInstallation(transaction, st);
     }
     if (!st.ok()) {
-        std::wstring what = st.description;
+        std::wstring what = Sentence(st.description);
+        std::wstring then;
         if (int failed = transaction.failedEntry(); failed >= 0) {
             State.CurrentSource = SourceOf(entries[static_cast<size_t>(failed)]);
-            if (st.number != sys::errDamaged) {
-                what = L"Could not install '" + State.CurrentSource + L"': " + st.description;
+            if (st.number == sys::errFileNotFound) {
+                what = L"The package file '" + State.CurrentSource +
+                       L"' is missing: the package is not complete.";
+                then = L" Get the whole package again, from where you downloaded it.";
+            } else if (st.number != sys::errDamaged) {
+                what = L"The installer could not install '" + State.CurrentSource + L"': " +
+                       Sentence(st.cause.empty() ? st.description : st.cause);
             }
         }
+        if (!sys::folderExists(folder)) {
+            ReportError(st.number, GoneText(folder) + text::CRLF +
+                                       L"Nothing has been installed. Check where the game is, "
+                                       L"and start the installer again.");
+        }
         ReportError(st.number, what + text::CRLF +
-                                   (sys::folderExists(folder)
-                                        ? L"The installation has stopped before its first "
-                                          L"change. The game folder is as it was before."
-                                        : L"Nothing has been installed."));
+                                   L"Nothing has been installed. The game folder is as it was "
+                                   L"before." +
+                                   then);
     }
     transaction.start();
     // The details show a file being copied: the last one begun, and when that one
@@ -178,9 +190,10 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     LogStep(L"Committed the installation of '" + State.PackageName + L"'");
     st = transaction.cleanUp();
     if (!st.ok()) {
-        Tell(L"The files are installed, but Setup could not remove its work folder '" +
-                 WorkFolderOf(folder) + L"': " + st.description + text::CRLF +
-                 L"The next installation into this folder removes it.",
+        Tell(L"The files are installed, but the installer could not remove its work folder '" +
+                 WorkFolderOf(folder) + L"': " + Sentence(st.description) + text::CRLF +
+                 L"The game is ready to play; the next installation into this folder removes "
+                 L"the work folder.",
              ProductTitle, ui::BoxIcon::Warning);
     }
 }
@@ -197,9 +210,12 @@ void InstallFiles() {
     ui::doEvents();
 
     const int total = State.TotalFiles;  // the number of passes is fixed before the first
+    // A package with no entries changes nothing: it takes no lock, makes no work
+    // folder and no record, and hands over to the finish page at once, also in a
+    // game folder that cannot be written.
     if (IsDemoPackage()) {
         RunDemo(*page, total);
-    } else {
+    } else if (total > 0) {
         const std::vector<InstallTransaction::Entry> entries = ReadCheckedEntries(total);
         LogStep(L"Checked the " + text::dec(total) + L" entries of the package");
         RunInstallation(*page, entries);

@@ -367,7 +367,7 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
                 return sys::Status::success();
             }
             return Refused(
-                L"it is not the file the installation put there, and Setup keeps "
+                L"it is not the file the installation put there, and the installer keeps "
                 L"the file it replaced as '" +
                 kept + L"'");
         }
@@ -404,7 +404,7 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, con
         } else {
             left = true;
             return Refused(
-                L"it is not a file the take-back put there, and Setup keeps the "
+                L"it is not a file the take-back put there, and the installer keeps the "
                 L"package's file as '" +
                 taken + L"'");
         }
@@ -577,7 +577,8 @@ Recovery RecoverFolder(const std::wstring& folder) {
         left.kind == Leftover::Absent ? RecordState::Absent : ReadRecord(folder, record, recordWhy);
     if (recorded == RecordState::Damaged) {
         r.outcome = Recovery::Unreadable;
-        r.why = L"the record '" + RecordPathOf(folder) + L"' cannot be read: " + recordWhy;
+        r.unreadable = RecordPathOf(folder);
+        r.why = recordWhy;
         return r;
     }
     // A transaction whose record was written was committed: what is left of it
@@ -594,6 +595,7 @@ Recovery RecoverFolder(const std::wstring& folder) {
             return r;
         case Leftover::Unreadable:
             r.outcome = Recovery::Unreadable;
+            r.unreadable = JournalPathOf(folder);
             r.why = left.why;
             return r;
         case Leftover::Unfinished:

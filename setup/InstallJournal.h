@@ -133,6 +133,7 @@ struct Recovery {
     // Files it left as they are: not the ones the installation put there.
     std::vector<std::wstring> left;
     std::wstring why;
+    std::wstring unreadable;  // Unreadable: the journal or the record that cannot be read
 };
 Recovery RecoverFolder(const std::wstring& folder);
 

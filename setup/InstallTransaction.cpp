@@ -109,8 +109,8 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     if (st.ok()) st = WriteJournal(folder_, journal_);
     if (!st.ok()) {
         // The work folder's own names mean nothing to the user: the reason does.
-        std::wstring why = L"Setup could not prepare the installation in '" + folder_ + L"': " +
-                           (st.cause.empty() ? st.description : st.cause);
+        std::wstring why = L"The installer could not prepare the installation in '" + folder_ +
+                           L"': " + (st.cause.empty() ? st.description : st.cause);
         if (sys::folderExists(WorkFolderOf(folder_))) {
             sys::Status left = RemoveWorkFolder(folder_);
             if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
@@ -152,10 +152,13 @@ sys::Status InstallTransaction::readRecord() {
     if (ReadRecord(folder_, record_, why) == RecordState::Damaged) {
         return sys::Status::failure(
             sys::errPathFileAccess,
-            L"Setup cannot read the record of the packages installed into '" + folder_ + L"' ('" +
-                RecordPathOf(folder_) + L"'): " + why +
-                L". Setup does not install over it, so that the files it keeps can still be put "
-                L"back.");
+            L"The installer cannot read the record of the add-ons installed into '" + folder_ +
+                L"' ('" + RecordPathOf(folder_) + L"'): " + why +
+                L". The installer does not install over it, so that the files it keeps can "
+                L"still be put back. To install anyway, move the folder '" +
+                RecordFolderOf(folder_) +
+                L"' out of the game folder, to the desktop for one, and keep it: it holds the "
+                L"game's files that the add-ons replaced.");
     }
     for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
         std::wstring key = names::upper(t.name);
@@ -204,13 +207,15 @@ sys::Status InstallTransaction::resolveTargets() {
             if (!st.ok()) {
                 failedEntry_ = static_cast<int>(i);
                 if (!sys::folderExists(folder_)) {
-                    return sys::Status::failure(sys::errPathNotFound,
-                                                L"The game folder '" + folder_ + L"' has gone");
+                    return sys::Status::failure(
+                        sys::errPathNotFound,
+                        L"The game folder '" + folder_ + L"' is no longer there");
                 }
                 if (!sys::folderExists(folder)) {
                     return sys::Status::failure(
                         sys::errPathNotFound,
-                        L"The game folder has no folder '" + name.substr(0, slash) + L"'");
+                        L"The game folder has no folder '" + name.substr(0, slash) +
+                            L"': is it the folder of the game that the add-on is for?");
                 }
                 return st;
             }
@@ -413,8 +418,9 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
         std::wstring why =
             LinkRefusal(real, folderReals_[target.folder], target.leaf, plan.attributes);
         if (!why.empty()) {
-            why = L"it is " + why +
-                  L", and Setup cannot replace a link without changing the file it leads to";
+            why =
+                L"it is " + why +
+                L", and the installer cannot replace a link without changing the file it leads to";
             return sys::Status::failure(sys::errPathFileAccess,
                                         L"Path/File access error: '" + target.path + L"': " + why,
                                         why);

@@ -33,7 +33,8 @@ std::wstring Grouped(int64_t n) {
         text += expected;
     }
     text +=
-        L", so Setup cannot check the package's files. Nothing has been installed; download "
+        L", so the installer cannot check the package's files. Nothing has been installed; "
+        L"download "
         L"the package again.";
     ReportError(sys::errDamaged, text);
 }

@@ -149,7 +149,8 @@ void ReadListed(const std::string& list, uint32_t& at, uint32_t begin, uint32_t 
     // packed and unpacked, nothing a newer reader would be needed for.
     if (e.method != 0 || (e.flags & ~Utf8Name) != 0 || e.version > NewestVersion ||
         le(list, start + 20, 4) != e.file.length) {
-        Refuse(L"is compressed or encrypted; Setup reads only files stored as they are", &name);
+        Refuse(L"is compressed or encrypted; the installer reads only files stored as they are",
+               &name);
     }
     std::wstring why = RefusalOf(name);
     if (!why.empty()) Refuse(L"was refused: ", &name, &why);

@@ -168,7 +168,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
         result.status = sys::Status::failure(
             sys::errPathFileAccess, L"The record of '" + folder +
                                         L"' has changed since the take-back was planned: " +
-                                        (why.empty() ? L"start Setup again" : why));
+                                        (why.empty() ? L"start the installer again" : why));
         return result;
     }
     Journal journal;

@@ -51,7 +51,7 @@ std::wstring UnchangedSince() {
     if (State.TakenBack.empty()) {
         return L"Nothing has been taken back; the game folder is unchanged.";
     }
-    return L"Setup has taken back " + NamesTakenBack() + L" and has stopped there.";
+    return L"The installer has taken back " + NamesTakenBack() + L" and has stopped there.";
 }
 
 std::wstring FileInFolder(const TakeBackItem& item) {
@@ -96,14 +96,15 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     const sys::Status& failure = result.status;
     const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
     const std::wstring& folder = State.TakeBackFolder;
-    std::wstring what =
-        result.failedItem >= 0
-            ? L"Could not take back '" +
-                  FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]) + L"': " + cause
-            : L"Could not complete the take-back of '" + plan.packageName + L"': " + cause;
+    std::wstring what = result.failedItem >= 0
+                            ? L"The installer could not take back '" +
+                                  FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]) +
+                                  L"': " + Sentence(cause)
+                            : L"The installer could not complete the take-back of '" +
+                                  plan.packageName + L"': " + Sentence(cause);
     std::wstring outcome;
     if (!sys::folderExists(folder)) {
-        outcome = L"The take-back has stopped: the game folder '" + folder + L"' has gone.";
+        outcome = L"The take-back has stopped. " + GoneText(folder);
     } else if (result.notRestored.empty()) {
         outcome =
             L"The take-back has stopped. The game folder is as it was before: the files "
@@ -111,7 +112,9 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
             plan.packageName + L"' are in place, and it is still recorded.";
     } else {
         outcome = L"The take-back has stopped, but these files could not be put back:" +
-                  ListOf(result.notRestored);
+                  ListOf(result.notRestored) + text::CRLF +
+                  L"Close the programs that use them (the game, for one) and start the "
+                  L"installer again: it puts them back first.";
     }
     if (!State.TakenBack.empty()) {
         outcome += text::CRLF + (L"Taken back before it: " + NamesTakenBack() + L".");
@@ -143,10 +146,11 @@ void RunTakeBack(FrmAR5a& page) {
         if (!result.status.ok() && !result.committed) StopTakeBack(plan, result);
         if (!result.status.ok()) {
             Tell(L"'" + plan.packageName +
-                     L"' is taken back, but Setup could not tidy up after "
+                     L"' is taken back, but the installer could not tidy up after "
                      L"it: " +
-                     result.status.description + text::CRLF +
-                     L"The next installation into this folder finishes it.",
+                     Sentence(result.status.description) + text::CRLF +
+                     L"The game is ready to play; the next run of the installer in this folder "
+                     L"tidies up.",
                  ProductTitle, ui::BoxIcon::Warning);
         }
         LogStep(L"Took back '" + plan.packageName + L"'");
@@ -199,15 +203,17 @@ bool ReadGameFolderRecord(const std::wstring& folder) {
     if (ReadRecord(folder, State.Record, why) == RecordState::Damaged) {
         ReportError(sys::errPathFileAccess,
                     L"The record '" + RecordPathOf(folder) + L"' of the add-ons installed into '" +
-                        folder + L"' cannot be used: " + why + L". " + UnchangedSince(),
+                        folder + L"' cannot be used: " + why + L". " + UnchangedSince() +
+                        L" The add-ons it records stay installed, but the installer cannot take "
+                        L"them back.",
                     ExitRecordDamaged);
     }
     return !State.Record.packages.empty();
 }
 
 std::wstring NoRecordText(const std::wstring& folder) {
-    return L"No add-on installed by this Setup is recorded in '" + folder +
-           L"'. Setup can only take back add-ons that it installed.";
+    return L"No add-on that the installer installed is recorded in '" + folder +
+           L"'. The installer can only take back the add-ons that it installed.";
 }
 
 void PlanChosenTakeBack() {

@@ -226,8 +226,8 @@ int16_t ReadSmallNumber(const wchar_t* key, int32_t largest) {
                     L"The key " + std::wstring(key) + L" of install.ini holds " + text::dec(value) +
                         L", which is beyond what this installer supports (the largest number it "
                         L"takes is " +
-                        text::dec(largest) + L", the smallest " + text::dec(INT16_MIN) +
-                        L"). Nothing was installed.");
+                        text::dec(largest) + L", the smallest " + text::dec(INT16_MIN) + L")." +
+                        text::CRLF + L"Nothing has been installed. " + PackageAtFault);
     }
     return static_cast<int16_t>(value);
 }
@@ -253,7 +253,7 @@ void ConfirmCancel(const std::wstring& source) {
 }
 
 void ConfirmTakeBackCancel(ExitCode code) {
-    ConfirmCancelOf(L"take-back", TakeBackSubject, L"setup", code);
+    ConfirmCancelOf(L"take-back", TakeBackSubject, L"the installer", code);
 }
 
 bool IsDemoPackage() {

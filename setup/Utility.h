@@ -56,6 +56,10 @@ struct InstallerState {
 
 extern InstallerState State;
 
+// What a report of a package that is made wrongly tells the player to do.
+inline constexpr const wchar_t* PackageAtFault =
+    L"The package itself is at fault: tell its author.";
+
 // The installer's version numbers, shown in the copyright box.
 inline constexpr int VersionMajor = 2;
 inline constexpr int VersionMinor = 0;

@@ -46,9 +46,10 @@ void FrmAR6::Form_QueryUnload() {
     }
     sys::Status started = sys::startProgram(game);
     if (!started.ok()) {
-        Tell(L"Quillet could not start " + State.GameName + L" from '" + game + L"'." + text::CRLF +
-                 started.description + text::CRLF + text::CRLF +
-                 L"The files are installed; you can start the game yourself.",
+        Tell(L"The installer could not start " + State.GameName + L" from '" + game + L"': " +
+                 Sentence(started.cause.empty() ? started.description : started.cause) +
+                 text::CRLF + text::CRLF +
+                 L"The add-on is installed: start the game as you usually do.",
              ProductTitle, ui::BoxIcon::Warning);
     }
 }

@@ -86,19 +86,22 @@ void FrmReadme::LoadReadme() {
     if (State.PackedFiles.empty() && !sys::fileExists(IniPath())) {
         ReportError(sys::errFileNotFound,
                     L"There is no install.ini in the folder '" + sys::exeFolder() +
-                        L"', so there is no package to install. Setup installs the package of "
-                        L"the folder it lies in: start the setup.exe that came with the package.");
+                        L"', so there is no package to install: the installer installs the "
+                        L"package of the folder it lies in. Start the setup.exe that came with "
+                        L"the package, in its own folder.");
     }
     if (State.Readme.empty()) {
         ReportError(sys::errFileNotFound,
                     L"The key Readme of install.ini is empty or missing, so the package names no "
-                    L"readme to show.");
+                    L"readme to show." +
+                        std::wstring(text::CRLF) + L"Nothing has been installed. " +
+                        PackageAtFault);
     }
     std::wstring why = RefusalOf(State.Readme);
     if (!why.empty()) {
         ReportError(sys::errRefusedPath, L"The package readme ('" + State.Readme +
-                                             L"') was refused: " + why +
-                                             L". Nothing has been installed.");
+                                             L"') was refused: " + why + L"." + text::CRLF +
+                                             L"Nothing has been installed. " + PackageAtFault);
     }
     IntegrityRecord record;
     ui::RichTextBox::Check check;
@@ -109,11 +112,18 @@ void FrmReadme::LoadReadme() {
                           record.readme);
         };
     }
+    // The note after what is shown of a longer readme says where to read the rest:
+    // a packed readme is no file of its own, but ZIP programs open the package.
     std::wstring path = PackageFolder() + L"\\" + State.Readme;
-    std::wstring cutNote = L"[The readme goes on in the file '" + path +
-                           L"'; it is too long to be shown here in full.]";
+    const PackedFile* packed = PackedFileOf(State.Readme);
+    const std::wstring cutNote =
+        L"[This is only the first part of the readme: it is too long to be shown here in "
+        L"full. To read all of it, open " +
+        (packed ? L"the package '" + sys::exePath() + L"' with a ZIP program, and the file '" +
+                      State.Readme + L"' in it.]"
+                : L"the file '" + path + L"'.]");
     sys::Status loaded;
-    if (const PackedFile* packed = PackedFileOf(State.Readme)) {
+    if (packed) {
         // Read whole where it is checked, so that what is shown is what was checked.
         std::string start;
         loaded = ReadPackedStart(
@@ -126,6 +136,16 @@ void FrmReadme::LoadReadme() {
         }
     } else {
         loaded = txtReadMe.loadFile(path, cutNote, check);
+    }
+    if (loaded.number == sys::errFileNotFound) {
+        ReportError(loaded.number, L"The package readme '" + path +
+                                       L"' is missing: the package is not complete." + text::CRLF +
+                                       L"Nothing has been installed. Get the whole package again, "
+                                       L"from where you downloaded it.");
+    }
+    if (!loaded.ok() && loaded.number != sys::errDamaged) {
+        ReportError(loaded.number,
+                    Sentence(loaded.description) + text::CRLF + L"Nothing has been installed.");
     }
     if (!loaded.ok()) ReportError(loaded);
 }

@@ -2,6 +2,8 @@
 #include "platform/program.h"
 #include "packsmith/IDK.h"
 
+const wchar_t* const programTitle = IdkTitle;
+
 void programStartup() {
     Main();
 }

@@ -89,7 +89,7 @@ struct Machine {
     // they cannot be moved, replaced or removed, nor opened as a removal opens them.
     std::vector<std::wstring> held;
     Faults faults;
-    std::wstring startFailure;  // the description of a failed start, when given
+    std::wstring startFailure;  // the system's reason for a failed start, when given
     std::vector<std::wstring> started;
     std::vector<std::wstring> browsed;
     std::vector<ConsoleLine> console;

@@ -668,12 +668,14 @@ Status startProgram(const std::wstring& path) {
     machine().started.push_back(path);
     if (machine().failStarts) {
         std::wstring why = machine().startFailure;
-        return Status::failure(errCannotStart,
-                               why.empty() ? L"'" + path + L"' could not be started" : why);
+        if (why.empty()) why = L"the system did not start it";
+        return Status::failure(errCannotStart, L"'" + path + L"' could not be started: " + why,
+                               why);
     }
     if (!fileExists(path)) {
         return Status::failure(errCannotStart,
-                               L"'" + path + L"' could not be started: the file does not exist");
+                               L"'" + path + L"' could not be started: the file is not there",
+                               L"the file is not there");
     }
     return Status::success();
 }

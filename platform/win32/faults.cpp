@@ -98,7 +98,7 @@ void describeFault() {
 DWORD WINAPI showBox(void*) {
     WaitForSingleObject(boxRequest, INFINITE);
     if (faultKnown) describeFault();
-    MessageBoxW(nullptr, box.text(), L"Quillet", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    MessageBoxW(nullptr, box.text(), programTitle, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     return 0;
 }
 
@@ -127,7 +127,7 @@ BOOL CALLBACK isShown(HWND hwnd, LPARAM shown) {
 [[noreturn]] void showAndEnd() {
     if (!boxThread) {
         if (faultKnown) describeFault();
-        MessageBoxW(nullptr, box.text(), L"Quillet", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        MessageBoxW(nullptr, box.text(), programTitle, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         endNow();
     }
     SetEvent(boxRequest);

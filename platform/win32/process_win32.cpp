@@ -123,12 +123,11 @@ Status startProgram(const std::wstring& path) {
         started = startWithUsersRights(path, commandLine, si, pi, noRights);
         if (noRights) {
             DWORD code = GetLastError();
-            return Status::failure(
-                errCannotStart,
-                L"Permission denied: this program runs with administrator rights and could not "
-                L"start " +
-                    quoted(path) + L" with your own rights" +
-                    (code ? L" (" + systemMessage(code) + L")" : std::wstring()));
+            const std::wstring why =
+                L"this program runs with administrator rights, and Windows did not hand it your "
+                L"own rights to start it with" +
+                (code ? L" (" + systemMessage(code) + L")" : std::wstring());
+            return Status::failure(errCannotStart, quoted(path) + L" was not started: " + why, why);
         }
     } else {
         // Not elevated: this program's rights are the user's own.
@@ -150,7 +149,7 @@ Status startProgram(const std::wstring& path) {
     }
     if (!started) {
         Status failed = lastError(L"starting " + quoted(path));
-        return Status::failure(errCannotStart, failed.description);
+        return Status::failure(errCannotStart, failed.description, failed.cause);
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

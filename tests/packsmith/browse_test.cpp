@@ -125,7 +125,7 @@ TEST_P(Browsing, AFolderThatCannotBeOpenedIsReportedOnceInABuilderBox) {
     EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
     EXPECT_EQ(s->boxes()[0].box.text,
               L"The folder 'C:\\Source\\Gone' cannot be opened.\r\nPath not found: "
-              L"'C:\\Source\\Gone'");
+              L"'C:\\Source\\Gone'.\r\nChoose another folder.");
     EXPECT_EQ(dirAfter, L"C:\\Source");
     EXPECT_EQ(fileAfter, L"C:\\Source");
 }

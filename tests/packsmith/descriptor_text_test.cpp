@@ -24,7 +24,7 @@ const std::wstring Pkg = L"C:\\Kit\\Cabs";
 
 // The one box the refusal shows.
 void expectRefusal(headless::Session& session, const std::wstring& what, const std::wstring& value,
-                   const std::wstring& character, const std::wstring& code) {
+                   const std::wstring& character, const std::wstring& code, bool picked = false) {
     ASSERT_EQ(session.boxes().size(), 1u);
     const ui::MessageBox& box = session.boxes()[0].box;
     EXPECT_EQ(box.title, L"Quillet IDK");
@@ -33,7 +33,11 @@ void expectRefusal(headless::Session& session, const std::wstring& what, const s
                             code +
                             L"), which the package's settings cannot hold: install.ini is "
                             L"written in the code page of this computer, and it has no such "
-                            L"character.\r\nPlease use other characters.");
+                            L"character.\r\n" +
+                            (picked ? L"Rename the file or folder whose name holds it, using only "
+                                      L"characters of this computer's code page (or move the file "
+                                      L"into another folder), and pick the file again."
+                                    : L"Please use other characters."));
 }
 
 TEST_F(BuilderTest, APackageNameOutsideTheCodePageIsRefusedBeforeTheFolderIsMade) {
@@ -119,7 +123,7 @@ TEST_F(BuilderTest, AReadmeNamedOutsideTheCodePageIsNotTaken) {
     thenQuit();
     runBuilder();
     EXPECT_TRUE(kept);
-    expectRefusal(*s, L"The readme file name", Readme, L"\u0440", L"U+0440");
+    expectRefusal(*s, L"The readme file name", Readme, L"\u0440", L"U+0440", true);
     EXPECT_FALSE(fileExists(Pkg + L"\\" + Readme));
     EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"install.ini", L"Readme"), L"<none>");
 }
@@ -162,7 +166,7 @@ TEST_F(BuilderTest, AnArFileNamedOutsideTheCodePageIsNotPicked) {
     thenQuit();
     runBuilder();
     EXPECT_EQ(amount, L"Amount of files in package: 0");
-    expectRefusal(*s, L"The name of the .AR file", Taxi + L".ar", L"\u0422", L"U+0422");
+    expectRefusal(*s, L"The name of the .AR file", Taxi + L".ar", L"\u0422", L"U+0422", true);
     EXPECT_EQ(ini(Pkg + L"\\install.ini", L"Files", L"File1"), L"<none>");
     EXPECT_EQ(ini(Pkg + L"\\temp.ini", L"Files", L"File1"), L"<none>");
 }

@@ -129,7 +129,9 @@ TEST_F(BuilderTest, TestPackageThatCannotStartTheInstallerSaysSo) {
         EXPECT_TRUE(frmARDone->visible());
     });
     s->answer(BoxAnswer::OK,
-              L"The package's installer 'C:\\Kit\\Cabs\\setup.exe' could not be started.\r\n");
+              L"The IDK could not start the package's installer 'C:\\Kit\\Cabs\\setup.exe': the "
+              L"system did not start it.\r\nThe package is made: you can start its setup.exe "
+              L"yourself.");
     thenQuit();
     runBuilder();
     EXPECT_EQ(s->boxes().at(0).box.title, L"Quillet IDK");

@@ -140,6 +140,27 @@ TEST_F(Engine, NoEntriesGoesStraightToTheFinishPage) {
     EXPECT_TRUE(snapshot(host(Dest)).empty());
 }
 
+// With nothing to install nothing is written: no lock, no work folder, no record,
+// so neither a game folder that cannot be written (its first change fails) nor a
+// file named like the work folder keeps the package from the finish page.
+TEST_F(Engine, NoEntriesReachTheFinishPageInAFolderThatCannotBeWrittenOrHoldsTheWorkFolderName) {
+    for (bool planted : {false, true}) {
+        SCOPED_TRACE(planted ? "a file ~QUILLET.TMP" : "no change can be made");
+        freshMachine();
+        settle({.totalFiles = "0", .files = ""});
+        if (planted) writeFile(Dest + L"\\~QUILLET.TMP", "the player's own file");
+        const Snapshot before = snapshot(host(Dest));
+        if (!planted) headless::machine().faults.failAt = 1;
+        install();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->boxes().empty());
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_EQ(status, (std::vector<std::wstring>{L"Preparing to install..."}));
+        EXPECT_EQ(headless::machine().faults.changes, 0);
+        EXPECT_EQ(snapshot(host(Dest)), before);
+    }
+}
+
 // An entry that would read from outside the package or write outside the game
 // folder stops the installation before anything is copied.
 TEST_F(Engine, AnEntryThatLeavesItsFolderIsRefusedBeforeAnythingIsCopied) {
@@ -185,11 +206,16 @@ TEST_F(Engine, AFailureHalfWayLeavesTheGameFolderAsItWas) {
         std::function<void()> arrange;
         const wchar_t* reported;
     } cases[] = {
-        {"source missing", "missing.ar", [] {}, L"C:\\Package\\missing.ar"},
+        {"source missing", "missing.ar", [] {},
+         L"The package file 'C:\\Package\\missing.ar' is missing: the package is not complete.\r\n"
+         L"Nothing has been installed. The game folder is as it was before. Get the whole "
+         L"package again, from where you downloaded it."},
         {"target is a folder", "cabs_sound.ar", [this] { makeFolder(Dest + L"\\cabs_sound.ar"); },
-         L"C:\\Package\\cabs_sound.ar"},
+         L"The installer could not install 'C:\\Package\\cabs_sound.ar': "},
         {"destination subfolder missing", "sub\\x.ar",
-         [this] { writeFile(L"C:\\Package\\sub\\x.ar", "x"); }, L"C:\\Package\\sub\\x.ar"},
+         [this] { writeFile(L"C:\\Package\\sub\\x.ar", "x"); },
+         L"The installer could not install 'C:\\Package\\sub\\x.ar': The game folder has no "
+         L"folder 'sub': is it the folder of the game that the add-on is for?\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -208,9 +234,7 @@ TEST_F(Engine, AFailureHalfWayLeavesTheGameFolderAsItWas) {
         EXPECT_EQ(s->exitCode(), ExitErrorReport);
         ASSERT_EQ(s->boxes().size(), 1u);
         const std::wstring& text = s->boxes()[0].box.text;
-        EXPECT_NE(text.find(L"Could not install '" + std::wstring(c.reported) + L"': "),
-                  std::wstring::npos)
-            << text::toUtf8(text);
+        EXPECT_NE(text.find(c.reported), std::wstring::npos) << text::toUtf8(text);
         EXPECT_EQ(snapshot(host(Dest)), before);
         EXPECT_EQ(count("show frmAR6"), 0);
     }
@@ -225,7 +249,9 @@ TEST_F(Engine, AMissingFolderIsNamedAsSuch) {
     } cases[] = {
         {"sub\\x.ar", [] {}, L"The game folder has no folder 'sub'"},
         {"x.ar", [this] { std::filesystem::remove_all(host(Dest)); },
-         L"The game folder 'C:\\Games\\MM2' has gone\r\nNothing has been installed."},
+         L"The game folder 'C:\\Games\\MM2' is no longer there: it was moved, renamed or "
+         L"removed, or its drive was disconnected.\r\nNothing has been changed. Check where the "
+         L"game is, and start the installer again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -713,7 +739,7 @@ TEST_F(Recovery, TheNextInstallationUndoesAnUnfinishedOneAndSaysWhose) {
     s->click(reviewPage, "cmdNext");
     s->answer(BoxAnswer::OK,
               L"An earlier installation of 'Downtown Cabs' into 'C:\\Games\\MM2' "
-              L"did not finish. Setup has undone it: the files it replaced are "
+              L"did not finish. The installer has undone it: the files it replaced are "
               L"back and the files it added are removed.");
     s->when(
         "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
@@ -898,8 +924,8 @@ TEST_F(Links, AFileThatIsALinkStopsTheInstallationAndWhatItLeadsToStays) {
             before = StateOf(host(Dest));
             const Snapshot there = outside();
             installToReport(L"as '" + Dest + L"\\" + linked +
-                            L"': it is a link to 'C:\\Elsewhere\\shared.ar', and Setup cannot "
-                            L"replace a link without changing the file it leads to\r\nThe "
+                            L"': it is a link to 'C:\\Elsewhere\\shared.ar', and the installer "
+                            L"cannot replace a link without changing the file it leads to.\r\nThe "
                             L"installation has stopped. The game folder is as it was before");
             EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
             EXPECT_EQ(outside(), there);
@@ -1048,9 +1074,12 @@ TEST_F(Links, RecoveryTouchesNothingThatALinkLeadsTo) {
     writeFile(Elsewhere + L"\\secret.ar", "a file outside the game folder");
     cases[0].plant();
     installToReport(
-        L"An earlier installation into 'C:\\Games\\MM2' did not finish, and Setup does not "
-        L"trust what it left: 'C:\\Games\\MM2\\~QUILLET.TMP\\K0\\1' is a link to "
-        L"'C:\\Elsewhere\\secret.ar'. Nothing has been installed; the game folder is unchanged.");
+        L"An earlier installation into 'C:\\Games\\MM2' did not finish, and the installer does "
+        L"not trust what it left: 'C:\\Games\\MM2\\~QUILLET.TMP\\K0\\1' is a link to "
+        L"'C:\\Elsewhere\\secret.ar'.\r\nNothing has been changed, so that nothing outside the "
+        L"game folder is touched: the game folder is as that installation left it.\r\nTo install "
+        L"anyway, move the folder 'C:\\Games\\MM2\\~QUILLET.TMP' and the folder "
+        L"'C:\\Games\\MM2\\~QUILLET.REC' (if it is there) out of the game folder");
     EXPECT_EQ(readFile(Elsewhere + L"\\secret.ar"), "a file outside the game folder");
 }
 
@@ -1112,7 +1141,7 @@ TEST_F(OneInstallation, AnInstallationWaitsWhileAnotherHoldsTheFolderThenInstall
         FrmAR5a& p = *frmAR5a;
         EXPECT_EQ(p.lblDetails.caption(),
                   L"Details:\r\nFolder: C:\\Games\\MM2\r\nAnother installation into this folder "
-                  L"is running. Setup goes on by itself as soon as it has finished.");
+                  L"is running. The installer goes on by itself as soon as it has finished.");
         EXPECT_TRUE(p.cmdCancel.enabled());
         EXPECT_FALSE(p.cmdBack.enabled());
         EXPECT_FALSE(p.cmdNext.enabled());
@@ -1216,7 +1245,7 @@ TEST_F(OneInstallation, RecoveryWaitsForTheFolderAndRunsUnderItsLock) {
     });
     s->answer(BoxAnswer::OK,
               L"An earlier installation of 'Downtown Cabs' into 'C:\\Games\\MM2' did not finish. "
-              L"Setup has undone it");
+              L"The installer has undone it");
     thenFinish();
     s->run([] { frmAR4->show(); });
 
@@ -1236,8 +1265,9 @@ TEST_F(OneInstallation, TheLockIsHeldToTheEndOfTheCleanUp) {
     arrange();
     installWith({.failAt = changes});  // the last change: the work folder's removal
     ASSERT_EQ(s->boxes().size(), 1u);
-    EXPECT_NE(s->boxes()[0].box.text.find(L"The files are installed, but Setup could not remove"),
-              std::wstring::npos);
+    EXPECT_NE(
+        s->boxes()[0].box.text.find(L"The files are installed, but the installer could not remove"),
+        std::wstring::npos);
     long warning = lineOf("box Quillet 2.0 | The files are installed");
     EXPECT_LT(lineOf(LockLine), warning);
     EXPECT_LT(warning, lineOf(UnlockLine));
@@ -1270,7 +1300,8 @@ TEST_F(OneInstallation, AJournalThatNamesTheLockFileTouchesNothing) {
     s->click(reviewPage, "cmdNext");
     s->answer(BoxAnswer::OK,
               L"cannot be read: its line 3 ('~quillet.lck') was refused: it names the "
-              L"installer's lock file. Nothing has been installed");
+              L"installer's lock file.\r\nNothing has been changed: the game folder is as that "
+              L"installation left it.");
     s->run([] { frmAR4->show(); });
     EXPECT_EQ(s->failure(), "");
     EXPECT_EQ(s->exitCode(), ExitErrorReport);
@@ -1286,9 +1317,10 @@ TEST_F(OneInstallation, AGameFolderThatCannotBeWrittenEndsInTheErrorReport) {
     ASSERT_EQ(s->boxes().size(), 1u);
     EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 70");
     EXPECT_NE(s->boxes()[0].box.text.find(
-                  L"Setup cannot write to the game folder 'C:\\Games\\MM2': Permission denied\r\n"
-                  L"The installation has stopped before its first change. The game folder is as "
-                  L"it was before."),
+                  L"The installer cannot write to the game folder 'C:\\Games\\MM2': Permission "
+                  L"denied.\r\nNothing has been changed. The game folder is as it was before. "
+                  L"Make sure that the folder is not read-only and that your account may change "
+                  L"it, and start the installer again."),
               std::wstring::npos)
         << text::toUtf8(s->boxes()[0].box.text);
     EXPECT_EQ(s->exitCode(), ExitErrorReport);

@@ -376,9 +376,11 @@ TEST_F(DoubleFault, ARecoveryThatFailsEndsInTheReportAndTheNextInstallationFinis
         {"a file cannot be put back", 2,
          Earlier + L", and these of its files could not be put back:\r\nC:\\Games\\MM2\\"},
         {"the work folder cannot be removed", 1 + steps,
-         L"The following error has occured:\r\nSetup cannot remove the work folder "
+         L"The following error has occured:\r\nThe installer cannot remove the work folder "
          L"'C:\\Games\\MM2\\~QUILLET.TMP' of an earlier installation: Permission denied: "
-         L"'C:\\Games\\MM2\\~QUILLET.TMP'\r\nNothing has been installed.\r\nError ID: 75\r\n"},
+         L"'C:\\Games\\MM2\\~QUILLET.TMP'.\r\nNothing else has been changed. Close the "
+         L"programs that use files in that folder and start the installer again: it removes it "
+         L"first.\r\nError ID: 75\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -392,7 +394,8 @@ TEST_F(DoubleFault, ARecoveryThatFailsEndsInTheReportAndTheNextInstallationFinis
         ASSERT_EQ(s->boxes().size(), 1u);
         EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
         EXPECT_EQ(report().rfind(c.says, 0), 0u) << text::toUtf8(report());
-        EXPECT_NE(report().find(L"\r\nNothing has been installed.\r\nError ID: 75\r\n"),
+        EXPECT_NE(report().find(L"\r\nNothing else has been changed. Close the programs that "
+                                L"use "),
                   std::wstring::npos)
             << text::toUtf8(report());
         EXPECT_EQ(s->exitCode(), 2);
@@ -429,7 +432,51 @@ protected:
     }
     // The whole drive, attributes too.
     Snapshot drive() { return StateOf(host(L"C:\\")); }
+    // What the report says of the game folder, and how to install anyway.
+    const std::wstring Unchanged =
+        L"Nothing has been changed: the game folder is as that installation left it.\r\nTo "
+        L"install anyway, move the folder 'C:\\Games\\MM2\\~QUILLET.TMP' and the folder "
+        L"'C:\\Games\\MM2\\~QUILLET.REC' (if it is there) out of the game folder, to the desktop "
+        L"for one, and start the installer again. Keep both: they hold the game's files that the "
+        L"add-ons replaced, which you can then copy back by hand; the add-ons installed before "
+        L"can then no longer be taken back by the installer.";
 };
+
+// The way out that the report gives, taken: with the two folders moved aside
+// whole, the next installation finishes, and every file of the unfinished one
+// (the player's old files it kept among them) is still in the folders set aside.
+TEST_F(UntrustedJournal, TheWayOutTheReportGivesInstallsAndLosesNothing) {
+    measure();
+    arrange();
+    installWith({.stopAfter = changes / 2});
+    ASSERT_TRUE(s->killed());
+    newProcess();
+    remember();
+    writeFile(JournalPathOf(Dest), readFile(JournalPathOf(Dest)) + "a line of no kind\n");
+    const Snapshot left = StateOf(host(Dest));
+    installWith({});
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_NE(report().find(Unchanged), std::wstring::npos) << text::toUtf8(report());
+    EXPECT_EQ(StateOf(host(Dest)), left);
+
+    makeFolder(L"C:\\Aside");
+    for (const wchar_t* name : {L"~QUILLET.TMP", L"~QUILLET.REC"}) {
+        fs::rename(host(Dest + L"\\" + name), host(L"C:\\Aside\\" + std::wstring(name)));
+    }
+    const Snapshot aside = StateOf(host(L"C:\\Aside"));
+    for (const auto& [name, bytes] : OldFiles) {
+        const std::string replaced = readFile(Dest + L"\\" + name);
+        bool kept = replaced == bytes;
+        for (const auto& [file, held] : aside) kept = kept || held.rfind(bytes, 0) == 0;
+        EXPECT_TRUE(kept) << text::toUtf8(name);
+    }
+    newProcess();
+    remember();
+    installWith({});
+    EXPECT_TRUE(s->boxes().empty()) << text::toUtf8(report());
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(StateOf(host(L"C:\\Aside")), aside);
+}
 
 TEST_F(UntrustedJournal, IsRefusedWithItsReasonAndNothingOnTheDriveChanges) {
     using J = PlantedJournal;
@@ -515,11 +562,9 @@ TEST_F(UntrustedJournal, IsRefusedWithItsReasonAndNothingOnTheDriveChanges) {
         EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
         EXPECT_EQ(report(),
                   L"The following error has occured:\r\nAn earlier installation into "
-                  L"'C:\\Games\\MM2' did not finish, and its journal "
-                  L"'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL' cannot be read: " +
-                      c.why +
-                      L". Nothing has been installed; the game folder is unchanged.\r\nError "
-                      L"ID: 75\r\nPlease visit '" +
+                  L"'C:\\Games\\MM2' did not finish, and the installer cannot undo it: the "
+                  L"file 'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL' cannot be read: " +
+                      c.why + L".\r\n" + Unchanged + L"\r\nError ID: 75\r\nPlease visit '" +
                       ErrorCodesAddress + L"' for more information.");
         EXPECT_EQ(s->exitCode(), 2);
         EXPECT_EQ(drive(), was);
@@ -608,7 +653,7 @@ TEST_F(Endings, EachEndingOfSetupHasItsNumber) {
              writePackage();
              fs::remove(host(L"C:\\Package\\cabs_sound.ar"));
              roadToFinish(Dest);
-             s->answer(BoxAnswer::OK, L"Could not install 'C:\\Package\\cabs_sound.ar'");
+             s->answer(BoxAnswer::OK, L"The package file 'C:\\Package\\cabs_sound.ar' is missing");
          },
          2},
         {"the error report: an earlier installation that cannot be undone",
@@ -666,7 +711,7 @@ TEST_F(Endings, EachEndingOfSetupHasItsNumber) {
              headless::machine().held.push_back(Dest + L"\\cabs.ar");
              removeFromGameFolder();
              takeBackCabs();
-             s->answer(BoxAnswer::OK, L"Could not take back");
+             s->answer(BoxAnswer::OK, L"could not take back");
          },
          2},
         {"the take-back cancelled and confirmed",

@@ -98,11 +98,10 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
         L"\r\nThe installation has stopped. The game folder is as it was before: the files it "
         L"replaced are back and the files it added are removed.";
     const std::wstring BeforeFirstChange =
-        L"\r\nThe installation has stopped before its first change. The game folder is as it "
-        L"was before.";
+        L"\r\nNothing has been installed. The game folder is as it was before.";
     auto cannotCheck = [](const std::wstring& what) {
         return what +
-               L", so Setup cannot check the package's files. Nothing has been installed; "
+               L", so the installer cannot check the package's files. Nothing has been installed; "
                L"download the package again.";
     };
     const std::wstring Content = L" is damaged: its content is not what the package says";
@@ -113,7 +112,9 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
         const char* what;
         std::function<void()> damage;
         std::wstring text;  // the report's description
-        bool atGate() const { return text.find(L"The installation has stopped") == text.npos; }
+        bool atGate() const {
+            return text.find(L"The game folder is as it was before") == text.npos;
+        }
     };
     const Case cases[] = {
         {"a file's first byte", [this] { flip(L"cabs.ar", 0); },

@@ -251,7 +251,8 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
          L"is damaged: it does not hold a file that its install.ini lists: readme.txt"},
         {"no install.ini", without(0), L"is damaged: it holds no install.ini"},
         {"a compressed file", compressed,
-         L"its packed file 'cabs.ar' is compressed or encrypted; Setup reads only files stored "
+         L"its packed file 'cabs.ar' is compressed or encrypted; the installer reads only files "
+         L"stored "
          L"as they are"},
         {"an encrypted file", encrypted, L"its packed file 'cabs.ar' is compressed or encrypted"},
         {"a name that is not UTF-8", notUtf8,

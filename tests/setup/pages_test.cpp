@@ -215,13 +215,13 @@ TEST_F(Pages, TheFinishPageStartsTheCheckedGameAndEnds) {
 // gives the system's reason and says that the files are installed.
 TEST_F(Pages, AGameThatCannotBeStartedIsReportedAndTheInstallerStillEnds) {
     const std::wstring noRights =
-        L"Permission denied: this program runs with administrator rights and could not start "
-        L"'C:\\Games\\MIDTOWN2.exe' with your own rights";
+        L"this program runs with administrator rights, and Windows did not hand it your own "
+        L"rights to start it with";
     struct Case {
         std::wstring why;  // empty: the game is missing
         std::wstring reason;
     } cases[] = {
-        {L"", L"'C:\\Games\\MIDTOWN2.exe' could not be started: the file does not exist"},
+        {L"", L"the file is not there"},
         {noRights, noRights},
     };
     for (const Case& c : cases) {
@@ -238,8 +238,8 @@ TEST_F(Pages, AGameThatCannotBeStartedIsReportedAndTheInstallerStillEnds) {
             p.cmdNext.click();
         });
         s->answer(BoxAnswer::OK,
-                  L"Quillet could not start Midtown Madness 2 from "
-                  L"'C:\\Games\\MIDTOWN2.exe'.");
+                  L"The installer could not start Midtown Madness 2 from "
+                  L"'C:\\Games\\MIDTOWN2.exe': ");
         s->run([] { frmAR6->show(); });
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->ended());
@@ -248,10 +248,10 @@ TEST_F(Pages, AGameThatCannotBeStartedIsReportedAndTheInstallerStillEnds) {
         EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
         EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Warning);
         EXPECT_EQ(s->boxes()[0].box.text,
-                  L"Quillet could not start Midtown Madness 2 from 'C:\\Games\\MIDTOWN2.exe'."
-                  L"\r\n" +
+                  L"The installer could not start Midtown Madness 2 from "
+                  L"'C:\\Games\\MIDTOWN2.exe': " +
                       c.reason +
-                      L"\r\n\r\nThe files are installed; you can start the game yourself.");
+                      L".\r\n\r\nThe add-on is installed: start the game as you usually do.");
         EXPECT_EQ(count("end"), 1);
     }
 }

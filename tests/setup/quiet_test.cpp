@@ -232,9 +232,9 @@ TEST_F(QuietRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
         {"a folder that cannot be written",
          L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log",
          [this] { makeFolder(Game + L"\\~QUILLET.LCK"); }, 2,
-         "Setup cannot write to the game folder 'C:\\Games\\MM2'"},
+         "The installer cannot write to the game folder 'C:\\Games\\MM2'"},
         {"no record to take back", L"/REMOVE=* /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log", [] {},
-         6, "No add-on installed by this Setup is recorded in 'C:\\Games\\MM2'"},
+         6, "No add-on that the installer installed is recorded in 'C:\\Games\\MM2'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

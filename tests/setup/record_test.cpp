@@ -178,10 +178,11 @@ TEST_F(RecordRun, ADamagedRecordStopsAnInstallationBeforeAnyChange) {
     const Snapshot withSource = snapshot(root);
     sys::Status st = t.prepare({{L"C:\\Packages\\bravo.ar", L"bravo.ar"}});
     EXPECT_FALSE(st.ok());
-    EXPECT_NE(st.description.find(L"Setup cannot read the record of the packages installed into "
-                                  L"'C:\\Games\\MM2' ('C:\\Games\\MM2\\~QUILLET.REC\\RECORD'): "
-                                  L"its line 4 cannot be read"),
-              std::wstring::npos)
+    EXPECT_NE(
+        st.description.find(L"The installer cannot read the record of the add-ons installed into "
+                            L"'C:\\Games\\MM2' ('C:\\Games\\MM2\\~QUILLET.REC\\RECORD'): "
+                            L"its line 4 cannot be read"),
+        std::wstring::npos)
         << text::toUtf8(st.description);
     EXPECT_EQ(snapshot(root), withSource);
     EXPECT_NE(before, withSource);

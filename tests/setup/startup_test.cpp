@@ -345,20 +345,20 @@ TEST_F(StartUp, ANumberBeyondSixteenBitsEndsTheInstallerWithAMessageNamingIt) {
     } cases[] = {
         {"mmType=40000\r\n", L"",
          L"The key mmType of install.ini holds 40000, which is beyond what this installer "
-         L"supports (the largest number it takes is 32767, the smallest -32768). "
-         L"Nothing was installed."},
+         L"supports (the largest number it takes is 32767, the smallest -32768).\r\n"
+         L"Nothing has been installed. The package itself is at fault: tell its author."},
         {"TotalFiles=32768\r\n", L"",
          L"The key TotalFiles of install.ini holds 32768, which is beyond what this installer "
-         L"supports (the largest number it takes is 32766, the smallest -32768). "
-         L"Nothing was installed."},
+         L"supports (the largest number it takes is 32766, the smallest -32768).\r\n"
+         L"Nothing has been installed. The package itself is at fault: tell its author."},
         {"TotalFiles=32767\r\n", L"",
          L"The key TotalFiles of install.ini holds 32767, which is beyond what this installer "
-         L"supports (the largest number it takes is 32766, the smallest -32768). "
-         L"Nothing was installed."},
+         L"supports (the largest number it takes is 32766, the smallest -32768).\r\n"
+         L"Nothing has been installed. The package itself is at fault: tell its author."},
         {"TotalFiles=-40000\r\n", L"prompt",
          L"The key TotalFiles of install.ini holds -40000, which is beyond what this installer "
-         L"supports (the largest number it takes is 32766, the smallest -32768). "
-         L"Nothing was installed."},
+         L"supports (the largest number it takes is 32766, the smallest -32768).\r\n"
+         L"Nothing has been installed. The package itself is at fault: tell its author."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

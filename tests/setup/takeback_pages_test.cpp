@@ -321,8 +321,8 @@ TEST_F(TakeBack, AFolderWithoutARecordIsNamedOnThePageAndEndsWithCode6) {
             EXPECT_EQ(p.lblRecord.caption(), L"");
             EXPECT_TRUE(p.cmdNext.click());
             EXPECT_EQ(p.lblRecord.caption(),
-                      L"No add-on installed by this Setup is recorded in 'C:\\Games\\MM2'. "
-                      L"Setup can only take back add-ons that it installed.");
+                      L"No add-on that the installer installed is recorded in 'C:\\Games\\MM2'. "
+                      L"The installer can only take back the add-ons that it installed.");
             EXPECT_TRUE(frmARTake1.loaded());
             EXPECT_FALSE(frmARTake2.loaded());
             if (c.openAnother) {
@@ -335,7 +335,7 @@ TEST_F(TakeBack, AFolderWithoutARecordIsNamedOnThePageAndEndsWithCode6) {
                   L"Are you sure you want to cancel the take-back of 'the recorded add-ons?'");
         s->answer(BoxAnswer::OK,
                   L"Take-back of 'the recorded add-ons' was terminated early.  "
-                  L"Your system isn't changed, and you may run setup at another "
+                  L"Your system isn't changed, and you may run the installer at another "
                   L"time if you want.");
         runRemove();
 
@@ -360,8 +360,8 @@ TEST_F(TakeBack, TheRecordFoldersProgramWithoutARecordSaysSoAndEndsWithCode6) {
     ASSERT_EQ(s->boxes().size(), 1u);
     EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
     EXPECT_EQ(s->boxes()[0].box.text,
-              L"No add-on installed by this Setup is recorded in 'C:\\Games\\MM2'. Setup can "
-              L"only take back add-ons that it installed.");
+              L"No add-on that the installer installed is recorded in 'C:\\Games\\MM2'. The "
+              L"installer can only take back the add-ons that it installed.");
     EXPECT_EQ(snapshot(root), before);
 }
 
@@ -632,21 +632,22 @@ TEST_F(TakeBack, AFailureAtAnyChangeIsReportedAndLeavesTheFolderAsTheRecordSays)
         if (s->exitCode() == ExitErrorReport) {
             EXPECT_EQ(s->boxes()[0].box.title.substr(0, 14), L"Quillet Error ");
             EXPECT_EQ(gameFolder(), installed) << text::toUtf8(text);
-            const size_t file = text.find(L"Could not take back '");
+            const size_t file = text.find(L"could not take back '");
             if (file != std::wstring::npos) {
                 named.push_back(text.substr(file + 21, text.find(L'\'', file + 21) - file - 21));
             }
             // The lock refused: the report of an installation that has not begun.
-            if (text.find(L"Setup cannot write to the game folder") == std::wstring::npos) {
+            if (text.find(L"The installer cannot write to the game folder") == std::wstring::npos) {
                 EXPECT_NE(text.find(asBefore), std::wstring::npos) << text::toUtf8(text);
             }
             continue;
         }
         ++tidied;
         EXPECT_EQ(s->exitCode(), ExitFinished);
-        EXPECT_NE(text.find(L"'Downtown Cabs' is taken back, but Setup could not tidy up after "
-                            L"it: "),
-                  std::wstring::npos)
+        EXPECT_NE(
+            text.find(L"'Downtown Cabs' is taken back, but the installer could not tidy up after "
+                      L"it: "),
+            std::wstring::npos)
             << text::toUtf8(text);
         EXPECT_EQ(gameFolder(), gameFiles(host(Game)));
         EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the game's own cabs.ar");
@@ -684,7 +685,7 @@ TEST_F(TakeBack, AFileHeldOpenStopsTheTakeBackAndTheFilesBeforeItAreTheirsAgain)
     EXPECT_EQ(s->exitCode(), ExitErrorReport);
     ASSERT_EQ(s->boxes().size(), 1u);
     const std::wstring& text = s->boxes()[0].box.text;
-    EXPECT_EQ(text.rfind(L"The following error has occured:\r\nCould not take back "
+    EXPECT_EQ(text.rfind(L"The following error has occured:\r\nThe installer could not take back "
                          L"'C:\\Games\\MM2\\cabs_sound.ar': ",
                          0),
               0u)
@@ -855,10 +856,11 @@ TEST_F(TakeBack, ATakeBackLeftUnfinishedIsUndoneFirstAndNamedAsOne) {
         EXPECT_EQ(s->failure(), "");
         for (const headless::BoxRecord& box : s->boxes()) {
             ++undone;
-            EXPECT_EQ(box.box.text,
-                      L"An earlier take-back of 'Downtown Cabs' from 'C:\\Games\\MM2' did not "
-                      L"finish. Setup has undone it: the files of 'Downtown Cabs' are back in "
-                      L"place, and it is still recorded.");
+            EXPECT_EQ(
+                box.box.text,
+                L"An earlier take-back of 'Downtown Cabs' from 'C:\\Games\\MM2' did not "
+                L"finish. The installer has undone it: the files of 'Downtown Cabs' are back in "
+                L"place, and it is still recorded.");
         }
         EXPECT_EQ(snapshot(host(Game)), original);
     }

@@ -362,24 +362,26 @@ TEST_F(WizardRun, AReadmeOrDelayTheGateCannotUseEndsInTheErrorReport) {
         {{.timer = "40000"},
          "Quillet Error 6",
          L"The key Timer of install.ini holds 40000, which is beyond what this installer "
-         L"supports (the largest number it takes is 32767, the smallest -32768). Nothing was "
-         L"installed."},
+         L"supports (the largest number it takes is 32767, the smallest -32768).\r\nNothing has "
+         L"been installed. The package itself is at fault: tell its author."},
         {{.readme = "missing.txt"},
          "Quillet Error 53",
-         L"File not found: 'C:\\Package\\missing.txt'"},
+         L"The package readme 'C:\\Package\\missing.txt' is missing: the package is not "
+         L"complete.\r\nNothing has been installed. Get the whole package again, from where you "
+         L"downloaded it."},
         {{.readme = ""},
          "Quillet Error 53",
          L"The key Readme of install.ini is empty or missing, so the package names no readme to "
-         L"show."},
+         L"show.\r\nNothing has been installed. The package itself is at fault: tell its author."},
         {{.readme = std::nullopt},
          "Quillet Error 53",
          L"The key Readme of install.ini is empty or missing, so the package names no readme to "
-         L"show."},
+         L"show.\r\nNothing has been installed. The package itself is at fault: tell its author."},
         {{},
          "Quillet Error 53",
          L"There is no install.ini in the folder 'C:\\Package', so there is no package to "
-         L"install. Setup installs the package of the folder it lies in: start the setup.exe "
-         L"that came with the package.",
+         L"install: the installer installs the package of the folder it lies in. Start the "
+         L"setup.exe that came with the package, in its own folder.",
          true},
     };
     for (const Case& c : cases) {
@@ -435,7 +437,8 @@ TEST_F(WizardRun, AReadmeOutsideThePackageFolderIsRefusedBeforeItIsRead) {
         } else {
             s->answer(BoxAnswer::OK, L"occured:\r\nThe package readme ('" +
                                          text::fromUtf8(c.readme) + L"') was refused: " + c.why +
-                                         L". Nothing has been installed.\r\nError ID: ");
+                                         L".\r\nNothing has been installed. " + PackageAtFault +
+                                         L"\r\nError ID: ");
         }
         runInstaller();
 
@@ -486,8 +489,8 @@ TEST_F(WizardRun, ALongReadmeShowsItsStartAndSaysTheRestIsInTheFile) {
     ASSERT_GT(shown.size(), 1000u);
     EXPECT_EQ(shown.substr(0, 27), L"Line 0 of a long readme.\r\nL");
     const std::wstring note =
-        L"\r\n[The readme goes on in the file 'C:\\Package\\readme.txt'; it is too long to be "
-        L"shown here in full.]\r\n";
+        L"\r\n[This is only the first part of the readme: it is too long to be shown here in "
+        L"full. To read all of it, open the file 'C:\\Package\\readme.txt'.]\r\n";
     ASSERT_GT(shown.size(), note.size());
     EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
     EXPECT_EQ(shown.substr(shown.size() - note.size() - 20, 20),

@@ -450,8 +450,10 @@ CASE(readme_of_any_size) {
         HWND gate = readmeGate(p);
         std::vector<Control> boxes = findByClass(gate, L"RICHEDIT50W");
         REQUIRE(boxes.size() == 1);
-        const std::wstring note = L"[The readme goes on in the file '" + c.package +
-                                  L"\\readme.rtf'; it is too long to be shown here in full.]";
+        const std::wstring note =
+            L"[This is only the first part of the readme: it is too long to be shown here in "
+            L"full. To read all of it, open the file '" +
+            c.package + L"\\readme.rtf'.]";
         std::wstring shown = boxes[0].text;
         while (!shown.empty() && (shown.back() == L'\r' || shown.back() == L'\n')) shown.pop_back();
         CHECK(shown.size() > note.size());
@@ -527,12 +529,17 @@ CASE(readme_that_cannot_be_shown) {
          [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\install.ini").c_str())); },
          [](const Case& c) {
              return L"There is no install.ini in the folder '" + c.package +
-                    L"', so there is no package to install. Setup installs the package of the "
-                    L"folder it lies in: start the setup.exe that came with the package.";
+                    L"', so there is no package to install: the installer installs the package "
+                    L"of the folder it lies in. Start the setup.exe that came with the package, "
+                    L"in its own folder.";
          }},
         {"no readme file", L"_readme",
          [](const Case& c) { REQUIRE(DeleteFileW((c.package + L"\\readme.rtf").c_str())); },
-         [](const Case& c) { return L"File not found: '" + c.package + L"\\readme.rtf'"; }},
+         [](const Case& c) {
+             return L"The package readme '" + c.package +
+                    L"\\readme.rtf' is missing: the package is not complete.\r\nNothing has been "
+                    L"installed. Get the whole package again, from where you downloaded it.";
+         }},
         {"a readme outside the package", L"_outside",
          [](const Case& c) {
              REQUIRE(writeFile(c.package + L"\\..\\outside.rtf", "{\\rtf1 Outside.}"));
@@ -541,7 +548,8 @@ CASE(readme_that_cannot_be_shown) {
          },
          [](const Case&) -> std::wstring {
              return L"The package readme ('..\\outside.rtf') was refused: it steps out of its "
-                    L"folder with \"..\". Nothing has been installed.";
+                    L"folder with \"..\".\r\nNothing has been installed. The package itself is at "
+                    L"fault: tell its author.";
          },
          L"31001"},
     };
@@ -658,9 +666,7 @@ CASE(damaged_package_is_refused) {
          },
          L"The package file 'sub\\skin.ar' is damaged: it holds 1,233 bytes where the package "
          L"says 1,234" +
-             Again +
-             L"\r\nThe installation has stopped before its first change. The game folder is as "
-             L"it was before.",
+             Again + L"\r\nNothing has been installed. The game folder is as it was before.",
          false},
         {"a byte flipped in the readme", L"_readme",
          [](const Case& c) {
@@ -676,7 +682,7 @@ CASE(damaged_package_is_refused) {
                                                 (c.package + L"\\install.ini").c_str()));
          },
          L"The key Format of section Integrity of install.ini holds '2', a form of the record "
-         L"that this installer does not know, so Setup cannot check the package's files. "
+         L"that this installer does not know, so the installer cannot check the package's files. "
          L"Nothing has been installed; download the package again.",
          true},
     };
@@ -758,7 +764,7 @@ CASE(failed_copy_restores_the_game_folder) {
     REQUIRE(press(toReview(p, c), L"Install"));
     std::optional<MessageBoxView> box = waitErrorReport(p);
     REQUIRE(box);
-    CHECK(box->text.find(L"Could not install '" + c.package + L"\\sub\\skin.ar'") !=
+    CHECK(box->text.find(L"The installer could not install '" + c.package + L"\\sub\\skin.ar'") !=
           std::wstring::npos);
     CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
     if (box->text.find(L"as it was before") == std::wstring::npos)
@@ -851,9 +857,10 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
     Process next = startSetup(second);
     REQUIRE(press(toReview(next, second), L"Install"));
     MessageBoxView box = expectBox(next.pid(), Title, L"An earlier installation");
-    CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + c.game +
-                           L"' did not finish. Setup has undone it: the files it replaced are "
-                           L"back and the files it added are removed.");
+    CHECK_EQ(box.text,
+             L"An earlier installation of 'Big Cabs' into '" + c.game +
+                 L"' did not finish. The installer has undone it: the files it replaced are "
+                 L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(next.pid(), L"Install Completed");
     CHECK(gameTree(c.game) == withNightTaxis(before));
@@ -870,7 +877,7 @@ const std::wstring Waiting = L"Waiting for another installation into this folder
 // `game` shows below its status line.
 std::wstring waitingDetails(const std::wstring& game) {
     return L"Details:\r\nFolder: " + game +
-           L"\r\nAnother installation into this folder is running. Setup goes on by itself "
+           L"\r\nAnother installation into this folder is running. The installer goes on by itself "
            L"as soon as it has finished.";
 }
 
@@ -950,9 +957,10 @@ CASE(first_killed_while_the_second_waits) {
     t.first.kill();
     REQUIRE(t.first.waitExit(QuickMs));
     MessageBoxView box = expectBox(t.second.pid(), Title, L"An earlier installation");
-    CHECK_EQ(box.text, L"An earlier installation of 'Big Cabs' into '" + t.big.game +
-                           L"' did not finish. Setup has undone it: the files it replaced are "
-                           L"back and the files it added are removed.");
+    CHECK_EQ(box.text,
+             L"An earlier installation of 'Big Cabs' into '" + t.big.game +
+                 L"' did not finish. The installer has undone it: the files it replaced are "
+                 L"back and the files it added are removed.");
     answerAndWait(box, L"OK");
     HWND finish = waitPage(t.second.pid(), L"Install Completed");
     CHECK(gameTree(t.big.game) == withNightTaxis(t.before));
@@ -1098,8 +1106,8 @@ CASE(read_only_files_twice_then_a_failed_installation) {
     std::optional<MessageBoxView> box = waitErrorReport(p);
     CloseHandle(held);
     REQUIRE(box);
-    if (!CHECK(box->text.find(L"Could not install '" + c.package + L"\\cabs_sound.ar'") !=
-               std::wstring::npos) ||
+    if (!CHECK(box->text.find(L"The installer could not install '" + c.package +
+                              L"\\cabs_sound.ar'") != std::wstring::npos) ||
         !CHECK(box->text.find(L"The game folder is as it was before: the files it replaced are "
                               L"back and the files it added are removed.") != std::wstring::npos)) {
         check::note(check::show(box->text));
@@ -1130,8 +1138,9 @@ CASE(entry_in_the_work_folder_is_refused) {
         MessageBoxView box = expectBox(p.pid(), L"Quillet Error 31001",
                                        L"The package entry File2 ('" + wide +
                                            L"') was refused: it names the installer's work "
-                                           L"folder. Nothing has been installed; the game "
-                                           L"folder is unchanged.");
+                                           L"folder.\r\nNothing has been installed; the game "
+                                           L"folder is unchanged. The package itself is at "
+                                           L"fault: tell its author.");
         answerAndWait(box, L"OK");
         expectEnd(p, ExitErrorReport);
         CHECK(tree(c.game) == before);
@@ -1261,6 +1270,30 @@ CASE(game_gets_the_users_own_rights) {
     CHECK_EQ(*rights, std::string("limited"));
 }
 
+// A game that is not in the folder: the finish page's box names it with the
+// system's reason, once, says that the add-on is installed, and the installer ends.
+CASE(game_that_cannot_be_started) {
+    Case c = makeCase(Cabs, "File1=cabs.ar\r\n", 1);
+    const std::wstring game = c.game + L"\\MIDTOWN2.exe";
+    Process p = startSetup(c);
+    REQUIRE(press(toReview(p, c), L"Install"));
+    HWND finish = waitPage(p.pid(), L"Install Completed");
+    std::optional<Control> box = findByText(finish, L"Start Midtown Madness 2");
+    REQUIRE(box);
+    REQUIRE(PostMessageW(box->hwnd, BM_CLICK, 0, 0));
+    REQUIRE(press(finish, L"Finish"));
+    MessageBoxView told =
+        expectBox(p.pid(), L"Quillet 2.0",
+                  L"The installer could not start Midtown Madness 2 from '" + game + L"': ");
+    const std::wstring& text = told.text;
+    const std::wstring end = L".\r\n\r\nThe add-on is installed: start the game as you usually do.";
+    CHECK(text.size() > end.size() && text.substr(text.size() - end.size()) == end);
+    CHECK(text.find(L"Permission denied") == std::wstring::npos);
+    CHECK(text.find(game, text.find(game) + 1) == std::wstring::npos);  // named once
+    answerAndWait(told, L"OK");
+    expectEnd(p, ExitFinished);
+}
+
 // A game file that is a link to a file elsewhere (kept on another disk, or
 // shared between installations) is never replaced: Wine would delete or move
 // the file it leads to. The installation stops before anything changes, on a
@@ -1284,7 +1317,7 @@ CASE(file_that_is_a_link_is_never_replaced) {
         REQUIRE(box);
         CHECK_EQ(box->title, std::wstring(L"Quillet Error 75"));
         CHECK(box->text.find(L"as '" + c.game + L"\\cabs_sound.ar': it is a link to '" + elsewhere +
-                             L"\\shared.ar', and Setup cannot replace a link "
+                             L"\\shared.ar', and the installer cannot replace a link "
                              L"without changing the file it leads to") != std::wstring::npos);
         CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
         if (box->text.find(L"as it was before") == std::wstring::npos)
@@ -1390,9 +1423,13 @@ CASE(recovery_touches_nothing_through_a_link) {
         MessageBoxView box =
             expectBox(p.pid(), L"Quillet Error 75",
                       L"An earlier installation into '" + c.game +
-                          L"' did not finish, and Setup does not trust what it left: " +
+                          L"' did not finish, and the installer does not trust what it left: " +
                           row.why(c, elsewhere) +
-                          L". Nothing has been installed; the game folder is unchanged.");
+                          L".\r\nNothing has been changed, so that nothing outside the game "
+                          L"folder is touched: the game folder is as that installation left it."
+                          L"\r\nTo install anyway, move the folder '" +
+                          c.game + L"\\~QUILLET.TMP' and the folder '" + c.game +
+                          L"\\~QUILLET.REC' (if it is there) out of the game folder");
         answerAndWait(box, L"OK");
         expectEnd(p, ExitErrorReport);
         CHECK(tree(elsewhere) == there);
@@ -1630,7 +1667,7 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     REQUIRE(undone);
     const MessageBoxView& box = *undone;
     CHECK_EQ(box.text, L"An earlier take-back of 'Many Cabs' from '" + c.game +
-                           L"' did not finish. Setup has undone it: the files of 'Many Cabs' "
+                           L"' did not finish. The installer has undone it: the files of 'Many Cabs' "
                            L"are back in place, and it is still recorded.");
     answerAndWait(box, L"OK");
     CHECK(readFile(c.game + L"\\many\\f1.ar") == std::optional<std::string>(arBytes("f1", 200)));
@@ -1651,8 +1688,9 @@ CASE(take_back_without_a_record) {
     REQUIRE(p.started());
     HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
     REQUIRE(press(folder, L"Next >>"));
-    const std::wstring none = L"No add-on installed by this Setup is recorded in '" + c.game +
-                              L"'. Setup can only take back add-ons that it installed.";
+    const std::wstring none = L"No add-on that the installer installed is recorded in '" + c.game +
+                              L"'. The installer can only take back the add-ons that it "
+                              L"installed.";
     REQUIRE(waitUntil([&] { return hasText(folder, none); }));
     screenshotTo(folder, L"take_back_folder_without_record");
     REQUIRE(press(folder, L"Cancel"));
@@ -2072,7 +2110,7 @@ CASE(unattended_into_a_folder_that_cannot_be_written) {
     CHECK_EQ(run.code, DWORD(2));
     CHECK_EQ(run.windows, 0);
     std::vector<std::wstring> lines = logLines(log);
-    CHECK(logHas(lines, L"Setup cannot write to the game folder '" + c.game + L"'"));
+    CHECK(logHas(lines, L"The installer cannot write to the game folder '" + c.game + L"'"));
     CHECK(tree(c.game).empty());
 }
 

@@ -423,7 +423,7 @@ CASE(internal_error) {
         CreateDirectoryW(folder.c_str(), nullptr);
         Process p = start(toolsFolder() + L"\\faulty.exe", f.fault, folder);
         REQUIRE(p.started());
-        std::optional<MessageBoxView> box = waitMessageBox(p.pid(), L"Quillet", StartMs);
+        std::optional<MessageBoxView> box = waitMessageBox(p.pid(), L"Quillet 2.0", StartMs);
         REQUIRE(box);
         CHECK(box->buttons == std::vector<std::wstring>{L"OK"});
         std::wstring expected = first;

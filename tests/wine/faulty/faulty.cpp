@@ -105,6 +105,9 @@ DWORD WINAPI sendClose(void*) {
 
 }  // namespace
 
+// The installer's title, as the programs' boxes have it.
+const wchar_t* const programTitle = L"Quillet 2.0";
+
 void programStartup() {
     std::wstring fault = sys::commandLineArgs();
     volatile size_t past = 3;  // so that the compiler cannot see the check fail
