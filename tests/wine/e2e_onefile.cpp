@@ -233,5 +233,14 @@ CASE(cut_in_half_unattended_ends_with_code_5) {
 }
 
 int wmain(int argc, wchar_t** argv) {
+    // The cases hold the temporary folder to be unchanged, so it is this suite's
+    // own: the programs of other suites, which may run meanwhile in the same Wine
+    // prefix, write to the prefix's (a take-back's copy of the installer, for one).
+    if (argc > 2) {
+        const std::wstring temp = std::wstring(argv[2]) + L"\\temp";
+        CreateDirectoryW(temp.c_str(), nullptr);
+        SetEnvironmentVariableW(L"TMP", temp.c_str());
+        SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    }
     return check::main(argc, argv, 3, L"<kit> <work> <made packages>");
 }
