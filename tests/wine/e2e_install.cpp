@@ -1666,9 +1666,10 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     std::optional<MessageBoxView> undone = waitMessageBox(againCopy.pid(), Title, StartMs);
     REQUIRE(undone);
     const MessageBoxView& box = *undone;
-    CHECK_EQ(box.text, L"An earlier take-back of 'Many Cabs' from '" + c.game +
-                           L"' did not finish. The installer has undone it: the files of 'Many Cabs' "
-                           L"are back in place, and it is still recorded.");
+    CHECK_EQ(box.text,
+             L"An earlier take-back of 'Many Cabs' from '" + c.game +
+                 L"' did not finish. The installer has undone it: the files of 'Many Cabs' "
+                 L"are back in place, and it is still recorded.");
     answerAndWait(box, L"OK");
     CHECK(readFile(c.game + L"\\many\\f1.ar") == std::optional<std::string>(arBytes("f1", 200)));
     REQUIRE(press(waitPage(againCopy.pid(), L"Ready to Take Back", StartMs), L"Take Back"));
@@ -1724,16 +1725,16 @@ CASE(take_back_without_a_record) {
 
 namespace {
 
-// The command of the current user's installed-programs entry shown as
-// `displayName` for the game folder `game`, as Windows' list runs it; empty
-// when there is none.
-std::wstring entryCommand(const std::wstring& displayName, const std::wstring& game) {
+// A value of the current user's installed-programs entry for the game folder
+// `game` shown as `displayName` (any name, when empty); empty when there is none.
+std::wstring entryValue(const std::wstring& game, const std::wstring& displayName,
+                        const wchar_t* valueName) {
     const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
     HKEY list;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
         return L"";
     }
-    std::wstring command;
+    std::wstring found;
     wchar_t key[256];
     for (DWORD i = 0;; ++i) {
         DWORD length = 256;
@@ -1742,7 +1743,7 @@ std::wstring entryCommand(const std::wstring& displayName, const std::wstring& g
             break;
         }
         auto value = [&](const wchar_t* name) {
-            wchar_t text[1024];
+            wchar_t text[2048];
             DWORD bytes = sizeof text;
             if (RegGetValueW(list, key, name, RRF_RT_REG_SZ, nullptr, text, &bytes) !=
                 ERROR_SUCCESS) {
@@ -1750,13 +1751,18 @@ std::wstring entryCommand(const std::wstring& displayName, const std::wstring& g
             }
             return std::wstring(text);
         };
-        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"DisplayName") == displayName &&
-            value(L"InstallLocation") == game) {
-            command = value(L"UninstallString");
+        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"InstallLocation") == game &&
+            (displayName.empty() || value(L"DisplayName") == displayName)) {
+            found = value(valueName);
         }
     }
     RegCloseKey(list);
-    return command;
+    return found;
+}
+
+// The command of that entry, as Windows' list runs it.
+std::wstring entryCommand(const std::wstring& displayName, const std::wstring& game) {
+    return entryValue(game, displayName, L"UninstallString");
 }
 
 // Starts a command line as the list of installed programs does: its program in
@@ -1844,39 +1850,6 @@ CASE(three_packages_taken_back_through_their_entries) {
 }
 
 namespace {
-
-// A value of the installed-programs entry of the package installed into `game`;
-// empty when there is none.
-std::wstring entryValueIn(const std::wstring& game, const wchar_t* valueName) {
-    const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-    HKEY list;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
-        return L"";
-    }
-    std::wstring found;
-    wchar_t key[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(list, i, key, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        auto value = [&](const wchar_t* name) {
-            wchar_t text[2048];
-            DWORD bytes = sizeof text;
-            if (RegGetValueW(list, key, name, RRF_RT_REG_SZ, nullptr, text, &bytes) !=
-                ERROR_SUCCESS) {
-                return std::wstring();
-            }
-            return std::wstring(text);
-        };
-        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 && value(L"InstallLocation") == game) {
-            found = value(valueName);
-        }
-    }
-    RegCloseKey(list);
-    return found;
-}
 
 // The processes that process `pid` started and that still run.
 std::vector<DWORD> childrenOf(DWORD pid) {
@@ -2004,7 +1977,7 @@ CASE(very_silent_install_and_take_back) {
     CHECK(logHas(lines, L"Committed the installation of 'Downtown Cabs'"));
     CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 0"));
 
-    const std::wstring quiet = entryValueIn(c.game, L"QuietUninstallString");
+    const std::wstring quiet = entryValue(c.game, L"", L"QuietUninstallString");
     CHECK_EQ(quiet, L"\"" + c.game +
                         L"\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT /REMOVE=\"Downtown "
                         L"Cabs\" /DIR=\"" +
@@ -2018,7 +1991,7 @@ CASE(very_silent_install_and_take_back) {
     CHECK(waitUntil([&] { return !exists(c.game + L"\\~QUILLET.REC"); }));
     Tree game = tree(c.game);
     CHECK(game == before);
-    CHECK(entryValueIn(c.game, L"QuietUninstallString").empty());
+    CHECK(entryValue(c.game, L"", L"QuietUninstallString").empty());
 
     installWhole(c);
     run = runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT /REMOVE=*", c, log),
