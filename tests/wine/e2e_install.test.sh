@@ -48,7 +48,8 @@ else
         --only unattended_into_a_folder_that_cannot_be_written \
         --only slash_prompt_is_still_an_unknown_switch \
         --only three_packages_taken_back_through_their_entries --only hostile_readmes \
-        --only take_back_killed_midway_is_undone_by_the_next || status=$?
+        --only take_back_killed_midway_is_undone_by_the_next --only game_that_cannot_be_started ||
+        status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
         <(grep -o '^CASE([a-z_0-9]*)' "$QUILLET_SOURCE_DIR/tests/wine/e2e_install.cpp" |
