@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include "platform/headless/machine.h"
-#include "setup/InstallFiles.h"
-#include "setup/InstallJournal.h"
-#include "setup/InstallRecord.h"
-#include "setup/InstallTransaction.h"
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/InstallRecord.h"
+#include "setup/engine/InstallTransaction.h"
+#include "setup/pages/InstallFiles.h"
 #include "wizard_fixture.h"
 
 namespace {

@@ -14,13 +14,13 @@
 
 #include "common/ErrorReport.h"
 #include "platform/headless/machine.h"
-#include "setup/InstallFiles.h"
-#include "setup/InstallJournal.h"
-#include "setup/InstallRecord.h"
-#include "setup/frmARTake1.h"
-#include "setup/frmARTake2.h"
-#include "setup/frmARTake3.h"
-#include "setup/frmARTake4.h"
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/InstallRecord.h"
+#include "setup/pages/InstallFiles.h"
+#include "setup/pages/frmARTake1.h"
+#include "setup/pages/frmARTake2.h"
+#include "setup/pages/frmARTake3.h"
+#include "setup/pages/frmARTake4.h"
 #include "wizard_fixture.h"
 
 namespace {

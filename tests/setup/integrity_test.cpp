@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/headless/richtext.h"
-#include "setup/InstallJournal.h"
-#include "setup/InstallTransaction.h"
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/InstallTransaction.h"
 #include "wizard_fixture.h"
 
 namespace {

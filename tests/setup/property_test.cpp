@@ -13,7 +13,7 @@
 
 #include "common/SafePath.h"
 #include "platform/program.h"
-#include "setup/InstallFiles.h"
+#include "setup/pages/InstallFiles.h"
 #include "wizard_fixture.h"
 
 namespace {

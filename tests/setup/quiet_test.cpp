@@ -9,9 +9,9 @@
 
 #include "common/Arguments.h"
 #include "platform/names.h"
-#include "setup/InstallFiles.h"
-#include "setup/ProgramEntries.h"
-#include "setup/QuietCommand.h"
+#include "setup/engine/ProgramEntries.h"
+#include "setup/pages/InstallFiles.h"
+#include "setup/unattended/QuietCommand.h"
 #include "setup_fixture.h"
 
 namespace {

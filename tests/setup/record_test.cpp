@@ -9,11 +9,11 @@
 
 #include "platform/headless/machine.h"
 #include "platform/text.h"
-#include "setup/InstallJournal.h"
-#include "setup/InstallRecord.h"
-#include "setup/InstallTransaction.h"
-#include "setup/ProgramEntries.h"
-#include "setup/TakeBack.h"
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/InstallRecord.h"
+#include "setup/engine/InstallTransaction.h"
+#include "setup/engine/ProgramEntries.h"
+#include "setup/engine/TakeBack.h"
 #include "tests/setup/transaction_run.h"
 #include "tests/support/machine_test.h"
 

@@ -17,11 +17,11 @@
 #include "platform/program.h"
 #include "platform/sha256.h"
 #include "platform/text.h"
-#include "setup/Utility.h"
-#include "setup/frmAR0.h"
-#include "setup/frmARBAT.h"
-#include "setup/frmARSwitches.h"
-#include "setup/frmReadme.h"
+#include "setup/pages/Utility.h"
+#include "setup/pages/frmAR0.h"
+#include "setup/pages/frmARBAT.h"
+#include "setup/pages/frmARSwitches.h"
+#include "setup/pages/frmReadme.h"
 #include "tests/support/machine_test.h"
 
 inline ui::Form* loaderIfLoaded() {

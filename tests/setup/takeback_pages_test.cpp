@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "setup/InstallFiles.h"
-#include "setup/ProgramEntries.h"
-#include "setup/frmARTake1.h"
-#include "setup/frmARTake2.h"
-#include "setup/frmARTake3.h"
-#include "setup/frmARTake4.h"
+#include "setup/engine/ProgramEntries.h"
+#include "setup/pages/InstallFiles.h"
+#include "setup/pages/frmARTake1.h"
+#include "setup/pages/frmARTake2.h"
+#include "setup/pages/frmARTake3.h"
+#include "setup/pages/frmARTake4.h"
 #include "wizard_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "setup/InstallTransaction.h"
+#include "setup/engine/InstallTransaction.h"
 
 // Prepares, copies, commits and cleans up; a failure is rolled back (and the
 // test fails if anything could not be put back), and is what it returns.

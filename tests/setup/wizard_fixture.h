@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "setup/Utility.h"
-#include "setup/frmAR1.h"
-#include "setup/frmAR2.h"
-#include "setup/frmAR3.h"
-#include "setup/frmAR4.h"
-#include "setup/frmAR5a.h"
-#include "setup/frmAR6.h"
-#include "setup/frmARDetails.h"
-#include "setup/frmReadme.h"
+#include "setup/pages/Utility.h"
+#include "setup/pages/frmAR1.h"
+#include "setup/pages/frmAR2.h"
+#include "setup/pages/frmAR3.h"
+#include "setup/pages/frmAR4.h"
+#include "setup/pages/frmAR5a.h"
+#include "setup/pages/frmAR6.h"
+#include "setup/pages/frmARDetails.h"
+#include "setup/pages/frmReadme.h"
 #include "setup_fixture.h"
 #include "tests/support/user_steps.h"
 

@@ -1,0 +1,644 @@
+#include "setup/engine/InstallJournal.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/names.h"
+
+#include "common/SafePath.h"
+#include "platform/text.h"
+#include "setup/engine/Links.h"
+#include "setup/engine/TextLines.h"
+
+namespace {
+
+constexpr char Heading[] = "Quillet installation journal 2";
+
+std::wstring InGame(const std::wstring& folder, const std::wstring& name) {
+    return folder + L"\\" + name;
+}
+
+}  // namespace
+
+std::wstring WorkFolderOf(const std::wstring& folder) {
+    return folder + L"\\" + WorkFolderName;
+}
+
+std::wstring JournalPathOf(const std::wstring& folder) {
+    return WorkFolderOf(folder) + L"\\JOURNAL";
+}
+
+std::wstring KeepFolderIn(const std::wstring& root, int keep) {
+    return root + L"\\K" + text::dec((keep - 1) / KeepsPerFolder);
+}
+
+std::wstring KeptFileIn(const std::wstring& root, int keep) {
+    return KeepFolderIn(root, keep) + L"\\" + text::dec(keep);
+}
+
+std::wstring KeepFolderOf(const std::wstring& folder, int keep) {
+    return KeepFolderIn(WorkFolderOf(folder), keep);
+}
+
+std::wstring KeptFileOf(const std::wstring& folder, int keep) {
+    return KeptFileIn(WorkFolderOf(folder), keep);
+}
+
+std::wstring StagingFileOf(const std::wstring& folder, int worker) {
+    return WorkFolderOf(folder) + L"\\N" + text::dec(worker);
+}
+
+std::wstring HashLogOf(const std::wstring& folder, int worker) {
+    return WorkFolderOf(folder) + L"\\H" + text::dec(worker);
+}
+
+namespace {
+
+constexpr char FirstHeading[] = "Quillet installation journal 1";
+
+std::string FileText(const std::optional<RecordedFile>& f) {
+    return f ? FileFields(*f) : "-\t-";
+}
+
+// A file's size and digest, or none for "-" in both.
+bool ReadFileText(const std::string& size, const std::string& sha,
+                  std::optional<RecordedFile>& file) {
+    file.reset();
+    if (size == "-" && sha == "-") return true;
+    RecordedFile read;
+    if (!ParseFileFields(size, sha, read)) return false;
+    file = read;
+    return true;
+}
+
+bool ParseCount(const std::string& s, int& n) {
+    long long v = 0;
+    if (!ParseNumber(s, 10, 1'000'000'000, v)) return false;
+    n = static_cast<int>(v);
+    return true;
+}
+
+// A target line of a journal of the first form: its kept files are numbered
+// from 1 in the work folder.
+bool ParseFirstForm(const std::vector<std::string>& f, JournalTarget& t, int& keeps) {
+    if (f.size() == 4 && f[0] == "Keep" && ParseCount(f[1], t.keep) && t.keep == keeps + 1 &&
+        ParseAttributesField(f[2], t.attributes)) {
+        t.kind = JournalTarget::Keep;
+        t.name = text::fromUtf8(f[3]);
+        ++keeps;
+        return true;
+    }
+    if (f.size() == 2 && f[0] == "Add") {
+        t.name = text::fromUtf8(f[1]);
+        return true;
+    }
+    return false;
+}
+
+// A target line of this form. An installation's kept numbers rise line by line
+// (they continue the record's); a take-back's work keeps are numbered from 1.
+bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKeep, int& workKeeps) {
+    const size_t n = f.size();
+    bool read = false;
+    if (n == 4 && f[0] == "Add") {
+        t.kind = JournalTarget::Add;
+        read = ReadFileText(f[1], f[2], t.file);
+    } else if (n == 6 && f[0] == "Keep") {
+        t.kind = JournalTarget::Keep;
+        read = ParseCount(f[1], t.keep) && t.keep > lastKeep &&
+               ParseAttributesField(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file);
+        lastKeep = t.keep;
+    } else if (n == 9 && f[0] == "Restore") {
+        std::optional<RecordedFile> restored;
+        t.kind = JournalTarget::Restore;
+        read = ParseCount(f[1], t.keep) && t.keep > 0 && ParseCount(f[2], t.workKeep) &&
+               t.workKeep == workKeeps + 1 && ParseAttributesField(f[3], t.attributes) &&
+               ReadFileText(f[4], f[5], t.file) && t.file && ReadFileText(f[6], f[7], restored) &&
+               restored;
+        if (read) t.restored = *restored;
+        ++workKeeps;
+    } else if (n == 6 && f[0] == "Remove") {
+        t.kind = JournalTarget::Remove;
+        read = ParseCount(f[1], t.workKeep) && t.workKeep == workKeeps + 1 &&
+               ParseAttributesField(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file) &&
+               t.file;
+        ++workKeeps;
+    }
+    if (read) t.name = text::fromUtf8(f[n - 1]);
+    return read;
+}
+
+}  // namespace
+
+std::string HashLogLine(size_t target, const RecordedFile& file) {
+    return std::to_string(target) + "\t" + FileText(file) + "\n";
+}
+
+std::string FormatJournal(const Journal& journal) {
+    std::string out =
+        std::string(Heading) + "\n" + (journal.takeBack ? "TakeBack\t" : "Install\t") +
+        std::to_string(journal.record) + "\t" + text::toUtf8(OneLine(journal.packageName)) + "\n";
+    for (const JournalTarget& t : journal.targets) {
+        const std::string name = text::toUtf8(t.name);
+        switch (t.kind) {
+            case JournalTarget::Add:
+                out += "Add\t" + FileText(t.file) + "\t" + name + "\n";
+                break;
+            case JournalTarget::Keep:
+                out += "Keep\t" + std::to_string(t.keep) + "\t" + AttributesField(t.attributes) +
+                       "\t" + FileText(t.file) + "\t" + name + "\n";
+                break;
+            case JournalTarget::Restore:
+                out += "Restore\t" + std::to_string(t.keep) + "\t" + std::to_string(t.workKeep) +
+                       "\t" + AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" +
+                       FileText(t.restored) + "\t" + name + "\n";
+                break;
+            case JournalTarget::Remove:
+                out += "Remove\t" + std::to_string(t.workKeep) + "\t" +
+                       AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" + name + "\n";
+                break;
+        }
+    }
+    return out + "End\n";
+}
+
+bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why) {
+    journal = Journal{};
+    std::vector<std::string> lines = LinesOf(bytes);
+    const bool first = !lines.empty() && lines[0] == FirstHeading;
+    if (lines.size() < 3 || (!first && lines[0] != Heading) || lines.back() != "End") {
+        why = L"it is not a whole journal";
+        return false;
+    }
+    std::vector<std::string> head = FieldsOf(lines[1]);
+    if (first) {
+        if (head.size() != 2 || head[0] != "Package") {
+            why = L"it names no package";
+            return false;
+        }
+        journal.form = 1;
+        journal.packageName = text::fromUtf8(head[1]);
+    } else {
+        if (head.size() != 3 || (head[0] != "Install" && head[0] != "TakeBack") ||
+            !ParseCount(head[1], journal.record)) {
+            why = L"it names no package";
+            return false;
+        }
+        journal.takeBack = head[0] == "TakeBack";
+        journal.packageName = text::fromUtf8(head[2]);
+    }
+    int keeps = 0, workKeeps = 0;
+    std::set<int> restored;
+    std::set<std::wstring> named;
+    for (size_t i = 2; i + 1 < lines.size(); ++i) {
+        std::vector<std::string> f = FieldsOf(lines[i]);
+        JournalTarget t;
+        bool read = first ? ParseFirstForm(f, t, keeps) : ParseLine(f, t, keeps, workKeeps);
+        // An installation only adds and keeps; a take-back only restores and
+        // removes, and restores each kept file once.
+        if (read && !first) {
+            read = journal.takeBack ==
+                       (t.kind == JournalTarget::Restore || t.kind == JournalTarget::Remove) &&
+                   (t.kind != JournalTarget::Restore || restored.insert(t.keep).second);
+        }
+        if (!read) {
+            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" cannot be read";
+            return false;
+        }
+        // A journal is read from the game folder, where anyone may have written it:
+        // it may name nothing outside that folder and nothing of the work folder.
+        // Each target has one line: a second would undo a file twice over.
+        std::wstring refusal = RefusalOf(t.name);
+        if (refusal.empty() && !named.insert(names::upper(t.name)).second) {
+            refusal = L"an earlier line names the same file";
+        }
+        if (!refusal.empty()) {
+            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" ('" + t.name +
+                  L"') was refused: " + refusal;
+            return false;
+        }
+        journal.targets.push_back(std::move(t));
+    }
+    return true;
+}
+
+int Journal::keeps() const {
+    int last = 0;
+    for (const JournalTarget& t : targets) last = std::max(last, form == 1 ? t.keep : t.workKeep);
+    return last;
+}
+
+std::wstring Journal::keptFileOf(const std::wstring& folder, const JournalTarget& target) const {
+    if (form == 1) return KeptFileOf(folder, target.keep);
+    if (takeBack) return KeptFileOf(folder, target.workKeep);
+    return RecordKeptFileOf(folder, target.keep);
+}
+
+sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
+    std::wstring draft = JournalPathOf(folder) + L".NEW";
+    sys::Status st = sys::writeFileDurably(draft, FormatJournal(journal));
+    if (st.ok()) st = MoveConfirmed(draft, JournalPathOf(folder));
+    return st;
+}
+
+namespace {
+
+// A change the system said it made, but which the disk does not show.
+sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
+    const std::wstring cause = L"the system reported it done, but '" + path + L"' is still there";
+    return sys::Status::failure(sys::errPathFileAccess,
+                                L"Path/File access error: " + what + L": " + cause, cause);
+}
+
+sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to) {
+    if (!st.ok()) return st;
+    if (sys::fileExists(from)) return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
+    if (!sys::fileExists(to)) {
+        const std::wstring cause = L"the system reported it done, but '" + to + L"' is not there";
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            L"Path/File access error: moving '" + from + L"' to '" + to + L"': " + cause, cause);
+    }
+    return st;
+}
+
+// Removes a file whose attributes are known.
+sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
+    sys::Status st;
+    if (attributes & sys::attrReadOnly) {
+        st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
+    }
+    if (st.ok()) st = sys::deleteFile(path);
+    if (st.ok() && sys::fileExists(path)) st = NotDone(L"removing '" + path + L"'", path);
+    return st;
+}
+
+}  // namespace
+
+sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to) {
+    return Moved(sys::moveFile(from, to), from, to);
+}
+
+sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to) {
+    return Moved(sys::replaceFile(from, to), from, to);
+}
+
+sys::Status RemoveFile(const std::wstring& path) {
+    sys::FileInfo info;
+    sys::Status st = sys::fileInfo(path, info);
+    if (st.ok()) st = RemoveFileWith(path, info.attributes);
+    return st;
+}
+
+namespace {
+
+// The digest of the file at `path`, or none when there is no file to read.
+std::optional<RecordedFile> Contents(const std::wstring& path) {
+    RecordedFile file;
+    if (!sys::fileExists(path) || !HashFile(path, file).ok()) return std::nullopt;
+    return file;
+}
+
+// The files the workers' hash logs name, by their target's index. A line cut
+// short by a kill is no line.
+std::map<size_t, RecordedFile> ReadHashLogs(const std::wstring& folder) {
+    std::map<size_t, RecordedFile> files;
+    std::vector<sys::FolderEntry> entries;
+    sys::listEntries(WorkFolderOf(folder), entries);
+    for (const sys::FolderEntry& e : entries) {
+        if (e.name.size() < 2 || e.name[0] != L'H') continue;
+        std::string bytes;
+        if (!sys::readFile(WorkFolderOf(folder) + L"\\" + e.name, bytes).ok()) continue;
+        if (!bytes.empty() && bytes.back() != '\n') bytes.erase(bytes.rfind('\n') + 1);
+        for (const std::string& line : LinesOf(bytes)) {
+            std::vector<std::string> f = FieldsOf(line);
+            long long target = 0;
+            std::optional<RecordedFile> file;
+            if (f.size() == 3 && ParseNumber(f[0], 10, 1'000'000, target) &&
+                ReadFileText(f[1], f[2], file) && file) {
+                files[static_cast<size_t>(target)] = *file;
+            }
+        }
+    }
+    return files;
+}
+
+sys::Status Refused(const std::wstring& why) {
+    return sys::Status::failure(sys::errPathFileAccess, why, why);
+}
+
+// The old file back in its place, with its attributes.
+sys::Status WithAttributes(const std::wstring& target, uint32_t attributes) {
+    sys::FileInfo now;
+    sys::Status st = sys::fileInfo(target, now);
+    if (st.ok() &&
+        (now.attributes & sys::SettableAttributes) != (attributes & sys::SettableAttributes)) {
+        st = sys::setAttributes(target, attributes);
+    }
+    return st;
+}
+
+// An installation's change of one target undone. The target is removed or
+// replaced only when it holds the file the installation put there (as far as
+// the journal and the hash logs know it) or the old file; any other file is
+// the player's, and stays (`left`).
+sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                    const std::optional<RecordedFile>& put, bool& left) {
+    const std::wstring target = InGame(folder, t.name);
+    if (!sys::fileExists(target)) {
+        if (!t.existed()) return sys::Status::success();
+        const std::wstring kept = journal.keptFileOf(folder, t);
+        if (!sys::fileExists(kept)) {
+            return sys::Status::failure(sys::errFileNotFound,
+                                        L"its old file is neither there nor kept");
+        }
+        sys::Status st = MoveConfirmed(kept, target);
+        return st.ok() ? WithAttributes(target, t.attributes) : st;
+    }
+    const std::wstring kept = t.existed() ? journal.keptFileOf(folder, t) : L"";
+    const bool keptThere = t.existed() && sys::fileExists(kept);
+    if (t.existed() && !keptThere) return WithAttributes(target, t.attributes);  // never replaced
+    if (put) {
+        std::optional<RecordedFile> now = Contents(target);
+        if (now != put && (!keptThere || now != Contents(kept))) {
+            if (!keptThere) {
+                left = true;
+                return sys::Status::success();
+            }
+            return Refused(
+                L"it is not the file the installation put there, and the installer keeps "
+                L"the file it replaced as '" +
+                kept + L"'");
+        }
+    }
+    sys::Status st = RemoveFile(target);
+    if (st.ok() && keptThere) st = MoveConfirmed(kept, target);
+    if (st.ok() && keptThere) st = WithAttributes(target, t.attributes);
+    return st;
+}
+
+// A take-back's change of one target undone: the package's file, kept in the
+// work folder, back in its place, and a file it put back returned to the
+// record folder. Only the files the journal names are moved.
+sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                         bool& left) {
+    const std::wstring target = InGame(folder, t.name);
+    const std::wstring taken = journal.keptFileOf(folder, t);
+    const std::wstring recorded = RecordKeptFileOf(folder, t.keep);
+    const bool putBack = t.kind == JournalTarget::Restore && !sys::fileExists(recorded);
+    if (!sys::fileExists(taken)) {
+        // Not yet taken away: the target still holds the package's file.
+        if (!putBack && Contents(target) == t.file) return sys::Status::success();
+        return sys::Status::failure(sys::errFileNotFound,
+                                    L"the package's file is neither there nor kept");
+    }
+    if (sys::fileExists(target)) {
+        std::optional<RecordedFile> now = Contents(target);
+        if (putBack && now == t.restored) {
+            sys::Status st = MoveConfirmed(target, recorded);
+            if (!st.ok()) return st;
+        } else if (!putBack && now == t.file) {
+            // Kept by a second name: the target is still the package's file.
+            return RemoveFile(taken);
+        } else {
+            left = true;
+            return Refused(
+                L"it is not a file the take-back put there, and the installer keeps the "
+                L"package's file as '" +
+                taken + L"'");
+        }
+    }
+    sys::Status st = MoveConfirmed(taken, target);
+    return st.ok() ? WithAttributes(target, t.attributes) : st;
+}
+
+}  // namespace
+
+std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Journal& journal,
+                                          std::vector<std::wstring>* left) {
+    std::vector<NotRestored> failed;
+    const std::map<size_t, RecordedFile> logged =
+        journal.takeBack ? std::map<size_t, RecordedFile>{} : ReadHashLogs(folder);
+    for (size_t i = journal.targets.size(); i-- > 0;) {
+        const JournalTarget& t = journal.targets[i];
+        std::optional<RecordedFile> put = t.file;
+        if (auto found = logged.find(i); !put && found != logged.end()) put = found->second;
+        bool leftThere = false;
+        sys::Status st = journal.takeBack ? UndoTakeBack(folder, journal, t, leftThere)
+                                          : UndoPut(folder, journal, t, put, leftThere);
+        if (!st.ok()) {
+            failed.push_back({InGame(folder, t.name), st.description});
+        } else if (leftThere && left) {
+            left->push_back(InGame(folder, t.name));
+        }
+    }
+    return failed;
+}
+
+sys::Status RemoveTree(const std::wstring& path) {
+    std::vector<sys::FolderEntry> entries;
+    sys::Status st = sys::listEntries(path, entries);
+    for (const sys::FolderEntry& e : entries) {
+        if (!st.ok()) break;
+        std::wstring inner = path + L"\\" + e.name;
+        if ((e.attributes & sys::attrFolder) && (e.attributes & sys::attrLink)) {
+            st = sys::Status::failure(sys::errPathFileAccess,
+                                      L"Path/File access error: '" + inner + L"' is a link",
+                                      L"it is a link");
+        } else if (!(e.attributes & sys::attrFolder)) {
+            st = RemoveFileWith(inner, e.attributes);
+        } else {
+            st = RemoveTree(inner);
+        }
+    }
+    if (st.ok()) st = sys::removeDir(path);
+    if (st.ok() && sys::folderExists(path))
+        st = NotDone(L"removing the folder '" + path + L"'", path);
+    return st;
+}
+
+namespace {
+
+// What an installation that did not finish left in `folder`: Absent when there is
+// no work folder; Cleanup when there is one without a journal (nothing in the game
+// folder was changed, or the installation was complete); Unfinished with its
+// journal read; Unreadable with the reason.
+struct Leftover {
+    enum Kind { Absent, Cleanup, Unfinished, Unreadable } kind = Absent;
+    Journal journal;
+    std::wstring why;
+};
+
+Leftover FindLeftover(const std::wstring& folder) {
+    Leftover found;
+    if (!sys::folderExists(WorkFolderOf(folder))) return found;
+    if (!sys::fileExists(JournalPathOf(folder))) {
+        found.kind = Leftover::Cleanup;
+        return found;
+    }
+    // No journal the engine writes comes near this size.
+    constexpr int64_t MaxJournalBytes = 64 << 20;
+    int64_t length = 0;
+    std::string bytes;
+    sys::Status st = sys::readFileStart(JournalPathOf(folder), MaxJournalBytes, bytes, length);
+    if (st.ok() && length > MaxJournalBytes) {
+        st = sys::Status::failure(sys::errOverflow, L"it is too large");
+    }
+    found.kind = Leftover::Unreadable;
+    if (!st.ok()) {
+        found.why = st.description;
+    } else if (ParseJournal(bytes, found.journal, found.why)) {
+        found.kind = Leftover::Unfinished;
+    }
+    return found;
+}
+
+// Why the folder `path`, the entry `name` of the folder whose real path is
+// `parentReal`, cannot be trusted: it, or anything in it, is a link. Empty when
+// none is.
+std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
+                        const std::wstring& name) {
+    std::wstring why = LinkRefusalOf(path, parentReal, name, sys::attrFolder);
+    if (!why.empty()) return L"'" + path + L"' is " + why;
+    const std::wstring real = InRealFolder(parentReal, name);
+    std::vector<sys::FolderEntry> entries;
+    sys::listEntries(path, entries);  // what cannot be listed cannot be removed either
+    for (const sys::FolderEntry& e : entries) {
+        const std::wstring inner = path + L"\\" + e.name;
+        if ((e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink)) {
+            why = LinkInTree(inner, real, e.name);
+            if (!why.empty()) return why;
+        } else {
+            why = LinkRefusalOf(inner, real, e.name, e.attributes);
+            if (!why.empty()) return L"'" + inner + L"' is " + why;
+        }
+    }
+    return L"";
+}
+
+// Why the targets of a journal cannot be trusted: one of them lies outside the
+// game folder through a link on its way, or is itself a link. Empty when none is.
+std::wstring LinkInTargets(const std::wstring& folder, const std::wstring& rootReal,
+                           const Journal& journal) {
+    std::map<std::wstring, std::wstring> folderReals;  // by the folder part of the name
+    for (const JournalTarget& t : journal.targets) {
+        size_t slash = t.name.rfind(L'\\');
+        std::wstring inside = slash == std::wstring::npos ? L"" : t.name.substr(0, slash);
+        auto known = folderReals.find(names::upper(inside));
+        if (known == folderReals.end()) {
+            std::wstring real;
+            if (inside.empty()) {
+                real = rootReal;
+            } else if (!sys::realPath(InGame(folder, inside), real).ok()) {
+                real.clear();  // no such folder: nothing there to touch
+            }
+            known = folderReals.emplace(names::upper(inside), real).first;
+        }
+        const std::wstring& real = known->second;
+        const std::wstring target = InGame(folder, t.name);
+        if (real.empty()) continue;
+        if (!LiesIn(real, rootReal)) {
+            return L"'" + target + L"' is reached through a link to '" + real + L"'";
+        }
+        sys::FileInfo info;
+        if (!sys::fileInfo(target, info).ok()) continue;  // nothing there to touch
+        const std::wstring leaf = slash == std::wstring::npos ? t.name : t.name.substr(slash + 1);
+        std::wstring why = LinkRefusalOf(target, real, leaf, info.attributes);
+        if (!why.empty()) return L"'" + target + L"' is " + why;
+    }
+    return L"";
+}
+
+}  // namespace
+
+Recovery RecoverFolder(const std::wstring& folder) {
+    Recovery r;
+    std::wstring rootReal;
+    const bool resolved =
+        sys::folderExists(WorkFolderOf(folder)) && sys::realPath(folder, rootReal).ok();
+    if (resolved) {
+        r.why = LinkInTree(WorkFolderOf(folder), rootReal, WorkFolderName);
+        // The kept files of an installation are in the record folder.
+        if (r.why.empty() && sys::folderExists(RecordFolderOf(folder))) {
+            r.why = LinkInTree(RecordFolderOf(folder), rootReal, RecordFolderName);
+        }
+        if (!r.why.empty()) {
+            r.outcome = Recovery::Untrusted;
+            return r;
+        }
+    }
+    Leftover left = FindLeftover(folder);
+    r.packageName = left.journal.packageName;
+    r.takeBack = left.journal.takeBack;
+    InstallRecord record;
+    std::wstring recordWhy;
+    const RecordState recorded =
+        left.kind == Leftover::Absent ? RecordState::Absent : ReadRecord(folder, record, recordWhy);
+    if (recorded == RecordState::Damaged) {
+        r.outcome = Recovery::Unreadable;
+        r.unreadable = RecordPathOf(folder);
+        r.why = recordWhy;
+        return r;
+    }
+    // A transaction whose record was written was committed: what is left of it
+    // is its clean-up.
+    const bool committed = left.kind == Leftover::Unfinished && left.journal.form == 2 &&
+                           recorded == RecordState::Read && record.number == left.journal.record;
+    switch (left.kind) {
+        case Leftover::Absent:
+            // What a recovery cut short may have left of a record folder.
+            if (sys::Status st = RemoveUnrecordedFolder(folder); !st.ok()) {
+                r.outcome = Recovery::NotCleared;
+                r.why = st.description;
+            }
+            return r;
+        case Leftover::Unreadable:
+            r.outcome = Recovery::Unreadable;
+            r.unreadable = JournalPathOf(folder);
+            r.why = left.why;
+            return r;
+        case Leftover::Unfinished:
+            if (committed) break;
+            if (resolved) r.why = LinkInTargets(folder, rootReal, left.journal);
+            if (!r.why.empty()) {
+                r.outcome = Recovery::Untrusted;
+                return r;
+            }
+            r.failed = UndoInstallation(folder, left.journal, &r.left);
+            if (!r.failed.empty()) {
+                r.outcome = Recovery::NotUndone;
+                return r;
+            }
+            break;
+        case Leftover::Cleanup:
+            break;
+    }
+    // The journal goes first, and the work folder last: a recovery cut short
+    // after the journal is finished by the next one as a clean-up.
+    sys::Status st;
+    if (!committed && sys::fileExists(RecordDraftOf(folder)))
+        st = RemoveFile(RecordDraftOf(folder));
+    if (st.ok() && sys::fileExists(JournalPathOf(folder))) st = RemoveFile(JournalPathOf(folder));
+    if (st.ok()) {
+        st = recorded == RecordState::Absent ? RemoveUnrecordedFolder(folder)
+                                             : SettleRecordFolder(folder, record, 1);
+    }
+    if (st.ok()) st = RemoveWorkFolder(folder);
+    if (!st.ok()) {
+        r.outcome = Recovery::NotCleared;
+        r.why = st.description;
+    } else {
+        r.outcome =
+            left.kind == Leftover::Unfinished && !committed ? Recovery::Undone : Recovery::Cleared;
+    }
+    return r;
+}
+
+sys::Status RemoveWorkFolder(const std::wstring& folder) {
+    std::wstring journal = JournalPathOf(folder);
+    sys::Status st;
+    if (sys::fileExists(journal)) st = RemoveFile(journal);
+    if (st.ok()) st = RemoveTree(WorkFolderOf(folder));
+    return st;
+}

@@ -1,0 +1,399 @@
+#include "setup/engine/InstallRecord.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "common/SafePath.h"
+#include "platform/names.h"
+#include "platform/text.h"
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/ProgramEntries.h"
+#include "setup/engine/TaskRunner.h"
+#include "setup/engine/TextLines.h"
+
+namespace {
+
+constexpr char RecordHeading[] = "Quillet installation record 1";
+
+std::string Utf8(const std::wstring& s) {
+    return text::toUtf8(s);
+}
+
+// Whether `path` leads to the file `program` (through any spelling or link).
+bool IsFileOf(const std::wstring& path, const std::wstring& program) {
+    std::wstring a, b;
+    return !path.empty() && sys::realPath(path, a).ok() && sys::realPath(program, b).ok() &&
+           names::same(a, b);
+}
+
+// The record folder of `folder` emptied but for the take-back program, which
+// runs from it and cannot remove itself (Windows and Wine refuse to delete a
+// running program); RECORD goes last. Without its record the folder is then
+// one that the next run of Setup in the game folder removes, program and all
+// (RemoveUnrecordedFolder), unless the copy the program handed the take-back
+// to removes both first (sys::removeAfterStarter).
+sys::Status EmptyAroundProgram(const std::wstring& folder) {
+    const std::wstring root = RecordFolderOf(folder);
+    std::vector<sys::FolderEntry> entries;
+    sys::Status st = sys::listEntries(root, entries);
+    for (const sys::FolderEntry& e : entries) {
+        const std::wstring path = root + L"\\" + e.name;
+        if (!st.ok()) break;
+        if (names::same(e.name, L"SETUP.EXE") || names::same(e.name, L"RECORD")) continue;
+        st = (e.attributes & sys::attrFolder) ? RemoveTree(path) : RemoveFile(path);
+    }
+    if (!st.ok() || !sys::fileExists(RecordPathOf(folder))) return st;
+    return RemoveFile(RecordPathOf(folder));
+}
+
+}  // namespace
+
+std::string FileFields(const RecordedFile& f) {
+    return std::to_string(f.size) + "\t" + Utf8(sha256::hex(f.sha));
+}
+
+bool ParseFileFields(const std::string& size, const std::string& sha, RecordedFile& file) {
+    long long n = 0;
+    if (!ParseNumber(size, 10, 999'999'999'999LL, n)) return false;
+    std::optional<sha256::Digest> digest = sha256::fromHex(text::fromUtf8(sha));
+    if (!digest) return false;
+    file = {n, *digest};
+    return true;
+}
+
+std::string AttributesField(uint32_t attributes) {
+    return Utf8(text::lower(text::hex(attributes)));
+}
+
+bool ParseAttributesField(const std::string& s, uint32_t& attributes) {
+    long long n = 0;
+    if (!ParseNumber(s, 16, 0xffffffffLL, n)) return false;
+    attributes = static_cast<uint32_t>(n);
+    return true;
+}
+
+int InstallRecord::find(const std::wstring& packageName) const {
+    for (size_t i = 0; i < packages.size(); ++i) {
+        if (packages[i].name == packageName) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::vector<InstallRecord::Above> InstallRecord::above(size_t package) const {
+    // Each name's writer, the newer ones first overwritten by the older, so that
+    // the nearest to `package` stays.
+    std::map<std::wstring, Above> writers;
+    for (size_t i = packages.size(); i-- > package + 1;) {
+        const std::vector<RecordedTarget>& targets = packages[i].targets;
+        for (size_t j = 0; j < targets.size(); ++j) {
+            writers[names::upper(targets[j].name)] = {static_cast<int>(i), static_cast<int>(j)};
+        }
+    }
+    std::vector<Above> out;
+    for (const RecordedTarget& t : packages[package].targets) {
+        auto w = writers.find(names::upper(t.name));
+        out.push_back(w == writers.end() ? Above{} : w->second);
+    }
+    return out;
+}
+
+void PassOldFile(const RecordedTarget& below, RecordedTarget& later) {
+    later.replaced = below.replaced;
+    later.keep = below.keep;
+    later.attributes = below.attributes;
+    later.old = below.old;
+}
+
+std::vector<RecordedTarget> TakeOutForReinstall(InstallRecord& record,
+                                                const std::wstring& packageName) {
+    std::vector<RecordedTarget> newest;
+    const int found = record.find(packageName);
+    if (found < 0) return newest;
+    const size_t p = static_cast<size_t>(found);
+    const std::vector<InstallRecord::Above> above = record.above(p);
+    for (size_t i = 0; i < above.size(); ++i) {
+        const RecordedTarget& t = record.packages[p].targets[i];
+        if (above[i].package < 0) {
+            newest.push_back(t);
+        } else {
+            PassOldFile(t, record.packages[static_cast<size_t>(above[i].package)]
+                               .targets[static_cast<size_t>(above[i].target)]);
+        }
+    }
+    record.packages.erase(record.packages.begin() + found);
+    return newest;
+}
+
+std::wstring RecordFolderOf(const std::wstring& folder) {
+    return folder + L"\\" + RecordFolderName;
+}
+
+std::wstring RecordPathOf(const std::wstring& folder) {
+    return RecordFolderOf(folder) + L"\\RECORD";
+}
+
+std::wstring RecordDraftOf(const std::wstring& folder) {
+    return RecordPathOf(folder) + L".NEW";
+}
+
+std::wstring RecordReadmeOf(const std::wstring& folder) {
+    return RecordFolderOf(folder) + L"\\README.TXT";
+}
+
+std::wstring TakeBackProgramOf(const std::wstring& folder) {
+    return RecordFolderOf(folder) + L"\\SETUP.EXE";
+}
+
+std::wstring RecordKeepFolderOf(const std::wstring& folder, int keep) {
+    return KeepFolderIn(RecordFolderOf(folder), keep);
+}
+
+std::wstring RecordKeptFileOf(const std::wstring& folder, int keep) {
+    return KeptFileIn(RecordFolderOf(folder), keep);
+}
+
+std::string FormatRecord(const InstallRecord& record) {
+    std::string out = std::string(RecordHeading) + "\nRecord\t" + std::to_string(record.number) +
+                      "\t" + std::to_string(record.lastKeep) + "\n";
+    for (const RecordedPackage& p : record.packages) {
+        out += "Package\t" + Utf8(OneLine(p.name)) + "\t" + Utf8(OneLine(p.author)) + "\t" +
+               std::to_string(p.game) + "\t" + Utf8(OneLine(p.time)) + "\n";
+        for (const RecordedTarget& t : p.targets) {
+            if (t.replaced) {
+                out += "Replace\t" + FileFields(t.put) + "\t" + std::to_string(t.keep) + "\t" +
+                       AttributesField(t.attributes) + "\t" + FileFields(t.old) + "\t" +
+                       Utf8(t.name) + "\n";
+            } else {
+                out += "Put\t" + FileFields(t.put) + "\t" + Utf8(t.name) + "\n";
+            }
+        }
+    }
+    return out + "End\n";
+}
+
+bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& why) {
+    record = InstallRecord{};
+    std::vector<std::string> lines = LinesOf(bytes);
+    if (lines.size() < 3 || lines[0] != RecordHeading || lines.back() != "End") {
+        why = L"it is not a whole record";
+        return false;
+    }
+    std::vector<std::string> head = FieldsOf(lines[1]);
+    long long number = 0, lastKeep = 0;
+    if (head.size() != 3 || head[0] != "Record" ||
+        !ParseNumber(head[1], 10, 1'000'000'000, number) ||
+        !ParseNumber(head[2], 10, 1'000'000'000, lastKeep)) {
+        why = L"its line 2 cannot be read";
+        return false;
+    }
+    record.number = static_cast<int>(number);
+    record.lastKeep = static_cast<int>(lastKeep);
+    std::set<long long> keeps;
+    std::set<std::wstring> packageNames;
+    std::set<std::wstring> targetsOfPackage;
+    for (size_t i = 2; i + 1 < lines.size(); ++i) {
+        const std::wstring line = L"its line " + text::dec(static_cast<long long>(i + 1));
+        std::vector<std::string> f = FieldsOf(lines[i]);
+        if (f.size() == 5 && f[0] == "Package") {
+            long long game = 0;
+            RecordedPackage p{
+                text::fromUtf8(f[1]), text::fromUtf8(f[2]), 0, text::fromUtf8(f[4]), {}};
+            if (!ParseNumber(f[3], 10, 2, game) || !packageNames.insert(p.name).second) {
+                why = line + L" cannot be read";
+                return false;
+            }
+            p.game = static_cast<int>(game);
+            record.packages.push_back(std::move(p));
+            targetsOfPackage.clear();
+            continue;
+        }
+        RecordedTarget t;
+        long long keep = 0;
+        bool read = false;
+        if (f.size() == 4 && f[0] == "Put") {
+            read = ParseFileFields(f[1], f[2], t.put);
+            t.name = text::fromUtf8(f[3]);
+        } else if (f.size() == 8 && f[0] == "Replace") {
+            read = ParseFileFields(f[1], f[2], t.put) && ParseNumber(f[3], 10, lastKeep, keep) &&
+                   keep > 0 && ParseAttributesField(f[4], t.attributes) &&
+                   ParseFileFields(f[5], f[6], t.old);
+            t.name = text::fromUtf8(f[7]);
+            t.replaced = true;
+            t.keep = static_cast<int>(keep);
+        }
+        if (!read || record.packages.empty()) {
+            why = line + L" cannot be read";
+            return false;
+        }
+        if (t.replaced && !keeps.insert(keep).second) {
+            why = line + L" names a kept file that another line names";
+            return false;
+        }
+        // A record is read from the game folder, where anyone may have written
+        // it: it may name nothing outside that folder and nothing of the
+        // installer's own folders.
+        std::wstring refusal = RefusalOf(t.name);
+        if (!refusal.empty()) {
+            why = L"it names '" + t.name + L"', which " + refusal;
+            return false;
+        }
+        if (!targetsOfPackage.insert(names::upper(t.name)).second) {
+            why = line + L" names a file that its package names already";
+            return false;
+        }
+        record.packages.back().targets.push_back(std::move(t));
+    }
+    return true;
+}
+
+RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why) {
+    record = InstallRecord{};
+    if (!sys::fileExists(RecordPathOf(folder))) {
+        // A record folder without its record is one that a killed first
+        // installation left, or damage: in either case nothing is recorded.
+        return RecordState::Absent;
+    }
+    // No record the installer writes comes near this size.
+    constexpr int64_t MaxRecordBytes = 256 << 20;
+    int64_t length = 0;
+    std::string bytes;
+    sys::Status st = sys::readFileStart(RecordPathOf(folder), MaxRecordBytes, bytes, length);
+    if (st.ok() && length > MaxRecordBytes) {
+        st = sys::Status::failure(sys::errOverflow, L"it is too large");
+    }
+    if (!st.ok()) {
+        why = st.description;
+        return RecordState::Damaged;
+    }
+    return ParseRecord(bytes, record, why) ? RecordState::Read : RecordState::Damaged;
+}
+
+sys::Status WriteRecordDraft(const std::wstring& folder, const InstallRecord& record) {
+    return sys::writeFileDurably(RecordDraftOf(folder), FormatRecord(record));
+}
+
+sys::Status CommitRecord(const std::wstring& folder) {
+    if (!sys::fileExists(RecordPathOf(folder))) {
+        return MoveConfirmed(RecordDraftOf(folder), RecordPathOf(folder));
+    }
+    return ReplaceConfirmed(RecordDraftOf(folder), RecordPathOf(folder));
+}
+
+sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
+                               int workers) {
+    const std::wstring root = RecordFolderOf(folder);
+    // The list of installed programs first: an entry whose package is gone goes
+    // before the program its command would run.
+    sys::Status st = SyncProgramEntries(folder, record);
+    if (!st.ok() || !sys::folderExists(root)) return st;
+    if (record.packages.empty()) {
+        // The program in the folder may be running: this one, or the one this
+        // is a copy of, whose file goes once it has ended.
+        const std::wstring program = TakeBackProgramOf(folder);
+        if (IsFileOf(sys::exePath(), program)) return EmptyAroundProgram(folder);
+        if (!IsFileOf(sys::starterPath(), program)) return RemoveTree(root);
+        st = EmptyAroundProgram(folder);
+        if (st.ok()) sys::removeAfterStarter(program);
+        return st;
+    }
+    std::set<int> named;
+    for (const RecordedPackage& p : record.packages) {
+        for (const RecordedTarget& t : p.targets) {
+            if (t.replaced) named.insert(t.keep);
+        }
+    }
+    std::vector<sys::FolderEntry> entries;
+    st = sys::listEntries(root, entries);
+    if (!st.ok()) return st;
+    std::vector<std::wstring> keepFolders;
+    for (const sys::FolderEntry& e : entries) {
+        long long n = 0;
+        if ((e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink) &&
+            e.name.size() > 1 && e.name[0] == L'K' &&
+            ParseNumber(text::toUtf8(e.name.substr(1)), 10, 1'000'000'000, n)) {
+            keepFolders.push_back(root + L"\\" + e.name);
+        } else if (names::same(e.name, L"RECORD.NEW") || names::same(e.name, L"SETUP.EXE.NEW")) {
+            st = RemoveFile(root + L"\\" + e.name);
+            if (!st.ok()) return st;
+        }
+    }
+    // Each keep folder on a worker: its files that the record does not name go,
+    // and then the folder too, if nothing is left in it.
+    st = RunTasks(workers, keepFolders.size(), [&](size_t i, int, int&) {
+        std::vector<sys::FolderEntry> kept;
+        sys::Status listed = sys::listEntries(keepFolders[i], kept);
+        size_t left = kept.size();
+        for (const sys::FolderEntry& e : kept) {
+            long long n = 0;
+            if (!listed.ok()) break;
+            if (!(e.attributes & sys::attrFolder) &&
+                ParseNumber(text::toUtf8(e.name), 10, 1'000'000'000, n) &&
+                !named.count(static_cast<int>(n))) {
+                listed = RemoveFile(keepFolders[i] + L"\\" + e.name);
+                --left;
+            }
+        }
+        if (listed.ok() && left == 0) listed = sys::removeDir(keepFolders[i]);
+        return listed;
+    });
+    // The program that the entries' commands run (where the running program's
+    // own file is there to be copied: on Windows it always is).
+    if (st.ok() && sys::fileExists(sys::exePath())) {
+        st = sys::copyOwnProgram(TakeBackProgramOf(folder));
+    }
+    // The readme, whole: a readme cut short by a kill is written again.
+    std::string readme;
+    if (st.ok() &&
+        (!sys::readFile(RecordReadmeOf(folder), readme).ok() || readme != RecordReadmeText())) {
+        st = sys::writeFileDurably(RecordReadmeOf(folder), RecordReadmeText());
+    }
+    return st;
+}
+
+sys::Status RemoveUnrecordedFolder(const std::wstring& folder) {
+    const std::wstring root = RecordFolderOf(folder);
+    if (!sys::folderExists(root) || sys::fileExists(RecordPathOf(folder))) {
+        return sys::Status::success();
+    }
+    std::vector<sys::FolderEntry> entries;
+    sys::Status st = sys::listEntries(root, entries);
+    for (const sys::FolderEntry& e : entries) {
+        if (!st.ok()) break;
+        if (!(e.attributes & sys::attrFolder)) continue;
+        std::vector<sys::FolderEntry> kept;
+        st = sys::listEntries(root + L"\\" + e.name, kept);
+        if (st.ok() && !kept.empty()) return sys::Status::success();
+    }
+    return st.ok() ? RemoveTree(root) : st;
+}
+
+sys::Status HashFile(const std::wstring& path, RecordedFile& file) {
+    sys::OpenFile in;
+    sys::Status st = in.open(path);
+    if (!st.ok()) return st;
+    constexpr size_t Piece = 1 << 20;
+    sha256::Hasher hasher;
+    std::string bytes;
+    const int64_t length = in.length();
+    for (int64_t at = 0; at < length && st.ok(); at += static_cast<int64_t>(bytes.size())) {
+        st = in.read(at, static_cast<size_t>(std::min<int64_t>(Piece, length - at)), bytes);
+        hasher.add(bytes.data(), bytes.size());
+    }
+    file = {length, hasher.finish()};
+    return st;
+}
+
+std::string RecordReadmeText() {
+    return "This folder belongs to the add-ons installed into the game folder around it.\r\n"
+           "\r\n"
+           "It holds the game's own files (and other add-ons' files) that they replaced, and\r\n"
+           "the record of what each one installed, so that any of them can be taken back out\r\n"
+           "with the files it replaced put back: open Windows' list of installed programs\r\n"
+           "(Settings, Apps), pick the add-on and choose Uninstall, or start SETUP.EXE in\r\n"
+           "this folder with the word remove (SETUP.EXE remove).\r\n"
+           "\r\n"
+           "Do not delete, move or change this folder or anything in it: without it, the\r\n"
+           "files the add-ons replaced cannot be put back. Taking back the last add-on\r\n"
+           "removes it.\r\n";
+}

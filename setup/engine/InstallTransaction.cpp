@@ -1,0 +1,521 @@
+#include "setup/engine/InstallTransaction.h"
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/crc32.h"
+#include "platform/forms.h"
+#include "platform/names.h"
+#include "setup/engine/Links.h"
+#include "setup/engine/TaskRunner.h"
+
+namespace {
+
+using Hold = std::lock_guard<sys::Mutex>;
+
+// "sub/x.ar" -> "sub\x.ar": the name with its parts joined by "\".
+std::wstring Normalized(std::wstring name) {
+    for (wchar_t& c : name) {
+        if (c == L'/') c = L'\\';
+    }
+    return name;
+}
+
+const char* PhaseName(InstallTransaction::Phase phase) {
+    using P = InstallTransaction::Phase;
+    switch (phase) {
+        case P::Planned:
+            return "planned";
+        case P::Prepared:
+            return "prepared";
+        case P::Working:
+            return "working";
+        case P::Finished:
+            return "finished";
+        case P::Failed:
+            return "failed";
+        case P::Committed:
+            return "committed";
+        case P::Refused:
+            return "refused";
+        case P::RolledBack:
+            return "rolled back";
+        case P::CleanedUp:
+            return "cleaned up";
+    }
+    return "";
+}
+
+}  // namespace
+
+struct InstallTransaction::Shared {
+    TaskRunner runner;       // a task for each target
+    std::vector<News> news;  // guarded by the runner's lock, as are the two below
+    size_t read = 0;         // news taken by the window thread
+    bool woken = false;      // the window thread has been woken for news it has not taken
+    // Each worker's hash log, open while the work runs.
+    std::vector<std::unique_ptr<sys::FileWriter>> logs;
+};
+
+InstallTransaction::InstallTransaction(std::wstring folder, RecordedPackage package, int workers)
+    : folder_(std::move(folder)),
+      package_(std::move(package)),
+      workerCount_(std::max(1, workers)),
+      shared_(std::make_unique<Shared>()) {
+    journal_.packageName = package_.name;
+}
+
+InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName, int workers)
+    : InstallTransaction(std::move(folder),
+                         RecordedPackage{std::move(packageName), L"", 0, L"", {}}, workers) {}
+
+InstallTransaction::~InstallTransaction() = default;
+
+void InstallTransaction::expect(std::initializer_list<Phase> allowed, const char* call) const {
+    for (Phase p : allowed) {
+        if (p == phase_) return;
+    }
+    throw ui::Error(std::string("InstallTransaction::") + call + " called when " +
+                    PhaseName(phase_));
+}
+
+sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
+    expect({Phase::Planned}, "prepare");
+    phase_ = Phase::Refused;
+    entries_ = entries;
+    sources_.assign(entries.size(), {});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        // A packed file has no attributes of its own.
+        if (entries[i].span.length >= 0) {
+            sources_[i].length = entries[i].span.length;
+            continue;
+        }
+        sys::Status st = sys::fileInfo(entries[i].source, sources_[i]);
+        if (st.ok() && entries[i].recorded) {
+            st =
+                Verify(L"file", entries[i].name, sources_[i].length, nullptr, *entries[i].recorded);
+        }
+        if (!st.ok()) {
+            failedEntry_ = static_cast<int>(i);
+            return st;
+        }
+    }
+    sys::Status st = readRecord();
+    if (st.ok()) st = resolveTargets();
+    if (!st.ok()) return st;
+
+    st = sys::makeDir(WorkFolderOf(folder_));
+    if (st.ok()) st = WriteJournal(folder_, journal_);
+    if (!st.ok()) {
+        // The work folder's own names mean nothing to the user: the reason does.
+        std::wstring why = L"The installer could not prepare the installation in '" + folder_ +
+                           L"': " + (st.cause.empty() ? st.description : st.cause);
+        if (sys::folderExists(WorkFolderOf(folder_))) {
+            sys::Status left = RemoveWorkFolder(folder_);
+            if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
+        }
+        return sys::Status::failure(st.number, why, st.cause);
+    }
+    // With the journal on the disk, the folders the old files are kept in: a
+    // failure from here on is rolled back like one of the copies.
+    phase_ = Phase::Failed;
+    if (!sys::folderExists(RecordFolderOf(folder_))) st = sys::makeDir(RecordFolderOf(folder_));
+    for (const JournalTarget& t : journal_.targets) {
+        if (!st.ok()) return st;
+        const std::wstring keeps = RecordKeepFolderOf(folder_, t.keep);
+        if (t.existed() && !sys::folderExists(keeps)) {
+            st = sys::makeDir(keeps);
+            if (st.ok()) madeKeepFolders_.push_back(keeps);
+        }
+    }
+    if (st.ok()) phase_ = Phase::Prepared;
+    return st;
+}
+
+// The keep folders that this installation made go with it, once they are
+// empty, and so does a record folder that it made.
+sys::Status InstallTransaction::removeMadeFolders() {
+    sys::Status st;
+    for (const std::wstring& made : madeKeepFolders_) {
+        std::vector<sys::FolderEntry> left;
+        if (st.ok() && sys::listEntries(made, left).ok() && left.empty()) st = sys::removeDir(made);
+    }
+    return st.ok() ? RemoveUnrecordedFolder(folder_) : st;
+}
+
+// The record as it is, with the package taken out of it when this is a
+// reinstall. A record that cannot be read is not written over: the files it
+// keeps could not be put back any more.
+sys::Status InstallTransaction::readRecord() {
+    std::wstring why;
+    if (ReadRecord(folder_, record_, why) == RecordState::Damaged) {
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            L"The installer cannot read the record of the add-ons installed into '" + folder_ +
+                L"' ('" + RecordPathOf(folder_) + L"'): " + why +
+                L". The installer does not install over it, so that the files it keeps can "
+                L"still be put back. To install anyway, move the folder '" +
+                RecordFolderOf(folder_) +
+                L"' out of the game folder, to the desktop for one, and keep it: it holds the "
+                L"game's files that the add-ons replaced.");
+    }
+    for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
+        std::wstring key = names::upper(t.name);
+        kept_.emplace(std::move(key), std::move(t));
+    }
+    journal_.record = record_.number + 1;
+    return sys::Status::success();
+}
+
+// Finds out, from one listing of each folder the package writes to, which targets
+// exist and under which names and attributes. A target that exists keeps its
+// name on the disk (also when the entry names it in other letters or by its
+// short name), as a copy over it would.
+sys::Status InstallTransaction::resolveTargets() {
+    std::map<std::wstring, size_t> byKey;
+    struct Listing {
+        std::map<std::wstring, sys::FolderEntry> names;  // by name and short name, in capitals
+        size_t folder;                                   // its real path, in folderReals_
+    };
+    std::map<std::wstring, Listing> listings;
+    int keeps = record_.lastKeep;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        std::wstring name = Normalized(entries_[i].name);
+        std::wstring key = names::upper(name);
+        auto same = byKey.find(key);
+        if (same != byKey.end()) {
+            targets_[same->second].entries.push_back(static_cast<int>(i));
+            targetOfEntry_.push_back(same->second);
+            // What the package records of the file is that of its last entry.
+            journal_.targets[same->second].file.reset();
+            if (entries_[i].recorded) {
+                journal_.targets[same->second].file =
+                    RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
+            }
+            continue;
+        }
+        size_t slash = name.rfind(L'\\');
+        std::wstring inside = slash == std::wstring::npos ? L"" : name.substr(0, slash + 1);
+        std::wstring leaf = name.substr(inside.size());
+        std::wstring folder = inside.empty() ? folder_ : folder_ + L"\\" + name.substr(0, slash);
+
+        auto listing = listings.find(names::upper(inside));
+        if (listing == listings.end()) {
+            std::vector<sys::FolderEntry> found;
+            sys::Status st = sys::listEntries(folder, found);
+            if (!st.ok()) {
+                failedEntry_ = static_cast<int>(i);
+                if (!sys::folderExists(folder_)) {
+                    return sys::Status::failure(
+                        sys::errPathNotFound,
+                        L"The game folder '" + folder_ + L"' is no longer there");
+                }
+                if (!sys::folderExists(folder)) {
+                    return sys::Status::failure(
+                        sys::errPathNotFound,
+                        L"The game folder has no folder '" + name.substr(0, slash) +
+                            L"': is it the folder of the game that the add-on is for?");
+                }
+                return st;
+            }
+            std::wstring real;
+            st = sys::realPath(folder, real);
+            if (!st.ok()) {
+                failedEntry_ = static_cast<int>(i);
+                return st;
+            }
+            Listing l{{}, folderReals_.size()};
+            folderReals_.push_back(std::move(real));
+            for (sys::FolderEntry& e : found) {
+                if (!e.shortName.empty()) l.names.emplace(names::upper(e.shortName), e);
+                l.names[names::upper(e.name)] = e;
+            }
+            listing = listings.emplace(names::upper(inside), std::move(l)).first;
+        }
+
+        Target target;
+        target.leaf = leaf;
+        target.folder = listing->second.folder;
+        JournalTarget planned;
+        planned.name = name;
+        auto there = listing->second.names.find(names::upper(leaf));
+        if (there != listing->second.names.end()) {
+            const sys::FolderEntry& old = there->second;
+            if (old.attributes & sys::attrFolder) {
+                failedEntry_ = static_cast<int>(i);
+                return sys::Status::failure(sys::errPathFileAccess,
+                                            L"'" + folder + L"\\" + old.name + L"' is a folder");
+            }
+            planned.kind = JournalTarget::Keep;
+            planned.name = inside + old.name;
+            planned.attributes = old.attributes;
+            planned.keep = ++keeps;
+            target.leaf = old.name;
+        }
+        if (entries_[i].recorded) {
+            planned.file = RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
+        }
+        auto prior = kept_.find(names::upper(planned.name));
+        if (prior == kept_.end()) prior = kept_.find(key);
+        if (prior != kept_.end()) {
+            target.prior = prior->second;
+            kept_.erase(prior);
+        }
+        target.path = folder_ + L"\\" + planned.name;
+        target.entries.push_back(static_cast<int>(i));
+        byKey.emplace(key, targets_.size());
+        targetOfEntry_.push_back(targets_.size());
+        targets_.push_back(std::move(target));
+        journal_.targets.push_back(std::move(planned));
+    }
+    return sys::Status::success();
+}
+
+int64_t InstallTransaction::lengthOf(int entry) const {
+    return sources_[static_cast<size_t>(entry)].length;
+}
+
+void InstallTransaction::start() {
+    expect({Phase::Prepared}, "start");
+    phase_ = Phase::Working;
+    const int workers =
+        std::min<int>(workerCount_, std::max<int>(1, static_cast<int>(targets_.size())));
+    shared_->logs.resize(static_cast<size_t>(workers));
+    shared_->runner.start(workers, targets_.size(), [this](size_t target, int worker, int& entry) {
+        return install(target, worker, entry);
+    });
+}
+
+bool InstallTransaction::next(std::vector<News>& news) {
+    expect({Phase::Working}, "next");
+    Shared& s = *shared_;
+    ui::waitForWork([&s] {
+        const bool working = s.runner.running();
+        Hold hold(s.runner.lock());
+        return s.read == s.news.size() && working;
+    });
+    ui::waitForWork([&s] { return s.runner.running(); }, PaceMs);
+    Hold hold(s.runner.lock());
+    s.woken = false;
+    news.assign(s.news.begin() + static_cast<std::ptrdiff_t>(s.read), s.news.end());
+    s.read = s.news.size();
+    return !news.empty();
+}
+
+sys::Status InstallTransaction::finish() {
+    expect({Phase::Working}, "finish");
+    phase_ = Phase::Failed;
+    sys::Status st = shared_->runner.finish();
+    shared_->logs.clear();
+    failedEntry_ = shared_->runner.failedItem();
+    if (st.ok()) phase_ = Phase::Finished;
+    return st;
+}
+
+int InstallTransaction::failedEntry() const {
+    return failedEntry_;
+}
+
+const InstallTransaction::Entry& InstallTransaction::entryOf(int entry) const {
+    return entries_[static_cast<size_t>(entry)];
+}
+
+const std::wstring& InstallTransaction::targetOf(int entry) const {
+    return targets_[targetOfEntry_[static_cast<size_t>(entry)]].path;
+}
+
+void InstallTransaction::tell(News::Kind kind, int entry) {
+    bool wake = false;
+    {
+        Hold hold(shared_->runner.lock());
+        shared_->news.push_back({kind, entry});
+        wake = !std::exchange(shared_->woken, true);
+    }
+    if (wake) ui::wake();
+}
+
+// The entries of one target, in their order: each copied to the worker's staging
+// file and moved onto the target; before the first, the old file is kept in the
+// record folder.
+sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
+    Target& target = targets_[t];
+    const JournalTarget& plan = journal_.targets[t];
+    const std::wstring staging = StagingFileOf(folder_, worker + 1);
+    for (size_t j = 0; j < target.entries.size(); ++j) {
+        entry = target.entries[j];
+        if (shared_->runner.stopping()) return sys::Status::success();
+        tell(News::Started, entry);
+        sys::Status st = copy(entries_[static_cast<size_t>(entry)], staging, target.put);
+        bool linked = false;  // the old file is still at the target's name
+        if (st.ok() && j == 0 && plan.existed()) st = keep(target, plan, linked);
+        if (st.ok() && !plan.file) st = logPut(worker, t);
+        if (st.ok()) {
+            st = j == 0 && !linked ? MoveConfirmed(staging, target.path)
+                                   : ReplaceConfirmed(staging, target.path);
+        }
+        // The package file's read-only attribute, which the staging copy lacks.
+        uint32_t attributes = sources_[static_cast<size_t>(entry)].attributes;
+        if (st.ok() && j + 1 == target.entries.size() && (attributes & sys::attrReadOnly)) {
+            st = sys::setAttributes(target.path, attributes);
+        }
+        if (!st.ok()) return st;
+        tell(News::Installed, entry);
+    }
+    return sys::Status::success();
+}
+
+// Copies an entry's package file (or its span of the exe) to the staging file,
+// hashing the bytes written on the way, on this worker, and checks them: against
+// what the package records of them (length and SHA-256) where it does, or else
+// against the CRC-32 the archive gives them. Bytes other than those fail the copy.
+sys::Status InstallTransaction::copy(const Entry& entry, const std::wstring& staging,
+                                     RecordedFile& put) {
+    sha256::Hasher hasher;
+    uint32_t crc = 0;
+    int64_t length = 0;
+    sys::Status st =
+        sys::copyDurably(entry.source, staging, entry.span, [&](const char* data, size_t size) {
+            hasher.add(data, size);
+            if (entry.crc) crc = crc32::update(crc, data, size);
+            length += static_cast<int64_t>(size);
+        });
+    if (!st.ok()) return st;
+    put = {length, hasher.finish()};
+    if (entry.recorded) return Verify(L"file", entry.name, length, &put.sha, *entry.recorded);
+    if (entry.crc && crc != *entry.crc) return Damaged(L"file", entry.name);
+    return st;
+}
+
+// Notes the file about to take the target's name in the worker's hash log, so
+// that a recovery knows it for the file the installation put there.
+sys::Status InstallTransaction::logPut(int worker, size_t target) {
+    std::unique_ptr<sys::FileWriter>& log = shared_->logs[static_cast<size_t>(worker)];
+    sys::Status st;
+    if (!log) {
+        log = std::make_unique<sys::FileWriter>();
+        st = log->create(HashLogOf(folder_, worker + 1));
+    }
+    if (st.ok()) st = log->write(HashLogLine(target, targets_[target].put));
+    return st;
+}
+
+// Keeps the old file of a target in the record folder, hashed first where the
+// record is to name it: by a second name where the volume has hard links, so that
+// the staging file then replaces it in one rename (`linked`), or else moved
+// there. A file the system shows as a link is moved, as the link itself; a link
+// that it shows as a plain file is not touched.
+sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, bool& linked) {
+    const std::wstring kept = journal_.keptFileOf(folder_, plan);
+    const bool shownAsLink = (plan.attributes & sys::attrLink) != 0;
+    sys::Status st;
+    if (!shownAsLink) {
+        // Opened as the rename over it opens it: an old file that the game holds
+        // open stops the installation before this target changes.
+        std::wstring real;
+        st = sys::realPath(target.path, real, true);
+        if (!st.ok()) return st;
+        std::wstring why =
+            LinkRefusal(real, folderReals_[target.folder], target.leaf, plan.attributes);
+        if (!why.empty()) {
+            why =
+                L"it is " + why +
+                L", and the installer cannot replace a link without changing the file it leads to";
+            return sys::Status::failure(sys::errPathFileAccess,
+                                        L"Path/File access error: '" + target.path + L"': " + why,
+                                        why);
+        }
+    }
+    if (!target.prior) {
+        st = HashFile(target.path, target.old);
+        if (!st.ok()) return st;
+    }
+    linked = false;
+    if (!shownAsLink && hardLinks_.load()) {
+        st = sys::linkFile(target.path, kept);
+        linked = st.ok();
+        if (st.number == sys::errUnsupported) {
+            hardLinks_ = false;
+            st = sys::Status::success();
+        }
+    }
+    if (st.ok() && !linked) st = MoveConfirmed(target.path, kept);
+    // Kept files are never read-only, so that nothing stops their removal (nor,
+    // while the kept name is a second name of the target, the rename over it).
+    if (st.ok() && (plan.attributes & sys::attrReadOnly)) {
+        st = sys::setAttributes(kept, plan.attributes & ~sys::attrReadOnly);
+    }
+    return st;
+}
+
+// The record after the commit: the package, with what it put in place, at the
+// end of the record as it was without it.
+InstallRecord InstallTransaction::newRecord() const {
+    InstallRecord record = record_;
+    record.number = journal_.record;
+    RecordedPackage package = package_;
+    package.targets.clear();
+    for (size_t t = 0; t < targets_.size(); ++t) {
+        const Target& target = targets_[t];
+        const JournalTarget& plan = journal_.targets[t];
+        RecordedTarget r;
+        if (target.prior) {
+            r = *target.prior;
+        } else if (plan.existed()) {
+            r.replaced = true;
+            r.keep = plan.keep;
+            r.attributes = plan.attributes;
+            r.old = target.old;
+        }
+        r.name = plan.name;
+        r.put = target.put;
+        record.lastKeep = std::max(record.lastKeep, plan.keep);
+        package.targets.push_back(std::move(r));
+    }
+    // Its earlier files that this version does not write stay its own.
+    for (const auto& [key, k] : kept_) package.targets.push_back(k);
+    if (!package.targets.empty()) record.packages.push_back(std::move(package));
+    return record;
+}
+
+sys::Status InstallTransaction::commit() {
+    expect({Phase::Finished}, "commit");
+    phase_ = Phase::Failed;
+    committed_ = newRecord();
+    sys::Status st = WriteRecordDraft(folder_, committed_);
+    if (st.ok()) st = CommitRecord(folder_);
+    if (st.ok()) phase_ = Phase::Committed;
+    return st;
+}
+
+// The journal goes first: with it gone, nothing of the work folder is needed.
+// Then the kept files that the record no longer names are removed, a keep
+// folder to each worker at a time, while the page stays alive.
+sys::Status InstallTransaction::cleanUp() {
+    expect({Phase::Committed}, "cleanUp");
+    phase_ = Phase::CleanedUp;
+    // Until the record folder is settled the work folder stays, without its
+    // journal: a clean-up cut short is finished by the next run's recovery.
+    sys::Status st = RemoveFile(JournalPathOf(folder_));
+    if (st.ok()) st = SettleRecordFolder(folder_, committed_, workerCount_);
+    if (st.ok()) st = RemoveWorkFolder(folder_);
+    return st;
+}
+
+std::vector<NotRestored> InstallTransaction::rollBack() {
+    expect({Phase::Prepared, Phase::Finished, Phase::Failed}, "rollBack");
+    phase_ = Phase::RolledBack;
+    std::vector<NotRestored> failed = UndoInstallation(folder_, journal_);
+    if (!failed.empty()) return failed;
+    // The journal goes last, so that the next run finishes what fails here.
+    sys::Status st;
+    if (sys::fileExists(RecordDraftOf(folder_))) st = RemoveFile(RecordDraftOf(folder_));
+    if (st.ok()) st = removeMadeFolders();
+    if (!st.ok()) {
+        failed.push_back({RecordFolderOf(folder_), st.description});
+        return failed;
+    }
+    st = RemoveWorkFolder(folder_);
+    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
+    return failed;
+}

@@ -1,0 +1,184 @@
+// The installation as one transaction on the game folder, with its file work on
+// worker threads. Its journal (InstallJournal.h) is what makes it one: written
+// before the first change, it lets a failure roll everything back here and lets
+// the next run undo an installation that was killed or lost its power.
+//
+// Each target goes through these steps, each one a change of names on the
+// volume but the first: the package file is copied to the worker's staging file
+// in the work folder and sent to the disk on the handle that wrote it; an old
+// file in the way is kept in the work folder under a second name (a hard link;
+// where the volume has none, or the old file is a link, it is moved there) and
+// the staging file is renamed onto the target's name, over the old file where
+// that is still there. So after a crash every target is either as it was or
+// complete, and every old file is either in its place or kept whole; and the
+// target's name never goes missing where the old file is kept by a hard link,
+// which spares Wine a look-up of a missing name that reads the whole folder.
+// An old file that leads elsewhere through a link (Links.h) is not replaced.
+//
+// An entry whose package records its length and SHA-256 (Integrity.h) is held
+// to them twice: its length when the transaction is prepared, before the first
+// change, and the bytes its copy writes to the staging file, counted and hashed
+// by the worker as they are written, before the staging file takes the target's
+// name. A file damaged on the disk, or changed after it was looked at, fails
+// the copy, and the transaction rolls back like any other failure.
+//
+// The installation is recorded (InstallRecord.h): the old files it replaces are
+// kept in the record folder, and its commit writes the record with the package
+// and the size and SHA-256 of every file it put in place and of every old file,
+// computed by the workers as they copy and keep them. A reinstall of a package
+// of the same name replaces its record and keeps the old files it replaced the
+// first time.
+//
+// Its life, one phase after another; each call is allowed in the phases named,
+// and any other call is a fault of the program (ui::Error):
+//     Planned      made; nothing on the disk.           prepare() -> Prepared or Refused
+//     Prepared     the journal is on the disk, the game folder as it was.
+//                                                        start() -> Working; rollBack()
+//     Working      the workers copy; targets change one by one, each either as
+//                  it was or complete.                   next(); finish() -> Finished or Failed
+//     Finished     every target complete.                commit() -> Committed or Failed
+//     Failed       some targets changed.                 rollBack() -> RolledBack
+//     Committed    the record names the package (the installation is final).
+//                                                        cleanUp() -> CleanedUp
+//     Refused, RolledBack, CleanedUp: the end; nothing of the transaction is
+//                  left but what rollBack() reports it could not put back.
+//
+// Threads: prepare(), next(), finish() and the undo run on the window thread; the
+// workers run only copy, keep, hash and move steps and hand their news over under a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/InstallRecord.h"
+#include "setup/package/Integrity.h"
+
+class InstallTransaction {
+public:
+    // An entry of the package: its full source path, its name below the game
+    // folder, and what the package records of its bytes, if it does. A file packed
+    // into another (a one-file package's exe) is the span of the source that holds
+    // it, with the CRC-32 that the archive gives its bytes.
+    struct Entry {
+        std::wstring source;
+        std::wstring name;
+        sys::Span span = {};
+        std::optional<uint32_t> crc = std::nullopt;
+        std::optional<Recorded> recorded = std::nullopt;
+    };
+    // What the window thread hears of the work: an entry's copy has begun, or an
+    // entry is in place.
+    struct News {
+        enum Kind { Started, Installed } kind;
+        int entry;  // its index in the list given to prepare, from 0
+    };
+
+    enum class Phase {
+        Planned,
+        Prepared,
+        Working,
+        Finished,
+        Failed,
+        Committed,
+        Refused,
+        RolledBack,
+        CleanedUp
+    };
+
+    // The package as its record will name it (its targets are the entries').
+    InstallTransaction(std::wstring folder, RecordedPackage package, int workers);
+    InstallTransaction(std::wstring folder, std::wstring packageName, int workers = 1);
+    ~InstallTransaction();
+    InstallTransaction(const InstallTransaction&) = delete;
+    InstallTransaction& operator=(const InstallTransaction&) = delete;
+
+    // Looks at every package file and at the game folder, and writes the journal.
+    // Nothing in the game folder changes. On failure before the journal is
+    // written nothing is left behind (Refused), and failedEntry() names the entry
+    // if one is to blame; after it (Failed), roll the transaction back.
+    sys::Status prepare(const std::vector<Entry>& entries);
+    int64_t lengthOf(int entry) const;  // the package file's length, known from prepare
+
+    // Starts the workers on the copies.
+    void start();
+    Phase phase() const { return phase_; }
+    // Waits, letting window events run, for news, and gives all that came since
+    // the last call, in the order it happened; false when the work is over. News
+    // is gathered for PaceMs at a time: a page that shows it changes at that pace,
+    // and the workers wake the window thread at most once a gathering.
+    bool next(std::vector<News>& news);
+    static constexpr int PaceMs = 15;
+    // After the work is over: success, or the first failure (the other workers
+    // stopped at it). An exception on a worker is thrown again here.
+    sys::Status finish();
+    int failedEntry() const;                        // the entry that failed, -1 if none did
+    const Entry& entryOf(int entry) const;          // as given to prepare
+    const std::wstring& targetOf(int entry) const;  // its target, with its name on the disk
+
+    // Makes the installation final: writes the record and renames it onto the
+    // old one. On failure the installation is not final: roll it back.
+    sys::Status commit();
+    // After the commit: removes the journal, the work folder and the kept files
+    // that the record no longer names (on the workers), and writes the record
+    // folder's readme. On failure the installed files stay; the next
+    // installation removes the rest.
+    sys::Status cleanUp();
+    // Puts the game folder back as it was. Returns what could not be put back;
+    // the work folder stays, with the journal, until it is all back.
+    std::vector<NotRestored> rollBack();
+
+private:
+    // A target's plan is the journal's entry of the same index.
+    struct Target {
+        std::wstring path;         // in the game folder, with its name on the disk
+        std::wstring leaf;         // its name in its folder, on the disk
+        size_t folder = 0;         // its folder's real path, in folderReals_
+        std::vector<int> entries;  // in their order in the package
+        // The package was the newest to write it before (a reinstall): the record
+        // keeps the old file it replaced then, and the one kept now goes.
+        std::optional<RecordedTarget> prior;
+        // Found by the worker that installs it.
+        RecordedFile put;
+        RecordedFile old;
+    };
+
+    void expect(std::initializer_list<Phase> allowed, const char* call) const;
+    sys::Status readRecord();
+    sys::Status removeMadeFolders();
+    sys::Status resolveTargets();
+    sys::Status install(size_t target, int worker, int& entry);
+    sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
+    sys::Status keep(Target& target, const JournalTarget& plan, bool& linked);
+    sys::Status logPut(int worker, size_t target);
+    void tell(News::Kind kind, int entry);
+    InstallRecord newRecord() const;
+
+    std::wstring folder_;
+    RecordedPackage package_;
+    int workerCount_;
+    Phase phase_ = Phase::Planned;
+    Journal journal_;
+    InstallRecord record_;     // the record as it was, with the package taken out of it
+    InstallRecord committed_;  // the record the commit wrote
+    std::vector<Entry> entries_;
+    std::vector<sys::FileInfo> sources_;
+    std::vector<Target> targets_;
+    // The package's earlier targets of which it was the newest writer, by name in
+    // capitals: those it writes again leave, the rest it keeps.
+    std::map<std::wstring, RecordedTarget> kept_;
+    std::vector<std::wstring> folderReals_;  // the real path of each folder written to
+    std::vector<std::wstring> madeKeepFolders_;
+    std::atomic<bool> hardLinks_{true};  // false once the volume has refused one
+    std::vector<size_t> targetOfEntry_;
+    int failedEntry_ = -1;
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+};

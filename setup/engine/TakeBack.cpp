@@ -1,0 +1,222 @@
+#include "setup/engine/TakeBack.h"
+
+#include "platform/names.h"
+
+namespace {
+
+// What the file `name` below the game folder holds now.
+sys::Status Current(const std::wstring& folder, const std::wstring& name,
+                    std::optional<RecordedFile>& now) {
+    now.reset();
+    const std::wstring path = folder + L"\\" + name;
+    if (!sys::fileExists(path)) return sys::Status::success();
+    RecordedFile file;
+    sys::Status st = HashFile(path, file);
+    if (st.ok()) now = file;
+    return st;
+}
+
+}  // namespace
+
+sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
+                         TakeBackPlan& plan, Expected* expected) {
+    const RecordedPackage& mine = record.packages[package];
+    plan = TakeBackPlan{mine.name, {}, record};
+    std::vector<RecordedTarget> changed;
+    const std::vector<InstallRecord::Above> above = record.above(package);
+    for (size_t i = 0; i < mine.targets.size(); ++i) {
+        const RecordedTarget& t = mine.targets[i];
+        const std::wstring key = names::upper(t.name);
+        TakeBackItem item{TakeBackItem::PutBack, t.name, L""};
+        if (above[i].package >= 0) {
+            RecordedPackage& holder = plan.after.packages[static_cast<size_t>(above[i].package)];
+            item.kind = TakeBackItem::PassedOn;
+            item.laterPackage = holder.name;
+            PassOldFile(t, holder.targets[static_cast<size_t>(above[i].target)]);
+            plan.items.push_back(std::move(item));
+            continue;
+        }
+        std::optional<RecordedFile> now;
+        if (expected && expected->count(key)) {
+            now = expected->at(key);
+        } else {
+            sys::Status st = Current(folder, t.name, now);
+            if (!st.ok()) return st;
+        }
+        if (now != t.put) {
+            item.kind = TakeBackItem::Changed;
+            changed.push_back(t);
+        } else {
+            item.kind = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
+            if (expected) {
+                (*expected)[key] = t.replaced ? std::optional<RecordedFile>(t.old) : std::nullopt;
+            }
+        }
+        plan.items.push_back(std::move(item));
+    }
+    if (changed.empty()) {
+        plan.after.packages.erase(plan.after.packages.begin() +
+                                  static_cast<std::ptrdiff_t>(package));
+    } else {
+        plan.after.packages[package].targets = std::move(changed);
+    }
+    return sys::Status::success();
+}
+
+sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
+                            std::vector<TakeBackPlan>& plans) {
+    plans.clear();
+    Expected expected;
+    InstallRecord now = record;
+    for (size_t i = record.packages.size(); i-- > 0;) {
+        TakeBackPlan plan;
+        sys::Status st = PlanTakeBack(
+            folder, now, static_cast<size_t>(now.find(record.packages[i].name)), plan, &expected);
+        if (!st.ok()) return st;
+        now = plan.after;
+        plans.push_back(std::move(plan));
+    }
+    return sys::Status::success();
+}
+
+namespace {
+
+// The journal of a plan: a line for each file it puts back or removes, with
+// the package's file as it is now.
+sys::Status JournalOf(const std::wstring& folder, const TakeBackPlan& plan,
+                      const InstallRecord& record, Journal& journal, std::vector<int>& lines) {
+    journal = Journal{};
+    journal.takeBack = true;
+    journal.record = record.number + 1;
+    journal.packageName = plan.packageName;
+    const RecordedPackage& mine =
+        record.packages[static_cast<size_t>(record.find(plan.packageName))];
+    int workKeeps = 0;
+    for (const TakeBackItem& item : plan.items) {
+        lines.push_back(-1);
+        if (item.kind != TakeBackItem::PutBack && item.kind != TakeBackItem::Remove) continue;
+        const RecordedTarget* t = nullptr;
+        for (const RecordedTarget& r : mine.targets) {
+            if (r.name == item.name) t = &r;
+        }
+        sys::FileInfo info;
+        sys::Status st = sys::fileInfo(folder + L"\\" + item.name, info);
+        if (!st.ok()) return st;
+        JournalTarget line;
+        line.kind =
+            item.kind == TakeBackItem::PutBack ? JournalTarget::Restore : JournalTarget::Remove;
+        line.name = item.name;
+        line.attributes = info.attributes;
+        line.workKeep = ++workKeeps;
+        line.file = t->put;
+        if (t->replaced) {
+            line.keep = t->keep;
+            line.restored = t->old;
+        }
+        lines.back() = static_cast<int>(journal.targets.size());
+        journal.targets.push_back(std::move(line));
+    }
+    return sys::Status::success();
+}
+
+// One file of the take-back: the package's file kept in the work folder (by a
+// second name where the volume has them), then the old file moved back onto
+// its name with its attributes, or nothing in its place.
+sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                         const RecordedTarget& recorded, bool& hardLinks) {
+    const std::wstring target = folder + L"\\" + t.name;
+    const std::wstring taken = journal.keptFileOf(folder, t);
+    bool linked = false;
+    sys::Status st;
+    if (t.kind == JournalTarget::Restore && hardLinks) {
+        st = sys::linkFile(target, taken);
+        linked = st.ok();
+        if (st.number == sys::errUnsupported) {
+            hardLinks = false;
+            st = sys::Status::success();
+        }
+    }
+    if (st.ok() && !linked) st = MoveConfirmed(target, taken);
+    // Work files are never read-only (and while the kept name is a second name
+    // of the target, neither is the target, so the rename over it goes).
+    if (st.ok() && (t.attributes & sys::attrReadOnly)) {
+        st = sys::setAttributes(taken, t.attributes & ~sys::attrReadOnly);
+    }
+    if (!st.ok() || t.kind == JournalTarget::Remove) return st;
+    const std::wstring kept = RecordKeptFileOf(folder, t.keep);
+    st = linked ? ReplaceConfirmed(kept, target) : MoveConfirmed(kept, target);
+    if (st.ok()) {
+        sys::FileInfo now;
+        st = sys::fileInfo(target, now);
+        if (st.ok() && (now.attributes & sys::SettableAttributes) !=
+                           (recorded.attributes & sys::SettableAttributes)) {
+            st = sys::setAttributes(target, recorded.attributes);
+        }
+    }
+    return st;
+}
+
+}  // namespace
+
+TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
+                        const std::function<void(size_t item)>& step) {
+    TakeBackResult result;
+    InstallRecord record;
+    std::wstring why;
+    if (ReadRecord(folder, record, why) != RecordState::Read ||
+        record.number != plan.after.number || record.find(plan.packageName) < 0) {
+        result.status = sys::Status::failure(
+            sys::errPathFileAccess, L"The record of '" + folder +
+                                        L"' has changed since the take-back was planned: " +
+                                        (why.empty() ? L"start the installer again" : why));
+        return result;
+    }
+    Journal journal;
+    std::vector<int> lines;
+    sys::Status st = JournalOf(folder, plan, record, journal, lines);
+    if (st.ok()) st = sys::makeDir(WorkFolderOf(folder));
+    for (int keep = 1; st.ok() && keep <= journal.keeps(); keep += KeepsPerFolder) {
+        st = sys::makeDir(KeepFolderOf(folder, keep));
+    }
+    if (st.ok()) st = WriteJournal(folder, journal);
+    const RecordedPackage& mine =
+        record.packages[static_cast<size_t>(record.find(plan.packageName))];
+    bool hardLinks = true;
+    for (size_t i = 0; st.ok() && i < plan.items.size(); ++i) {
+        if (lines[i] >= 0) {
+            const JournalTarget& t = journal.targets[static_cast<size_t>(lines[i])];
+            const RecordedTarget* recorded = nullptr;
+            for (const RecordedTarget& r : mine.targets) {
+                if (r.name == t.name) recorded = &r;
+            }
+            st = TakeBackFile(folder, journal, t, *recorded, hardLinks);
+            if (!st.ok()) result.failedItem = static_cast<int>(i);
+        }
+        if (st.ok() && step) step(i);
+    }
+    InstallRecord after = plan.after;
+    after.number = journal.record;
+    if (st.ok()) st = WriteRecordDraft(folder, after);
+    if (st.ok()) st = CommitRecord(folder);
+    if (!st.ok()) {
+        result.status = st;
+        if (sys::fileExists(JournalPathOf(folder))) {
+            result.notRestored = UndoInstallation(folder, journal);
+        }
+        if (result.notRestored.empty() && sys::folderExists(WorkFolderOf(folder))) {
+            sys::Status left;
+            if (sys::fileExists(RecordDraftOf(folder))) left = RemoveFile(RecordDraftOf(folder));
+            if (left.ok()) left = RemoveWorkFolder(folder);
+            if (!left.ok()) result.notRestored.push_back({WorkFolderOf(folder), left.description});
+        }
+        return result;
+    }
+    // Committed: what is left is the clean-up, which the next run finishes if
+    // this one is cut short.
+    result.committed = true;
+    st = RemoveFile(JournalPathOf(folder));
+    if (st.ok()) st = SettleRecordFolder(folder, after, 1);
+    if (st.ok()) st = RemoveWorkFolder(folder);
+    result.status = st;
+    return result;
+}

@@ -1,0 +1,77 @@
+// Taking a package back out of a game folder: each file it put there that is
+// still the one it put there is replaced by the old file it kept (or removed,
+// where there was none), and its record goes (InstallRecord.h says how the
+// packages of one folder stand on each other).
+//
+// For files nobody changed by hand the promise is: after any sequence of
+// installations and take-backs the game folder is, byte for byte and attribute
+// for attribute, what installing the remaining packages in their order onto the
+// original folder gives. A file the player has changed since (its size or
+// SHA-256 is not the record's) is left as it is, and its old file stays in the
+// record with the package, which stays listed with just those files.
+//
+// A take-back is one transaction with the installation's journal (a journal of
+// the take-back kind, InstallJournal.h): a kill at any point is undone by the
+// next run, or finished by it once the new record is written.
+//
+// Threads: everything here runs on the window thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/InstallRecord.h"
+
+// What taking a package back does to one of its files.
+struct TakeBackItem {
+    enum Kind {
+        PutBack,   // the old file it replaced is put back
+        Remove,    // it put the file where there was none: the file goes
+        PassedOn,  // a later package has replaced it: the file stays, and that
+                   // package's record takes the old file (`laterPackage`)
+        Changed,   // changed since it was put there: left as it is, old file kept
+    } kind = PutBack;
+    std::wstring name;  // below the game folder
+    std::wstring laterPackage;
+};
+
+struct TakeBackPlan {
+    std::wstring packageName;
+    std::vector<TakeBackItem> items;  // in the package's order of its files
+    InstallRecord after;              // the record once the take-back is done
+};
+
+// What a file in the game folder holds, as far as a plan knows: its size and
+// digest, or nothing (no such file). Each earlier plan of a sequence sets the
+// files it changes, by name in capitals, for the plans after it.
+using Expected = std::map<std::wstring, std::optional<RecordedFile>>;
+
+// Plans the take-back of record.packages[package], looking at each of its files
+// that it is the newest to have written (hashing it, unless `expected` names it).
+// Fails only when a file cannot be read.
+sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
+                         TakeBackPlan& plan, Expected* expected = nullptr);
+
+// The plans that take every package back, the newest first, each on the record
+// the one before it leaves.
+sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
+                            std::vector<TakeBackPlan>& plans);
+
+// Carries a plan out as one transaction: `step(i)` is told as the plan's item i
+// is done. The game folder must be held (sys::FolderLock) and have no
+// unfinished transaction (RecoverFolder). On failure the folder is put back
+// as it was; `notRestored` lists what could not be, and the journal then stays
+// for the next run. `failedItem` is the item whose file failed, if one did. A
+// failure after the commit (`committed`) is one of the clean-up: the take-back
+// is final, and the next run finishes the rest.
+struct TakeBackResult {
+    sys::Status status;
+    std::vector<NotRestored> notRestored;
+    int failedItem = -1;
+    bool committed = false;
+};
+TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
+                        const std::function<void(size_t item)>& step);

@@ -1,0 +1,153 @@
+#include "setup/pages/GameFolder.h"
+
+#include "common/ErrorReport.h"
+#include "common/MessageBoxes.h"
+#include "common/SafePath.h"
+#include "platform/forms.h"
+#include "platform/text.h"
+#include "setup/engine/InstallRecord.h"
+#include "setup/pages/frmAR5a.h"
+
+std::wstring ListOf(const std::vector<NotRestored>& failed) {
+    constexpr size_t Shown = 20;
+    std::wstring list;
+    for (size_t i = 0; i < failed.size() && i < Shown; ++i) {
+        list += text::CRLF + failed[i].target + L" (" + failed[i].why + L")";
+    }
+    if (failed.size() > Shown) {
+        list += std::wstring(text::CRLF) + L"and " +
+                text::dec(static_cast<long long>(failed.size() - Shown)) + L" other files";
+    }
+    return list;
+}
+
+std::wstring GoneText(const std::wstring& folder) {
+    return L"The game folder '" + folder +
+           L"' is no longer there: it was moved, renamed or removed, or its drive was "
+           L"disconnected.";
+}
+
+namespace {
+
+// What a player can do when an earlier run left what the installer cannot undo:
+// put the installer's two folders aside, whole. Not the work folder alone: the
+// files that run replaced are kept in the record folder, and the next
+// installation would remove the kept files that the record does not name.
+std::wstring SetAsideText(const std::wstring& folder) {
+    return std::wstring(L"To install anyway, move the folder '") + WorkFolderOf(folder) +
+           L"' and the folder '" + RecordFolderOf(folder) +
+           L"' (if it is there) out of the game folder, to the desktop for one, and start the "
+           L"installer again. Keep both: they hold the game's files that the add-ons replaced, "
+           L"which you can then copy back by hand; the add-ons installed before can then no "
+           L"longer be taken back by the installer.";
+}
+
+}  // namespace
+
+// The game folder is held by one installation at a time, from before the recovery
+// of an unfinished one to the removal of the work folder; the system lets go of
+// the lock when the process ends. While another installation into the folder
+// runs, the page says so and tries again at every tick of tmrWait, and Cancel
+// asks as on the pages before; then the page is as it was.
+void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder) {
+    const std::wstring lockFile = folder + L"\\" + LockFileName;
+    sys::Status st = lock.take(lockFile);
+    if (st.number == sys::errFileAlreadyOpen) {
+        page.lblStatus.setCaption(
+            L"Waiting for another installation into this folder to finish...");
+        page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"Folder: " + folder +
+                                   text::CRLF +
+                                   L"Another installation into this folder is running. The "
+                                   L"installer goes on by itself as soon as it has finished.");
+        page.setMousePointer(ui::MouseShape::ArrowHourglass);
+        page.cmdCancel.setEnabled(true);
+        while (st.number == sys::errFileAlreadyOpen) {
+            page.tmrWait.setEnabled(true);
+            ui::waitWhile([&page] { return page.tmrWait.enabled(); });
+            st = lock.take(lockFile);
+        }
+        page.cmdCancel.setEnabled(false);
+        page.setMousePointer(ui::MouseShape::Hourglass);
+        page.lblStatus.setCaption(L"Preparing to install...");
+        page.lblDetails.setCaption(L"");
+    }
+    if (st.ok()) return;
+    if (!sys::folderExists(folder)) {
+        ReportError(sys::errPathNotFound, GoneText(folder) + text::CRLF +
+                                              L"Nothing has been changed. Check where the game "
+                                              L"is, and start the installer again.");
+    }
+    ReportError(st.number, L"The installer cannot write to the game folder '" + folder + L"': " +
+                               Sentence(st.cause.empty() ? st.description : st.cause) + text::CRLF +
+                               L"Nothing has been changed. The game folder is as it was "
+                               L"before. Make sure that the folder is "
+                               L"not read-only and that your account may change it, and start "
+                               L"the installer again.");
+}
+
+// An installation or a take-back in this folder that did not finish (killed, or
+// the power failed) is undone before the new one begins, and the user is told
+// whose it was.
+void UndoUnfinishedInstallation(const std::wstring& folder) {
+    Recovery r = RecoverFolder(folder);
+    const std::wstring earlier =
+        (r.takeBack ? L"An earlier take-back of '" + r.packageName + L"' from '"
+                    : L"An earlier installation of '" + r.packageName + L"' into '") +
+        folder + L"' did not finish";
+    const std::wstring undone =
+        r.takeBack ? L". The installer has undone it: the files of '" + r.packageName +
+                         L"' are back in place, and it is still recorded."
+                   : L". The installer has undone it: the files it replaced are back and the "
+                     L"files it added are removed.";
+    switch (r.outcome) {
+        case Recovery::Nothing:
+        case Recovery::Cleared:
+            return;
+        case Recovery::Undone: {
+            std::wstring left;
+            if (!r.left.empty()) {
+                std::vector<NotRestored> others;
+                for (const std::wstring& file : r.left) {
+                    others.push_back({file, L"not a file it put there"});
+                }
+                left = text::CRLF +
+                       std::wstring(
+                           L"These files are not ones it put there, and "
+                           L"the installer has left them as they are:") +
+                       ListOf(others);
+            }
+            Tell(earlier + undone + left, ProductTitle, ui::BoxIcon::Information);
+            return;
+        }
+        case Recovery::Unreadable:
+            ReportError(sys::errPathFileAccess,
+                        L"An earlier installation into '" + folder +
+                            L"' did not finish, and the installer cannot undo it: the file '" +
+                            r.unreadable + L"' cannot be read: " + r.why + L"." + text::CRLF +
+                            L"Nothing has been changed: the game folder is as that installation "
+                            L"left it." +
+                            text::CRLF + SetAsideText(folder));
+        case Recovery::Untrusted:
+            ReportError(sys::errPathFileAccess,
+                        L"An earlier installation into '" + folder +
+                            L"' did not finish, and the installer does not trust what it left: " +
+                            r.why + L"." + text::CRLF +
+                            L"Nothing has been changed, so that nothing outside the game folder "
+                            L"is touched: the game folder is as that installation left it." +
+                            text::CRLF + SetAsideText(folder));
+        case Recovery::NotUndone:
+            ReportError(sys::errPathFileAccess,
+                        earlier + L", and these of its files could not be put back:" +
+                            ListOf(r.failed) + text::CRLF +
+                            L"Nothing else has been changed. Close the programs that use these "
+                            L"files (the game, for one) and start the installer again: it puts "
+                            L"them back first.");
+        case Recovery::NotCleared:
+            ReportError(sys::errPathFileAccess,
+                        L"The installer cannot remove the work folder '" + WorkFolderOf(folder) +
+                            L"' of an earlier installation: " + Sentence(r.why) + text::CRLF +
+                            L"Nothing else has been changed. Close the programs that use files "
+                            L"in that folder and start the installer again: it removes it "
+                            L"first.");
+    }
+}

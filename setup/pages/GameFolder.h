@@ -1,0 +1,28 @@
+// What an installation and a take-back do alike before they change a game
+// folder: hold the folder's lock, and undo what an earlier run left unfinished.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "setup/engine/InstallJournal.h"
+
+class FrmAR5a;
+
+// The files that could not be put back, one a line with the reason; a long list
+// ends in the number of the others, so that the report still fits the screen.
+std::wstring ListOf(const std::vector<NotRestored>& failed);
+
+// The report's words for a game folder that is not there any more.
+std::wstring GoneText(const std::wstring& folder);
+
+// Takes the lock of the game folder `folder` into `lock`, waiting on the progress
+// page while another run holds it; ends in the error report when the folder
+// cannot be written or has gone.
+void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder);
+
+// Undoes what an earlier run left unfinished in `folder` (it was killed, or the
+// power failed) and tells the user whose installation or take-back it was; ends
+// in the error report when it cannot be undone.
+void UndoUnfinishedInstallation(const std::wstring& folder);

@@ -1,0 +1,261 @@
+#include "setup/pages/TakeBackFiles.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "common/ErrorReport.h"
+#include "common/MessageBoxes.h"
+#include "common/SafePath.h"
+#include "platform/forms.h"
+#include "platform/names.h"
+#include "platform/program.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "setup/engine/InstallRecord.h"
+#include "setup/engine/TakeBack.h"
+#include "setup/pages/GameFolder.h"
+#include "setup/pages/Utility.h"
+#include "setup/pages/frmAR5a.h"
+#include "setup/pages/frmARTake1.h"
+#include "setup/pages/frmARTake2.h"
+#include "setup/pages/frmARTake3.h"
+#include "setup/pages/frmARTake4.h"
+
+namespace {
+
+// The game folder of a program that runs from its record folder
+// ("<game folder>\~QUILLET.REC\SETUP.EXE"), or empty.
+std::wstring GameFolderAround(const std::wstring& exeFolder) {
+    const size_t slash = exeFolder.find_last_of(L'\\');
+    if (slash == std::wstring::npos ||
+        !names::same(exeFolder.substr(slash + 1), RecordFolderName)) {
+        return L"";
+    }
+    std::wstring game = exeFolder.substr(0, slash);
+    return game.size() == 2 ? game + L"\\" : game;  // a drive's root
+}
+
+// The packages taken back so far, quoted and joined.
+std::wstring NamesTakenBack() {
+    std::wstring names;
+    for (const TakeBackPlan& done : State.TakenBack) {
+        names += (names.empty() ? L"'" : L", '") + done.packageName + L"'";
+    }
+    return names;
+}
+
+// What a report says of the game folder where the take-back stopped before it
+// changed anything more.
+std::wstring UnchangedSince() {
+    if (State.TakenBack.empty()) {
+        return L"Nothing has been taken back; the game folder is unchanged.";
+    }
+    return L"The installer has taken back " + NamesTakenBack() + L" and has stopped there.";
+}
+
+std::wstring FileInFolder(const TakeBackItem& item) {
+    return State.TakeBackFolder + L"\\" + item.name;
+}
+
+// What the details say of a file once the take-back has dealt with it.
+std::wstring DoneWith(const TakeBackItem& item) {
+    switch (item.kind) {
+        case TakeBackItem::PutBack:
+            return L"The file it replaced is back.";
+        case TakeBackItem::Remove:
+            return L"The file it added is removed.";
+        case TakeBackItem::PassedOn:
+            return L"Left in place: '" + item.laterPackage + L"' replaced it later.";
+        case TakeBackItem::Changed:
+            break;
+    }
+    return L"Left as it is: it was changed since it was installed.";
+}
+
+// The package planned again on the record as it is now: recovery, or another
+// Setup that held the folder before this one, may have changed it since the
+// review page. Nothing when the record no longer names the package: it is
+// taken back already (an earlier take-back of it that was cut short has been
+// finished).
+std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
+    const std::wstring& folder = State.TakeBackFolder;
+    ReadGameFolderRecord(folder);
+    const int index = State.Record.find(packageName);
+    if (index < 0) return std::nullopt;
+    TakeBackPlan plan;
+    sys::Status st = PlanTakeBack(folder, State.Record, static_cast<size_t>(index), plan);
+    if (!st.ok()) ReportError(st.number, st.description + text::CRLF + UnchangedSince());
+    return plan;
+}
+
+// Ends in the error report, which names the file (never a work file) and the
+// reason, and says what state the game folder is in: the take-back of the
+// package has been undone, or these files could not be put back.
+[[noreturn]] void StopTakeBack(const TakeBackPlan& plan, const TakeBackResult& result) {
+    const sys::Status& failure = result.status;
+    const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
+    const std::wstring& folder = State.TakeBackFolder;
+    std::wstring what = result.failedItem >= 0
+                            ? L"The installer could not take back '" +
+                                  FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]) +
+                                  L"': " + Sentence(cause)
+                            : L"The installer could not complete the take-back of '" +
+                                  plan.packageName + L"': " + Sentence(cause);
+    std::wstring outcome;
+    if (!sys::folderExists(folder)) {
+        outcome = L"The take-back has stopped. " + GoneText(folder);
+    } else if (result.notRestored.empty()) {
+        outcome =
+            L"The take-back has stopped. The game folder is as it was before: the files "
+            L"of '" +
+            plan.packageName + L"' are in place, and it is still recorded.";
+    } else {
+        outcome = L"The take-back has stopped, but these files could not be put back:" +
+                  ListOf(result.notRestored) + text::CRLF +
+                  L"Close the programs that use them (the game, for one) and start the "
+                  L"installer again: it puts them back first.";
+    }
+    if (!State.TakenBack.empty()) {
+        outcome += text::CRLF + (L"Taken back before it: " + NamesTakenBack() + L".");
+    }
+    ReportError(failure.number, what + text::CRLF + outcome);
+}
+
+void RunTakeBack(FrmAR5a& page) {
+    const std::wstring& folder = State.TakeBackFolder;
+    sys::FolderLock lock;  // to the end of the last take-back
+    HoldFolder(page, lock, folder);
+    LogStep(L"Holding the game folder '" + folder + L"'");
+    UndoUnfinishedInstallation(folder);
+    int done = 0;
+    for (const TakeBackPlan& planned : State.TakeBackPlans) {
+        const std::optional<TakeBackPlan> again = PlanAgain(planned.packageName);
+        if (!again) continue;
+        const TakeBackPlan& plan = *again;
+        page.lblStatus.setCaption(L"Status: Taking back '" + plan.packageName + L"'");
+        ui::doEvents();
+        TakeBackResult result = TakeBack(folder, plan, [&](size_t item) {
+            page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
+                                       FileInFolder(plan.items[item]) + text::CRLF +
+                                       DoneWith(plan.items[item]));
+            LogStep(L"'" + FileInFolder(plan.items[item]) + L"': " + DoneWith(plan.items[item]));
+            page.pgbStatus.setValue(std::min(++done, page.pgbStatus.max()));
+            ui::doEvents();
+        });
+        if (!result.status.ok() && !result.committed) StopTakeBack(plan, result);
+        if (!result.status.ok()) {
+            Tell(L"'" + plan.packageName +
+                     L"' is taken back, but the installer could not tidy up after "
+                     L"it: " +
+                     Sentence(result.status.description) + text::CRLF +
+                     L"The game is ready to play; the next run of the installer in this folder "
+                     L"tidies up.",
+                 ProductTitle, ui::BoxIcon::Warning);
+        }
+        LogStep(L"Took back '" + plan.packageName + L"'");
+        State.TakenBack.push_back(plan);
+    }
+}
+
+}  // namespace
+
+void HandOverToCopy() {
+    if (!sys::starterPath().empty() || GameFolderAround(sys::exeFolder()).empty()) return;
+    int exitCode = 0;
+    if (sys::runFromCopy(exitCode).ok()) ui::endProgram(exitCode);
+}
+
+void StartTakeBack(const std::wstring& name) {
+    State.TakingBack = true;
+    State.TakeBackName = name;
+    const std::wstring starter = sys::starterPath();
+    const std::wstring game = GameFolderAround(
+        starter.empty() ? sys::exeFolder() : starter.substr(0, starter.find_last_of(L'\\')));
+    if (game.empty()) {
+        frmARTake1->show();
+        return;
+    }
+    State.TakeBackFolder = game;
+    if (!OpenGameFolderRecord(game)) {
+        Tell(NoRecordText(game), ProductTitle, ui::BoxIcon::Information);
+        ui::endProgram(ExitNoRecord);
+    }
+    State.TakeBackIndex = name.empty() ? -1 : State.Record.find(name);
+    if (State.TakeBackIndex < 0) {
+        frmARTake2->show();
+        return;
+    }
+    PlanChosenTakeBack();
+    frmARTake3->show();
+}
+
+bool OpenGameFolderRecord(const std::wstring& folder) {
+    if (sys::folderExists(WorkFolderOf(folder))) {
+        sys::FolderLock lock;
+        if (lock.take(folder + L"\\" + LockFileName).ok()) UndoUnfinishedInstallation(folder);
+    }
+    return ReadGameFolderRecord(folder);
+}
+
+bool ReadGameFolderRecord(const std::wstring& folder) {
+    std::wstring why;
+    if (ReadRecord(folder, State.Record, why) == RecordState::Damaged) {
+        ReportError(sys::errPathFileAccess,
+                    L"The record '" + RecordPathOf(folder) + L"' of the add-ons installed into '" +
+                        folder + L"' cannot be used: " + why + L". " + UnchangedSince() +
+                        L" The add-ons it records stay installed, but the installer cannot take "
+                        L"them back.",
+                    ExitRecordDamaged);
+    }
+    return !State.Record.packages.empty();
+}
+
+std::wstring NoRecordText(const std::wstring& folder) {
+    return L"No add-on that the installer installed is recorded in '" + folder +
+           L"'. The installer can only take back the add-ons that it installed.";
+}
+
+void PlanChosenTakeBack() {
+    std::vector<TakeBackPlan>& plans = State.TakeBackPlans;
+    plans.clear();
+    sys::Status st;
+    if (State.TakeEverything) {
+        st = PlanTakeBackAll(State.TakeBackFolder, State.Record, plans);
+    } else {
+        plans.emplace_back();
+        st = PlanTakeBack(State.TakeBackFolder, State.Record,
+                          static_cast<size_t>(State.TakeBackIndex), plans.back());
+    }
+    if (!st.ok()) ReportError(st.number, st.description + text::CRLF + UnchangedSince());
+}
+
+std::wstring TakeBackSubject() {
+    if (State.TakeEverything) return L"every recorded add-on";
+    if (State.TakeBackIndex >= 0 &&
+        static_cast<size_t>(State.TakeBackIndex) < State.Record.packages.size()) {
+        return State.Record.packages[static_cast<size_t>(State.TakeBackIndex)].name;
+    }
+    return State.TakeBackName.empty() ? L"the recorded add-ons" : State.TakeBackName;
+}
+
+void TakeBackFiles() {
+    FrmAR5a* page = &OpenProgressPage();
+    ui::doEvents();
+    int total = 0;
+    for (const TakeBackPlan& plan : State.TakeBackPlans) {
+        total += static_cast<int>(plan.items.size());
+    }
+    page->pgbStatus.setMin(0);
+    page->pgbStatus.setMax(total);
+    page->lblStatus.setCaption(L"Preparing to take back...");
+    if (FrmARTake3* review = frmARTake3.ifLoaded()) review->unload();
+    ui::doEvents();
+
+    RunTakeBack(*page);
+
+    page->pgbStatus.setValue(page->pgbStatus.max());
+    ui::doEvents();
+    if (!State.Unattended) frmARTake4->show();
+    frmAR5a->unload();
+}

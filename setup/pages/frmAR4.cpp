@@ -1,0 +1,44 @@
+#include "setup/pages/frmAR4.h"
+
+#include "platform/text.h"
+#include "setup/pages/InstallFiles.h"
+#include "setup/pages/Utility.h"
+#include "setup/pages/frmAR3.h"
+
+ui::FormSlot<FrmAR4> frmAR4;
+
+FrmAR4::FrmAR4() : WizardPage("frmAR4") {
+    txtSettings.multiLine = true;
+    txtSettings.vScroll = true;
+    onLoad = ui::handler<&FrmAR4::Form_Load>(this);
+    cmdCancel.onClick = ui::handler<&FrmAR4::cmdCancel_Click>(this);
+    cmdBack.onClick = ui::handler<&FrmAR4::cmdBack_Click>(this);
+    cmdNext.onClick = ui::handler<&FrmAR4::cmdNext_Click>(this);
+}
+
+// The summary is only shown: the engine works from the state and install.ini,
+// whatever the user types here.
+void FrmAR4::Form_Load() {
+    if (IsDemoPackage()) {
+        txtSettings.setText(L"During an install, you'll get Setup information here.");
+        return;
+    }
+    txtSettings.setText(L"AR Package Name: " + State.PackageName + text::CRLF + L"Author's Name: " +
+                        State.Author + text::CRLF + L"Destination Folder: " +
+                        State.DestinationFolder + text::CRLF + L"Total Files to install: " +
+                        text::dec(State.TotalFiles));
+}
+
+void FrmAR4::cmdCancel_Click() {
+    ConfirmCancel(L"");
+}
+
+void FrmAR4::cmdBack_Click() {
+    unload();
+    frmAR3->show();
+}
+
+// The engine shows its own page, unloads this one and goes on to the finish page.
+void FrmAR4::cmdNext_Click() {
+    InstallFiles();
+}

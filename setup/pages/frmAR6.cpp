@@ -1,0 +1,59 @@
+#include "setup/pages/frmAR6.h"
+
+#include "common/MessageBoxes.h"
+#include "platform/program.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "setup/pages/Utility.h"
+
+ui::FormSlot<FrmAR6> frmAR6;
+
+FrmAR6::FrmAR6() : WizardPage("frmAR6") {
+    onLoad = ui::handler<&FrmAR6::Form_Load>(this);
+    cmdNext.onClick = ui::handler<&FrmAR6::cmdNext_Click>(this);
+    onQueryUnload = [this](bool&, ui::UnloadMode) { Form_QueryUnload(); };
+    onUnload = ui::handler<&FrmAR6::Form_Unload>(this);
+}
+
+void FrmAR6::Form_Load() {
+    if (IsDemoPackage()) {
+        lblSetup.setCaption(L"Thanks for using the Quillet Demo");
+        chkMM.setVisible(false);
+        chkMM.setValue(false);
+        return;
+    }
+    lblSetup.setCaption(L"The installation is now completed.  If you'd like, you may launch " +
+                        State.GameName + L" by checking the box below before clicking Finish.");
+    chkMM.setCaption(L"Start " + State.GameName);
+}
+
+void FrmAR6::cmdNext_Click() {
+    unload();
+}
+
+// Finish and the close box both come here. The game is started without waiting
+// for it; if it cannot be started the user is told, and the installer ends all
+// the same.
+void FrmAR6::Form_QueryUnload() {
+    if (!chkMM.value()) return;
+    std::wstring game;
+    if (State.GameType == 1) {
+        game = State.DestinationFolder + L"\\MIDTOWN.exe";
+    } else if (State.GameType == 2) {
+        game = State.DestinationFolder + L"\\MIDTOWN2.exe";
+    } else {
+        return;
+    }
+    sys::Status started = sys::startProgram(game);
+    if (!started.ok()) {
+        Tell(L"The installer could not start " + State.GameName + L" from '" + game + L"': " +
+                 Sentence(started.cause.empty() ? started.description : started.cause) +
+                 text::CRLF + text::CRLF +
+                 L"The add-on is installed: start the game as you usually do.",
+             ProductTitle, ui::BoxIcon::Warning);
+    }
+}
+
+void FrmAR6::Form_Unload() {
+    ui::endProgram(ExitFinished);
+}

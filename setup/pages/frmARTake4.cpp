@@ -1,0 +1,61 @@
+#include "setup/pages/frmARTake4.h"
+
+#include "platform/program.h"
+#include "platform/text.h"
+#include "setup/pages/Utility.h"
+
+ui::FormSlot<FrmARTake4> frmARTake4;
+
+FrmARTake4::FrmARTake4() : WizardPage("frmARTake4") {
+    txtDone.multiLine = true;
+    txtDone.vScroll = true;
+    txtDone.readOnly = true;
+    onLoad = ui::handler<&FrmARTake4::Form_Load>(this);
+    cmdNext.onClick = ui::handler<&FrmARTake4::cmdNext_Click>(this);
+    onUnload = ui::handler<&FrmARTake4::Form_Unload>(this);
+}
+
+void FrmARTake4::Form_Load() {
+    if (State.TakeEverything) {
+        lblDone.setCaption(
+            L"The take-back of every recorded add-on is now completed.  The files "
+            L"they replaced are back, and the files they added are removed.");
+    } else {
+        lblDone.setCaption(L"The take-back of '" + State.TakeBackPlans.front().packageName +
+                           L"' is now completed.  The files it replaced are back, and the files "
+                           L"it added are removed.");
+    }
+    long long counts[4] = {};
+    std::wstring changed;
+    for (const TakeBackPlan& plan : State.TakenBack) {
+        for (const TakeBackItem& item : plan.items) {
+            ++counts[item.kind];
+            if (item.kind != TakeBackItem::Changed) continue;
+            changed += text::CRLF + (L"    " + item.name);
+            if (State.TakeEverything) changed += L" ('" + plan.packageName + L"')";
+        }
+    }
+    std::wstring done = L"Game Folder: " + State.TakeBackFolder + text::CRLF + L"Files put back: " +
+                        text::dec(counts[TakeBackItem::PutBack]) + text::CRLF + L"Files removed: " +
+                        text::dec(counts[TakeBackItem::Remove]);
+    if (counts[TakeBackItem::PassedOn] > 0) {
+        done += text::CRLF +
+                (L"Files left to a later add-on: " + text::dec(counts[TakeBackItem::PassedOn]));
+    }
+    if (!changed.empty()) {
+        done += text::CRLF +
+                (L"Files left as they are (changed since they were installed; the add-on stays "
+                 L"recorded with them):" +
+                 changed);
+    }
+    txtDone.setText(done);
+}
+
+void FrmARTake4::cmdNext_Click() {
+    unload();
+}
+
+// Finish and the close box both come here.
+void FrmARTake4::Form_Unload() {
+    ui::endProgram(ExitFinished);
+}

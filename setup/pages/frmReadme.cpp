@@ -1,0 +1,179 @@
+#include "setup/pages/frmReadme.h"
+
+#include "common/Descriptor.h"
+#include "common/ErrorReport.h"
+#include "common/INIFuncs.h"
+#include "common/MessageBoxes.h"
+#include "common/ProgressStyle.h"
+#include "common/SafePath.h"
+#include "platform/program.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "setup/package/Integrity.h"
+#include "setup/pages/Utility.h"
+#include "setup/pages/frmAR1.h"
+
+ui::FormSlot<FrmReadme> frmReadme;
+
+namespace {
+
+const std::wstring Cancel = L"&Cancel";
+const std::wstring Next = L"&Next -->";
+
+// The countdown line for n seconds still to wait: a leading zero below 10, and
+// the singular for the last second.
+std::wstring CountdownLine(int n, bool atLoad) {
+    std::wstring number = text::dec(n);
+    std::wstring unit = L" seconds.";
+    if (!atLoad && n < 10) {
+        number = L"0" + number;
+        if (n == 1) unit = L" second.";
+    }
+    return L"You may continue in " + number + unit + L"  Please read the author's readme!";
+}
+
+}  // namespace
+
+FrmReadme::FrmReadme() : ui::Form("frmReadme", L"Author's Readme - Quillet 2.0", 9555, 6585) {
+    closeBox = true;
+    programIcon = true;
+    lblReadme.autoSize = true;
+    cmdNext.setVisible(false);
+    defaultButton = &cmdNext;  // no cancel button: Esc does nothing here
+    onLoad = ui::handler<&FrmReadme::Form_Load>(this);
+    // No other window is open while the gate is shown, so its close box ends the
+    // installer before anything is installed, as a confirmed Cancel does.
+    onQueryUnload = [](bool&, ui::UnloadMode mode) {
+        if (mode == ui::UnloadMode::CloseBox) ui::setExitCode(ExitCancelled);
+    };
+    tmrLegal.onTick = ui::handler<&FrmReadme::tmrLegal_Timer>(this);
+    cmdNext.onClick = ui::handler<&FrmReadme::cmdNext_Click>(this);
+}
+
+void FrmReadme::Form_Load() {
+    State.SmoothSetting =
+        ReadIniString(IniPath(), desc::ProgressBarSection, desc::Smooth, L"False");
+    ApplyProgressStyle(pgbStatus, State.SmoothSetting);
+
+    if (ReadIniString(IniPath(), desc::Main, desc::Timer, L"").empty()) {
+        SecondsLeft = 30;
+    } else {
+        int16_t delay = ReadSmallNumber(desc::Timer);
+        // A delay of 0 or less would never count down to 0: there is nothing to wait for.
+        SecondsLeft = delay > 0 ? delay : int16_t{0};
+    }
+
+    pgbStatus.setMax(SecondsLeft);
+    pgbStatus.setValue(SecondsLeft);
+    pgbStatus.setMin(0);
+    lblLegal.setCaption(CountdownLine(SecondsLeft, true));
+    setCaption(ProductTitle);
+    cmdNext.setVisible(true);
+
+    LoadReadme();
+
+    if (SecondsLeft == 0) CountdownDone();
+}
+
+// A readme that cannot be shown ends the installer; the report says what is
+// missing: the package's install.ini, its Readme key, or the file it names. The
+// readme lies in the package folder, perhaps in a subfolder of it, or is packed
+// into the exe with the package; a Readme that names anything else is refused as
+// an entry of section Files is, before anything is read. A package that records
+// its files (section Integrity) is refused here when the record cannot be read,
+// and its readme is shown only when its bytes are those recorded.
+void FrmReadme::LoadReadme() {
+    if (State.PackedFiles.empty() && !sys::fileExists(IniPath())) {
+        ReportError(sys::errFileNotFound,
+                    L"There is no install.ini in the folder '" + sys::exeFolder() +
+                        L"', so there is no package to install: the installer installs the "
+                        L"package of the folder it lies in. Start the setup.exe that came with "
+                        L"the package, in its own folder.");
+    }
+    if (State.Readme.empty()) {
+        ReportError(sys::errFileNotFound,
+                    L"The key Readme of install.ini is empty or missing, so the package names no "
+                    L"readme to show." +
+                        std::wstring(text::CRLF) + L"Nothing has been installed. " +
+                        PackageAtFault);
+    }
+    std::wstring why = RefusalOf(State.Readme);
+    if (!why.empty()) {
+        ReportError(sys::errRefusedPath, L"The package readme ('" + State.Readme +
+                                             L"') was refused: " + why + L"." + text::CRLF +
+                                             L"Nothing has been installed. " + PackageAtFault);
+    }
+    IntegrityRecord record;
+    ui::RichTextBox::Check check;
+    if (ReadIntegrity(State.TotalFiles, record)) {
+        check = [&record](const std::string& whole) {
+            const sha256::Digest digest = sha256::of(whole);
+            return Verify(L"readme", State.Readme, static_cast<int64_t>(whole.size()), &digest,
+                          record.readme);
+        };
+    }
+    // The note after what is shown of a longer readme says where to read the rest:
+    // a packed readme is no file of its own, but ZIP programs open the package.
+    std::wstring path = PackageFolder() + L"\\" + State.Readme;
+    const PackedFile* packed = PackedFileOf(State.Readme);
+    const std::wstring cutNote =
+        L"[This is only the first part of the readme: it is too long to be shown here in "
+        L"full. To read all of it, open " +
+        (packed ? L"the package '" + sys::exePath() + L"' with a ZIP program, and the file '" +
+                      State.Readme + L"' in it.]"
+                : L"the file '" + path + L"'.]");
+    sys::Status loaded;
+    if (packed) {
+        // Read whole where it is checked, so that what is shown is what was checked.
+        std::string start;
+        loaded = ReadPackedStart(
+            *packed, check ? static_cast<size_t>(packed->length) : ui::RichTextBox::MaxBytes,
+            start);
+        if (loaded.ok() && check) loaded = check(start);
+        if (loaded.ok()) {
+            if (start.size() > ui::RichTextBox::MaxBytes) start.resize(ui::RichTextBox::MaxBytes);
+            txtReadMe.showStart(std::move(start), packed->length, cutNote);
+        }
+    } else {
+        loaded = txtReadMe.loadFile(path, cutNote, check);
+    }
+    if (loaded.number == sys::errFileNotFound) {
+        ReportError(loaded.number, L"The package readme '" + path +
+                                       L"' is missing: the package is not complete." + text::CRLF +
+                                       L"Nothing has been installed. Get the whole package again, "
+                                       L"from where you downloaded it.");
+    }
+    if (!loaded.ok() && loaded.number != sys::errDamaged) {
+        ReportError(loaded.number,
+                    Sentence(loaded.description) + text::CRLF + L"Nothing has been installed.");
+    }
+    if (!loaded.ok()) ReportError(loaded);
+}
+
+void FrmReadme::tmrLegal_Timer() {
+    SecondsLeft = static_cast<int16_t>(SecondsLeft - 1);
+    if (SecondsLeft == 0) {
+        CountdownDone();
+    } else {
+        lblLegal.setCaption(CountdownLine(SecondsLeft, false));
+        pgbStatus.setValue(SecondsLeft);
+    }
+    ui::doEvents();
+}
+
+void FrmReadme::CountdownDone() {
+    pgbStatus.setValue(0);
+    cmdNext.setCaption(Next);
+    lblLegal.setCaption(L"After you've read the author's readme, you may click Next to continue.");
+    tmrLegal.setEnabled(false);
+}
+
+void FrmReadme::cmdNext_Click() {
+    if (cmdNext.caption() == Cancel) {
+        tmrLegal.setEnabled(false);
+        ConfirmCancel(L"Readme");  // on No it switches the countdown on again
+    } else if (cmdNext.caption() == Next) {
+        frmAR1->show();
+        hide();
+    }
+}

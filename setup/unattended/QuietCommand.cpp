@@ -1,0 +1,104 @@
+#include "setup/unattended/QuietCommand.h"
+
+#include <vector>
+
+#include "common/Arguments.h"
+#include "platform/names.h"
+#include "platform/text.h"
+
+namespace {
+
+// One switch of the line: its name in capitals, and its value after "=".
+struct Word {
+    std::wstring text;  // as given
+    std::wstring name;
+    std::optional<std::wstring> value;
+};
+
+Word WordOf(const std::wstring& argument) {
+    Word w{argument, L"", std::nullopt};
+    const size_t equals = argument.find(L'=');
+    w.name = text::upper(argument.substr(0, equals));
+    if (equals != std::wstring::npos) w.value = argument.substr(equals + 1);
+    return w;
+}
+
+bool Opens(const Word& w) {
+    return w.name == L"/SILENT" || w.name == L"/VERYSILENT" || w.name == L"/REMOVE";
+}
+
+// What has been read of the line, with the word each setting came from.
+class Reader {
+public:
+    void read(const Word& w) {
+        if (w.name == L"/SILENT" || w.name == L"/VERYSILENT") {
+            if (w.value) return refuse(L"The switch '" + w.text + L"' takes no value");
+            set(display_, w.name, w, false);
+        } else if (w.name == L"/DIR") {
+            if (needsValue(w)) set(folder_, *w.value, w, true);
+        } else if (w.name == L"/LOG") {
+            if (needsValue(w)) set(log_, *w.value, w, true);
+        } else if (w.name == L"/REMOVE") {
+            if (needsValue(w)) set(remove_, *w.value, w, false);
+        } else {
+            refuse(L"Unknown switch '" + w.text + L"'");
+        }
+    }
+
+    QuietCommand result() {
+        if (refusal_.empty() && folder_.value.empty()) {
+            refuse(L"The switch /DIR=\"<game folder>\" is missing");
+        }
+        QuietCommand c;
+        c.display =
+            display_.value == L"/VERYSILENT" ? QuietCommand::VerySilent : QuietCommand::Silent;
+        c.folder = folder_.value;
+        c.log = log_.value;
+        if (!remove_.value.empty()) {
+            c.action =
+                remove_.value == L"*" ? QuietCommand::TakeBackAll : QuietCommand::TakeBackOne;
+            c.packageName = remove_.value;
+        }
+        c.refusal = refusal_;
+        return c;
+    }
+
+private:
+    struct Setting {
+        std::wstring value;
+        std::wstring word;  // the word that gave it
+    };
+
+    bool needsValue(const Word& w) {
+        if (w.value && !w.value->empty()) return true;
+        refuse(L"The switch '" + w.text + L"' needs a value: " + w.name + L"=\"...\"");
+        return false;
+    }
+
+    // A setting given a second time must say the same.
+    void set(Setting& s, const std::wstring& value, const Word& w, bool path) {
+        if (s.word.empty()) {
+            s = {value, w.text};
+        } else if (path ? !names::same(s.value, value) : s.value != value) {
+            refuse(L"The switch '" + w.text + L"' contradicts '" + s.word + L"'");
+        }
+    }
+
+    // The first refusal is the one named.
+    void refuse(const std::wstring& why) {
+        if (refusal_.empty()) refusal_ = why;
+    }
+
+    Setting display_, folder_, log_, remove_;
+    std::wstring refusal_;
+};
+
+}  // namespace
+
+std::optional<QuietCommand> ReadQuietCommand(const std::wstring& commandLine) {
+    const std::vector<std::wstring> arguments = SplitArguments(commandLine);
+    if (arguments.empty() || !Opens(WordOf(arguments[0]))) return std::nullopt;
+    Reader reader;
+    for (const std::wstring& argument : arguments) reader.read(WordOf(argument));
+    return reader.result();
+}

@@ -1,0 +1,126 @@
+#include "setup/unattended/QuietRun.h"
+
+#include <string>
+
+#include "common/FullPath.h"
+#include "common/MessageBoxes.h"
+#include "platform/forms.h"
+#include "platform/program.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "setup/package/OwnPackage.h"
+#include "setup/pages/InstallFiles.h"
+#include "setup/pages/TakeBackFiles.h"
+#include "setup/pages/Utility.h"
+
+namespace {
+
+// One line of the log: the message's lines joined.
+std::wstring OneLine(const std::wstring& message) {
+    std::wstring line;
+    for (size_t i = 0; i < message.size(); ++i) {
+        const wchar_t c = message[i];
+        if (c == L'\r' || c == L'\n') {
+            if (c == L'\r' && i + 1 < message.size() && message[i + 1] == L'\n') ++i;
+            line += L" | ";
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+// The log of the run, which is also where its boxes go; without /LOG the
+// boxes go nowhere. A line that cannot be written is lost: the work goes on.
+class QuietLog final : public QuietBoxes {
+public:
+    QuietLog() { SetQuietBoxes(this); }
+    ~QuietLog() override { SetQuietBoxes(nullptr); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+    sys::Status open(const std::wstring& path) {
+        sys::Status st = file_.append(path);
+        open_ = st.ok();
+        return st;
+    }
+
+    void line(const std::wstring& text) override {
+        if (open_) file_.write(text::toUtf8(sys::localTime() + L" " + OneLine(text) + L"\r\n"));
+    }
+
+    [[noreturn]] void end(ExitCode code) override {
+        line(L"Ended with exit code " + text::dec(static_cast<int>(code)));
+        ui::endProgram(code);
+    }
+
+private:
+    sys::FileWriter file_;
+    bool open_ = false;
+};
+
+void QuietInstall(const std::wstring& folder) {
+    LoadSettings();
+    LogStep(L"Installing '" + State.PackageName + L"' (" + text::dec(State.TotalFiles) +
+            L" files) into '" + folder + L"'");
+    State.DestinationFolder = folder;
+    InstallFiles();
+}
+
+void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstring& folder) {
+    State.TakingBack = true;
+    State.TakeBackName = command.packageName;
+    State.TakeBackFolder = folder;
+    if (!OpenGameFolderRecord(folder)) {
+        LogStep(NoRecordText(folder));
+        log.end(ExitNoRecord);
+    }
+    if (command.action == QuietCommand::TakeBackAll) {
+        State.TakeEverything = true;
+        LogStep(L"Taking back every add-on recorded in '" + folder + L"'");
+    } else {
+        State.TakeBackIndex = State.Record.find(command.packageName);
+        if (State.TakeBackIndex < 0) {
+            LogStep(L"No add-on named '" + command.packageName + L"' is recorded in '" + folder +
+                    L"'. Nothing was changed.");
+            log.end(ExitNoRecord);
+        }
+        LogStep(L"Taking back '" + command.packageName + L"' from '" + folder + L"'");
+    }
+    PlanChosenTakeBack();
+    TakeBackFiles();
+}
+
+}  // namespace
+
+void RunQuiet(const QuietCommand& command) {
+    // The record folder's own program hands a take-back to a copy of itself
+    // before it writes a line, so that the copy alone writes the log.
+    if (command.action != QuietCommand::Install) HandOverToCopy();
+    QuietLog log;
+    if (!command.log.empty() && !log.open(FullPath(command.log)).ok()) {
+        ui::endProgram(ExitBadCommandLine);  // nowhere to say why
+    }
+    State.Unattended = true;
+    State.NoWindow = command.display == QuietCommand::VerySilent;
+    LogStep(L"Started " + sys::exePath() + L" (" + ProductTitle + L", version " +
+            text::dec(VersionMajor) + L"." + text::dec(VersionMinor) + L"." +
+            text::dec(VersionRevision) + L") with: " + text::trim(sys::commandLineArgs()));
+    if (!command.refusal.empty()) {
+        LogStep(L"Bad command line: " + command.refusal + L". Nothing was changed.");
+        log.end(ExitBadCommandLine);
+    }
+    const std::wstring folder = FullPath(command.folder);
+    if (!sys::folderExists(folder)) {
+        LogStep(L"Bad command line: the game folder '" + folder +
+                L"' that /DIR names is not there. Nothing was changed.");
+        log.end(ExitBadCommandLine);
+    }
+    OpenOwnPackage();
+    if (command.action == QuietCommand::Install) {
+        QuietInstall(folder);
+    } else {
+        QuietTakeBack(log, command, folder);
+    }
+    log.end(ExitFinished);
+}
