@@ -15,12 +15,8 @@ inline constexpr const wchar_t* TempIni = L"temp.ini";        // file name
 inline constexpr const wchar_t* Main = L"install.ini";  // named after the file
 inline constexpr const wchar_t* Files = L"Files";
 inline constexpr const wchar_t* ProgressBarSection = L"ProgressBar";
-// The length and SHA-256 of the readme and of each file, as the builder records
-// them when it packs: Format, then Readme and File1, File2, ... (the keys of the
-// readme and of the files in their own sections), each "<bytes> <64 hex digits>".
-inline constexpr const wchar_t* IntegritySection = L"Integrity";
-inline constexpr const wchar_t* Format = L"Format";
-inline constexpr const wchar_t* IntegrityFormat = L"1";  // the one form there is
+// (Section Integrity, which the builder adds when it packs, is the one-file
+// format's: common/OneFileFormat.h.)
 
 // Keys of section install.ini.
 inline constexpr const wchar_t* Name = L"Name";

@@ -8,8 +8,9 @@
 
 #include "common/Descriptor.h"
 #include "common/INIFuncs.h"
+#include "common/OneFileFormat.h"
 #include "common/SafePath.h"
-#include "packsmith/ZipArchive.h"
+#include "platform/crc32.h"
 #include "platform/exelayout.h"
 #include "platform/names.h"
 #include "platform/profilefile.h"
@@ -20,7 +21,6 @@ namespace {
 
 using sys::Status;
 
-constexpr const wchar_t* IntegritySection = L"Integrity";
 // The largest file a ZIP archive without its 64-bit extension can be.
 constexpr uint64_t LargestArchive = 0xffffffffu;
 
@@ -28,9 +28,8 @@ constexpr uint64_t LargestArchive = 0xffffffffu;
 struct Member {
     std::wstring source;  // in the package folder; empty for the packed install.ini
     std::wstring name;    // as the package names it, "/" between folders
-    uint64_t length = 0;  // as found before packing
-    zip::Entry entry;
-    sha256::Digest digest{};
+    RecordedFile file;    // its size as found before packing; its digest once packed
+    onefile::Entry entry;
 };
 
 // The package as the installer reads it, and the archive that holds it.
@@ -95,7 +94,7 @@ Status AddMember(Package& p, const std::wstring& folder, const std::wstring& nam
                        {what, L" names the file '", name,
                         L"', which is not in the package folder '", folder, L"'."});
     }
-    m.length = static_cast<uint64_t>(info.length);
+    m.file.size = info.length;
     p.members.push_back(std::move(m));
     return Status::success();
 }
@@ -154,11 +153,10 @@ Status ReadPackage(const std::wstring& folder, Package& p) {
 // Section Integrity: the size and digest of the readme and of each entry.
 std::string IntegrityText(const Package& p) {
     auto line = [&](const std::wstring& key, const Member& m) {
-        return key + L"=" + text::dec(static_cast<long long>(m.length)) + L" " +
-               sha256::hex(m.digest) + text::CRLF;
+        return key + L"=" + onefile::IntegrityValue(m.file) + text::CRLF;
     };
-    std::wstring section =
-        L"[" + std::wstring(IntegritySection) + L"]" + text::CRLF + L"Format=1" + text::CRLF;
+    std::wstring section = L"[" + std::wstring(onefile::IntegritySection) + L"]" + text::CRLF +
+                           onefile::FormatKey + L"=" + onefile::IntegrityFormat + text::CRLF;
     if (p.readme >= 0) section += line(desc::Readme, p.members[static_cast<size_t>(p.readme)]);
     for (size_t i = 0; i < p.files.size(); ++i) {
         section += line(desc::FileKey(static_cast<int>(i + 1)), p.members[p.files[i]]);
@@ -209,7 +207,7 @@ std::string PackedIni(const std::string& bytes, const std::string& section) {
         size_t close = line.rfind(L']');
         if (!line.empty() && line.front() == L'[' && close != std::wstring_view::npos) {
             skipping = profilefile::sameName(profilefile::trim(line.substr(1, close - 1)),
-                                             IntegritySection);
+                                             onefile::IntegritySection);
         }
         if (!skipping) {
             out.append(bytes, pos, next - pos);
@@ -225,10 +223,10 @@ std::string PackedIni(const std::string& bytes, const std::string& section) {
 uint64_t ArchiveLength(const Package& p, uint64_t imageEnd) {
     uint64_t length = imageEnd;
     for (const Member& m : p.members) {
-        length += 2 * m.entry.name.size() + zip::LocalHeaderBytes + zip::CentralHeaderBytes;
-        length += m.length;
+        length += 2 * m.entry.name.size() + onefile::LocalHeaderBytes + onefile::CentralHeaderBytes;
+        length += static_cast<uint64_t>(m.file.size);
     }
-    return length + zip::endRecordLength(length);
+    return length + onefile::endRecordLength(length);
 }
 
 // The file layer names the file it could not write; the author is told of the
@@ -253,52 +251,50 @@ Status WriteArchive(sys::FileWriter& out, Package& p, const std::string& image) 
     for (Member& m : p.members) {
         if (!st.ok()) return st;
         m.entry.offset = static_cast<uint32_t>(at);
-        m.entry.size = static_cast<uint32_t>(m.length);
-        st = out.write(zip::localHeader(m.entry));
+        m.entry.size = static_cast<uint32_t>(m.file.size);
+        st = out.write(onefile::localHeader(m.entry));
         if (!st.ok()) return st;
         if (m.source.empty()) {
             packedIni = PackedIni(p.ini, IntegrityText(p));  // digests of zeros: room only
             st = out.write(packedIni);
         } else {
-            zip::Crc32 crc;
+            uint32_t crc = 0;
             sha256::Hasher hasher;
-            uint64_t copied = 0;
+            int64_t copied = 0;
             st = out.writeFile(m.source, [&](const char* data, size_t size) {
-                crc.add(data, size);
+                crc = crc32::update(crc, data, size);
                 hasher.add(data, size);
                 copied += size;
             });
             if (!st.ok()) return st;
-            if (copied != m.length) {
+            if (copied != m.file.size) {
                 return refusal(
                     sys::errPathFileAccess,
                     {L"The file '", m.source, L"' changed while it was packed (it had ",
-                     text::dec(static_cast<long long>(m.length)), L" bytes, then ",
+                     text::dec(static_cast<long long>(m.file.size)), L" bytes, then ",
                      text::dec(static_cast<long long>(copied)), L"). Pack the package again."});
             }
-            m.entry.crc = crc.value();
-            m.digest = hasher.finish();
-            st = out.writeAt(m.entry.offset + zip::LocalCrcAt, zip::le32(m.entry.crc));
+            m.entry.crc = crc;
+            m.file.sha = hasher.finish();
+            st = out.writeAt(m.entry.offset + onefile::LocalCrcAt, onefile::le32(m.entry.crc));
         }
-        at += zip::LocalHeaderBytes + m.entry.name.size() + m.length;
+        at += onefile::LocalHeaderBytes + m.entry.name.size() + static_cast<uint64_t>(m.file.size);
     }
     if (!st.ok()) return st;
     // The section now holds the digests; its length is the same.
     packedIni = PackedIni(p.ini, IntegrityText(p));
-    zip::Crc32 crc;
-    crc.add(packedIni.data(), packedIni.size());
-    ini.entry.crc = crc.value();
-    st = out.writeAt(ini.entry.offset + zip::LocalCrcAt, zip::le32(ini.entry.crc));
+    ini.entry.crc = crc32::update(0, packedIni.data(), packedIni.size());
+    st = out.writeAt(ini.entry.offset + onefile::LocalCrcAt, onefile::le32(ini.entry.crc));
     if (st.ok())
-        st = out.writeAt(ini.entry.offset + zip::LocalHeaderBytes + ini.entry.name.size(),
+        st = out.writeAt(ini.entry.offset + onefile::LocalHeaderBytes + ini.entry.name.size(),
                          packedIni);
     std::string directory;
-    for (const Member& m : p.members) directory += zip::centralHeader(m.entry);
+    for (const Member& m : p.members) directory += onefile::centralHeader(m.entry);
     if (st.ok()) st = out.write(directory);
     if (st.ok()) {
-        st = out.write(zip::endRecord(static_cast<uint16_t>(p.members.size()),
-                                      static_cast<uint32_t>(directory.size()),
-                                      static_cast<uint32_t>(at), at + directory.size()));
+        st = out.write(onefile::endRecord(static_cast<uint16_t>(p.members.size()),
+                                          static_cast<uint32_t>(directory.size()),
+                                          static_cast<uint32_t>(at), at + directory.size()));
     }
     return st;
 }
@@ -334,7 +330,7 @@ Status WriteOneFilePackage(const std::wstring& packageFolder, const std::wstring
     Status st = ReadPackage(packageFolder, p);
     if (!st.ok()) return st;
     for (Member& m : p.members) m.entry.name = text::toUtf8(m.name);
-    p.members[0].length = PackedIni(p.ini, IntegrityText(p)).size();
+    p.members[0].file.size = static_cast<int64_t>(PackedIni(p.ini, IntegrityText(p)).size());
     uint64_t length = ArchiveLength(p, image.size());
     if (length > LargestArchive) {
         return refusal(

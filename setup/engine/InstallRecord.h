@@ -30,15 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "common/RecordedFile.h"
 #include "platform/sha256.h"
 #include "platform/system.h"
-
-// A file as the record knows it.
-struct RecordedFile {
-    int64_t size = 0;
-    sha256::Digest sha = {};
-    bool operator==(const RecordedFile&) const = default;
-};
 
 // A file's size and digest as two fields of a line of the record or the
 // journal: the size in decimal, a tab, the digest in hexadecimal.

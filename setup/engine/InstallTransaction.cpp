@@ -188,11 +188,7 @@ sys::Status InstallTransaction::resolveTargets() {
             targets_[same->second].entries.push_back(static_cast<int>(i));
             targetOfEntry_.push_back(same->second);
             // What the package records of the file is that of its last entry.
-            journal_.targets[same->second].file.reset();
-            if (entries_[i].recorded) {
-                journal_.targets[same->second].file =
-                    RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
-            }
+            journal_.targets[same->second].file = entries_[i].recorded;
             continue;
         }
         size_t slash = name.rfind(L'\\');
@@ -254,7 +250,7 @@ sys::Status InstallTransaction::resolveTargets() {
             target.leaf = old.name;
         }
         if (entries_[i].recorded) {
-            planned.file = RecordedFile{entries_[i].recorded->length, entries_[i].recorded->digest};
+            planned.file = *entries_[i].recorded;
         }
         auto prior = kept_.find(names::upper(planned.name));
         if (prior == kept_.end()) prior = kept_.find(key);

@@ -72,7 +72,7 @@ public:
         std::wstring name;
         sys::Span span = {};
         std::optional<uint32_t> crc = std::nullopt;
-        std::optional<Recorded> recorded = std::nullopt;
+        std::optional<RecordedFile> recorded = std::nullopt;
     };
     // What the window thread hears of the work: an entry's copy has begun, or an
     // entry is in place.

@@ -5,6 +5,7 @@
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
+#include "common/OneFileFormat.h"
 #include "platform/text.h"
 #include "setup/pages/Utility.h"
 
@@ -39,39 +40,29 @@ std::wstring Grouped(int64_t n) {
     ReportError(sys::errDamaged, text);
 }
 
-// "<bytes> <64 hexadecimal digits>": the length in decimal digits alone, one
-// blank, the digest.
-Recorded ReadLine(const IniSection& section, const std::wstring& key) {
+RecordedFile ReadLine(const IniSection& section, const std::wstring& key) {
     const std::wstring value = section.ReadString(key, L"");
-    const size_t blank = value.find(L' ');
-    Recorded r;
-    bool whole = blank > 0 && blank <= 18 && blank != std::wstring::npos;
-    for (size_t i = 0; whole && i < blank; ++i) {
-        whole = value[i] >= L'0' && value[i] <= L'9';
-        r.length = r.length * 10 + (value[i] - L'0');
-    }
-    std::optional<sha256::Digest> digest;
-    if (whole) digest = sha256::fromHex(std::wstring_view(value).substr(blank + 1));
-    if (!digest) {
+    std::optional<RecordedFile> file = onefile::ParseIntegrityValue(value);
+    if (!file) {
         RefuseKey(key, value,
                   L"which is not a length in bytes and a SHA-256 of 64 hexadecimal digits");
     }
-    r.digest = *digest;
-    return r;
+    return *file;
 }
 
 }  // namespace
 
 bool ReadIntegrity(int total, IntegrityRecord& record) {
-    const IniSection section(IniPath(), desc::IntegritySection);
+    const IniSection section(IniPath(), onefile::IntegritySection);
     if (section.Empty()) return false;
-    const std::wstring format = section.ReadString(desc::Format, L"");
-    if (format != desc::IntegrityFormat) {
-        RefuseKey(desc::Format, format, L"a form of the record that this installer does not know");
+    const std::wstring format = section.ReadString(onefile::FormatKey, L"");
+    if (format != onefile::IntegrityFormat) {
+        RefuseKey(onefile::FormatKey, format,
+                  L"a form of the record that this installer does not know");
     }
     // A package without a readme records none.
     if (!State.Readme.empty()) record.readme = ReadLine(section, desc::Readme);
-    record.files = std::vector<Recorded>(static_cast<size_t>(std::max(total, 0)));
+    record.files = std::vector<RecordedFile>(static_cast<size_t>(std::max(total, 0)));
     for (int index = 1; index <= total; ++index) {
         record.files[static_cast<size_t>(index - 1)] = ReadLine(section, desc::FileKey(index));
     }
@@ -90,14 +81,14 @@ sys::Status DamagedBecause(const wchar_t* kind, const std::wstring& name, const 
 }  // namespace
 
 sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length,
-                   const sha256::Digest* digest, const Recorded& recorded) {
-    if (length != recorded.length) {
+                   const sha256::Digest* digest, const RecordedFile& recorded) {
+    if (length != recorded.size) {
         return DamagedBecause(kind, name,
                               L"it holds " + Grouped(length) +
                                   (length == 1 ? L" byte" : L" bytes") +
-                                  L" where the package says " + Grouped(recorded.length));
+                                  L" where the package says " + Grouped(recorded.size));
     }
-    if (digest && *digest != recorded.digest) return Damaged(kind, name);
+    if (digest && *digest != recorded.sha) return Damaged(kind, name);
     return sys::Status::success();
 }
 

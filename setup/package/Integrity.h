@@ -10,19 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/RecordedFile.h"
 #include "platform/sha256.h"
 #include "platform/system.h"
 
-// What the package records of one file.
-struct Recorded {
-    int64_t length = 0;
-    sha256::Digest digest{};
-};
-
-// Section Integrity of install.ini.
+// Section Integrity of install.ini (common/OneFileFormat.h): what the package
+// records of its files.
 struct IntegrityRecord {
-    Recorded readme;
-    std::vector<Recorded> files;  // File1 to File<total>
+    RecordedFile readme;
+    std::vector<RecordedFile> files;  // File1 to File<total>
 };
 
 // Reads section Integrity with the readme's key (where the package names a
@@ -40,7 +36,7 @@ bool ReadIntegrity(int total, IntegrityRecord& record);
 // "The package file 'cabs.ar' is damaged: it holds 1,234 bytes where the
 // package says 5,678; download the package again."
 sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length,
-                   const sha256::Digest* digest, const Recorded& recorded);
+                   const sha256::Digest* digest, const RecordedFile& recorded);
 
 // The failure of Verify for a file whose content is not what the package says.
 sys::Status Damaged(const wchar_t* kind, const std::wstring& name);

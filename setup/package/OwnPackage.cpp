@@ -7,6 +7,7 @@
 #include "common/Descriptor.h"
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
+#include "common/OneFileFormat.h"
 #include "common/SafePath.h"
 #include "platform/crc32.h"
 #include "platform/exelayout.h"
@@ -17,15 +18,9 @@
 
 namespace {
 
-// The records of a ZIP archive, by the format's own numbers.
-constexpr uint32_t LocalSignature = 0x04034b50;    // "PK\3\4", before each file's bytes
-constexpr uint32_t CentralSignature = 0x02014b50;  // "PK\1\2", each file in the list
-constexpr uint32_t EndSignature = 0x06054b50;      // "PK\5\6", the end of the list
-constexpr uint32_t LocalBytes = 30, CentralBytes = 46, EndBytes = 22;
-// The end record's comment: zeros that make the file's length a multiple of 8.
-constexpr uint32_t MostPadding = 7;
-constexpr uint32_t Utf8Name = 0x0800;   // the only flag a packed file may have
-constexpr uint32_t NewestVersion = 20;  // what a reader of stored files must know
+using onefile::CentralHeaderBytes;
+using onefile::EndRecordBytes;
+using onefile::LocalHeaderBytes;
 // A longer name (in UTF-8) cannot be an entry of install.ini, whose values hold
 // at most 254 characters.
 constexpr uint32_t MostNameBytes = 3 * 254;
@@ -64,12 +59,6 @@ void Read(const sys::OpenFile& exe, uint64_t at, uint32_t size, std::string& byt
     if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description);
 }
 
-uint32_t le(const std::string& bytes, uint32_t at, int size) {
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
-    return value;
-}
-
 // Names in the archive and entries of install.ini meet under this key: "/" and
 // "\" both separate parts, and letter case counts as Windows counts it.
 std::wstring KeyOf(std::wstring name) {
@@ -80,32 +69,35 @@ std::wstring KeyOf(std::wstring name) {
 // A file of the list, with what the list says of its local header.
 struct Listed {
     PackedFile file;
-    uint32_t version = 0, flags = 0, method = 0;
-    uint32_t nameAt = 0, nameBytes = 0;  // its name's bytes in the list
-    uint32_t header = 0;                 // where its local header lies
-    uint64_t end() const { return uint64_t{header} + LocalBytes + nameBytes + file.length; }
+    onefile::FileFields fields;
+    uint32_t nameAt = 0;  // where its name's bytes lie in the list
+    uint32_t header = 0;  // where its local header lies
+    uint64_t end() const {
+        return uint64_t{header} + LocalHeaderBytes + fields.nameBytes + file.length;
+    }
 };
 
 // The end record at the end of [begin, end), after its padding, and the list of
 // files right before it, which holds `count` files.
 void ReadList(const sys::OpenFile& exe, uint32_t begin, uint32_t end, std::string& list,
               uint32_t& listAt, uint32_t& count) {
-    uint32_t tail = std::min(end - begin, EndBytes + MostPadding);
-    if (tail < EndBytes) Refuse(Incomplete);
+    uint32_t tail = std::min(end - begin, EndRecordBytes + onefile::MostPadding);
+    if (tail < EndRecordBytes) Refuse(Incomplete);
     std::string b;
     Read(exe, end - tail, tail, b);
-    for (uint32_t pad = 0; pad <= MostPadding && EndBytes + pad <= tail; ++pad) {
-        uint32_t at = tail - EndBytes - pad;
-        if (le(b, at, 4) != EndSignature || le(b, at + 20, 2) != pad) continue;
-        count = le(b, at + 10, 2);
-        uint32_t listBytes = le(b, at + 12, 4);
-        listAt = le(b, at + 16, 4);
+    for (uint32_t pad = 0; pad <= onefile::MostPadding && EndRecordBytes + pad <= tail; ++pad) {
+        std::optional<onefile::EndRecord> r =
+            onefile::readEndRecord(b, tail - EndRecordBytes - pad);
+        if (!r || r->commentBytes != pad) continue;
+        count = r->count;
+        const uint32_t listBytes = r->directoryBytes;
+        listAt = r->directoryAt;
         // All on one part, each file of the list at least a header and at most
         // one with the longest name.
-        if (le(b, at + 4, 4) != 0 || le(b, at + 8, 2) != count || listAt < begin ||
-            uint64_t{listAt} + listBytes != end - EndBytes - pad ||
-            listBytes < count * CentralBytes ||
-            listBytes > count * (CentralBytes + MostNameBytes)) {
+        if (r->disk != 0 || r->directoryDisk != 0 || r->countHere != count || listAt < begin ||
+            uint64_t{listAt} + listBytes != end - EndRecordBytes - pad ||
+            listBytes < count * CentralHeaderBytes ||
+            listBytes > count * (CentralHeaderBytes + MostNameBytes)) {
             Refuse(ListDamaged);
         }
         Read(exe, listAt, listBytes, list);
@@ -116,39 +108,34 @@ void ReadList(const sys::OpenFile& exe, uint32_t begin, uint32_t end, std::strin
 
 // One file of the list, at `at` of its bytes; `at` moves on past it.
 void ReadListed(const std::string& list, uint32_t& at, uint32_t begin, uint32_t listAt, Listed& e) {
-    const uint32_t start = at;
-    if (list.size() - start < CentralBytes || le(list, start, 4) != CentralSignature) {
-        Refuse(ListDamaged);
-    }
-    e.nameBytes = le(list, start + 28, 2);
+    std::optional<onefile::CentralHeader> h = onefile::readCentralHeader(list, at);
+    if (!h) Refuse(ListDamaged);
+    const onefile::FileFields& f = e.fields = h->file;
     // No extra fields, no comment, all on the one part.
-    if (le(list, start + 30, 4) != 0 || le(list, start + 34, 2) != 0 ||
-        list.size() - start - CentralBytes < e.nameBytes) {
+    if (f.extraBytes != 0 || h->commentBytes != 0 || h->disk != 0 ||
+        list.size() - at - CentralHeaderBytes < f.nameBytes) {
         Refuse(ListDamaged);
     }
-    at = start + CentralBytes + e.nameBytes;
-    e.nameAt = start + CentralBytes;
-    e.version = le(list, start + 6, 2);
-    e.flags = le(list, start + 8, 2);
-    e.method = le(list, start + 10, 2);
-    e.file.crc = le(list, start + 16, 4);
-    e.file.length = le(list, start + 24, 4);
-    e.header = le(list, start + 42, 4);
+    e.nameAt = at + CentralHeaderBytes;
+    at = e.nameAt + f.nameBytes;
+    e.file.crc = f.crc;
+    e.file.length = f.size;
+    e.header = h->localHeader;
     // Its name: UTF-8 where its flag says so, otherwise plain ASCII (the
     // format's older code page is not read).
-    std::string raw = list.substr(e.nameAt, e.nameBytes);
+    std::string raw = list.substr(e.nameAt, f.nameBytes);
     std::wstring& name = e.file.name;
     name = text::fromUtf8(raw);
     if (text::toUtf8(name) != raw ||
-        (!(e.flags & Utf8Name) &&
+        (!(f.flags & onefile::Utf8Name) &&
          std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; }))) {
         Refuse(L"is damaged: the name of one of the files packed into it is not text");
     }
     std::replace(name.begin(), name.end(), L'/', L'\\');
     // Stored as it is: not compressed, not encrypted (a flag), the same length
     // packed and unpacked, nothing a newer reader would be needed for.
-    if (e.method != 0 || (e.flags & ~Utf8Name) != 0 || e.version > NewestVersion ||
-        le(list, start + 20, 4) != e.file.length) {
+    if (f.method != onefile::Stored || (f.flags & ~onefile::Utf8Name) != 0 ||
+        f.version > onefile::NewestVersion || f.packedSize != f.size) {
         Refuse(L"is compressed or encrypted; the installer reads only files stored as they are",
                &name);
     }
@@ -161,15 +148,17 @@ void ReadListed(const std::string& list, uint32_t& at, uint32_t begin, uint32_t 
 
 // The local header before a file's bytes must say what the list says.
 void CheckLocalHeader(const sys::OpenFile& exe, const std::string& list, Listed& e) {
+    const onefile::FileFields& f = e.fields;
     std::string b;
-    Read(exe, e.header, LocalBytes + e.nameBytes, b);
-    if (le(b, 0, 4) != LocalSignature || le(b, 4, 2) != e.version || le(b, 6, 2) != e.flags ||
-        le(b, 8, 2) != e.method || le(b, 14, 4) != e.file.crc || le(b, 18, 4) != e.file.length ||
-        le(b, 22, 4) != e.file.length || le(b, 26, 2) != e.nameBytes || le(b, 28, 2) != 0 ||
-        b.compare(LocalBytes, e.nameBytes, list, e.nameAt, e.nameBytes) != 0) {
+    Read(exe, e.header, LocalHeaderBytes + f.nameBytes, b);
+    std::optional<onefile::FileFields> l = onefile::readLocalHeader(b, 0);
+    if (!l || l->version != f.version || l->flags != f.flags || l->method != f.method ||
+        l->crc != f.crc || l->packedSize != f.size || l->size != f.size ||
+        l->nameBytes != f.nameBytes || l->extraBytes != 0 ||
+        b.compare(LocalHeaderBytes, f.nameBytes, list, e.nameAt, f.nameBytes) != 0) {
         Refuse(L"does not agree with the list of the files packed into it", &e.file.name);
     }
-    e.file.offset = int64_t{e.header} + LocalBytes + e.nameBytes;
+    e.file.offset = int64_t{e.header} + LocalHeaderBytes + f.nameBytes;
 }
 
 // A packed file's bytes against the archive's CRC-32 of them; kept in `keep`

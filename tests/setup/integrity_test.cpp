@@ -250,9 +250,9 @@ TEST_F(Integrity, AFileChangedAfterItsSizeWasCheckedIsCaughtInItsCopy) {
         const Snapshot before = snapshot(host(L"C:\\Dest"));
         InstallTransaction t(L"C:\\Dest", L"Test", 2);
         const InstallTransaction::Entry a{
-            L"C:\\Src\\a", L"a", {}, std::nullopt, Recorded{5, sha256::of("new a")}};
+            L"C:\\Src\\a", L"a", {}, std::nullopt, RecordedFile{5, sha256::of("new a")}};
         const InstallTransaction::Entry b{
-            L"C:\\Src\\b", L"b", {}, std::nullopt, Recorded{5, sha256::of("new b")}};
+            L"C:\\Src\\b", L"b", {}, std::nullopt, RecordedFile{5, sha256::of("new b")}};
         ASSERT_TRUE(t.prepare({a, b}).ok());
         writeFile(L"C:\\Src\\b", c.now);
         t.start();
