@@ -7,7 +7,6 @@
 #include "common/INIFuncs.h"
 #include "common/OneFileFormat.h"
 #include "platform/text.h"
-#include "setup/pages/Utility.h"
 
 namespace {
 
@@ -52,8 +51,9 @@ RecordedFile ReadLine(const IniSection& section, const std::wstring& key) {
 
 }  // namespace
 
-bool ReadIntegrity(int total, IntegrityRecord& record) {
-    const IniSection section(IniPath(), onefile::IntegritySection);
+bool ReadIntegrity(const std::wstring& iniPath, bool withReadme, int total,
+                   IntegrityRecord& record) {
+    const IniSection section(iniPath, onefile::IntegritySection);
     if (section.Empty()) return false;
     const std::wstring format = section.ReadString(onefile::FormatKey, L"");
     if (format != onefile::IntegrityFormat) {
@@ -61,7 +61,7 @@ bool ReadIntegrity(int total, IntegrityRecord& record) {
                   L"a form of the record that this installer does not know");
     }
     // A package without a readme records none.
-    if (!State.Readme.empty()) record.readme = ReadLine(section, desc::Readme);
+    if (withReadme) record.readme = ReadLine(section, desc::Readme);
     record.files = std::vector<RecordedFile>(static_cast<size_t>(std::max(total, 0)));
     for (int index = 1; index <= total; ++index) {
         record.files[static_cast<size_t>(index - 1)] = ReadLine(section, desc::FileKey(index));

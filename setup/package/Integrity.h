@@ -21,14 +21,15 @@ struct IntegrityRecord {
     std::vector<RecordedFile> files;  // File1 to File<total>
 };
 
-// Reads section Integrity with the readme's key (where the package names a
-// readme) and the keys File1 to
+// Reads section Integrity of the install.ini at `iniPath`, with the readme's key
+// (where the package names a readme: `withReadme`) and the keys File1 to
 // File<total>; false when the package has no such section (or only its header).
 // A section that cannot be read whole (a key missing or empty, a value that is
 // not "<bytes> <64 hex digits>", a Format other than 1) refuses the package:
 // the error report ends the installer with errDamaged before anything has been
 // installed.
-bool ReadIntegrity(int total, IntegrityRecord& record);
+bool ReadIntegrity(const std::wstring& iniPath, bool withReadme, int total,
+                   IntegrityRecord& record);
 
 // Success when `length` bytes, of the given digest where there is one, are what
 // the package records of its `kind` ("file", "readme") `name`; otherwise a

@@ -14,7 +14,6 @@
 #include "platform/names.h"
 #include "platform/program.h"
 #include "platform/text.h"
-#include "setup/pages/Utility.h"
 
 namespace {
 
@@ -178,7 +177,11 @@ void CheckBytes(const sys::OpenFile& exe, const PackedFile& file, std::string* k
 
 }  // namespace
 
-void OpenOwnPackage() {
+std::wstring PackedIniPath() {
+    return sys::exePath() + L"\\" + desc::InstallIni;
+}
+
+void ReadOwnPackage(PackedFiles& into) {
     ReadIniFromBytes({}, {});
     sys::OpenFile exe;
     std::string head;
@@ -206,64 +209,65 @@ void OpenOwnPackage() {
     Listed e;
     uint64_t previousEnd = 0;
     uint32_t at = 0;
-    State.PackedFiles.reserve(count);
+    into.files.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         ReadListed(list, at, static_cast<uint32_t>(begin), listAt, e);
         if (e.header < previousEnd) Refuse(L"overlaps the one before it in the list", &e.file.name);
         previousEnd = e.end();
         CheckLocalHeader(exe, list, e);
-        if (!State.PackedByName.emplace(KeyOf(e.file.name), size_t{i}).second) {
+        if (!into.byName.emplace(KeyOf(e.file.name), size_t{i}).second) {
             Refuse(L"is packed twice", &e.file.name);
         }
-        State.PackedFiles.push_back(e.file);
+        into.files.push_back(e.file);
     }
     if (at != list.size()) Refuse(ListDamaged);
 
-    const PackedFile* ini = PackedFileOf(desc::InstallIni);
+    const PackedFile* ini = into.find(desc::InstallIni);
     if (!ini) Refuse(L"is damaged: it holds no install.ini");
     if (ini->length > MostIniBytes) Refuse(L"is larger than any package's", &ini->name);
     std::string bytes;
     CheckBytes(exe, *ini, &bytes);
-    ReadIniFromBytes(IniPath(), std::move(bytes));
+    ReadIniFromBytes(PackedIniPath(), std::move(bytes));
 }
 
 // Nothing more, nothing less. An entry that the installer refuses anyway is left
 // to that refusal, as in a package folder, and the demo package needs none of
 // its files, since it copies none.
-void CheckPackedFiles() {
-    if (State.PackedFiles.empty()) return;
-    std::string named(State.PackedFiles.size(), '\0');  // 1 for each file install.ini names
+void CheckPackedFiles(const PackedFiles& packed, const std::wstring& readme, int total,
+                      bool entriesNeeded) {
+    if (packed.empty()) return;
+    std::string named(packed.files.size(), '\0');  // 1 for each file install.ini names
     auto name = [&](const std::wstring& entry, bool needed) {
         if (!RefusalOf(entry).empty()) return;
-        const PackedFile* packed = PackedFileOf(entry);
-        if (packed) {
-            named[static_cast<size_t>(packed - State.PackedFiles.data())] = 1;
+        const PackedFile* file = packed.find(entry);
+        if (file) {
+            named[static_cast<size_t>(file - packed.files.data())] = 1;
         } else if (needed) {
             Refuse(L"is damaged: it does not hold a file that its install.ini lists: ", nullptr,
                    &entry);
         }
     };
     name(desc::InstallIni, true);
-    if (!State.Readme.empty()) name(State.Readme, true);
-    const IniSection files(IniPath(), desc::Files);
-    for (int index = 1; index <= State.TotalFiles; ++index) {
-        name(files.ReadString(desc::FileKey(index), L""), !IsDemoPackage());
+    if (!readme.empty()) name(readme, true);
+    const IniSection files(PackedIniPath(), desc::Files);
+    for (int index = 1; index <= total; ++index) {
+        name(files.ReadString(desc::FileKey(index), L""), entriesNeeded);
     }
     size_t unnamed = named.find('\0');
     if (unnamed != std::string::npos) {
-        Refuse(L"is not listed in its install.ini", &State.PackedFiles[unnamed].name);
+        Refuse(L"is not listed in its install.ini", &packed.files[unnamed].name);
     }
-    if (const PackedFile* readme = PackedFileOf(State.Readme)) {
+    if (const PackedFile* file = packed.find(readme)) {
         sys::OpenFile exe;
         sys::Status st = exe.open(sys::exePath());
         if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description);
-        CheckBytes(exe, *readme, nullptr);
+        CheckBytes(exe, *file, nullptr);
     }
 }
 
-const PackedFile* PackedFileOf(const std::wstring& entry) {
-    auto found = State.PackedByName.find(KeyOf(entry));
-    return found == State.PackedByName.end() ? nullptr : &State.PackedFiles[found->second];
+const PackedFile* PackedFiles::find(const std::wstring& entry) const {
+    auto found = byName.find(KeyOf(entry));
+    return found == byName.end() ? nullptr : &files[found->second];
 }
 
 sys::Status ReadPackedStart(const PackedFile& file, size_t maxBytes, std::string& bytes) {

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -19,22 +21,36 @@ struct PackedFile {
     uint32_t crc = 0;  // the archive's CRC-32 of its bytes
 };
 
+// The files packed into the exe, in the order of its list, and the index of
+// each by its name in Windows' capitals ("\\" between parts); none for a
+// package folder's setup.exe.
+struct PackedFiles {
+    std::vector<PackedFile> files;
+    std::map<std::wstring, size_t> byName;
+    bool empty() const { return files.empty(); }
+    // The packed file that a package entry names (a [Files] entry or the Readme
+    // key, by Windows' rules for names, "/" as "\\"); nullptr when there is none.
+    const PackedFile* find(const std::wstring& entry) const;
+};
+
+// Where the reads of a one-file package's install.ini find its bytes: the exe's
+// path + "\\install.ini", a file that is never read from the disk.
+std::wstring PackedIniPath();
+
 // Looks for a package packed into the running exe. When there is one, its
-// archive is checked and it becomes the package: State.PackedFiles holds its
-// files, and the reads of IniPath() read its install.ini. An archive that is cut
-// short or damaged ends the installer in the error report with
-// ExitDamagedPackage before anything is shown. An exe with nothing after its
-// image (or its signature) is a package folder's setup.exe: nothing changes.
-void OpenOwnPackage();
+// archive is checked, `into` holds its files, and the reads of PackedIniPath()
+// read its install.ini. An archive that is cut short or damaged ends the
+// installer in the error report with ExitDamagedPackage before anything is
+// shown. An exe with nothing after its image (or its signature) is a package
+// folder's setup.exe: `into` stays empty.
+void ReadOwnPackage(PackedFiles& into);
 
-// For a one-file package, once the settings are loaded: the files install.ini
-// names (install.ini, the readme, File1 to TotalFiles) must be the files packed,
-// and the readme whole; if not, the same report.
-void CheckPackedFiles();
-
-// The packed file that a package entry names (a [Files] entry or the Readme key,
-// by Windows' rules for names, "/" as "\"); nullptr when there is none.
-const PackedFile* PackedFileOf(const std::wstring& entry);
+// For a one-file package, once its settings are read: the files its install.ini
+// names (install.ini, the readme `readme` where there is one, File1 to `total`,
+// which the demo package, copying none, need not hold: `entriesNeeded`) must be
+// the files packed, and the readme whole; if not, the same report.
+void CheckPackedFiles(const PackedFiles& packed, const std::wstring& readme, int total,
+                      bool entriesNeeded);
 
 // The first `maxBytes` bytes of a packed file (all of it when it is shorter).
 sys::Status ReadPackedStart(const PackedFile& file, size_t maxBytes, std::string& bytes);

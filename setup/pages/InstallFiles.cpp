@@ -37,7 +37,7 @@ namespace {
 std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
     const IniSection files(IniPath(), desc::Files);
     IntegrityRecord record;
-    const bool recorded = ReadIntegrity(total, record);
+    const bool recorded = ReadIntegrity(IniPath(), !State.Readme.empty(), total, record);
     std::vector<InstallTransaction::Entry> entries;
     for (int index = 1; index <= total; ++index) {
         std::wstring name = files.ReadString(desc::FileKey(index), L"");

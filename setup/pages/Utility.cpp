@@ -28,7 +28,15 @@ void LoadSettings() {
     State.Readme = ReadMainText(desc::Readme);
     // The engine's 16-bit file counter has to reach TotalFiles + 1.
     State.TotalFiles = ReadSmallNumber(desc::TotalFiles, INT16_MAX - 1);
-    CheckPackedFiles();
+    CheckPackedFiles(State.Packed, State.Readme, State.TotalFiles, !IsDemoPackage());
+}
+
+void OpenOwnPackage() {
+    ReadOwnPackage(State.Packed);
+}
+
+const PackedFile* PackedFileOf(const std::wstring& entry) {
+    return State.Packed.find(entry);
 }
 
 std::wstring ReadMainText(const wchar_t* key) {
@@ -52,7 +60,7 @@ int16_t ReadSmallNumber(const wchar_t* key, int32_t largest) {
 }
 
 std::wstring PackageFolder() {
-    return State.PackedFiles.empty() ? sys::exeFolder() : sys::exePath();
+    return State.Packed.empty() ? sys::exeFolder() : sys::exePath();
 }
 
 std::wstring IniPath() {

@@ -34,8 +34,7 @@ struct InstallerState {
     // A one-file package's files, in the order of its list, and the index of
     // each by its name in Windows' capitals ("\" between parts); none for a
     // package folder.
-    std::vector<PackedFile> PackedFiles;
-    std::map<std::wstring, size_t> PackedByName;
+    PackedFiles Packed;
     // The take-back (`remove`): the package named on the command line, the game
     // folder and its record, the list page's choice (a package's index in the
     // record, or every package), the plans the review page shows, and those the
@@ -72,6 +71,15 @@ void Main();
 // A command line of switches for an unattended run (QuietCommand.h) is that
 // run's; a one-file package takes it too.
 void StartInstaller(const std::wstring& text);
+
+// Looks for a package packed into the running exe (ReadOwnPackage); when there
+// is one, it is the package: PackageFolder() is the exe and IniPath() reads the
+// install.ini packed into it.
+void OpenOwnPackage();
+
+// The packed file that a package entry names; nullptr when there is none, and
+// always for a package folder.
+const PackedFile* PackedFileOf(const std::wstring& entry);
 
 // Where the package lies: the running installer's folder, or for a one-file
 // package the exe itself, below which its files are named

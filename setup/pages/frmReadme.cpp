@@ -83,7 +83,7 @@ void FrmReadme::Form_Load() {
 // its files (section Integrity) is refused here when the record cannot be read,
 // and its readme is shown only when its bytes are those recorded.
 void FrmReadme::LoadReadme() {
-    if (State.PackedFiles.empty() && !sys::fileExists(IniPath())) {
+    if (State.Packed.empty() && !sys::fileExists(IniPath())) {
         ReportError(sys::errFileNotFound,
                     L"There is no install.ini in the folder '" + sys::exeFolder() +
                         L"', so there is no package to install: the installer installs the "
@@ -105,7 +105,7 @@ void FrmReadme::LoadReadme() {
     }
     IntegrityRecord record;
     ui::RichTextBox::Check check;
-    if (ReadIntegrity(State.TotalFiles, record)) {
+    if (ReadIntegrity(IniPath(), !State.Readme.empty(), State.TotalFiles, record)) {
         check = [&record](const std::string& whole) {
             const sha256::Digest digest = sha256::of(whole);
             return Verify(L"readme", State.Readme, static_cast<int64_t>(whole.size()), &digest,
