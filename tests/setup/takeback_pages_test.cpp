@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "setup/InstallFiles.h"
 #include "setup/ProgramEntries.h"
+#include "setup/TakeBack.h"
 #include "setup/frmARTake1.h"
 #include "setup/frmARTake2.h"
 #include "setup/frmARTake3.h"
@@ -1085,8 +1087,8 @@ TEST_F(TakeBack, ALostKeptFileStaysAsThePackagePutItAndTheRestIsTakenBack) {
     }
 }
 
-// A kept file that goes while the take-back runs, after any of its changes,
-// never locks the folder up: the take-back is undone or finished, and the next
+// A kept file that goes while the take-back runs, after any of its changes (or
+// after a kill there), never locks the folder up: the take-back is undone or finished, and the next
 // one takes the package back, leaving the package's file where the original
 // is lost.
 TEST_F(TakeBack, AKeptFileLostDuringTheTakeBackNeverLocksTheFolder) {
@@ -1096,34 +1098,110 @@ TEST_F(TakeBack, AKeptFileLostDuringTheTakeBackNeverLocksTheFolder) {
     ASSERT_EQ(s->exitCode(), ExitFinished);
     const long changes = headless::machine().faults.changes - before;
     for (long k = 1; k <= changes; ++k) {
-        SCOPED_TRACE("lost after change " + std::to_string(k));
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE("lost after change " + std::to_string(k) +
+                         (killed ? ", killed there" : ""));
+            freshMachine();
+            install();
+            const std::wstring kept = RecordFolder + L"\\K0\\1";
+            auto lose = [this, kept] {
+                std::error_code ec;
+                std::filesystem::remove(host(kept), ec);
+            };
+            // Killed there, the file is lost before the next run.
+            headless::machine().faults = killed ? headless::Faults{.stopAfter = k}
+                                                : headless::Faults{.actAt = k, .act = lose};
+            pickGameFolder();
+            s->click(listPage, "cmdNext");
+            s->click(takeReviewPage, "cmdNext");
+            s->okEveryBox();
+            s->when(
+                "done page", [] { return donePage() && donePage()->visible(); },
+                [] { frmARTake4->cmdNext.click(); });
+            runRemove(L"remove \"Downtown Cabs\"");
+            EXPECT_EQ(s->failure(), "");
+            if (!killed) {
+                EXPECT_TRUE(s->exitCode() == ExitFinished || s->exitCode() == ExitErrorReport)
+                    << s->exitCode();
+            }
+
+            if (killed) lose();
+            newProcess();
+            InstallRecord record;
+            std::wstring why;
+            ReadRecord(Game, record, why);
+            if (record.find(L"Downtown Cabs") < 0) continue;  // taken back before it was lost
+            s->okEveryBox();  // what the recovery of a killed run says
+            takeBackToTheEnd();
+            EXPECT_EQ(s->failure(), "");
+            EXPECT_EQ(s->exitCode(), ExitFinished);
+            EXPECT_FALSE(fileExists(Game + L"\\cabs_sound.ar"));
+            EXPECT_FALSE(folderExists(RecordFolder));
+            EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.TMP"));
+        }
+    }
+}
+
+// The take-back itself checks again, before its first change, what was planned:
+// a file swapped for a link since, or a kept file gone since, fails it with
+// nothing changed.
+TEST_F(TakeBackLinks, TheTakeBackChecksAgainBeforeItsFirstChange) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool untrusted;
+        const wchar_t* why;
+    } cases[] = {
+        {"a file swapped for a link",
+         [this] { moveOutAndLink(Game + L"\\cabs_sound.ar", Elsewhere + L"\\secret.ar"); }, true,
+         L"'C:\\Games\\MM2\\cabs_sound.ar' is a link to 'C:\\Elsewhere\\secret.ar'"},
+        {"a kept file gone", [this] { std::filesystem::remove(host(RecordFolder + L"\\K0\\1")); },
+         false,
+         L"the file it replaced, kept as 'C:\\Games\\MM2\\~QUILLET.REC\\K0\\1', has gone or "
+         L"changed since the take-back was planned"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         freshMachine();
         install();
-        const std::wstring kept = RecordFolder + L"\\K0\\1";
-        headless::machine().faults = {.actAt = k, .act = [this, kept] {
-                                          std::error_code ec;
-                                          std::filesystem::remove(host(kept), ec);
-                                      }};
-        pickGameFolder();
-        s->click(listPage, "cmdNext");
-        s->click(takeReviewPage, "cmdNext");
-        s->okEveryBox();
-        s->when(
-            "done page", [] { return donePage() && donePage()->visible(); },
-            [] { frmARTake4->cmdNext.click(); });
-        runRemove(L"remove \"Downtown Cabs\"");
-        EXPECT_EQ(s->failure(), "");
-        EXPECT_TRUE(s->exitCode() == ExitFinished || s->exitCode() == ExitErrorReport)
-            << s->exitCode();
+        InstallRecord record;
+        std::wstring why;
+        ASSERT_EQ(ReadRecord(Game, record, why), RecordState::Read);
+        TakeBackPlan plan;
+        ASSERT_TRUE(PlanTakeBack(Game, record, 0, plan).ok());
+        c.change();
+        const Snapshot before = snapshot(root);
+        const TakeBackResult result = ::TakeBack(Game, plan, nullptr);
+        EXPECT_FALSE(result.status.ok());
+        EXPECT_FALSE(result.committed);
+        EXPECT_EQ(result.untrusted, c.untrusted);
+        EXPECT_NE(result.status.description.find(c.why), std::wstring::npos)
+            << text::toUtf8(result.status.description);
+        EXPECT_EQ(snapshot(root), before);
+    }
+}
 
-        newProcess();
-        if (!folderExists(RecordFolder)) continue;  // taken back, original and all
-        takeBackToTheEnd();
-        EXPECT_EQ(s->failure(), "");
-        EXPECT_EQ(s->exitCode(), ExitFinished);
-        EXPECT_FALSE(fileExists(Game + L"\\cabs_sound.ar"));
-        EXPECT_FALSE(folderExists(RecordFolder));
-        EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.TMP"));
+// The record folder's clean-up refuses a record folder that holds a link, and
+// one without its record that holds a link is left alone: nothing outside
+// changes.
+TEST_F(TakeBackLinks, TheRecordFoldersCleanUpRemovesNothingThroughALink) {
+    for (bool withRecord : {true, false}) {
+        SCOPED_TRACE(withRecord ? "with its record" : "without its record");
+        freshMachine();
+        install();
+        if (!withRecord) std::filesystem::remove(host(RecordFolder + L"\\RECORD"));
+        moveOutAndLink(RecordFolder + L"\\K0", Elsewhere + L"\\K0");
+        writeFile(Elsewhere + L"\\K0\\9", "a file the record does not name");
+        const Snapshot before = snapshot(root);
+        const sys::Status st = withRecord ? SettleRecordFolder(Game, InstallRecord{}, 1)
+                                          : RemoveUnrecordedFolder(Game);
+        EXPECT_EQ(st.ok(), !withRecord);
+        if (withRecord) {
+            EXPECT_NE(st.description.find(L"~QUILLET.REC\\K0' is a link to 'C:\\Elsewhere\\K0'"),
+                      std::wstring::npos)
+                << text::toUtf8(st.description);
+        }
+        EXPECT_EQ(snapshot(root), before);
     }
 }
 
