@@ -1182,16 +1182,21 @@ TEST_F(TakeBackLinks, TheTakeBackChecksAgainBeforeItsFirstChange) {
 }
 
 // The record folder's clean-up refuses a record folder that holds a link, and
-// one without its record that holds a link is left alone: nothing outside
-// changes.
+// one without its record that is a link is left alone: nothing outside changes.
 TEST_F(TakeBackLinks, TheRecordFoldersCleanUpRemovesNothingThroughALink) {
     for (bool withRecord : {true, false}) {
         SCOPED_TRACE(withRecord ? "with its record" : "without its record");
         freshMachine();
         install();
-        if (!withRecord) std::filesystem::remove(host(RecordFolder + L"\\RECORD"));
-        moveOutAndLink(RecordFolder + L"\\K0", Elsewhere + L"\\K0");
-        writeFile(Elsewhere + L"\\K0\\9", "a file the record does not name");
+        if (withRecord) {
+            moveOutAndLink(RecordFolder + L"\\K0", Elsewhere + L"\\K0");
+            writeFile(Elsewhere + L"\\K0\\9", "a file the record does not name");
+        } else {
+            // What a first installation undone leaves, but a link to it.
+            std::filesystem::remove(host(RecordFolder + L"\\RECORD"));
+            std::filesystem::remove(host(RecordFolder + L"\\K0\\1"));
+            moveOutAndLink(RecordFolder, Elsewhere + L"\\REC");
+        }
         const Snapshot before = snapshot(root);
         const sys::Status st = withRecord ? SettleRecordFolder(Game, InstallRecord{}, 1)
                                           : RemoveUnrecordedFolder(Game);
