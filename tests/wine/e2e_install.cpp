@@ -1502,6 +1502,15 @@ void checkPageSize(HWND page) {
 // and the file outside stays; with the file back in its place, the take-back
 // works.
 CASE(take_back_follows_no_link) {
+    // The list page of the take-back: its one package chosen, by a double click.
+    auto chooseTheOnlyPackage = [](Process& p) {
+        HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
+        std::vector<Control> boxes = findByClass(list, L"ListBox");
+        REQUIRE(boxes.size() == 1);
+        std::vector<std::wstring> items = listItems(boxes[0].hwnd);
+        REQUIRE(items.size() == 1);
+        REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
+    };
     const struct {
         const char* what;
         const wchar_t* tag;
@@ -1531,12 +1540,7 @@ CASE(take_back_follows_no_link) {
         REQUIRE(p.started());
         REQUIRE(press(waitPage(p.pid(), L"Which game folder?", StartMs), L"Next >>"));
         if (row.planned) {
-            HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
-            std::vector<Control> boxes = findByClass(list, L"ListBox");
-            REQUIRE(boxes.size() == 1);
-            std::vector<std::wstring> items = listItems(boxes[0].hwnd);
-            REQUIRE(items.size() == 1);
-            REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
+            chooseTheOnlyPackage(p);
         }
         std::optional<MessageBoxView> report = waitErrorReport(p);
         REQUIRE(report);
@@ -1558,12 +1562,7 @@ CASE(take_back_follows_no_link) {
         Process again = start(c.package + L"\\setup.exe", L"remove", c.game);
         REQUIRE(again.started());
         REQUIRE(press(waitPage(again.pid(), L"Which game folder?", StartMs), L"Next >>"));
-        HWND list = waitPage(again.pid(), L"Which add-on do you want to take back?");
-        std::vector<Control> boxes = findByClass(list, L"ListBox");
-        REQUIRE(boxes.size() == 1);
-        std::vector<std::wstring> items = listItems(boxes[0].hwnd);
-        REQUIRE(items.size() == 1);
-        REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
+        chooseTheOnlyPackage(again);
         REQUIRE(press(waitPage(again.pid(), L"Ready to Take Back"), L"Take Back"));
         REQUIRE(press(waitPage(again.pid(), L"Take Back Completed"), L"Finish"));
         expectEnd(again, ExitFinished);
