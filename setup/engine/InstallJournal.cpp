@@ -61,6 +61,12 @@ std::string FileText(const std::optional<RecordedFile>& f) {
     return f ? FileFields(*f) : "-\t-";
 }
 
+// The file an installation puts at a target: its size and digest, its size
+// alone ("<size>\t-"), or nothing known ("-\t-").
+std::string PutText(const JournalTarget& t) {
+    return t.file || t.size < 0 ? FileText(t.file) : std::to_string(t.size) + "\t-";
+}
+
 // A file's size and digest, or none for "-" in both.
 bool ReadFileText(const std::string& size, const std::string& sha,
                   std::optional<RecordedFile>& file) {
@@ -70,6 +76,16 @@ bool ReadFileText(const std::string& size, const std::string& sha,
     if (!ParseFileFields(size, sha, read)) return false;
     file = read;
     return true;
+}
+
+// The fields PutText writes.
+bool ReadPutText(const std::string& size, const std::string& sha, JournalTarget& t) {
+    long long n = 0;
+    if (sha == "-" && size != "-" && ParseNumber(size, 10, 999'999'999'999LL, n)) {
+        t.size = n;
+        return true;
+    }
+    return ReadFileText(size, sha, t.file);
 }
 
 bool ParseCount(const std::string& s, int& n) {
@@ -103,11 +119,11 @@ bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKee
     bool read = false;
     if (n == 4 && f[0] == "Add") {
         t.kind = JournalTarget::Add;
-        read = ReadFileText(f[1], f[2], t.file);
+        read = ReadPutText(f[1], f[2], t);
     } else if (n == 6 && f[0] == "Keep") {
         t.kind = JournalTarget::Keep;
         read = ParseCount(f[1], t.keep) && t.keep > lastKeep &&
-               ParseAttributesField(f[2], t.attributes) && ReadFileText(f[3], f[4], t.file);
+               ParseAttributesField(f[2], t.attributes) && ReadPutText(f[3], f[4], t);
         lastKeep = t.keep;
     } else if (n == 9 && f[0] == "Restore") {
         std::optional<RecordedFile> restored;
@@ -143,11 +159,11 @@ std::string FormatJournal(const Journal& journal) {
         const std::string name = text::toUtf8(t.name);
         switch (t.kind) {
             case JournalTarget::Add:
-                out += "Add\t" + FileText(t.file) + "\t" + name + "\n";
+                out += "Add\t" + PutText(t) + "\t" + name + "\n";
                 break;
             case JournalTarget::Keep:
                 out += "Keep\t" + std::to_string(t.keep) + "\t" + AttributesField(t.attributes) +
-                       "\t" + FileText(t.file) + "\t" + name + "\n";
+                       "\t" + PutText(t) + "\t" + name + "\n";
                 break;
             case JournalTarget::Restore:
                 out += "Restore\t" + std::to_string(t.keep) + "\t" + std::to_string(t.workKeep) +
@@ -341,8 +357,8 @@ sys::Status WithAttributes(const std::wstring& target, uint32_t attributes) {
 
 // An installation's change of one target undone. The target is removed or
 // replaced only when it holds the file the installation put there (as far as
-// the journal and the hash logs know it) or the old file; any other file is
-// the player's, and stays (`left`).
+// the journal and the hash logs know it: its digest, or else its size) or the
+// old file; any other file is the player's, and stays (`left`).
 sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
                     const std::optional<RecordedFile>& put, bool& left) {
     const std::wstring target = InGame(folder, t.name);
@@ -359,9 +375,11 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
     const std::wstring kept = t.existed() ? journal.keptFileOf(folder, t) : L"";
     const bool keptThere = t.existed() && sys::fileExists(kept);
     if (t.existed() && !keptThere) return WithAttributes(target, t.attributes);  // never replaced
-    if (put) {
-        std::optional<RecordedFile> now = Contents(target);
-        if (now != put && (!keptThere || now != Contents(kept))) {
+    if (put || t.size >= 0) {
+        sys::FileInfo info;
+        const bool ours = put ? Contents(target) == put
+                              : sys::fileInfo(target, info).ok() && info.length == t.size;
+        if (!ours && (!keptThere || Contents(target) != Contents(kept))) {
             if (!keptThere) {
                 left = true;
                 return sys::Status::success();
@@ -380,25 +398,27 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
 
 // A take-back's change of one target undone: the package's file, kept in the
 // work folder, back in its place, and a file it put back returned to the
-// record folder. Only the files the journal names are moved.
+// record folder. Only the files the journal names are moved, and a target only
+// when it holds the package's file or the one the take-back put back: a kept
+// file lost before the take-back (its place in the record folder empty) tells
+// nothing of what the target holds.
 sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
                          bool& left) {
     const std::wstring target = InGame(folder, t.name);
     const std::wstring taken = journal.keptFileOf(folder, t);
     const std::wstring recorded = RecordKeptFileOf(folder, t.keep);
-    const bool putBack = t.kind == JournalTarget::Restore && !sys::fileExists(recorded);
+    const std::optional<RecordedFile> now = Contents(target);
     if (!sys::fileExists(taken)) {
         // Not yet taken away: the target still holds the package's file.
-        if (!putBack && Contents(target) == t.file) return sys::Status::success();
+        if (now == t.file) return sys::Status::success();
         return sys::Status::failure(sys::errFileNotFound,
                                     L"the package's file is neither there nor kept");
     }
     if (sys::fileExists(target)) {
-        std::optional<RecordedFile> now = Contents(target);
-        if (putBack && now == t.restored) {
+        if (t.kind == JournalTarget::Restore && !sys::fileExists(recorded) && now == t.restored) {
             sys::Status st = MoveConfirmed(target, recorded);
             if (!st.ok()) return st;
-        } else if (!putBack && now == t.file) {
+        } else if (now == t.file) {
             // Kept by a second name: the target is still the package's file.
             return RemoveFile(taken);
         } else {
@@ -492,29 +512,6 @@ Leftover FindLeftover(const std::wstring& folder) {
         found.kind = Leftover::Unfinished;
     }
     return found;
-}
-
-// Why the folder `path`, the entry `name` of the folder whose real path is
-// `parentReal`, cannot be trusted: it, or anything in it, is a link. Empty when
-// none is.
-std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
-                        const std::wstring& name) {
-    std::wstring why = LinkRefusalOf(path, parentReal, name, sys::attrFolder);
-    if (!why.empty()) return L"'" + path + L"' is " + why;
-    const std::wstring real = InRealFolder(parentReal, name);
-    std::vector<sys::FolderEntry> entries;
-    sys::listEntries(path, entries);  // what cannot be listed cannot be removed either
-    for (const sys::FolderEntry& e : entries) {
-        const std::wstring inner = path + L"\\" + e.name;
-        if ((e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink)) {
-            why = LinkInTree(inner, real, e.name);
-            if (!why.empty()) return why;
-        } else {
-            why = LinkRefusalOf(inner, real, e.name, e.attributes);
-            if (!why.empty()) return L"'" + inner + L"' is " + why;
-        }
-    }
-    return L"";
 }
 
 // Why the targets of a journal cannot be trusted: one of them lies outside the

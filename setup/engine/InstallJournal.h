@@ -48,6 +48,11 @@ struct JournalTarget {
     // the copy (the package records it); else the hash log of the worker that
     // copied it names it (HashLogOf). Restore, Remove: the package's file.
     std::optional<RecordedFile> file;
+    // Add, Keep without `file`: the size of the file the installation puts
+    // there, known before the first change; -1 where it is not (a journal
+    // written before sizes were, or a target that two entries of different
+    // sizes write).
+    int64_t size = -1;
     RecordedFile restored;  // Restore: the kept file it puts back
     bool existed() const { return kind != Add; }
 };
@@ -107,8 +112,9 @@ sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to);
 // file removed. Touches nothing the journal does not name. Returns the targets
 // that could not be put back (empty: the folder is as it was).
 // A target is removed or replaced only when it holds the file the transaction
-// put there, or the one it took away: any other file is the player's, and stays
-// (named in `left`).
+// put there (its size and digest as the journal or a hash log has them; where
+// neither has the digest, its size as the journal has it), or the one it took
+// away: any other file is the player's, and stays (named in `left`).
 std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Journal& journal,
                                           std::vector<std::wstring>* left = nullptr);
 

@@ -8,6 +8,7 @@
 #include "platform/names.h"
 #include "platform/text.h"
 #include "setup/engine/InstallJournal.h"
+#include "setup/engine/Links.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/engine/TaskRunner.h"
 #include "setup/engine/TextLines.h"
@@ -247,8 +248,18 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
     return true;
 }
 
+std::wstring LinkInRecordFolder(const std::wstring& folder) {
+    std::wstring rootReal;
+    if (!sys::folderExists(RecordFolderOf(folder)) || !sys::realPath(folder, rootReal).ok()) {
+        return L"";
+    }
+    return LinkInTree(RecordFolderOf(folder), rootReal, RecordFolderName);
+}
+
 RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why) {
     record = InstallRecord{};
+    why = LinkInRecordFolder(folder);
+    if (!why.empty()) return RecordState::Damaged;
     if (!sys::fileExists(RecordPathOf(folder))) {
         // A record folder without its record is one that a killed first
         // installation left, or damage: in either case nothing is recorded.
@@ -283,6 +294,9 @@ sys::Status CommitRecord(const std::wstring& folder) {
 sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
                                int workers) {
     const std::wstring root = RecordFolderOf(folder);
+    if (std::wstring why = LinkInRecordFolder(folder); !why.empty()) {
+        return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
+    }
     // The list of installed programs first: an entry whose package is gone goes
     // before the program its command would run.
     sys::Status st = SyncProgramEntries(folder, record);
@@ -353,7 +367,8 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
 
 sys::Status RemoveUnrecordedFolder(const std::wstring& folder) {
     const std::wstring root = RecordFolderOf(folder);
-    if (!sys::folderExists(root) || sys::fileExists(RecordPathOf(folder))) {
+    if (!sys::folderExists(root) || sys::fileExists(RecordPathOf(folder)) ||
+        !LinkInRecordFolder(folder).empty()) {
         return sys::Status::success();
     }
     std::vector<sys::FolderEntry> entries;

@@ -105,8 +105,14 @@ std::string FormatRecord(const InstallRecord& record);
 // lies below the game folder and whose kept numbers are each used once.
 bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& why);
 
+// Why the record folder of `folder` cannot be trusted: it, or anything in it,
+// is a link (Links.h), through which a change to the record folder would change
+// what it leads to. Empty when none is, or when there is no record folder.
+std::wstring LinkInRecordFolder(const std::wstring& folder);
+
 // Reads the record of `folder`: Absent without RECORD (the record is then
-// empty), Damaged with the reason when it cannot be read or trusted.
+// empty), Damaged with the reason when it cannot be read or trusted (a record
+// folder that holds a link, or is one, is Damaged with or without RECORD).
 enum class RecordState { Absent, Read, Damaged };
 RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why);
 
@@ -119,14 +125,15 @@ sys::Status CommitRecord(const std::wstring& folder);
 // kept files that it does not name are removed (their folders on `workers`
 // threads), an empty record takes the whole folder away (but for the take-back
 // program when it is the program running, which the next run removes), and a
-// record folder gets its readme. What is not the installer's is left alone.
+// record folder gets its readme. What is not the installer's is left alone; a
+// record folder that holds a link fails it, with nothing changed.
 sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
                                int workers);
 
 // A record folder without its RECORD that keeps no file (what a first
 // installation leaves when it is undone, or killed before its first change)
 // removed; success when there is none. One that keeps files is left alone: its
-// record is lost, but not the files.
+// record is lost, but not the files. So is one that holds a link.
 sys::Status RemoveUnrecordedFolder(const std::wstring& folder);
 
 // The size and SHA-256 of the file at `path`, read whole.

@@ -185,10 +185,25 @@ sys::Status InstallTransaction::resolveTargets() {
         std::wstring key = names::upper(name);
         auto same = byKey.find(key);
         if (same != byKey.end()) {
+            JournalTarget& planned = journal_.targets[same->second];
+            const Target& first = targets_[same->second];
+            const Entry& earlier = entries_[static_cast<size_t>(first.entries.front())];
+            // Two files recorded for one target: which one the package means
+            // cannot be told, nor which one a recovery would find there.
+            if (planned.file && entries_[i].recorded && *planned.file != *entries_[i].recorded) {
+                failedEntry_ = static_cast<int>(i);
+                const std::wstring text =
+                    L"The package is damaged: it names one file twice, as '" + earlier.name +
+                    L"' and as '" + entries_[i].name +
+                    L"', and records different contents for them; download the package again.";
+                return sys::Status::failure(sys::errDamaged, text, text);
+            }
             targets_[same->second].entries.push_back(static_cast<int>(i));
             targetOfEntry_.push_back(same->second);
-            // What the package records of the file is that of its last entry.
-            journal_.targets[same->second].file = entries_[i].recorded;
+            // What the package records of the file is that of its last entry;
+            // its size is known only while its entries agree on it.
+            planned.file = entries_[i].recorded;
+            if (planned.size != sources_[i].length) planned.size = -1;
             continue;
         }
         size_t slash = name.rfind(L'\\');
@@ -252,6 +267,7 @@ sys::Status InstallTransaction::resolveTargets() {
         if (entries_[i].recorded) {
             planned.file = *entries_[i].recorded;
         }
+        planned.size = sources_[i].length;
         auto prior = kept_.find(names::upper(planned.name));
         if (prior == kept_.end()) prior = kept_.find(key);
         if (prior != kept_.end()) {

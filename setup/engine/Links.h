@@ -30,5 +30,23 @@ std::wstring LinkRefusal(const std::wstring& real, const std::wstring& folderRea
 // The real path of the entry `name` of the folder whose real path is `folderReal`.
 std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& name);
 
-// Whether the real path `real` is the folder `rootReal` or lies below it.
+// Whether the real path `real` is the folder `rootReal` or lies below it, part
+// by part: "C:\Games\MM22\x.ar" does not lie in "C:\Games\MM2".
 bool LiesIn(const std::wstring& real, const std::wstring& rootReal);
+
+// Why the folder `path`, the entry `name` of the folder whose real path is
+// `parentReal`, or anything in it, is not what its name says: "'<path>' is a
+// link to '...'" for the first one found that is a link. Empty when none is.
+std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
+                        const std::wstring& name);
+
+// The same for the file or folder `path` alone, in whatever folder it is (a
+// folder on its way may be a link the player made, as the installation writes
+// through one): empty when it is itself, or when nothing is there.
+std::wstring LinkAt(const std::wstring& path);
+
+// The same for `name`, below the folder `root` whose real path is `rootReal`,
+// and for every folder on its way there: each must be itself. Empty when they
+// are, or when nothing is there.
+std::wstring LinkOnTheWay(const std::wstring& root, const std::wstring& rootReal,
+                          const std::wstring& name);

@@ -1,6 +1,7 @@
 #include "setup/engine/TakeBack.h"
 
 #include "platform/names.h"
+#include "setup/engine/Links.h"
 
 namespace {
 
@@ -16,12 +17,36 @@ sys::Status Current(const std::wstring& folder, const std::wstring& name,
     return st;
 }
 
+// The kept file of `t` below the game folder.
+std::wstring KeptName(const std::wstring& folder, const RecordedTarget& t) {
+    return RecordKeptFileOf(folder, t.keep).substr(folder.size() + 1);
+}
+
+// Why the take-back cannot trust a file that `kind` changes for the target
+// `t`: the target is a link, or the kept file it puts back is one or lies
+// behind one (Links.h). Empty when none is.
+std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal,
+                        const RecordedTarget& t, TakeBackItem::Kind kind) {
+    if (kind != TakeBackItem::PutBack && kind != TakeBackItem::Remove) return L"";
+    std::wstring why = LinkAt(folder + L"\\" + t.name);
+    if (why.empty() && kind == TakeBackItem::PutBack) {
+        why = LinkOnTheWay(folder, rootReal, KeptName(folder, t));
+    }
+    return why;
+}
+
+sys::Status Untrusted(const std::wstring& why) {
+    return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
+}
+
 }  // namespace
 
 sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
                          TakeBackPlan& plan, Expected* expected) {
     const RecordedPackage& mine = record.packages[package];
-    plan = TakeBackPlan{mine.name, {}, record};
+    plan = TakeBackPlan{mine.name, {}, record, L""};
+    std::wstring rootReal;
+    if (sys::Status st = sys::realPath(folder, rootReal); !st.ok()) return st;
     std::vector<RecordedTarget> changed;
     const std::vector<InstallRecord::Above> above = record.above(package);
     for (size_t i = 0; i < mine.targets.size(); ++i) {
@@ -46,11 +71,22 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
         if (now != t.put) {
             item.kind = TakeBackItem::Changed;
             changed.push_back(t);
-        } else {
-            item.kind = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
-            if (expected) {
-                (*expected)[key] = t.replaced ? std::optional<RecordedFile>(t.old) : std::nullopt;
-            }
+            plan.items.push_back(std::move(item));
+            continue;
+        }
+        item.kind = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
+        plan.untrusted = LinkInItem(folder, rootReal, t, item.kind);
+        if (!plan.untrusted.empty()) return Untrusted(plan.untrusted);
+        std::optional<RecordedFile> kept;
+        if (item.kind == TakeBackItem::PutBack) {
+            sys::Status st = Current(folder, KeptName(folder, t), kept);
+            if (!st.ok()) return st;
+            if (kept != t.old) item.kind = TakeBackItem::Lost;
+        }
+        if (expected) {
+            (*expected)[key] = item.kind == TakeBackItem::PutBack ? kept
+                               : item.kind == TakeBackItem::Lost  ? now
+                                                                  : std::nullopt;
         }
         plan.items.push_back(std::move(item));
     }
@@ -69,12 +105,12 @@ sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& rec
     Expected expected;
     InstallRecord now = record;
     for (size_t i = record.packages.size(); i-- > 0;) {
-        TakeBackPlan plan;
-        sys::Status st = PlanTakeBack(
-            folder, now, static_cast<size_t>(now.find(record.packages[i].name)), plan, &expected);
+        plans.emplace_back();
+        sys::Status st =
+            PlanTakeBack(folder, now, static_cast<size_t>(now.find(record.packages[i].name)),
+                         plans.back(), &expected);
         if (!st.ok()) return st;
-        now = plan.after;
-        plans.push_back(std::move(plan));
+        now = plans.back().after;
     }
     return sys::Status::success();
 }
@@ -156,6 +192,41 @@ sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, con
     return st;
 }
 
+// Every file the plan changes checked once more, just before the first change:
+// none is a link, and every kept file it puts back is there, of its size. (The
+// plan, made under the same lock, has hashed them.)
+sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& plan,
+                              const InstallRecord& record, TakeBackResult& result) {
+    std::wstring rootReal;
+    sys::Status st = sys::realPath(folder, rootReal);
+    const RecordedPackage& mine =
+        record.packages[static_cast<size_t>(record.find(plan.packageName))];
+    for (size_t i = 0; st.ok() && i < plan.items.size(); ++i) {
+        const TakeBackItem& item = plan.items[i];
+        const RecordedTarget* t = nullptr;
+        for (const RecordedTarget& r : mine.targets) {
+            if (r.name == item.name) t = &r;
+        }
+        if (!t) continue;
+        if (std::wstring why = LinkInItem(folder, rootReal, *t, item.kind); !why.empty()) {
+            result.untrusted = true;
+            return Untrusted(why);
+        }
+        sys::FileInfo kept;
+        if (item.kind == TakeBackItem::PutBack &&
+            (!sys::fileInfo(RecordKeptFileOf(folder, t->keep), kept).ok() ||
+             kept.length != t->old.size)) {
+            result.failedItem = static_cast<int>(i);
+            st = sys::Status::failure(sys::errFileNotFound,
+                                      L"the file it replaced, kept as '" +
+                                          RecordKeptFileOf(folder, t->keep) +
+                                          L"', has gone or changed since the take-back was "
+                                          L"planned: start the installer again");
+        }
+    }
+    return st;
+}
+
 }  // namespace
 
 TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
@@ -163,14 +234,23 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
     TakeBackResult result;
     InstallRecord record;
     std::wstring why;
-    if (ReadRecord(folder, record, why) != RecordState::Read ||
-        record.number != plan.after.number || record.find(plan.packageName) < 0) {
+    const RecordState read = ReadRecord(folder, record, why);
+    if (read == RecordState::Damaged) {
+        result.untrusted = true;
+        result.status =
+            Untrusted(L"the record '" + RecordPathOf(folder) + L"' cannot be used: " + why);
+        return result;
+    }
+    if (read != RecordState::Read || record.number != plan.after.number ||
+        record.find(plan.packageName) < 0) {
         result.status = sys::Status::failure(
             sys::errPathFileAccess, L"The record of '" + folder +
                                         L"' has changed since the take-back was planned: " +
                                         (why.empty() ? L"start the installer again" : why));
         return result;
     }
+    result.status = CheckBeforeChange(folder, plan, record, result);
+    if (!result.status.ok()) return result;
     Journal journal;
     std::vector<int> lines;
     sys::Status st = JournalOf(folder, plan, record, journal, lines);

@@ -33,6 +33,8 @@ struct TakeBackItem {
         PassedOn,  // a later package has replaced it: the file stays, and that
                    // package's record takes the old file (`laterPackage`)
         Changed,   // changed since it was put there: left as it is, old file kept
+        Lost,      // the old file it replaced is missing or changed in the record
+                   // folder: the package's file stays, and leaves the record
     } kind = PutBack;
     std::wstring name;  // below the game folder
     std::wstring laterPackage;
@@ -42,6 +44,9 @@ struct TakeBackPlan {
     std::wstring packageName;
     std::vector<TakeBackItem> items;  // in the package's order of its files
     InstallRecord after;              // the record once the take-back is done
+    // What leads elsewhere through a link where the take-back would change a
+    // file ("'<path>' is a link to '...'"): nothing may be changed.
+    std::wstring untrusted;
 };
 
 // What a file in the game folder holds, as far as a plan knows: its size and
@@ -50,13 +55,16 @@ struct TakeBackPlan {
 using Expected = std::map<std::wstring, std::optional<RecordedFile>>;
 
 // Plans the take-back of record.packages[package], looking at each of its files
-// that it is the newest to have written (hashing it, unless `expected` names it).
-// Fails only when a file cannot be read.
+// that it is the newest to have written (hashing it, unless `expected` names it)
+// and at each old file it would put back (hashing it: one that is not the
+// record's is Lost). Fails when a file cannot be read, and when a file that
+// it would change, or a kept file on its way back, is a link (the plan's
+// `untrusted` then says which).
 sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
                          TakeBackPlan& plan, Expected* expected = nullptr);
 
 // The plans that take every package back, the newest first, each on the record
-// the one before it leaves.
+// the one before it leaves. On failure the last plan is the one that failed.
 sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
                             std::vector<TakeBackPlan>& plans);
 
@@ -66,9 +74,14 @@ sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& rec
 // as it was; `notRestored` lists what could not be, and the journal then stays
 // for the next run. `failedItem` is the item whose file failed, if one did. A
 // failure after the commit (`committed`) is one of the clean-up: the take-back
-// is final, and the next run finishes the rest.
+// is final, and the next run finishes the rest. Before its first change it
+// reads the record again and checks every file it changes as the plan does,
+// but for the hash of a kept file: a record that cannot be read or trusted, or
+// a file it would change that is a link, fails it with nothing changed
+// (`untrusted`).
 struct TakeBackResult {
     sys::Status status;
+    bool untrusted = false;
     std::vector<NotRestored> notRestored;
     int failedItem = -1;
     bool committed = false;

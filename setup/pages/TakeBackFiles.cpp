@@ -67,10 +67,34 @@ std::wstring DoneWith(const TakeBackItem& item) {
             return L"The file it added is removed.";
         case TakeBackItem::PassedOn:
             return L"Left in place: '" + item.laterPackage + L"' replaced it later.";
+        case TakeBackItem::Lost:
+            return L"Left as the add-on put it: the file it replaced is lost (its copy in the "
+                   L"record folder is missing or changed).";
         case TakeBackItem::Changed:
             break;
     }
     return L"Left as it is: it was changed since it was installed.";
+}
+
+// Ends in the error report of a take-back that found a link where it would
+// change a file (`why` names it and where it leads), or a record that cannot be
+// read or trusted; nothing has been changed.
+[[noreturn]] void ReportUntrusted(const std::wstring& why) {
+    ReportError(sys::errPathFileAccess,
+                L"The installer does not trust what it would change in '" + State.TakeBackFolder +
+                    L"': " + Sentence(why) + text::CRLF + UnchangedSince() +
+                    L" Nothing outside the game folder has been touched, and the add-ons stay "
+                    L"installed." +
+                    text::CRLF +
+                    L"If you made the link, put the file or folder it leads to in its place, "
+                    L"and start the installer again.",
+                ExitRecordDamaged);
+}
+
+// A plan that could not be made ends in the error report; nothing is changed.
+[[noreturn]] void ReportUnplanned(const TakeBackPlan& plan, const sys::Status& st) {
+    if (!plan.untrusted.empty()) ReportUntrusted(plan.untrusted);
+    ReportError(st.number, st.description + text::CRLF + UnchangedSince());
 }
 
 // The package planned again on the record as it is now: recovery, or another
@@ -85,7 +109,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     if (index < 0) return std::nullopt;
     TakeBackPlan plan;
     sys::Status st = PlanTakeBack(folder, State.Record, static_cast<size_t>(index), plan);
-    if (!st.ok()) ReportError(st.number, st.description + text::CRLF + UnchangedSince());
+    if (!st.ok()) ReportUnplanned(plan, st);
     return plan;
 }
 
@@ -94,6 +118,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
 // package has been undone, or these files could not be put back.
 [[noreturn]] void StopTakeBack(const TakeBackPlan& plan, const TakeBackResult& result) {
     const sys::Status& failure = result.status;
+    if (result.untrusted) ReportUntrusted(failure.cause);
     const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
     const std::wstring& folder = State.TakeBackFolder;
     std::wstring what = result.failedItem >= 0
@@ -227,7 +252,7 @@ void PlanChosenTakeBack() {
         st = PlanTakeBack(State.TakeBackFolder, State.Record,
                           static_cast<size_t>(State.TakeBackIndex), plans.back());
     }
-    if (!st.ok()) ReportError(st.number, st.description + text::CRLF + UnchangedSince());
+    if (!st.ok()) ReportUnplanned(plans.back(), st);
 }
 
 std::wstring TakeBackSubject() {

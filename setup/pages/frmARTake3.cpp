@@ -27,7 +27,10 @@ std::wstring ReviewFiles(const TakeBackPlan& plan) {
            ReviewGroup(plan, TakeBackItem::PassedOn,
                        L"Files that stay (a later add-on replaced them):") +
            ReviewGroup(plan, TakeBackItem::Changed,
-                       L"Files that stay (changed since it installed them):");
+                       L"Files that stay (changed since it installed them):") +
+           ReviewGroup(plan, TakeBackItem::Lost,
+                       L"Files that stay as it put them (the files they replaced are lost: "
+                       L"missing or changed in the record folder):");
 }
 
 }  // namespace

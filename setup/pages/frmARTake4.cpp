@@ -25,14 +25,15 @@ void FrmARTake4::Form_Load() {
                            L"' is now completed.  The files it replaced are back, and the files "
                            L"it added are removed.");
     }
-    long long counts[4] = {};
-    std::wstring changed;
+    long long counts[TakeBackItem::Lost + 1] = {};
+    std::wstring changed, lost;
     for (const TakeBackPlan& plan : State.TakenBack) {
         for (const TakeBackItem& item : plan.items) {
             ++counts[item.kind];
-            if (item.kind != TakeBackItem::Changed) continue;
-            changed += text::CRLF + (L"    " + item.name);
-            if (State.TakeEverything) changed += L" ('" + plan.packageName + L"')";
+            if (item.kind != TakeBackItem::Changed && item.kind != TakeBackItem::Lost) continue;
+            std::wstring& list = item.kind == TakeBackItem::Changed ? changed : lost;
+            list += text::CRLF + (L"    " + item.name);
+            if (State.TakeEverything) list += L" ('" + plan.packageName + L"')";
         }
     }
     std::wstring done = L"Game Folder: " + State.TakeBackFolder + text::CRLF + L"Files put back: " +
@@ -47,6 +48,13 @@ void FrmARTake4::Form_Load() {
                 (L"Files left as they are (changed since they were installed; the add-on stays "
                  L"recorded with them):" +
                  changed);
+    }
+    if (!lost.empty()) {
+        done += text::CRLF +
+                (L"Files left as the add-on put them (the files they replaced were lost from the "
+                 L"record folder: copy the game's own files back by hand, from the game's CD "
+                 L"for one):" +
+                 lost);
     }
     txtDone.setText(done);
 }

@@ -11,10 +11,11 @@
 #include <filesystem>
 
 #include "platform/headless/machine.h"
+#include "setup/pages/InstallFiles.h"
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
 #include "setup/engine/InstallTransaction.h"
-#include "setup/pages/InstallFiles.h"
+#include "setup/engine/Links.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -1081,6 +1082,142 @@ TEST_F(Links, RecoveryTouchesNothingThatALinkLeadsTo) {
         L"anyway, move the folder 'C:\\Games\\MM2\\~QUILLET.TMP' and the folder "
         L"'C:\\Games\\MM2\\~QUILLET.REC' (if it is there) out of the game folder");
     EXPECT_EQ(readFile(Elsewhere + L"\\secret.ar"), "a file outside the game folder");
+}
+
+// "Lies in" compares whole parts of the path, with or without the root's
+// trailing backslash, in any letter case.
+TEST(LiesIn, ComparesWholePartsOfThePath) {
+    const struct {
+        const wchar_t* real;
+        const wchar_t* root;
+        bool in;
+    } cases[] = {
+        {L"C:\\Games\\MM2\\secret.ar", L"C:\\Games\\MM2", true},
+        {L"C:\\Games\\MM2\\secret.ar", L"C:\\Games\\MM2\\", true},
+        {L"C:\\GAMES\\mm2\\sub\\x.ar", L"C:\\Games\\MM2", true},
+        {L"C:\\Games\\MM2", L"C:\\Games\\MM2", true},
+        {L"C:\\Games\\MM22\\secret.ar", L"C:\\Games\\MM2", false},
+        {L"C:\\Games\\MM22\\secret.ar", L"C:\\Games\\MM2\\", false},
+        {L"C:\\Games\\MM22", L"C:\\Games\\MM2", false},
+        {L"C:\\Games", L"C:\\Games\\MM2", false},
+        {L"C:\\x.ar", L"C:\\", true},
+        {L"D:\\x.ar", L"C:\\", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LiesIn(c.real, c.root), c.in)
+            << text::toUtf8(c.real) << " in " << text::toUtf8(c.root);
+    }
+}
+
+// The journal holds the size of each file the installation puts in place, known
+// before its first change, and journals written before it did are read as
+// ever.
+TEST(JournalText, HoldsEachPackageFilesSizeAndReadsTheOlderForms) {
+    Journal journal;
+    journal.record = 3;
+    journal.packageName = L"Eight Cities";
+    JournalTarget add;
+    add.name = L"city4.ar";
+    add.size = 150'000'000;
+    JournalTarget keep;
+    keep.kind = JournalTarget::Keep;
+    keep.name = L"cabs.ar";
+    keep.keep = 7;
+    keep.attributes = 0x20;
+    keep.size = 12;
+    journal.targets = {add, keep};
+    const std::string text = FormatJournal(journal);
+    EXPECT_NE(text.find("Add\t150000000\t-\tcity4.ar\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Keep\t7\t20\t12\t-\tcabs.ar\n"), std::string::npos) << text;
+    Journal read;
+    std::wstring why;
+    ASSERT_TRUE(ParseJournal(text, read, why)) << text::toUtf8(why);
+    ASSERT_EQ(read.targets.size(), 2u);
+    EXPECT_EQ(read.targets[0].size, 150'000'000);
+    EXPECT_FALSE(read.targets[0].file);
+    EXPECT_EQ(read.targets[1].size, 12);
+    for (const char* older :
+         {"Quillet installation journal 2\nInstall\t3\tX\nAdd\t-\t-\tcity4.ar\nEnd\n",
+          "Quillet installation journal 1\nPackage\tX\nAdd\tcity4.ar\nEnd\n"}) {
+        ASSERT_TRUE(ParseJournal(older, read, why)) << older;
+        EXPECT_EQ(read.targets[0].size, -1) << older;
+    }
+}
+
+// A player's own file put at the name of a target that the killed installation
+// had not yet put in place (after any change) is not the installation's: its
+// size is not the one the journal holds. Recovery leaves it and names it.
+TEST_F(Recovery, APlayersFileWhereTheKilledRunPutNothingYetStays) {
+    measure();
+    const std::string mine = "the player's own file of 33 bytes";
+    for (long k = 1; k <= changes; ++k) {
+        SCOPED_TRACE("killed after change " + std::to_string(k));
+        arrange();
+        installWith({.stopAfter = k});
+        ASSERT_TRUE(s->killed());
+        if (!journalThere() || fileExists(Dest + L"\\new.ar")) continue;
+        writeFile(Dest + L"\\new.ar", mine);
+        newProcess();
+        ::Recovery r = RecoverFolder(Dest);
+        EXPECT_EQ(r.outcome, ::Recovery::Undone);
+        EXPECT_EQ(readFile(Dest + L"\\new.ar"), mine);
+        EXPECT_EQ(r.left, std::vector<std::wstring>{Dest + L"\\new.ar"});
+    }
+    // Journals that hold no size are undone as they always were: the file at
+    // the target is taken for the one the installation put there.
+    const struct {
+        const char* journal;
+        bool stays;
+    } journals[] = {
+        {"Quillet installation journal 2\nInstall\t1\tX\nAdd\t14\t-\tnew.ar\nEnd\n", true},
+        {"Quillet installation journal 2\nInstall\t1\tX\nAdd\t33\t-\tnew.ar\nEnd\n", false},
+        {"Quillet installation journal 2\nInstall\t1\tX\nAdd\t-\t-\tnew.ar\nEnd\n", false},
+        {"Quillet installation journal 1\nPackage\tX\nAdd\tnew.ar\nEnd\n", false},
+    };
+    for (const auto& j : journals) {
+        SCOPED_TRACE(j.journal);
+        arrange();
+        writeFile(JournalPathOf(Dest), j.journal);
+        writeFile(Dest + L"\\new.ar", mine);
+        ::Recovery r = RecoverFolder(Dest);
+        EXPECT_EQ(r.outcome, ::Recovery::Undone);
+        EXPECT_EQ(fileExists(Dest + L"\\new.ar"), j.stays);
+        EXPECT_FALSE(folderExists(WorkFolderOf(Dest)));
+    }
+}
+
+// A package that names one target twice (in other letters) with two different
+// recorded files is refused before any change, with code 5: the player's file
+// stays, no work folder is left, and the next installation works.
+TEST_F(Recovery, ATargetNamedTwiceWithTwoRecordedFilesIsRefusedBeforeAnyChange) {
+    arrange();
+    settle({.totalFiles = "2", .files = "File1=a.ar\r\nFile2=A.AR\r\n"});
+    writeFile(Dest + L"\\a.ar", "the player's a.ar");
+    writeFile(L"C:\\Package\\a.ar", "package a.ar");
+    writeFile(L"C:\\Package\\other.ar", "package other a.ar");
+    writeFile(L"C:\\Package\\A.AR", "package other a.ar");
+    writeIni(readFile(L"C:\\Package\\install.ini") +
+             "[Integrity]\r\nFormat=1\r\nReadme=" + recordOf(L"readme.txt") +
+             "\r\nFile1=" + recordOf(L"a.ar") + "\r\nFile2=" + recordOf(L"other.ar") + "\r\n");
+    before = StateOf(host(Dest));
+    s->click(reviewPage, "cmdNext");
+    s->answer(BoxAnswer::OK,
+              L"The package is damaged: it names one file twice, as 'a.ar' and as 'A.AR', and "
+              L"records different contents for them; download the package again.\r\nNothing has "
+              L"been installed. The game folder is as it was before.");
+    s->run([] { frmAR4->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitDamagedPackage);
+    EXPECT_EQ(StateOf(host(Dest)), before);
+
+    newProcess();
+    settle(cabs);
+    installWith({});
+    EXPECT_TRUE(s->boxes().empty()) << text::toUtf8(s->boxes()[0].box.text);
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(readFile(Dest + L"\\a.ar"), "the player's a.ar");
+    EXPECT_FALSE(folderExists(WorkFolderOf(Dest)));
 }
 
 // ---------------------------------------------------------------------------

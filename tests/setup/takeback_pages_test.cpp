@@ -4,11 +4,14 @@
 // start-up; and where it starts, how it ends, and what it says when it cannot.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "setup/engine/ProgramEntries.h"
 #include "setup/pages/InstallFiles.h"
+#include "setup/engine/ProgramEntries.h"
+#include "setup/engine/TakeBack.h"
 #include "setup/pages/frmARTake1.h"
 #include "setup/pages/frmARTake2.h"
 #include "setup/pages/frmARTake3.h"
@@ -96,6 +99,14 @@ protected:
         s->onForm(folderPage,
                   [](ui::Form& f) { openFolder(static_cast<FrmARTake1&>(f).Dir1, Game); });
         s->click(folderPage, "cmdNext");
+    }
+    // Takes "Downtown Cabs" back through the pages to the done page.
+    void takeBackToTheEnd() {
+        pickGameFolder();
+        s->click(listPage, "cmdNext");
+        s->click(takeReviewPage, "cmdNext");
+        s->click(donePage, "cmdNext");
+        runRemove(L"remove \"Downtown Cabs\"");
     }
 };
 
@@ -950,6 +961,253 @@ TEST_F(TakeBack, TheLastTakeBackFromTheRecordFolderLeavesOnlyTheRunningProgram) 
     runRemove(L"remove \"Downtown Cabs\"");
     EXPECT_EQ(s->failure(), "");
     EXPECT_EQ(snapshot(host(Game)), original);
+}
+
+// ---------------------------------------------------------------------------
+// Links: a take-back changes nothing through one. The host's links behave as
+// Wine's (machine.h): a move or a delete of one acts on what it leads to.
+
+class TakeBackLinks : public TakeBack {
+protected:
+    const std::wstring Elsewhere = L"C:\\Elsewhere";
+    // Moves the file or folder `at` out to `to` and puts a link to it in its place.
+    void moveOutAndLink(const std::wstring& at, const std::wstring& to) {
+        std::filesystem::create_directories(host(Elsewhere));
+        std::filesystem::rename(host(at), host(to));
+        std::filesystem::create_symlink(host(to), host(at));
+    }
+    void moveBack(const std::wstring& at, const std::wstring& to) {
+        std::filesystem::remove(host(at));
+        std::filesystem::rename(host(to), host(at));
+    }
+};
+
+// A file that the take-back would change, a kept file, a keep folder or the
+// record folder swapped for a link to what was there, now outside the game
+// folder: the run ends in the error report with code 7, which names the link and
+// where it leads, and nothing anywhere changes. With the link gone the next
+// take-back works.
+TEST_F(TakeBackLinks, ALinkWhereTheTakeBackWouldChangeAFileEndsWithCode7AndChangesNothing) {
+    const struct {
+        const char* what;
+        std::wstring at, to;
+        bool planned;  // found when the take-back is planned, else as the folder opens
+    } cases[] = {
+        {"a file the package added", Game + L"\\cabs_sound.ar", Elsewhere + L"\\secret.ar", true},
+        {"a kept file", RecordFolder + L"\\K0\\1", Elsewhere + L"\\secret.ar", false},
+        {"a keep folder", RecordFolder + L"\\K0", Elsewhere + L"\\K0", false},
+        {"the record folder", RecordFolder, Elsewhere + L"\\REC", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshMachine();
+        const Snapshot original = snapshot(host(Game));
+        install();
+        moveOutAndLink(c.at, c.to);
+        const Snapshot before = snapshot(root);
+        pickGameFolder();
+        if (c.planned) s->click(listPage, "cmdNext");
+        const std::wstring why = L"'" + c.at + L"' is a link to '" + c.to + L"'";
+        s->answer(BoxAnswer::OK, why);
+        runRemove(L"remove \"Downtown Cabs\"");
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(s->exitCode(), ExitRecordDamaged);
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
+        EXPECT_NE(s->boxes()[0].box.text.find(L"Nothing has been taken back; the game folder is "
+                                              L"unchanged."),
+                  std::wstring::npos)
+            << text::toUtf8(s->boxes()[0].box.text);
+        EXPECT_EQ(snapshot(root), before);
+        EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.TMP"));
+
+        newProcess();
+        moveBack(c.at, c.to);
+        takeBackToTheEnd();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_EQ(snapshot(host(Game)), original);
+    }
+}
+
+// A kept file deleted by hand, or changed: the review names the file that
+// stays, the take-back takes the rest back and ends with 0, the package's file
+// stays where the original is lost, and the folder can be installed into and
+// taken back from again.
+TEST_F(TakeBack, ALostKeptFileStaysAsThePackagePutItAndTheRestIsTakenBack) {
+    for (bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        freshMachine();
+        const std::string game = readFile(Game + L"\\cabs.ar");
+        install();
+        const std::string cabs = readFile(Game + L"\\cabs.ar");
+        if (deleted) {
+            std::filesystem::remove(host(RecordFolder + L"\\K0\\1"));
+        } else {
+            writeFile(RecordFolder + L"\\K0\\1", "damaged by a failing disk");
+        }
+        pickGameFolder();
+        s->click(listPage, "cmdNext");
+        s->onForm(takeReviewPage, [](ui::Form& f) {
+            EXPECT_NE(static_cast<FrmARTake3&>(f).txtSettings.text().find(
+                          L"Files to remove (the files it added):\r\n    cabs_sound.ar\r\nFiles "
+                          L"that stay as it put them (the files they replaced are lost: missing or "
+                          L"changed in the record folder):\r\n    cabs.ar"),
+                      std::wstring::npos)
+                << text::toUtf8(static_cast<FrmARTake3&>(f).txtSettings.text());
+            static_cast<FrmARTake3&>(f).cmdNext.click();
+        });
+        s->onForm(donePage, [](ui::Form& f) {
+            EXPECT_NE(static_cast<FrmARTake4&>(f).txtDone.text().find(
+                          L"Files put back: 0\r\nFiles removed: 1\r\nFiles left as the add-on put "
+                          L"them (the files they replaced were lost from the record folder"),
+                      std::wstring::npos)
+                << text::toUtf8(static_cast<FrmARTake4&>(f).txtDone.text());
+            static_cast<FrmARTake4&>(f).cmdNext.click();
+        });
+        runRemove(L"remove \"Downtown Cabs\"");
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_EQ(readFile(Game + L"\\cabs.ar"), cabs);
+        EXPECT_FALSE(fileExists(Game + L"\\cabs_sound.ar"));
+        EXPECT_FALSE(folderExists(RecordFolder));
+        EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.TMP"));
+
+        // The folder is as usable as ever: the package's file is now the game's.
+        newProcess();
+        writeFile(Game + L"\\cabs.ar", game);
+        const Snapshot original = snapshot(host(Game));
+        install();
+        takeBackToTheEnd();
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_EQ(snapshot(host(Game)), original);
+    }
+}
+
+// A kept file that goes while the take-back runs, after any of its changes (or
+// after a kill there), never locks the folder up: the take-back is undone or finished, and the next
+// one takes the package back, leaving the package's file where the original
+// is lost.
+TEST_F(TakeBack, AKeptFileLostDuringTheTakeBackNeverLocksTheFolder) {
+    install();
+    const long before = headless::machine().faults.changes;
+    takeBackToTheEnd();
+    ASSERT_EQ(s->exitCode(), ExitFinished);
+    const long changes = headless::machine().faults.changes - before;
+    for (long k = 1; k <= changes; ++k) {
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE("lost after change " + std::to_string(k) +
+                         (killed ? ", killed there" : ""));
+            freshMachine();
+            install();
+            const std::wstring kept = RecordFolder + L"\\K0\\1";
+            auto lose = [this, kept] {
+                std::error_code ec;
+                std::filesystem::remove(host(kept), ec);
+            };
+            // Killed there, the file is lost before the next run.
+            headless::machine().faults = killed ? headless::Faults{.stopAfter = k}
+                                                : headless::Faults{.actAt = k, .act = lose};
+            pickGameFolder();
+            s->click(listPage, "cmdNext");
+            s->click(takeReviewPage, "cmdNext");
+            s->okEveryBox();
+            s->when(
+                "done page", [] { return donePage() && donePage()->visible(); },
+                [] { frmARTake4->cmdNext.click(); });
+            runRemove(L"remove \"Downtown Cabs\"");
+            EXPECT_EQ(s->failure(), "");
+            if (!killed) {
+                EXPECT_TRUE(s->exitCode() == ExitFinished || s->exitCode() == ExitErrorReport)
+                    << s->exitCode();
+            }
+
+            if (killed) lose();
+            newProcess();
+            InstallRecord record;
+            std::wstring why;
+            ReadRecord(Game, record, why);
+            if (record.find(L"Downtown Cabs") < 0) continue;  // taken back before it was lost
+            s->okEveryBox();  // what the recovery of a killed run says
+            takeBackToTheEnd();
+            EXPECT_EQ(s->failure(), "");
+            EXPECT_EQ(s->exitCode(), ExitFinished);
+            EXPECT_FALSE(fileExists(Game + L"\\cabs_sound.ar"));
+            EXPECT_FALSE(folderExists(RecordFolder));
+            EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.TMP"));
+        }
+    }
+}
+
+// The take-back itself checks again, before its first change, what was planned:
+// a file swapped for a link since, or a kept file gone since, fails it with
+// nothing changed.
+TEST_F(TakeBackLinks, TheTakeBackChecksAgainBeforeItsFirstChange) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool untrusted;
+        const wchar_t* why;
+    } cases[] = {
+        {"a file swapped for a link",
+         [this] { moveOutAndLink(Game + L"\\cabs_sound.ar", Elsewhere + L"\\secret.ar"); }, true,
+         L"'C:\\Games\\MM2\\cabs_sound.ar' is a link to 'C:\\Elsewhere\\secret.ar'"},
+        {"a kept file gone", [this] { std::filesystem::remove(host(RecordFolder + L"\\K0\\1")); },
+         false,
+         L"the file it replaced, kept as 'C:\\Games\\MM2\\~QUILLET.REC\\K0\\1', has gone or "
+         L"changed since the take-back was planned"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshMachine();
+        install();
+        InstallRecord record;
+        std::wstring why;
+        ASSERT_EQ(ReadRecord(Game, record, why), RecordState::Read);
+        TakeBackPlan plan;
+        ASSERT_TRUE(PlanTakeBack(Game, record, 0, plan).ok());
+        c.change();
+        const Snapshot before = snapshot(root);
+        const TakeBackResult result = ::TakeBack(Game, plan, nullptr);
+        EXPECT_FALSE(result.status.ok());
+        EXPECT_FALSE(result.committed);
+        EXPECT_EQ(result.untrusted, c.untrusted);
+        EXPECT_NE(result.status.description.find(c.why), std::wstring::npos)
+            << text::toUtf8(result.status.description);
+        EXPECT_EQ(snapshot(root), before);
+    }
+}
+
+// The record folder's clean-up refuses a record folder that holds a link, and
+// one without its record that is a link is left alone: nothing outside changes.
+TEST_F(TakeBackLinks, TheRecordFoldersCleanUpRemovesNothingThroughALink) {
+    for (bool withRecord : {true, false}) {
+        SCOPED_TRACE(withRecord ? "with its record" : "without its record");
+        freshMachine();
+        install();
+        if (withRecord) {
+            moveOutAndLink(RecordFolder + L"\\K0", Elsewhere + L"\\K0");
+            writeFile(Elsewhere + L"\\K0\\9", "a file the record does not name");
+        } else {
+            // What a first installation undone leaves, but a link to it.
+            std::filesystem::remove(host(RecordFolder + L"\\RECORD"));
+            std::filesystem::remove(host(RecordFolder + L"\\K0\\1"));
+            moveOutAndLink(RecordFolder, Elsewhere + L"\\REC");
+        }
+        const Snapshot before = snapshot(root);
+        const sys::Status st = withRecord ? SettleRecordFolder(Game, InstallRecord{}, 1)
+                                          : RemoveUnrecordedFolder(Game);
+        EXPECT_EQ(st.ok(), !withRecord);
+        if (withRecord) {
+            EXPECT_NE(st.description.find(L"~QUILLET.REC\\K0' is a link to 'C:\\Elsewhere\\K0'"),
+                      std::wstring::npos)
+                << text::toUtf8(st.description);
+        }
+        EXPECT_EQ(snapshot(root), before);
+    }
 }
 
 }  // namespace

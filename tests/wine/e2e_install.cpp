@@ -1496,6 +1496,80 @@ void checkPageSize(HWND page) {
 
 }  // namespace
 
+// A file the take-back would remove, and a kept file it would put back, each
+// moved out of the game folder and replaced by a link from the Linux side: the
+// take-back ends in the report with code 7, naming the link and where it leads,
+// and the file outside stays; with the file back in its place, the take-back
+// works.
+CASE(take_back_follows_no_link) {
+    // The list page of the take-back: its one package chosen, by a double click.
+    auto chooseTheOnlyPackage = [](Process& p) {
+        HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
+        std::vector<Control> boxes = findByClass(list, L"ListBox");
+        REQUIRE(boxes.size() == 1);
+        std::vector<std::wstring> items = listItems(boxes[0].hwnd);
+        REQUIRE(items.size() == 1);
+        REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
+    };
+    const struct {
+        const char* what;
+        const wchar_t* tag;
+        const wchar_t* name;  // below the game folder
+        bool planned;         // found as the take-back is planned, else as the folder opens
+    } rows[] = {
+        {"a file the package added", L"_added", L"cabs_sound.ar", true},
+        {"a kept file", L"_kept", L"~QUILLET.REC\\K0\\1", false},
+    };
+    for (const auto& row : rows) {
+        check::note(row.what);
+        Case c = makeCase(Cabs, CabsFiles, 3, row.tag);
+        REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+        REQUIRE(writeFile(c.game + L"\\cabs.ar", "an older cabs.ar"));
+        const Tree original = tree(c.game);
+        installWhole(c);
+        const std::wstring elsewhere = caseFolder(row.tag) + L"\\Elsewhere";
+        REQUIRE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+        const std::wstring at = c.game + L"\\" + row.name, outside = elsewhere + L"\\secret.ar";
+        const std::optional<std::string> bytes = readFile(at);
+        REQUIRE(bytes);
+        REQUIRE(MoveFileW(at.c_str(), outside.c_str()));
+        unixLink(at, outside);
+        const Tree before = tree(c.game);
+
+        Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
+        REQUIRE(p.started());
+        REQUIRE(press(waitPage(p.pid(), L"Which game folder?", StartMs), L"Next >>"));
+        if (row.planned) {
+            chooseTheOnlyPackage(p);
+        }
+        std::optional<MessageBoxView> report = waitErrorReport(p);
+        REQUIRE(report);
+        CHECK_EQ(report->title, std::wstring(L"Quillet Error 75"));
+        const std::wstring why = L"'" + at + L"' is a link to '" + outside + L"'";
+        CHECK(report->text.find(why) != std::wstring::npos);
+        CHECK(report->text.find(L"Nothing has been taken back; the game folder is unchanged.") !=
+              std::wstring::npos);
+        if (report->text.find(why) == std::wstring::npos) check::note(check::show(report->text));
+        answerAndWait(*report, L"OK");
+        expectEnd(p, ExitRecordDamaged);
+        CHECK(readFile(outside) == bytes);
+        CHECK_EQ(realPathOf(at), outside);
+        CHECK(tree(c.game) == before);
+
+        // The file back in its place: nothing is locked, the take-back works.
+        // (From the Unix side: under Wine a delete of the link deletes the file.)
+        unixCommand("mv -f '" + unixPath(outside) + "' '" + unixPath(at) + "'");
+        Process again = start(c.package + L"\\setup.exe", L"remove", c.game);
+        REQUIRE(again.started());
+        REQUIRE(press(waitPage(again.pid(), L"Which game folder?", StartMs), L"Next >>"));
+        chooseTheOnlyPackage(again);
+        REQUIRE(press(waitPage(again.pid(), L"Ready to Take Back"), L"Take Back"));
+        REQUIRE(press(waitPage(again.pid(), L"Take Back Completed"), L"Finish"));
+        expectEnd(again, ExitFinished);
+        CHECK(tree(c.game) == original);
+    }
+}
+
 // The take-back with the real exe, `setup.exe remove` started in the game
 // folder after a whole installation: the folder page, the list (Next waits for
 // a choice; a double-click on the package goes on), the review, the progress

@@ -40,6 +40,7 @@ else
         --only file_that_is_a_link_is_never_replaced \
         --only subfolder_that_is_a_link_is_written_through \
         --only recovery_touches_nothing_through_a_link --only delete_reported_done_but_refused \
+        --only take_back_follows_no_link \
         --only waiting_setup_cancelled --only lock_file_left_behind_is_taken_over \
         --only installs_into_a_long_folder --only recorded_package_installs \
         --only damaged_package_is_refused --only take_back_from_the_record_folder \
