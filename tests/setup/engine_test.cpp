@@ -11,11 +11,11 @@
 #include <filesystem>
 
 #include "platform/headless/machine.h"
-#include "setup/pages/InstallFiles.h"
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
 #include "setup/engine/InstallTransaction.h"
 #include "setup/engine/Links.h"
+#include "setup/pages/InstallFiles.h"
 #include "wizard_fixture.h"
 
 namespace {

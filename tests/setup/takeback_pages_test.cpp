@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/pages/InstallFiles.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/engine/TakeBack.h"
+#include "setup/pages/InstallFiles.h"
 #include "setup/pages/frmARTake1.h"
 #include "setup/pages/frmARTake2.h"
 #include "setup/pages/frmARTake3.h"
