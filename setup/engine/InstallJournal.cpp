@@ -396,6 +396,15 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
     return st;
 }
 
+// The kept file at `path`, if it is there, no longer read-only.
+sys::Status KeptWritable(const std::wstring& path) {
+    sys::FileInfo info;
+    if (!sys::fileInfo(path, info).ok() || !(info.attributes & sys::attrReadOnly)) {
+        return sys::Status::success();
+    }
+    return sys::setAttributes(path, info.attributes & ~sys::attrReadOnly);
+}
+
 // A take-back's change of one target undone: the package's file, kept in the
 // work folder, back in its place, and a file it put back returned to the
 // record folder. Only the files the journal names are moved, and a target only
@@ -409,8 +418,10 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, con
     const std::wstring recorded = RecordKeptFileOf(folder, t.keep);
     const std::optional<RecordedFile> now = Contents(target);
     if (!sys::fileExists(taken)) {
-        // Not yet taken away: the target still holds the package's file.
-        if (now == t.file) return sys::Status::success();
+        // Not yet taken away, or back already: the target holds the package's
+        // file, with its attributes once more (an undo cut short may have
+        // moved it back without them, R5).
+        if (now == t.file) return WithAttributes(target, t.attributes);
         return sys::Status::failure(sys::errFileNotFound,
                                     L"the package's file is neither there nor kept");
     }
@@ -447,6 +458,11 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
         bool leftThere = false;
         sys::Status st = journal.takeBack ? UndoTakeBack(folder, journal, t, leftThere)
                                           : UndoPut(folder, journal, t, put, leftThere);
+        // A kept file is never read-only (R4), also once it is back from the
+        // target, where it had its own attributes.
+        if (st.ok() && t.kind == JournalTarget::Restore) {
+            st = KeptWritable(RecordKeptFileOf(folder, t.keep));
+        }
         if (!st.ok()) {
             failed.push_back({InGame(folder, t.name), st.description});
         } else if (leftThere && left) {

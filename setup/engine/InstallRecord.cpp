@@ -159,7 +159,8 @@ std::string FormatRecord(const InstallRecord& record) {
                       "\t" + std::to_string(record.lastKeep) + "\n";
     for (const RecordedPackage& p : record.packages) {
         out += "Package\t" + Utf8(OneLine(p.name)) + "\t" + Utf8(OneLine(p.author)) + "\t" +
-               std::to_string(p.game) + "\t" + Utf8(OneLine(p.time)) + "\n";
+               std::to_string(p.game == 1 || p.game == 2 ? p.game : 0) + "\t" +
+               Utf8(OneLine(p.time)) + "\n";
         for (const RecordedTarget& t : p.targets) {
             if (t.replaced) {
                 out += "Replace\t" + FileFields(t.put) + "\t" + std::to_string(t.keep) + "\t" +

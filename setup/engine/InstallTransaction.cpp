@@ -22,31 +22,6 @@ std::wstring Normalized(std::wstring name) {
     return name;
 }
 
-const char* PhaseName(InstallTransaction::Phase phase) {
-    using P = InstallTransaction::Phase;
-    switch (phase) {
-        case P::Planned:
-            return "planned";
-        case P::Prepared:
-            return "prepared";
-        case P::Working:
-            return "working";
-        case P::Finished:
-            return "finished";
-        case P::Failed:
-            return "failed";
-        case P::Committed:
-            return "committed";
-        case P::Refused:
-            return "refused";
-        case P::RolledBack:
-            return "rolled back";
-        case P::CleanedUp:
-            return "cleaned up";
-    }
-    return "";
-}
-
 }  // namespace
 
 struct InstallTransaction::Shared {
@@ -59,7 +34,7 @@ struct InstallTransaction::Shared {
 };
 
 InstallTransaction::InstallTransaction(std::wstring folder, RecordedPackage package, int workers)
-    : folder_(std::move(folder)),
+    : Transaction(std::move(folder), "InstallTransaction", workers),
       package_(std::move(package)),
       workerCount_(std::max(1, workers)),
       shared_(std::make_unique<Shared>()) {
@@ -72,17 +47,11 @@ InstallTransaction::InstallTransaction(std::wstring folder, std::wstring package
 
 InstallTransaction::~InstallTransaction() = default;
 
-void InstallTransaction::expect(std::initializer_list<Phase> allowed, const char* call) const {
-    for (Phase p : allowed) {
-        if (p == phase_) return;
-    }
-    throw ui::Error(std::string("InstallTransaction::") + call + " called when " +
-                    PhaseName(phase_));
-}
-
 sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     expect({Phase::Planned}, "prepare");
+    sys::Status st = onDisk();
     phase_ = Phase::Refused;
+    if (!st.ok()) return st;
     entries_ = entries;
     sources_.assign(entries.size(), {});
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -91,7 +60,7 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
             sources_[i].length = entries[i].span.length;
             continue;
         }
-        sys::Status st = sys::fileInfo(entries[i].source, sources_[i]);
+        st = sys::fileInfo(entries[i].source, sources_[i]);
         if (st.ok() && entries[i].recorded) {
             st =
                 Verify(L"file", entries[i].name, sources_[i].length, nullptr, *entries[i].recorded);
@@ -101,24 +70,12 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
             return st;
         }
     }
-    sys::Status st = readRecord();
+    st = readRecord();
     if (st.ok()) st = resolveTargets();
+    if (st.ok()) st = writeJournal(L"the installation");  // R3
     if (!st.ok()) return st;
-
-    st = sys::makeDir(WorkFolderOf(folder_));
-    if (st.ok()) st = WriteJournal(folder_, journal_);
-    if (!st.ok()) {
-        // The work folder's own names mean nothing to the user: the reason does.
-        std::wstring why = L"The installer could not prepare the installation in '" + folder_ +
-                           L"': " + (st.cause.empty() ? st.description : st.cause);
-        if (sys::folderExists(WorkFolderOf(folder_))) {
-            sys::Status left = RemoveWorkFolder(folder_);
-            if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
-        }
-        return sys::Status::failure(st.number, why, st.cause);
-    }
     // With the journal on the disk, the folders the old files are kept in: a
-    // failure from here on is rolled back like one of the copies.
+    // failure from here on is rolled back like one of the copies (R3).
     phase_ = Phase::Failed;
     if (!sys::folderExists(RecordFolderOf(folder_))) st = sys::makeDir(RecordFolderOf(folder_));
     for (const JournalTarget& t : journal_.targets) {
@@ -131,17 +88,6 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     }
     if (st.ok()) phase_ = Phase::Prepared;
     return st;
-}
-
-// The keep folders that this installation made go with it, once they are
-// empty, and so does a record folder that it made.
-sys::Status InstallTransaction::removeMadeFolders() {
-    sys::Status st;
-    for (const std::wstring& made : madeKeepFolders_) {
-        std::vector<sys::FolderEntry> left;
-        if (st.ok() && sys::listEntries(made, left).ok() && left.empty()) st = sys::removeDir(made);
-    }
-    return st.ok() ? RemoveUnrecordedFolder(folder_) : st;
 }
 
 // The record as it is, with the package taken out of it when this is a
@@ -288,15 +234,18 @@ int64_t InstallTransaction::lengthOf(int entry) const {
     return sources_[static_cast<size_t>(entry)].length;
 }
 
-void InstallTransaction::start() {
+sys::Status InstallTransaction::start() {
     expect({Phase::Prepared}, "start");
-    phase_ = Phase::Working;
+    sys::Status st = onDisk();
+    phase_ = st.ok() ? Phase::Working : Phase::Failed;
+    if (!st.ok()) return st;
     const int workers =
         std::min<int>(workerCount_, std::max<int>(1, static_cast<int>(targets_.size())));
     shared_->logs.resize(static_cast<size_t>(workers));
     shared_->runner.start(workers, targets_.size(), [this](size_t target, int worker, int& entry) {
         return install(target, worker, entry);
     });
+    return st;
 }
 
 bool InstallTransaction::next(std::vector<News>& news) {
@@ -362,6 +311,7 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         bool linked = false;  // the old file is still at the target's name
         if (st.ok() && j == 0 && plan.existed()) st = keep(target, plan, linked);
         if (st.ok() && !plan.file) st = logPut(worker, t);
+        // R4: the old file is kept before the whole staging file takes its name.
         if (st.ok()) {
             st = j == 0 && !linked ? MoveConfirmed(staging, target.path)
                                    : ReplaceConfirmed(staging, target.path);
@@ -400,7 +350,7 @@ sys::Status InstallTransaction::copy(const Entry& entry, const std::wstring& sta
 }
 
 // Notes the file about to take the target's name in the worker's hash log, so
-// that a recovery knows it for the file the installation put there.
+// that a recovery knows it for the file the installation put there (R5).
 sys::Status InstallTransaction::logPut(int worker, size_t target) {
     std::unique_ptr<sys::FileWriter>& log = shared_->logs[static_cast<size_t>(worker)];
     sys::Status st;
@@ -488,46 +438,4 @@ InstallRecord InstallTransaction::newRecord() const {
     for (const auto& [key, k] : kept_) package.targets.push_back(k);
     if (!package.targets.empty()) record.packages.push_back(std::move(package));
     return record;
-}
-
-sys::Status InstallTransaction::commit() {
-    expect({Phase::Finished}, "commit");
-    phase_ = Phase::Failed;
-    committed_ = newRecord();
-    sys::Status st = WriteRecordDraft(folder_, committed_);
-    if (st.ok()) st = CommitRecord(folder_);
-    if (st.ok()) phase_ = Phase::Committed;
-    return st;
-}
-
-// The journal goes first: with it gone, nothing of the work folder is needed.
-// Then the kept files that the record no longer names are removed, a keep
-// folder to each worker at a time, while the page stays alive.
-sys::Status InstallTransaction::cleanUp() {
-    expect({Phase::Committed}, "cleanUp");
-    phase_ = Phase::CleanedUp;
-    // Until the record folder is settled the work folder stays, without its
-    // journal: a clean-up cut short is finished by the next run's recovery.
-    sys::Status st = RemoveFile(JournalPathOf(folder_));
-    if (st.ok()) st = SettleRecordFolder(folder_, committed_, workerCount_);
-    if (st.ok()) st = RemoveWorkFolder(folder_);
-    return st;
-}
-
-std::vector<NotRestored> InstallTransaction::rollBack() {
-    expect({Phase::Prepared, Phase::Finished, Phase::Failed}, "rollBack");
-    phase_ = Phase::RolledBack;
-    std::vector<NotRestored> failed = UndoInstallation(folder_, journal_);
-    if (!failed.empty()) return failed;
-    // The journal goes last, so that the next run finishes what fails here.
-    sys::Status st;
-    if (sys::fileExists(RecordDraftOf(folder_))) st = RemoveFile(RecordDraftOf(folder_));
-    if (st.ok()) st = removeMadeFolders();
-    if (!st.ok()) {
-        failed.push_back({RecordFolderOf(folder_), st.description});
-        return failed;
-    }
-    st = RemoveWorkFolder(folder_);
-    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
-    return failed;
 }

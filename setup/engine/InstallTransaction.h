@@ -29,19 +29,9 @@
 // of the same name replaces its record and keeps the old files it replaced the
 // first time.
 //
-// Its life, one phase after another; each call is allowed in the phases named,
-// and any other call is a fault of the program (ui::Error):
-//     Planned      made; nothing on the disk.           prepare() -> Prepared or Refused
-//     Prepared     the journal is on the disk, the game folder as it was.
-//                                                        start() -> Working; rollBack()
-//     Working      the workers copy; targets change one by one, each either as
-//                  it was or complete.                   next(); finish() -> Finished or Failed
-//     Finished     every target complete.                commit() -> Committed or Failed
-//     Failed       some targets changed.                 rollBack() -> RolledBack
-//     Committed    the record names the package (the installation is final).
-//                                                        cleanUp() -> CleanedUp
-//     Refused, RolledBack, CleanedUp: the end; nothing of the transaction is
-//                  left but what rollBack() reports it could not put back.
+// Its life is that of every transaction (Transaction.h): the phases, the rules
+// it keeps and the calls allowed in each phase are those; start() and next()
+// and finish() are its Working phase.
 //
 // Threads: prepare(), next(), finish() and the undo run on the window thread; the
 // workers run only copy, keep, hash and move steps and hand their news over under a lock.
@@ -49,7 +39,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,9 +48,10 @@
 #include "platform/system.h"
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
+#include "setup/engine/Transaction.h"
 #include "setup/package/Integrity.h"
 
-class InstallTransaction {
+class InstallTransaction : public Transaction {
 public:
     // An entry of the package: its full source path, its name below the game
     // folder, and what the package records of its bytes, if it does. A file packed
@@ -81,24 +71,10 @@ public:
         int entry;  // its index in the list given to prepare, from 0
     };
 
-    enum class Phase {
-        Planned,
-        Prepared,
-        Working,
-        Finished,
-        Failed,
-        Committed,
-        Refused,
-        RolledBack,
-        CleanedUp
-    };
-
     // The package as its record will name it (its targets are the entries').
     InstallTransaction(std::wstring folder, RecordedPackage package, int workers);
     InstallTransaction(std::wstring folder, std::wstring packageName, int workers = 1);
-    ~InstallTransaction();
-    InstallTransaction(const InstallTransaction&) = delete;
-    InstallTransaction& operator=(const InstallTransaction&) = delete;
+    ~InstallTransaction() override;
 
     // Looks at every package file and at the game folder, and writes the journal.
     // Nothing in the game folder changes. On failure before the journal is
@@ -107,9 +83,9 @@ public:
     sys::Status prepare(const std::vector<Entry>& entries);
     int64_t lengthOf(int entry) const;  // the package file's length, known from prepare
 
-    // Starts the workers on the copies.
-    void start();
-    Phase phase() const { return phase_; }
+    // Starts the workers on the copies. Fails (Failed: roll it back) when the
+    // journal or the record is not as prepare() left it.
+    sys::Status start();
     // Waits, letting window events run, for news, and gives all that came since
     // the last call, in the order it happened; false when the work is over. News
     // is gathered for PaceMs at a time: a page that shows it changes at that pace,
@@ -122,18 +98,6 @@ public:
     int failedEntry() const;                        // the entry that failed, -1 if none did
     const Entry& entryOf(int entry) const;          // as given to prepare
     const std::wstring& targetOf(int entry) const;  // its target, with its name on the disk
-
-    // Makes the installation final: writes the record and renames it onto the
-    // old one. On failure the installation is not final: roll it back.
-    sys::Status commit();
-    // After the commit: removes the journal, the work folder and the kept files
-    // that the record no longer names (on the workers), and writes the record
-    // folder's readme. On failure the installed files stay; the next
-    // installation removes the rest.
-    sys::Status cleanUp();
-    // Puts the game folder back as it was. Returns what could not be put back;
-    // the work folder stays, with the journal, until it is all back.
-    std::vector<NotRestored> rollBack();
 
 private:
     // A target's plan is the journal's entry of the same index.
@@ -150,24 +114,18 @@ private:
         RecordedFile old;
     };
 
-    void expect(std::initializer_list<Phase> allowed, const char* call) const;
     sys::Status readRecord();
-    sys::Status removeMadeFolders();
     sys::Status resolveTargets();
     sys::Status install(size_t target, int worker, int& entry);
     sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
     sys::Status keep(Target& target, const JournalTarget& plan, bool& linked);
     sys::Status logPut(int worker, size_t target);
     void tell(News::Kind kind, int entry);
-    InstallRecord newRecord() const;
+    InstallRecord newRecord() const override;
 
-    std::wstring folder_;
     RecordedPackage package_;
     int workerCount_;
-    Phase phase_ = Phase::Planned;
-    Journal journal_;
-    InstallRecord record_;     // the record as it was, with the package taken out of it
-    InstallRecord committed_;  // the record the commit wrote
+    InstallRecord record_;  // the record as it was, with the package taken out of it
     std::vector<Entry> entries_;
     std::vector<sys::FileInfo> sources_;
     std::vector<Target> targets_;
@@ -175,8 +133,7 @@ private:
     // capitals: those it writes again leave, the rest it keeps.
     std::map<std::wstring, RecordedTarget> kept_;
     std::vector<std::wstring> folderReals_;  // the real path of each folder written to
-    std::vector<std::wstring> madeKeepFolders_;
-    std::atomic<bool> hardLinks_{true};  // false once the volume has refused one
+    std::atomic<bool> hardLinks_{true};      // false once the volume has refused one
     std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
     struct Shared;

@@ -1,5 +1,7 @@
 #include "setup/engine/TakeBack.h"
 
+#include <utility>
+
 #include "platform/names.h"
 #include "setup/engine/Links.h"
 
@@ -157,7 +159,7 @@ sys::Status JournalOf(const std::wstring& folder, const TakeBackPlan& plan,
 
 // One file of the take-back: the package's file kept in the work folder (by a
 // second name where the volume has them), then the old file moved back onto
-// its name with its attributes, or nothing in its place.
+// its name (R4) with its attributes (R5), or nothing in its place.
 sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
                          const RecordedTarget& recorded, bool& hardLinks) {
     const std::wstring target = folder + L"\\" + t.name;
@@ -196,7 +198,7 @@ sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, con
 // none is a link, and every kept file it puts back is there, of its size. (The
 // plan, made under the same lock, has hashed them.)
 sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& plan,
-                              const InstallRecord& record, TakeBackResult& result) {
+                              const InstallRecord& record, bool& untrusted, int& failedItem) {
     std::wstring rootReal;
     sys::Status st = sys::realPath(folder, rootReal);
     const RecordedPackage& mine =
@@ -209,14 +211,14 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
         }
         if (!t) continue;
         if (std::wstring why = LinkInItem(folder, rootReal, *t, item.kind); !why.empty()) {
-            result.untrusted = true;
+            untrusted = true;
             return Untrusted(why);
         }
         sys::FileInfo kept;
         if (item.kind == TakeBackItem::PutBack &&
             (!sys::fileInfo(RecordKeptFileOf(folder, t->keep), kept).ok() ||
              kept.length != t->old.size)) {
-            result.failedItem = static_cast<int>(i);
+            failedItem = static_cast<int>(i);
             st = sys::Status::failure(sys::errFileNotFound,
                                       L"the file it replaced, kept as '" +
                                           RecordKeptFileOf(folder, t->keep) +
@@ -229,74 +231,90 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
 
 }  // namespace
 
-TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
-                        const std::function<void(size_t item)>& step) {
-    TakeBackResult result;
+TakeBackTransaction::TakeBackTransaction(std::wstring folder, TakeBackPlan plan)
+    : Transaction(std::move(folder), "TakeBackTransaction", 1), plan_(std::move(plan)) {}
+
+sys::Status TakeBackTransaction::prepare() {
+    expect({Phase::Planned}, "prepare");
+    sys::Status st = onDisk();
+    phase_ = Phase::Refused;
+    if (!st.ok()) return st;
     InstallRecord record;
     std::wstring why;
-    const RecordState read = ReadRecord(folder, record, why);
+    const RecordState read = ReadRecord(folder_, record, why);
     if (read == RecordState::Damaged) {
-        result.untrusted = true;
-        result.status =
-            Untrusted(L"the record '" + RecordPathOf(folder) + L"' cannot be used: " + why);
-        return result;
+        untrusted_ = true;
+        return Untrusted(L"the record '" + RecordPathOf(folder_) + L"' cannot be used: " + why);
     }
-    if (read != RecordState::Read || record.number != plan.after.number ||
-        record.find(plan.packageName) < 0) {
-        result.status = sys::Status::failure(
-            sys::errPathFileAccess, L"The record of '" + folder +
+    if (read != RecordState::Read || record.number != plan_.after.number ||
+        record.find(plan_.packageName) < 0) {
+        return sys::Status::failure(sys::errPathFileAccess,
+                                    L"The record of '" + folder_ +
                                         L"' has changed since the take-back was planned: " +
                                         (why.empty() ? L"start the installer again" : why));
-        return result;
     }
-    result.status = CheckBeforeChange(folder, plan, record, result);
-    if (!result.status.ok()) return result;
-    Journal journal;
-    std::vector<int> lines;
-    sys::Status st = JournalOf(folder, plan, record, journal, lines);
-    if (st.ok()) st = sys::makeDir(WorkFolderOf(folder));
-    for (int keep = 1; st.ok() && keep <= journal.keeps(); keep += KeepsPerFolder) {
-        st = sys::makeDir(KeepFolderOf(folder, keep));
+    st = CheckBeforeChange(folder_, plan_, record, untrusted_, failedItem_);
+    if (!st.ok()) return st;
+    package_ = record.packages[static_cast<size_t>(record.find(plan_.packageName))];
+    st = JournalOf(folder_, plan_, record, journal_, lines_);
+    if (st.ok()) st = writeJournal(L"the take-back of '" + plan_.packageName + L"'");  // R3
+    if (!st.ok()) return st;
+    // The folders the package's files are kept in while it runs (R4).
+    phase_ = Phase::Failed;
+    for (int keep = 1; st.ok() && keep <= journal_.keeps(); keep += KeepsPerFolder) {
+        st = sys::makeDir(KeepFolderOf(folder_, keep));
     }
-    if (st.ok()) st = WriteJournal(folder, journal);
-    const RecordedPackage& mine =
-        record.packages[static_cast<size_t>(record.find(plan.packageName))];
+    if (st.ok()) phase_ = Phase::Prepared;
+    return st;
+}
+
+sys::Status TakeBackTransaction::run(const std::function<void(size_t item)>& step) {
+    expect({Phase::Prepared}, "run");
+    sys::Status st = onDisk();
+    phase_ = Phase::Working;
     bool hardLinks = true;
-    for (size_t i = 0; st.ok() && i < plan.items.size(); ++i) {
-        if (lines[i] >= 0) {
-            const JournalTarget& t = journal.targets[static_cast<size_t>(lines[i])];
+    for (size_t i = 0; st.ok() && i < plan_.items.size(); ++i) {
+        if (lines_[i] >= 0) {
+            const JournalTarget& t = journal_.targets[static_cast<size_t>(lines_[i])];
             const RecordedTarget* recorded = nullptr;
-            for (const RecordedTarget& r : mine.targets) {
+            for (const RecordedTarget& r : package_.targets) {
                 if (r.name == t.name) recorded = &r;
             }
-            st = TakeBackFile(folder, journal, t, *recorded, hardLinks);
-            if (!st.ok()) result.failedItem = static_cast<int>(i);
+            st = TakeBackFile(folder_, journal_, t, *recorded, hardLinks);
+            if (!st.ok()) failedItem_ = static_cast<int>(i);
         }
         if (st.ok() && step) step(i);
     }
-    InstallRecord after = plan.after;
-    after.number = journal.record;
-    if (st.ok()) st = WriteRecordDraft(folder, after);
-    if (st.ok()) st = CommitRecord(folder);
-    if (!st.ok()) {
-        result.status = st;
-        if (sys::fileExists(JournalPathOf(folder))) {
-            result.notRestored = UndoInstallation(folder, journal);
-        }
-        if (result.notRestored.empty() && sys::folderExists(WorkFolderOf(folder))) {
-            sys::Status left;
-            if (sys::fileExists(RecordDraftOf(folder))) left = RemoveFile(RecordDraftOf(folder));
-            if (left.ok()) left = RemoveWorkFolder(folder);
-            if (!left.ok()) result.notRestored.push_back({WorkFolderOf(folder), left.description});
-        }
-        return result;
+    phase_ = st.ok() ? Phase::Finished : Phase::Failed;
+    return st;
+}
+
+InstallRecord TakeBackTransaction::newRecord() const {
+    InstallRecord after = plan_.after;
+    after.number = journal_.record;
+    return after;
+}
+
+TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
+                        const std::function<void(size_t item)>& step) {
+    TakeBackResult result;
+    TakeBackTransaction t(folder, plan);
+    result.status = t.prepare();
+    if (result.status.ok()) result.status = t.run(step);
+    if (result.status.ok()) result.status = t.commit();
+    result.failedItem = t.failedItem();
+    result.untrusted = t.untrusted();
+    if (t.phase() == Transaction::Phase::Failed) {
+        result.notRestored = t.rollBack();
+    } else if (t.phase() == Transaction::Phase::Committed) {
+        // What is left is the clean-up, which the next run finishes if this one
+        // is cut short.
+        result.committed = true;
+        result.status = t.cleanUp();
+    } else if (t.phase() == Transaction::Phase::Refused &&
+               sys::folderExists(WorkFolderOf(folder))) {
+        // Nothing changed, but a work folder stays for the next run to clear.
+        result.notRestored.push_back({WorkFolderOf(folder), result.status.description});
     }
-    // Committed: what is left is the clean-up, which the next run finishes if
-    // this one is cut short.
-    result.committed = true;
-    st = RemoveFile(JournalPathOf(folder));
-    if (st.ok()) st = SettleRecordFolder(folder, after, 1);
-    if (st.ok()) st = RemoveWorkFolder(folder);
-    result.status = st;
     return result;
 }

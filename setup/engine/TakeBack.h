@@ -10,9 +10,11 @@
 // SHA-256 is not the record's) is left as it is, and its old file stays in the
 // record with the package, which stays listed with just those files.
 //
-// A take-back is one transaction with the installation's journal (a journal of
-// the take-back kind, InstallJournal.h): a kill at any point is undone by the
-// next run, or finished by it once the new record is written.
+// A take-back is a transaction as an installation is (Transaction.h): the same
+// phases, rules and checks, the installation's journal (of the take-back kind,
+// InstallJournal.h), commit, clean-up and undo. A failure is rolled back; a
+// kill at any point is undone by the next run, or finished by it once the new
+// record is written.
 //
 // Threads: everything here runs on the window thread.
 #pragma once
@@ -24,6 +26,7 @@
 
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
+#include "setup/engine/Transaction.h"
 
 // What taking a package back does to one of its files.
 struct TakeBackItem {
@@ -67,6 +70,37 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
 // the one before it leaves. On failure the last plan is the one that failed.
 sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
                             std::vector<TakeBackPlan>& plans);
+
+// The take-back of one plan as a transaction: prepare(), run(), then commit()
+// and cleanUp(), or rollBack() after a failure (Transaction.h). The game folder
+// must be held (R1) and have no unfinished transaction (R2).
+class TakeBackTransaction : public Transaction {
+public:
+    TakeBackTransaction(std::wstring folder, TakeBackPlan plan);
+
+    // Checks that the record is the one the plan was made on and writes the
+    // journal: a line for each file the plan puts back or removes, with the
+    // package's file as it is now. Nothing in the game folder changes. On
+    // failure before the journal is written nothing is left behind (Refused);
+    // after it (Failed), roll the take-back back.
+    sys::Status prepare();
+    // Takes the plan's files back in its order, telling `step(i)` as its item
+    // i is done: Finished, or Failed at the item failedItem().
+    sys::Status run(const std::function<void(size_t item)>& step);
+    int failedItem() const { return failedItem_; }
+    // The failure was a record that cannot be trusted, or a file to change
+    // that is a link: nothing has changed.
+    bool untrusted() const { return untrusted_; }
+
+private:
+    InstallRecord newRecord() const override;
+
+    TakeBackPlan plan_;
+    RecordedPackage package_;  // as the record names it
+    std::vector<int> lines_;   // each item's line in the journal, or -1
+    int failedItem_ = -1;
+    bool untrusted_ = false;
+};
 
 // Carries a plan out as one transaction: `step(i)` is told as the plan's item i
 // is done. The game folder must be held (sys::FolderLock) and have no

@@ -157,7 +157,8 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
                                    L"before." +
                                    then);
     }
-    transaction.start();
+    st = transaction.start();
+    if (!st.ok()) StopInstallation(transaction, st);
     // The details show a file being copied: the last one begun, and when that one
     // is in place while others are still being copied, the last of those.
     auto show = [&](int entry) {

@@ -152,9 +152,11 @@ void RunTakeBack(FrmAR5a& page) {
     sys::FolderLock lock;  // to the end of the last take-back
     HoldFolder(page, lock, folder);
     LogStep(L"Holding the game folder '" + folder + L"'");
-    UndoUnfinishedInstallation(folder);
     int done = 0;
     for (const TakeBackPlan& planned : State.TakeBackPlans) {
+        // Each take-back begins on a settled folder (R2, Transaction.h): the
+        // first after an unfinished run, the next after a clean-up cut short.
+        UndoUnfinishedInstallation(folder);
         const std::optional<TakeBackPlan> again = PlanAgain(planned.packageName);
         if (!again) continue;
         const TakeBackPlan& plan = *again;

@@ -307,7 +307,7 @@ protected:
     }
     // The whole work, as the engine runs it.
     sys::Status run(InstallTransaction& t) {
-        t.start();
+        if (sys::Status st = t.start(); !st.ok()) return st;
         std::vector<InstallTransaction::News> news;
         while (t.next(news)) {
         }

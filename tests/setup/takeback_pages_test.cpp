@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/engine/InstallJournal.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/pages/InstallFiles.h"
@@ -742,6 +743,48 @@ TEST_F(TakeBack, TheTakeBackWaitsWhileAnotherRunHoldsTheFolder) {
                   L"Preparing to take back...",
                   L"Waiting for another installation into this folder to finish...",
                   L"Preparing to install...", L"Status: Taking back 'Downtown Cabs'"}));
+}
+
+// A take-back that was killed is recovered only under the folder's lock: while
+// another run holds the folder, opening it, the review and the waiting
+// progress page change nothing; once it is free, the recovery undoes the killed
+// take-back, says so, and the take-back goes on.
+TEST_F(TakeBack, AKilledTakeBackIsRecoveredOnlyUnderTheFoldersLock) {
+    const Snapshot original = snapshot(host(Game));
+    install();
+    const std::wstring lock = Game + L"\\~QUILLET.LCK";
+    auto toProgress = [this](const std::function<void()>& atReview) {
+        pickGameFolder();
+        s->click(listPage, "cmdNext");
+        s->onForm(takeReviewPage, [atReview](ui::Form& f) {
+            atReview();
+            static_cast<FrmARTake3&>(f).cmdNext.click();
+        });
+    };
+    toProgress([] { killAfterChange(8); });
+    runRemove(L"remove \"Downtown Cabs\"");
+    ASSERT_TRUE(s->killed());
+    ASSERT_TRUE(fileExists(JournalPathOf(Game)));
+    newProcess();
+    headless::holdLockElsewhere(lock);
+    const Snapshot killed = snapshot(host(Game));
+    toProgress([&] { EXPECT_EQ(snapshot(host(Game)), killed); });
+    s->when(
+        "waiting", [] { return frmAR5a.ifLoaded() && frmAR5a->cmdCancel.enabled(); },
+        [&] {
+            EXPECT_EQ(snapshot(host(Game)), killed);
+            headless::releaseLockElsewhere(lock);
+        });
+    s->answer(BoxAnswer::OK,
+              L"An earlier take-back of 'Downtown Cabs' from 'C:\\Games\\MM2' did "
+              L"not finish. The installer has undone it");
+    s->click(donePage, "cmdNext");
+    runRemove(L"remove \"Downtown Cabs\"");
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(snapshot(host(Game)), original);
 }
 
 // An installation killed after any of its changes is undone (or finished, once

@@ -13,8 +13,8 @@
 inline sys::Status RunInstallation(InstallTransaction& t,
                                    const std::vector<InstallTransaction::Entry>& entries) {
     sys::Status st = t.prepare(entries);
+    if (st.ok()) st = t.start();
     if (st.ok()) {
-        t.start();
         std::vector<InstallTransaction::News> news;
         while (t.next(news)) {
         }
