@@ -219,20 +219,17 @@ bool madeFrom(HANDLE process, HANDLE held) {
     return names::same(image, file);
 }
 
-// The copy's folder and the copy, held from their making until the copy runs,
-// then let go; what a copy that never ran leaves is removed.
+// The copy's folder and the copy, held from their making until the copy has
+// ended or handed its code back (so to the starter's end: nothing can replace
+// the copy while it runs either); what a copy that never ran leaves is removed.
 struct Sealed {
     HANDLE folderHandle = INVALID_HANDLE_VALUE;
     HANDLE copyHandle = INVALID_HANDLE_VALUE;
     std::wstring folder, copy;
     bool ran = false;
-    void letGo() {
+    ~Sealed() {
         if (copyHandle != INVALID_HANDLE_VALUE) CloseHandle(copyHandle);
         if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
-        copyHandle = folderHandle = INVALID_HANDLE_VALUE;
-    }
-    ~Sealed() {
-        letGo();
         if (ran || folder.empty()) return;
         if (!copy.empty()) DeleteFileW(copy.c_str());
         RemoveDirectoryW(folder.c_str());
@@ -305,7 +302,6 @@ Status runFromCopy(std::optional<int>& handedBack) {
         sealed.ran = true;
         ResumeThread(pi.hThread);
         CloseHandle(pi.hThread);
-        sealed.letGo();
         DWORD code = 0, got = 0;
         if (ReadFile(readEnd, &code, sizeof code, &got, nullptr) && got == sizeof code) {
             handedBack = static_cast<int>(code);
