@@ -1609,7 +1609,8 @@ CASE(take_back_from_the_record_folder) {
 
 // A take-back killed half-way, by the player ending the copy the installed-
 // programs entry's program handed it to, leaves its journal and files of both
-// kinds; the entry's program then ends with the copy's code. Run again, the
+// kinds; the entry's program then ends with 1, the copy having handed no code
+// back. Run again, the
 // take-back first undoes the killed one, saying so, and then takes the package
 // back whole: the game folder as it was before the installation, the record
 // folder gone.
@@ -1655,7 +1656,7 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     REQUIRE(firstCopy.waitExit(QuickMs));
     const std::optional<DWORD> code = first.waitExit(QuickMs);
     REQUIRE(code);
-    CHECK(*code != ExitFinished);
+    CHECK(*code == ExitInternalError);
     CHECK(exists(c.game + L"\\~QUILLET.TMP\\JOURNAL"));
     CHECK(exists(c.game + L"\\many\\f" + std::to_wstring(Many) + L".ar"));  // not yet removed
     CHECK(readFile(c.game + L"\\cabs.ar") == std::optional<std::string>("the game's own cabs.ar"));
