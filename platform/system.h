@@ -70,7 +70,7 @@ std::wstring commandLineArgs();
 // which only this user (an elevated run: only the administrators and the system)
 // may open, writes the running program's file into it and holds the copy so
 // that no other program can write, replace, rename or remove it, or the folder,
-// until the copy runs: the bytes are checked through the held handle against
+// until this program ends: the bytes are checked through the held handle against
 // those read from the running program's file, and the started process's image
 // against the held file, before its first instruction runs. It starts the copy
 // with the same command line and waits until it ends: `handedBack` is the exit
