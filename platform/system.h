@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,12 +66,26 @@ std::wstring commandLineArgs();
 // folder's record folder, which removes that folder when the last add-on goes)
 // runs again from a copy, and the program it ran from ends once the copy is done.
 //
-// runFromCopy copies the running program's file into a new folder in the
-// temporary folder (removing what earlier copies left there), starts the copy
-// with the same command line and waits until the copy hands back the exit code
-// this process is to end with; a copy that ends without handing one back gives
-// its own. A copy takes no handle of its starter's but the two of the handover.
-Status runFromCopy(int& exitCode);
+// runFromCopy makes a new folder CopyFolderPrefix + a number in copiesFolder(),
+// which only this user (an elevated run: only the administrators and the system)
+// may open, writes the running program's file into it and holds the copy so
+// that no other program can write, replace, rename or remove it, or the folder,
+// until this program ends: the bytes are checked through the held handle against
+// those read from the running program's file, and the started process's image
+// against the held file, before its first instruction runs. It starts the copy
+// with the same command line and waits until it ends: `handedBack` is the exit
+// code the copy handed back, or nothing when it ended without (killed,
+// crashed). A copy takes no handle of its starter's but the two of the handover.
+// It fails, with nothing started, where any of that cannot be done.
+Status runFromCopy(std::optional<int>& handedBack);
+
+// The folder in which runFromCopy makes its copies' folders, without a closing
+// backslash: the user's temporary folder; in an elevated run, Windows' own
+// ("C:\Windows\Temp"), in which the user's other programs, which run without
+// elevation, can make entries of their own but cannot rename or remove those of
+// others. Empty when the system does not say.
+std::wstring copiesFolder();
+constexpr const wchar_t* CopyFolderPrefix = L"Quillet-copy-";
 
 // In a copy that runFromCopy started: the path of the program that started it.
 // Empty in any other run.

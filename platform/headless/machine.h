@@ -73,9 +73,12 @@ struct Machine {
     std::wstring starter;
     std::vector<std::wstring> afterStarter;
     // What sys::runFromCopy does: with a code, the copy "runs" and hands it back
-    // (counted in copiesRun); without, a copy cannot be started.
+    // (counted in copiesRun), or, with copyEndsWithoutCode, ends without handing
+    // one back (killed, crashed); without, a copy cannot be started.
     std::optional<int> copyExitCode;
+    bool copyEndsWithoutCode = false;
     int copiesRun = 0;
+    std::wstring copiesFolder = L"C:\\Temp";  // what sys::copiesFolder gives
     std::wstring currentFolder = L"C:\\";
     std::wstring localTime = L"2026-12-21 10:00";  // what sys::localTime gives
     std::map<wchar_t, std::wstring> labels;        // mapped drives ('c'), with their labels

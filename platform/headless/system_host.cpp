@@ -240,14 +240,19 @@ std::wstring commandLineArgs() {
     return machine().commandLine;
 }
 
-Status runFromCopy(int& exitCode) {
+Status runFromCopy(std::optional<int>& handedBack) {
     headless::Machine& m = machine();
+    handedBack.reset();
     if (!m.copyExitCode) {
         return Status::failure(errCannotStart, L"Could not start a copy of '" + exePath() + L"'");
     }
     ++m.copiesRun;
-    exitCode = *m.copyExitCode;
+    if (!m.copyEndsWithoutCode) handedBack = *m.copyExitCode;
     return Status::success();
+}
+
+std::wstring copiesFolder() {
+    return machine().copiesFolder;
 }
 
 std::wstring starterPath() {

@@ -1,7 +1,7 @@
 // What the Windows files layer (files_win32.cpp) gives the other sources behind
 // platform/system.h: writer_win32.cpp, which only the builder links, and the
-// starting of programs and the list of installed programs, which report their
-// failures in the same words.
+// starting of programs, the hand-over to a copy and the list of installed
+// programs, which report their failures in the same words.
 #pragma once
 
 #include <windows.h>
@@ -29,6 +29,14 @@ std::wstring quoted(const std::wstring& path);
 
 // A path as the wide file calls take it at any length (a long one after "\\?\").
 std::wstring winPath(const std::wstring& path);
+
+// Where the open file or folder `file` really is, as sys::realPath gives it
+// ("C:\x"); false with the last error set when the system does not say.
+bool finalPath(HANDLE file, std::wstring& real);
+
+// Whether this process runs with an elevated (full administrator) token
+// (process_win32.cpp).
+bool runsElevated();
 
 // An open file handle that closes itself.
 class Handle {

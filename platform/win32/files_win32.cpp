@@ -353,26 +353,19 @@ bool dosObjectName(HANDLE file, std::wstring& name) {
 
 }  // namespace
 
-Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
-    // Otherwise no access asked for but the attributes: a file the game holds
-    // open, or one that may not be read, still tells where it is.
-    Handle file(CreateFileW(winPath(path).c_str(), asRemoval ? DELETE : FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.ok()) return lastError(quoted(path));
+bool files::finalPath(HANDLE file, std::wstring& real) {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        DWORD n =
-            GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        DWORD n = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n > 0 && n < buffer.size()) {
             buffer.resize(n);
             break;
         }
-        if (n == 0 && GetLastError() == ERROR_MORE_DATA && dosObjectName(file.get(), buffer)) {
+        if (n == 0 && GetLastError() == ERROR_MORE_DATA && dosObjectName(file, buffer)) {
             break;  // Wine, beyond MAX_PATH
         }
-        if (n == 0) return lastError(quoted(path));
+        if (n == 0) return false;
         buffer.resize(n + 1);  // too small: Windows says how large it must be
     }
     // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share".
@@ -383,6 +376,16 @@ Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
     } else {
         real = buffer;
     }
+    return true;
+}
+
+Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
+    // Otherwise no access asked for but the attributes: a file the game holds
+    // open, or one that may not be read, still tells where it is.
+    Handle file(CreateFileW(winPath(path).c_str(), asRemoval ? DELETE : FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.ok() || !files::finalPath(file.get(), real)) return lastError(quoted(path));
     return Status::success();
 }
 

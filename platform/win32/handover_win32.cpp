@@ -3,20 +3,36 @@
 // environment variable that only the copy reads: the write end of a pipe on
 // which the copy sends back its exit code, and the starter's own process, which
 // the copy waits on before it removes the starter's file.
+//
+// The copy is sealed from its writing to its start: its folder is new, made
+// with a protected DACL for this user (elevated: the administrators) and the
+// system alone, and held open without sharing its removal, so that it cannot be
+// renamed or swapped; the copy is held through a handle that shares reading
+// alone, so that nothing can write, replace, rename or remove it, and what it
+// holds is hashed through that handle and compared with the program's own
+// bytes; the process is made suspended, and runs only once the image it was
+// made from is that held file.
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/names.h"
+#include "platform/program.h"
+#include "platform/sha256.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "platform/win32/files.h"
 
 namespace sys {
 
 namespace {
 
+using files::Handle;
+
 constexpr const wchar_t* HandoverVariable = L"QUILLET_HANDOVER";
-constexpr const wchar_t* CopyFolderPrefix = L"Quillet-copy-";
 
 struct Handover {
     HANDLE codePipe = nullptr;  // where the exit code goes
@@ -70,40 +86,13 @@ Handover& handover() {
     return h;
 }
 
-std::wstring temporaryFolder() {
-    wchar_t buffer[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+// The folder `path` without its closing backslash; empty when `n`, what the
+// call that wrote it gave, says it failed.
+std::wstring folderOf(const wchar_t* path, DWORD n) {
     if (n == 0 || n > MAX_PATH) return L"";
-    std::wstring folder(buffer, n);
+    std::wstring folder(path, n);
     while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
     return folder;
-}
-
-// What earlier copies left: each has ended by now, or its file is still in use
-// and stays.
-void removeEarlierCopies(const std::wstring& temp) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((temp + L"\\" + CopyFolderPrefix + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            continue;
-        }
-        const std::wstring folder = temp + L"\\" + found.cFileName;
-        WIN32_FIND_DATAW inner;
-        HANDLE files = FindFirstFileW((folder + L"\\*").c_str(), &inner);
-        if (files != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(inner.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                    DeleteFileW((folder + L"\\" + inner.cFileName).c_str());
-                }
-            } while (FindNextFileW(files, &inner));
-            FindClose(files);
-        }
-        RemoveDirectoryW(folder.c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
 }
 
 Status failure(const std::wstring& what) {
@@ -111,30 +100,169 @@ Status failure(const std::wstring& what) {
     return Status::failure(errCannotStart, what + L" (system error " + text::dec(code) + L")");
 }
 
-}  // namespace
+// Who alone may open a copy's folder and what is in it, as SDDL: the system and
+// this user, or in an elevated run the administrators, who then own it too
+// (the user's programs that run without elevation are none of them). Protected,
+// so that nothing of the folder above is inherited; inherited by the copy.
+bool ownersOnly(std::wstring& sddl) {
+    const wchar_t* const Access = L"(A;OICI;FA;;;SY)(A;OICI;FA;;;";
+    if (files::runsElevated()) {
+        sddl = L"O:BAD:P" + std::wstring(Access) + L"BA)";
+        return true;
+    }
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    std::vector<char> buffer(256);
+    DWORD size = 0;
+    bool got = GetTokenInformation(token, TokenUser, buffer.data(),
+                                   static_cast<DWORD>(buffer.size()), &size);
+    CloseHandle(token);
+    wchar_t* sid = nullptr;
+    if (!got ||
+        !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+        return false;
+    }
+    sddl = L"D:P" + std::wstring(Access) + sid + L")";
+    LocalFree(sid);
+    return true;
+}
 
-Status runFromCopy(int& exitCode) {
-    const std::wstring temp = temporaryFolder();
-    if (temp.empty()) return failure(L"The temporary folder is not known");
-    removeEarlierCopies(temp);
-    const std::wstring self = exePath();
-    const std::wstring name = self.substr(self.find_last_of(L'\\') + 1);
-    std::wstring folder;
-    for (DWORD attempt = 0; folder.empty(); ++attempt) {
-        std::wstring candidate = temp + L"\\" + CopyFolderPrefix +
+// A new folder for the copy in `base`, held in `held` (open to list it, which
+// counts as reading, sharing all but its removal: it cannot be renamed while
+// held), with its real path in `folder`.
+Status makeSealedFolder(const std::wstring& base, HANDLE& held, std::wstring& folder) {
+    std::wstring sddl;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ownersOnly(sddl) || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                                 sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+        return failure(L"Could not describe who may open the copy's folder");
+    }
+    SECURITY_ATTRIBUTES owners{sizeof owners, descriptor, FALSE};
+    std::wstring made;
+    for (DWORD attempt = 0; made.empty(); ++attempt) {
+        std::wstring candidate = base + L"\\" + CopyFolderPrefix +
                                  text::hex(GetCurrentProcessId() + attempt * 0x10000, 8);
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-            folder = candidate;
+        if (CreateDirectoryW(candidate.c_str(), &owners)) {
+            made = candidate;
         } else if (GetLastError() != ERROR_ALREADY_EXISTS || attempt == 15) {
-            return failure(L"Could not make a folder in '" + temp + L"'");
+            Status st = failure(L"Could not make a folder in '" + base + L"'");
+            LocalFree(descriptor);
+            return st;
         }
     }
-    const std::wstring copy = folder + L"\\" + name;
-    if (!CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
-        Status st = failure(L"Could not copy '" + self + L"' to '" + copy + L"'");
-        RemoveDirectoryW(folder.c_str());
+    LocalFree(descriptor);
+    held = CreateFileW(made.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (held == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(held, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !files::finalPath(held, folder)) {
+        Status st = failure(L"Could not hold the folder '" + made + L"'");
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+        RemoveDirectoryW(made.c_str());
         return st;
     }
+    return Status::success();
+}
+
+sha256::Digest digestOf(HANDLE file, bool& ok) {
+    sha256::Hasher hasher;
+    std::vector<char> block(1 << 16);
+    LARGE_INTEGER start{};
+    ok = SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+    for (DWORD got = 1; ok && got > 0;) {
+        ok = ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr);
+        hasher.add(block.data(), got);
+    }
+    return hasher.finish();
+}
+
+// Writes `bytes` into the new file `copy` and holds it in `held`, open to read
+// and sharing nothing but reading: no program can write, replace, rename or
+// remove it, and a program can be started from it (Windows and Wine map an
+// image only where no handle may write). The handle that wrote it shares reading
+// alone too; between its closing and the opening of `held` another program
+// could write it, so what `held` finds is hashed and compared with `bytes`.
+Status writeSealedCopy(const std::wstring& copy, const std::string& bytes, HANDLE& held) {
+    held = INVALID_HANDLE_VALUE;
+    Handle writer(CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!writer.ok() || !files::writeAll(writer.get(), bytes.data(), bytes.size()) ||
+        !writer.close()) {
+        return failure(L"Could not write '" + copy + L"'");
+    }
+    held = CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return failure(L"Could not hold '" + copy + L"'");
+    bool read = false;
+    sha256::Hasher own;
+    own.add(bytes.data(), bytes.size());
+    if (digestOf(held, read) != own.finish() || !read) {
+        CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+        SetLastError(ERROR_FILE_INVALID);
+        return failure(L"The copy '" + copy + L"' is not what was written");
+    }
+    return Status::success();
+}
+
+// Whether the process `process` was made from the file `held`.
+bool madeFrom(HANDLE process, HANDLE held) {
+    std::wstring image(32768, L'\0'), file;
+    DWORD n = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(process, 0, image.data(), &n) ||
+        !files::finalPath(held, file)) {
+        return false;
+    }
+    image.resize(n);
+    return names::same(image, file);
+}
+
+// The copy's folder and the copy, held from their making until the copy has
+// ended or handed its code back (so to the starter's end: nothing can replace
+// the copy while it runs either); what a copy that never ran leaves is removed.
+struct Sealed {
+    HANDLE folderHandle = INVALID_HANDLE_VALUE;
+    HANDLE copyHandle = INVALID_HANDLE_VALUE;
+    std::wstring folder, copy;
+    bool ran = false;
+    ~Sealed() {
+        if (copyHandle != INVALID_HANDLE_VALUE) CloseHandle(copyHandle);
+        if (folderHandle != INVALID_HANDLE_VALUE) CloseHandle(folderHandle);
+        if (ran || folder.empty()) return;
+        if (!copy.empty()) DeleteFileW(copy.c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
+};
+
+}  // namespace
+
+std::wstring copiesFolder() {
+    wchar_t buffer[MAX_PATH + 1];
+    if (files::runsElevated()) {
+        UINT n = GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1 - 5);
+        if (n == 0 || n > MAX_PATH - 5) return L"";
+        std::wstring windows = folderOf(buffer, n);
+        return windows.empty() ? L"" : windows + L"\\Temp";
+    }
+    return folderOf(buffer, GetTempPathW(MAX_PATH + 1, buffer));
+}
+
+Status runFromCopy(std::optional<int>& handedBack) {
+    handedBack.reset();
+    const std::wstring base = copiesFolder();
+    if (base.empty()) return failure(L"The temporary folder is not known");
+    const std::wstring self = exePath();
+    std::string bytes;
+    Status st = readFile(self, bytes);
+    if (!st.ok()) return st;
+    Sealed sealed;
+    st = makeSealedFolder(base, sealed.folderHandle, sealed.folder);
+    if (!st.ok()) return st;
+    sealed.copy = sealed.folder + L"\\" + self.substr(self.find_last_of(L'\\') + 1);
+    st = writeSealedCopy(sealed.copy, bytes, sealed.copyHandle);
+    if (!st.ok()) return st;
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr, me = nullptr;
@@ -142,40 +270,47 @@ Status runFromCopy(int& exitCode) {
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &me,
                          SYNCHRONIZE, TRUE, 0)) {
-        Status st = failure(L"Could not share this program's handle");
+        st = failure(L"Could not share this program's handle");
         CloseHandle(readEnd);
         CloseHandle(writeEnd);
         return st;
     }
     const std::wstring value = text::hex(reinterpret_cast<uintptr_t>(writeEnd), 1) + L"," +
                                text::hex(reinterpret_cast<uintptr_t>(me), 1) + L"," + self;
-    std::wstring commandLine = L"\"" + copy + L"\" " + commandLineArgs();
+    std::wstring commandLine = L"\"" + sealed.copy + L"\" " + commandLineArgs();
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     SetEnvironmentVariableW(HandoverVariable, value.c_str());
     // The copy's current folder is its own, so that it holds no folder it removes.
-    const bool started = CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, folder.c_str(), &si, &pi);
-    Status st = started ? Status::success() : failure(L"Could not start '" + copy + L"'");
+    bool started = CreateProcessW(sealed.copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                  CREATE_SUSPENDED, nullptr, sealed.folder.c_str(), &si, &pi);
+    if (!started) {
+        st = failure(L"Could not start '" + sealed.copy + L"'");
+    } else if (!madeFrom(pi.hProcess, sealed.copyHandle)) {
+        st = failure(L"The program started as '" + sealed.copy + L"' is not the copy");
+        TerminateProcess(pi.hProcess, ExitInternalError);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        started = false;
+    }
     SetEnvironmentVariableW(HandoverVariable, nullptr);
     CloseHandle(writeEnd);
     CloseHandle(me);
     if (started) {
+        sealed.ran = true;
+        ResumeThread(pi.hThread);
         CloseHandle(pi.hThread);
         DWORD code = 0, got = 0;
         if (ReadFile(readEnd, &code, sizeof code, &got, nullptr) && got == sizeof code) {
-            exitCode = static_cast<int>(code);
+            handedBack = static_cast<int>(code);
         } else {
-            // The copy ended without handing a code back (a crash): its own.
+            // The copy ended without handing a code back (killed, crashed):
+            // whatever its own exit code says, its work is not known to be done.
             WaitForSingleObject(pi.hProcess, INFINITE);
-            GetExitCodeProcess(pi.hProcess, &code);
-            exitCode = static_cast<int>(code);
         }
         CloseHandle(pi.hProcess);
-    } else {
-        DeleteFileW(copy.c_str());
-        RemoveDirectoryW(folder.c_str());
     }
     CloseHandle(readEnd);
     return st;

@@ -14,6 +14,7 @@ namespace sys {
 
 using files::lastError;
 using files::quoted;
+using files::runsElevated;
 using files::systemMessage;
 
 namespace {
@@ -23,18 +24,6 @@ void closeKeepingError(HANDLE h) {
     DWORD code = GetLastError();
     CloseHandle(h);
     SetLastError(code);
-}
-
-// Whether this process runs with an elevated (full administrator) token.
-bool runsElevated() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
-    DWORD size = 0;
-    bool full = GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
-                type == TokenElevationTypeFull;
-    CloseHandle(token);
-    return full;
 }
 
 // A primary token made from `token` for a new process, closing `token`; null
@@ -109,6 +98,17 @@ F shellFunction(const char* name) {
 }
 
 }  // namespace
+
+bool files::runsElevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    bool full = GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
+                type == TokenElevationTypeFull;
+    CloseHandle(token);
+    return full;
+}
 
 Status startProgram(const std::wstring& path) {
     std::wstring commandLine = L"\"" + path + L"\"";

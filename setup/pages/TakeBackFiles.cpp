@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "setup/engine/InstallRecord.h"
+#include "setup/engine/Links.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/pages/GameFolder.h"
 #include "setup/pages/Utility.h"
@@ -185,12 +186,48 @@ void RunTakeBack(FrmAR5a& page) {
     }
 }
 
+// What earlier copies left in the copies' folder: each has ended by now, or
+// its file is still in use and stays. A folder of a copy's name is emptied of
+// its files and removed, but any entry there that is a link (another program
+// may have put one in the place of a copy, or of its folder) is left as it is,
+// never followed.
+void RemoveEarlierCopies() {
+    const std::wstring base = sys::copiesFolder();
+    const std::wstring prefix = sys::CopyFolderPrefix;
+    std::wstring baseReal;
+    std::vector<sys::FolderEntry> entries;
+    if (base.empty() || !sys::realPath(base, baseReal).ok() ||
+        !sys::listEntries(base, entries).ok()) {
+        return;
+    }
+    for (const sys::FolderEntry& entry : entries) {
+        const std::wstring folder = base + L"\\" + entry.name;
+        if (!(entry.attributes & sys::attrFolder) ||
+            !names::same(entry.name.substr(0, prefix.size()), prefix) ||
+            !LinkRefusalOf(folder, baseReal, entry.name, entry.attributes).empty()) {
+            continue;
+        }
+        const std::wstring folderReal = InRealFolder(baseReal, entry.name);
+        std::vector<sys::FolderEntry> files;
+        if (!sys::listEntries(folder, files).ok()) continue;
+        for (const sys::FolderEntry& file : files) {
+            const std::wstring path = folder + L"\\" + file.name;
+            if (!(file.attributes & sys::attrFolder) &&
+                LinkRefusalOf(path, folderReal, file.name, file.attributes).empty()) {
+                sys::deleteFile(path);
+            }
+        }
+        sys::removeDir(folder);
+    }
+}
+
 }  // namespace
 
 void HandOverToCopy() {
     if (!sys::starterPath().empty() || GameFolderAround(sys::exeFolder()).empty()) return;
-    int exitCode = 0;
-    if (sys::runFromCopy(exitCode).ok()) ui::endProgram(exitCode);
+    RemoveEarlierCopies();
+    std::optional<int> handedBack;
+    if (sys::runFromCopy(handedBack).ok()) ui::endProgram(handedBack.value_or(ExitInternalError));
 }
 
 void StartTakeBack(const std::wstring& name) {

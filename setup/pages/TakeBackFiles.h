@@ -17,8 +17,11 @@ void StartTakeBack(const std::wstring& name);
 
 // Run from a game folder's record folder, the take-back program would hold its
 // own file, which the last take-back removes with the folder: it hands the whole
-// run to a copy of itself in the temporary folder and ends with the copy's exit
-// code, and the copy removes the file once this program has ended. Where no copy
+// run to a sealed copy of itself (sys::runFromCopy) and ends with the exit code
+// the copy hands back, or with ExitInternalError when the copy ends without
+// handing one back (killed, crashed), since its work is then not known to be
+// done; the copy removes the file once this program has ended. First it removes
+// what earlier copies left, leaving every link there as it is. Where no copy
 // can be started, it returns and the take-back runs here, leaving that file.
 void HandOverToCopy();
 

@@ -936,6 +936,63 @@ TEST_F(TakeBack, TheRecordFoldersProgramHandsTheRunToACopyAndEndsWithItsCode) {
     EXPECT_EQ(snapshot(host(Game)), installed);
 }
 
+// A copy that ends without handing its code back (killed, crashed) has not been
+// seen to do its work, whatever its own exit code says (a kill may give 0):
+// the program it was handed to ends with the code of an internal error.
+TEST_F(TakeBack, TheStarterEndsWithAnInternalErrorWhenTheCopyHandsBackNothing) {
+    install();
+    const Snapshot installed = snapshot(host(Game));
+    headless::machine().copyExitCode = ExitFinished;
+    headless::machine().copyEndsWithoutCode = true;
+    runFromRecordFolder(L"remove \"Downtown Cabs\"");
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitInternalError);
+    EXPECT_EQ(headless::machine().copiesRun, 1);
+    EXPECT_EQ(s->transcript(), std::vector<std::string>{"end"});
+    EXPECT_EQ(snapshot(host(Game)), installed);
+}
+
+// Before it makes its copy, the record folder's program removes what earlier
+// copies left in the copies' folder. Another program may have put links there
+// in their place, a copy's folder leading to a folder of its own, a copy's file
+// to a file of its own: they are left as they are, and nothing they lead to
+// changes, whether the system removes a link as the link (Windows) or as what
+// it leads to (Wine).
+TEST_F(TakeBack, RemovingEarlierCopiesLeavesEveryLinkThereAlone) {
+    for (bool windowsLinks : {false, true}) {
+        SCOPED_TRACE(windowsLinks ? "Windows' links" : "Wine's links");
+        newProcess();
+        headless::machine().windowsLinks = windowsLinks;
+        const std::wstring temp = L"C:\\Temp", elsewhere = L"C:\\Elsewhere";
+        std::filesystem::remove_all(host(temp));
+        writeFile(elsewhere + L"\\SETUP.EXE", "another program");
+        writeFile(elsewhere + L"\\inner\\notes.txt", "its notes");
+        const Snapshot outside = snapshot(host(elsewhere));
+        writeFile(temp + L"\\Quillet-copy-00000001\\SETUP.EXE", "an earlier copy");
+        writeFile(temp + L"\\Quillet-copy-00000003\\kept.txt", "beside a link");
+        writeFile(temp + L"\\Other\\SETUP.EXE", "not a copy");
+        std::filesystem::create_directory_symlink(host(elsewhere),
+                                                  host(temp + L"\\Quillet-copy-00000002"));
+        std::filesystem::create_symlink(host(elsewhere + L"\\SETUP.EXE"),
+                                        host(temp + L"\\Quillet-copy-00000003\\SETUP.EXE"));
+        std::filesystem::create_directory_symlink(host(elsewhere + L"\\inner"),
+                                                  host(temp + L"\\Quillet-copy-00000004"));
+        headless::machine().copyExitCode = ExitFinished;
+        runFromRecordFolder(L"remove \"Downtown Cabs\"");
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_EQ(snapshot(host(elsewhere)), outside);
+        EXPECT_FALSE(std::filesystem::exists(host(temp + L"\\Quillet-copy-00000001")));
+        EXPECT_TRUE(std::filesystem::is_symlink(host(temp + L"\\Quillet-copy-00000002")));
+        EXPECT_TRUE(
+            std::filesystem::is_symlink(host(temp + L"\\Quillet-copy-00000003\\SETUP.EXE")) ||
+            windowsLinks);  // Windows removes a file's link as the link itself
+        EXPECT_FALSE(std::filesystem::exists(host(temp + L"\\Quillet-copy-00000003\\kept.txt")));
+        EXPECT_TRUE(std::filesystem::is_symlink(host(temp + L"\\Quillet-copy-00000004")));
+        EXPECT_EQ(readFile(temp + L"\\Other\\SETUP.EXE"), "not a copy");
+    }
+}
+
 // The copy takes the game folder from the program it is a copy of, which still
 // runs (the system holds its file) while the copy takes the last package back:
 // the record folder is emptied but for that file, and once the copy has handed

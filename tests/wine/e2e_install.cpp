@@ -1683,7 +1683,8 @@ CASE(take_back_from_the_record_folder) {
 
 // A take-back killed half-way, by the player ending the copy the installed-
 // programs entry's program handed it to, leaves its journal and files of both
-// kinds; the entry's program then ends with the copy's code. Run again, the
+// kinds; the entry's program then ends with 1, the copy having handed no code
+// back. Run again, the
 // take-back first undoes the killed one, saying so, and then takes the package
 // back whole: the game folder as it was before the installation, the record
 // folder gone.
@@ -1729,7 +1730,7 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     REQUIRE(firstCopy.waitExit(QuickMs));
     const std::optional<DWORD> code = first.waitExit(QuickMs);
     REQUIRE(code);
-    CHECK(*code != ExitFinished);
+    CHECK(*code == ExitInternalError);
     CHECK(exists(c.game + L"\\~QUILLET.TMP\\JOURNAL"));
     CHECK(exists(c.game + L"\\many\\f" + std::to_wstring(Many) + L".ar"));  // not yet removed
     CHECK(readFile(c.game + L"\\cabs.ar") == std::optional<std::string>("the game's own cabs.ar"));
@@ -1921,6 +1922,133 @@ CASE(three_packages_taken_back_through_their_entries) {
     CHECK(gameTree(a.game) == before);
     // The record folder is gone with the program that took the last package back.
     CHECK(!exists(a.game + L"\\~QUILLET.REC"));
+}
+
+namespace {
+
+// An installation of Downtown Cabs, its record folder holding the take-back's
+// program; the game folder as it was before it in `before`.
+Case installedWithItsProgram(const std::wstring& tag, Tree& before) {
+    Case c = makeCase(Cabs, CabsFiles, 3, tag);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    before = tree(c.game);
+    installWhole(c);
+    const std::wstring program = c.game + L"\\~QUILLET.REC\\SETUP.EXE";
+    if (!exists(program)) REQUIRE(copyFromKit(L"Redist\\setup.exe", program));
+    return c;
+}
+
+// The record folder's program started to take Downtown Cabs back, and the copy
+// it hands the run to, at its review page.
+struct HandedOver {
+    Process starter, copy;
+    HWND review = nullptr;
+};
+
+HandedOver handOver(const Case& c) {
+    HandedOver run;
+    const std::wstring records = c.game + L"\\~QUILLET.REC";
+    run.starter = start(records + L"\\SETUP.EXE", L"remove \"Downtown Cabs\"", records);
+    REQUIRE(run.starter.started());
+    run.copy = waitChild(run.starter, StartMs);
+    REQUIRE(run.copy.started());
+    run.review = waitPage(run.copy.pid(), L"Ready to Take Back", StartMs);
+    return run;
+}
+
+// Takes the package back on the copy's pages, to its end.
+void finishTakeBack(HandedOver& run) {
+    REQUIRE(press(run.review, L"Take Back"));
+    REQUIRE(press(waitPage(run.copy.pid(), L"Take Back Completed", StartMs), L"Finish"));
+    expectEnd(run.starter, ExitFinished);
+    expectEnd(run.copy, ExitFinished);
+}
+
+}  // namespace
+
+// Another program of the player's goes for the copy that the record folder's
+// program hands the take-back to, over and over, from before the copy is
+// written until the take-back is done (copy_thief.exe): renaming itself over
+// the copy's SETUP.EXE, opening it to write, renaming it or its folder away.
+// The starter holds the copy and its folder from their making to its own end,
+// so every try fails, the real copy runs, and the thief never runs in its
+// place.
+CASE(copy_cannot_be_replaced_while_held) {
+    Tree before;
+    Case c = installedWithItsProgram(L"", before);
+    const std::wstring ran = copiesFolder() + L"\\quillet-thief-ran.txt";
+    DeleteFileW(ran.c_str());
+    const std::wstring stop = caseFolder(L"_stop"), report = caseFolder(L"_report");
+    Process thief = start(toolsFolder() + L"\\copy_thief.exe",
+                          L"--steal \"" + stop + L"\" \"" + report + L"\"", caseFolder());
+    REQUIRE(thief.started());
+    HandedOver run = handOver(c);
+    // The thief has made a whole round on the held copy.
+    REQUIRE(waitUntil([&] { return exists(report + L".tried"); }, StartMs));
+    REQUIRE(writeFile(stop, ""));
+    REQUIRE(thief.waitExit(QuickMs));
+    const std::optional<std::string> tries = readFile(report);
+    REQUIRE(tries);
+    CHECK(tries->rfind("rounds ", 0) == 0);  // no line of a try that succeeded
+    if (tries->rfind("rounds ", 0) != 0) check::note(*tries);
+    CHECK(!exists(ran));
+    CHECK(editText(run.review).rfind(L"AR Package Name: Downtown Cabs\r\n", 0) == 0);
+    finishTakeBack(run);
+    CHECK(!exists(ran));
+    CHECK(!exists(c.game + L"\\~QUILLET.REC"));
+    CHECK(tree(c.game) == before);
+}
+
+// The copy ended from outside (killed, with exit code 0) before it took
+// anything back hands no code back: the record folder's program ends with the
+// code of an internal error, not with 0, and the package stays installed and
+// recorded; the next take-back through the entry's program takes it back.
+CASE(killed_copy_makes_its_starter_fail) {
+    Tree before;
+    Case c = installedWithItsProgram(L"", before);
+    const Tree installed = tree(c.game);
+    HandedOver run = handOver(c);
+    HANDLE copy = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, run.copy.pid());
+    REQUIRE(copy);
+    REQUIRE(TerminateProcess(copy, ExitFinished));
+    CloseHandle(copy);
+    expectEnd(run.copy, ExitFinished);
+    expectEnd(run.starter, ExitInternalError);
+    CHECK(tree(c.game) == installed);
+
+    HandedOver again = handOver(c);
+    finishTakeBack(again);
+    CHECK(tree(c.game) == before);
+}
+
+// Links in the copies' folder where earlier copies were (made from the Unix
+// side, as another program could): a copy's folder that leads to a folder
+// elsewhere, and a copy's SETUP.EXE that leads to a file elsewhere. The record
+// folder's program removes what earlier copies left before it makes its own,
+// and leaves both links as they are: nothing they lead to changes.
+CASE(earlier_copies_that_are_links_are_left_alone) {
+    Tree before;
+    Case c = installedWithItsProgram(L"", before);
+    const std::wstring elsewhere = caseFolder(L"_elsewhere");
+    REQUIRE(CreateDirectoryW(elsewhere.c_str(), nullptr));
+    REQUIRE(writeFile(elsewhere + L"\\SETUP.EXE", "the player's own program"));
+    REQUIRE(writeFile(elsewhere + L"\\notes.txt", "the player's notes"));
+    const Tree outside = tree(elsewhere);
+    const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+    const std::wstring folderLink = copiesFolder() + L"\\Quillet-copy-link-" + tag;
+    const std::wstring fileLinks = copiesFolder() + L"\\Quillet-copy-file-" + tag;
+    REQUIRE(CreateDirectoryW(fileLinks.c_str(), nullptr));
+    unixLink(folderLink, elsewhere);
+    unixLink(fileLinks + L"\\SETUP.EXE", elsewhere + L"\\SETUP.EXE");
+
+    HandedOver run = handOver(c);
+    finishTakeBack(run);
+    CHECK(tree(elsewhere) == outside);
+    CHECK_EQ(realPathOf(folderLink), elsewhere);
+    CHECK_EQ(realPathOf(fileLinks + L"\\SETUP.EXE"), elsewhere + L"\\SETUP.EXE");
+    CHECK(tree(c.game) == before);
+    // Removed from the Unix side: under Wine a delete of a link deletes what it leads to.
+    unixCommand("rm -rf '" + unixPath(folderLink) + "' '" + unixPath(fileLinks) + "'");
 }
 
 namespace {

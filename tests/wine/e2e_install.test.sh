@@ -28,6 +28,9 @@ else
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     # Two setups side by side, the first with a large copy; the first case takes
     # the waiting page's picture.
+    # A program that goes for every copy's folder of the temporary folder, other
+    # cases' copies included: alone.
+    run --only copy_cannot_be_replaced_while_held || status=$?
     run --only second_setup_waits_for_the_first || status=$?
     run --only first_killed_while_the_second_waits || status=$?
     run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
@@ -49,7 +52,9 @@ else
         --only unattended_into_a_folder_that_cannot_be_written \
         --only slash_prompt_is_still_an_unknown_switch \
         --only three_packages_taken_back_through_their_entries --only hostile_readmes \
-        --only take_back_killed_midway_is_undone_by_the_next --only game_that_cannot_be_started ||
+        --only take_back_killed_midway_is_undone_by_the_next --only game_that_cannot_be_started \
+        --only killed_copy_makes_its_starter_fail \
+        --only earlier_copies_that_are_links_are_left_alone ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \

@@ -122,4 +122,21 @@ AttributeTree gameAttributeTree(const std::wstring& folder) {
     return withoutRecord(attributeTree(folder));
 }
 
+std::wstring copiesFolder() {
+    HANDLE token = nullptr;
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    const bool elevated =
+        OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+        GetTokenInformation(token, TokenElevationType, &type, sizeof type, &size) &&
+        type == TokenElevationTypeFull;
+    if (token) CloseHandle(token);
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD n = elevated ? GetSystemWindowsDirectoryW(buffer, MAX_PATH - 5)
+                       : GetTempPathW(MAX_PATH + 1, buffer);
+    std::wstring folder(buffer, n);
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    return elevated ? folder + L"\\Temp" : folder;
+}
+
 }  // namespace e2e

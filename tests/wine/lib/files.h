@@ -34,4 +34,9 @@ AttributeTree attributeTree(const std::wstring& folder);
 Tree gameTree(const std::wstring& folder);
 AttributeTree gameAttributeTree(const std::wstring& folder);
 
+// The folder in which a record folder's SETUP.EXE makes the folder of the copy
+// it hands its take-back to, by the rule the programs follow: the temporary
+// folder, or Windows' own in an elevated run (as the tests run under Wine).
+std::wstring copiesFolder();
+
 }  // namespace e2e
