@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "setup/InstallFiles.h"
 #include "setup/OwnPackage.h"
+#include "setup/ProgramEntries.h"
 #include "setup/TakeBackFiles.h"
 #include "setup/Utility.h"
 
@@ -79,13 +80,13 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
         State.TakeEverything = true;
         LogStep(L"Taking back every add-on recorded in '" + folder + L"'");
     } else {
-        State.TakeBackIndex = State.Record.find(command.packageName);
+        State.TakeBackIndex = FindNamedPackage(folder, State.Record, command.packageName);
         if (State.TakeBackIndex < 0) {
             LogStep(L"No add-on named '" + command.packageName + L"' is recorded in '" + folder +
                     L"'. Nothing was changed.");
             log.end(ExitNoRecord);
         }
-        LogStep(L"Taking back '" + command.packageName + L"' from '" + folder + L"'");
+        LogStep(L"Taking back '" + TakeBackSubject() + L"' from '" + folder + L"'");
     }
     PlanChosenTakeBack();
     TakeBackFiles();

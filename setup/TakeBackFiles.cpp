@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "setup/GameFolder.h"
 #include "setup/InstallRecord.h"
+#include "setup/ProgramEntries.h"
 #include "setup/TakeBack.h"
 #include "setup/Utility.h"
 #include "setup/frmAR5a.h"
@@ -181,7 +182,7 @@ void StartTakeBack(const std::wstring& name) {
         Tell(NoRecordText(game), ProductTitle, ui::BoxIcon::Information);
         ui::endProgram(ExitNoRecord);
     }
-    State.TakeBackIndex = name.empty() ? -1 : State.Record.find(name);
+    State.TakeBackIndex = name.empty() ? -1 : FindNamedPackage(game, State.Record, name);
     if (State.TakeBackIndex < 0) {
         frmARTake2->show();
         return;

@@ -4,12 +4,15 @@
 // progress page, seen through the exit code, the disk and the log.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/Arguments.h"
 #include "platform/names.h"
 #include "setup/InstallFiles.h"
+#include "setup/InstallRecord.h"
 #include "setup/ProgramEntries.h"
 #include "setup/QuietCommand.h"
 #include "setup_fixture.h"
@@ -91,6 +94,171 @@ TEST(QuietCommandLine, AQuotedArgumentIsReadBackWhole) {
         EXPECT_EQ(SplitArguments(L"x " + QuoteArgument(a) + L" y"),
                   (std::vector<std::wstring>{L"x", a, L"y"}))
             << text::toUtf8(QuoteArgument(a));
+    }
+}
+
+// How cmd reads a line (of a batch file, or after cmd /c), for the characters
+// that matter to the entries' commands: a quote opens or closes a quoted part;
+// outside one, ^ makes the next character plain, & and | end a command, < and >
+// redirect it, ( and ) open and close a block; CR and LF end the line, quoted
+// or not; % and ! are expanded, quoted or not (! under delayed expansion).
+struct CmdReading {
+    std::vector<std::wstring> commands;  // each as cmd hands it on, quotes and all
+    bool redirectsOrBlocks = false;
+    bool expands = false;
+};
+
+CmdReading ReadAsCmd(const std::wstring& line) {
+    CmdReading r;
+    std::wstring current;
+    bool quoted = false;
+    auto endCommand = [&] {
+        r.commands.push_back(current);
+        current.clear();
+    };
+    for (size_t i = 0; i < line.size(); ++i) {
+        const wchar_t c = line[i];
+        if (c == L'\r' || c == L'\n') {
+            endCommand();
+            quoted = false;
+            continue;
+        }
+        if (c == L'%' || c == L'!') r.expands = true;
+        if (c == L'"') {
+            quoted = !quoted;
+        } else if (!quoted && c == L'^') {
+            if (i + 1 < line.size()) current += line[++i];
+            continue;
+        } else if (!quoted && (c == L'&' || c == L'|')) {
+            endCommand();
+            continue;
+        } else if (!quoted && std::wstring_view(L"<>()").find(c) != std::wstring_view::npos) {
+            r.redirectsOrBlocks = true;
+        }
+        current += c;
+    }
+    endCommand();
+    return r;
+}
+
+// What cmd /c runs of a command given without quotes around it: a line of
+// more than two quotes loses its first and its last quote, which pairs every
+// other quote the other way round.
+std::wstring AfterCmdSlashC(std::wstring line) {
+    if (line.empty() || line[0] != L'"') return line;
+    line.erase(0, 1);
+    const size_t last = line.rfind(L'"');
+    if (last != std::wstring::npos) line.erase(last, 1);
+    return line;
+}
+
+// The names an author could give a package to have its entry's commands run
+// something else, or misread: each is written into the commands by its key.
+// The first is the attack on the command as it was, the name quoted by the
+// Windows rule alone.
+const std::wstring HostileNames[] = {
+    L"q\"x & echo INJECTED>C:\\x\\inj.txt & \"",
+    L"Tom & Jerry",
+    L"a | b",
+    L"<cabs>",
+    L"Cabs (Deluxe)",
+    L"end^",
+    L"100%",
+    L"%PATH%",
+    L"Wow!",
+    L"!x!",
+    L"Say \"Hi\"",
+    L"tab\there",
+    L"two\r\nlines",
+    L"\xFF02 & echo fullwidth quote \xFF02",  // written as " by a "best fit"
+    L"Caf\xE9",
+    L"",
+    L"*",
+    L"Quillet.0123456789abcdef",  // a key's form
+    L"QUILLET.FEDCBA9876543210",
+};
+
+// Names that a batch file and cmd read as they stand: written as they are.
+const std::wstring PlainNames[] = {
+    L"Downtown Cabs",
+    L"Cabs: Deluxe, v2.1 [beta] + sounds #1 @home ~me",
+    L"a\\",
+    L"Quillet.0",
+    L"Quillet.0123456789abcdefg",
+};
+
+// A record of `folder` with the package `name` between two others, one of
+// them named with another's key.
+InstallRecord RecordWith(const std::wstring& folder, const std::wstring& name) {
+    InstallRecord record;
+    record.packages.push_back({ProgramKeyOf(folder, L"Other"), L"", 2, L"", {}});
+    record.packages.push_back({name, L"", 2, L"", {}});
+    record.packages.push_back({L"Other", L"", 2, L"", {}});
+    return record;
+}
+
+// Each command, read by cmd as a batch file reads it, is the one take-back
+// program run with its words, which name the package by its name or its key;
+// given to cmd /c without quotes around it, it is still one command with
+// nothing redirected or expanded (it may then name no program: cmd pairs the
+// quotes the other way round). The key finds the package in its folder only.
+TEST(EntryCommands, NameThePackageSoThatCmdReadsNothingElse) {
+    const std::wstring folders[] = {L"C:\\Games\\MM2", L"C:\\Program Files\\Midtown Madness 2",
+                                    L"C:\\Program Files (x86)\\Microsoft Games\\Midtown Madness 2",
+                                    L"D:\\Tom & Jerry's ^games"};
+    auto check = [](const std::wstring& folder, const std::wstring& name, bool plain) {
+        SCOPED_TRACE(text::toUtf8(folder + L" | " + name));
+        const std::wstring named = plain ? name : ProgramKeyOf(folder, name);
+        const std::wstring program = folder + L"\\~QUILLET.REC\\SETUP.EXE";
+        const std::wstring commands[] = {TakeBackCommandOf(folder, name),
+                                         QuietTakeBackCommandOf(folder, name)};
+        const std::vector<std::wstring> words[] = {
+            {program, L"remove", named},
+            {program, L"/VERYSILENT", L"/REMOVE=" + named, L"/DIR=" + folder}};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(text::toUtf8(commands[i]));
+            const CmdReading batch = ReadAsCmd(commands[i]);
+            ASSERT_EQ(batch.commands.size(), 1u);
+            EXPECT_EQ(batch.commands[0], commands[i]);
+            EXPECT_FALSE(batch.redirectsOrBlocks);
+            EXPECT_FALSE(batch.expands);
+            EXPECT_EQ(SplitArguments(commands[i]), words[i]);
+            if (folder.find_first_of(L"&^()") == std::wstring::npos) {
+                const CmdReading bare = ReadAsCmd(AfterCmdSlashC(commands[i]));
+                EXPECT_EQ(bare.commands.size(), 1u);
+                EXPECT_FALSE(bare.redirectsOrBlocks);
+                EXPECT_FALSE(bare.expands);
+            }
+        }
+        const InstallRecord record = RecordWith(folder, name);
+        EXPECT_EQ(FindNamedPackage(folder, record, named), 1);
+        EXPECT_EQ(FindNamedPackage(folder, record, text::upper(named)), plain ? -1 : 1);
+        EXPECT_EQ(FindNamedPackage(L"C:\\Games\\MM1", record, named), plain ? 1 : -1);
+    };
+    for (const std::wstring& folder : folders) {
+        for (const std::wstring& name : HostileNames) check(folder, name, false);
+        for (const std::wstring& name : PlainNames) check(folder, name, true);
+    }
+    // The attack on the command as it was: cmd read it as three commands, the
+    // second one the author's.
+    const std::wstring old = L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT /REMOVE=" +
+                             QuoteArgument(HostileNames[0]) + L" /DIR=\"C:\\Games\\MM2\"";
+    const CmdReading attack = ReadAsCmd(old);
+    ASSERT_EQ(attack.commands.size(), 3u);
+    EXPECT_EQ(attack.commands[1], L" echo INJECTED>C:\\x\\inj.txt ");
+    EXPECT_TRUE(attack.redirectsOrBlocks);
+}
+
+// A game folder whose path holds % or !: a batch file would expand what lies
+// between two of them, quotes and all, and so might run another program. Its
+// entries name each package by its key, and have no quiet command.
+TEST(EntryCommands, AFolderThatABatchFileExpandsGetsNoQuietCommand) {
+    for (const std::wstring folder : {L"C:\\Games\\100%", L"C:\\Games\\%MM%", L"C:\\Games\\Wow!"}) {
+        SCOPED_TRACE(text::toUtf8(folder));
+        EXPECT_EQ(QuietTakeBackCommandOf(folder, L"Downtown Cabs"), L"");
+        EXPECT_EQ(SplitArguments(TakeBackCommandOf(folder, L"Downtown Cabs")),
+                  (std::vector<std::wstring>{folder + L"\\~QUILLET.REC\\SETUP.EXE", L"remove",
+                                             ProgramKeyOf(folder, L"Downtown Cabs")}));
     }
 }
 
@@ -291,6 +459,66 @@ TEST_F(QuietRun, TakeBackByNameAndAllRestoresTheGameFolder) {
     for (const std::string& form : shown()) EXPECT_EQ(form, "frmAR5a");
     EXPECT_EQ(gameFiles(host(Game)), original);
     EXPECT_LT(logLine("Took back 'Bravo'"), logLine("Took back 'Alpha'"));
+}
+
+// The quiet command of a package whose name is the attack on a batch file,
+// run as the batch file's cmd hands it on: the package is taken back by its
+// key, the one installed before it stays.
+TEST_F(QuietRun, TheQuietCommandOfAHostileNameTakesBackThatPackage) {
+    writePackage(Package{.name = "Alpha", .totalFiles = "1", .files = "File1=cabs.ar\r\n"});
+    quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+    ASSERT_EQ(s->exitCode(), 0);
+    const Snapshot alphaOnly = gameFiles(host(Game));
+    const std::wstring hostile = HostileNames[0];
+    newProcess();
+    writePackage(Package{.name = text::toUtf8(hostile)});
+    quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+    ASSERT_EQ(s->exitCode(), 0);
+    const std::wstring key = ProgramKeyOf(Game, hostile);
+    ASSERT_TRUE(headless::machine().programs.count(names::upper(key)));
+    const sys::ProgramEntry entry = headless::machine().programs.at(names::upper(key));
+    EXPECT_EQ(entry.displayName, hostile + L" (Midtown Madness 2)");
+    const std::wstring program = L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" ";
+    const std::wstring command = entry.quietUninstallCommand;
+    EXPECT_EQ(command, program + L"/VERYSILENT /REMOVE=\"" + key + L"\" /DIR=\"C:\\Games\\MM2\"");
+    const CmdReading batch = ReadAsCmd(command);
+    ASSERT_EQ(batch.commands.size(), 1u);
+    ASSERT_EQ(batch.commands[0].substr(0, program.size()), program);
+
+    newProcess();
+    quiet(batch.commands[0].substr(program.size()) + L" /LOG=C:\\Logs\\setup.log");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_EQ(gameFiles(host(Game)), alphaOnly);
+    EXPECT_LT(logLine("Taking back '" + text::toUtf8(hostile) + "' from 'C:\\Games\\MM2'"),
+              logged().size());
+    EXPECT_FALSE(headless::machine().programs.count(names::upper(key)));
+    EXPECT_TRUE(headless::machine().programs.count(names::upper(ProgramKeyOf(Game, L"Alpha"))));
+}
+
+// The entries of another game folder stay as they are when one folder's
+// record changes, also one whose path begins with this one's.
+TEST_F(QuietRun, AnotherGameFoldersEntriesStayWhenOneFoldersChange) {
+    const std::wstring other = L"C:\\Games\\MM22";
+    makeFolder(other);
+    writePackage(Package{.name = "Alpha"});
+    quiet(L"/VERYSILENT /DIR=C:\\Games\\MM22");
+    ASSERT_EQ(s->exitCode(), 0);
+    const std::map<std::wstring, sys::ProgramEntry> others = headless::machine().programs;
+    ASSERT_EQ(others.size(), 1u);
+    for (const std::wstring line :
+         {L"/VERYSILENT /DIR=C:\\Games\\MM2", L"/VERYSILENT /REMOVE=Alpha /DIR=C:\\Games\\MM2",
+          L"/VERYSILENT /DIR=C:\\Games\\MM2", L"/VERYSILENT /REMOVE=* /DIR=C:\\Games\\MM2"}) {
+        SCOPED_TRACE(text::toUtf8(line));
+        newProcess();
+        quiet(line);
+        EXPECT_EQ(s->exitCode(), 0);
+        const std::wstring otherKey = others.begin()->first;
+        ASSERT_TRUE(headless::machine().programs.count(otherKey));
+        EXPECT_EQ(headless::machine().programs.at(otherKey).uninstallCommand,
+                  others.begin()->second.uninstallCommand);
+        EXPECT_EQ(headless::machine().programs.size(),
+                  line.find(L"REMOVE") == std::wstring::npos ? 2u : 1u);
+    }
 }
 
 // The dispatch of every other command line is as it was: /prompt is an
