@@ -126,7 +126,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
 void RunTakeBack(FrmAR5a& page) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
-    HoldFolder(page, lock, folder);
+    HoldFolder(page, lock, folder, State.WaitSeconds);
     LogStep(L"Holding the game folder '" + folder + L"'");
     UndoUnfinishedInstallation(folder);
     int done = 0;

@@ -28,6 +28,7 @@ TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
         Q::Display display = Q::Silent;
         Q::Action action = Q::Install;
         std::wstring folder = L"", log = L"", name = L"", refusal = L"";
+        int wait = Q::DefaultWait;
     } cases[] = {
         {L"", false},
         {L"prompt", false},
@@ -72,6 +73,22 @@ TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
          L"The switch '/REMOVE=*' contradicts '/REMOVE=A'"},
         {L"/REMOVE=A /REMOVE=a /DIR=C:\\G", true, Q::Silent, Q::TakeBackOne, L"C:\\G", L"", L"A",
          L"The switch '/REMOVE=a' contradicts '/REMOVE=A'"},
+        // How long to wait for another run: whole seconds, from none to a day.
+        {L"/SILENT /DIR=C:\\G /WAIT=0", true, Q::Silent, Q::Install, L"C:\\G", L"", L"", L"", 0},
+        {L"/SILENT /DIR=C:\\G /wait=\"86400\" /WAIT=86400", true, Q::Silent, Q::Install, L"C:\\G",
+         L"", L"", L"", 86400},
+        {L"/SILENT /DIR=C:\\G /WAIT=86401", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WAIT=86401' needs a number of seconds from 0 to 86400"},
+        {L"/SILENT /DIR=C:\\G /WAIT=-1", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WAIT=-1' needs a number of seconds from 0 to 86400"},
+        {L"/SILENT /DIR=C:\\G /WAIT=1.5", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WAIT=1.5' needs a number of seconds from 0 to 86400"},
+        {L"/SILENT /DIR=C:\\G /WAIT=0000010", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WAIT=0000010' needs a number of seconds from 0 to 86400"},
+        {L"/SILENT /DIR=C:\\G /WAIT", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WAIT' needs a value: /WAIT=\"...\""},
+        {L"/SILENT /DIR=C:\\G /WAIT=10 /WAIT=20", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WAIT=20' contradicts '/WAIT=10'", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.line));
@@ -84,6 +101,7 @@ TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
         EXPECT_EQ(q->log, c.log);
         EXPECT_EQ(q->packageName, c.name);
         EXPECT_EQ(q->refusal, c.refusal);
+        EXPECT_EQ(q->waitSeconds, c.wait);
     }
 }
 
@@ -370,6 +388,28 @@ TEST_F(QuietRun, TheLogIsAddedToAndOneThatCannotBeOpenedStopsTheRun) {
     EXPECT_EQ(StateOf(host(Game)), before);
 }
 
+// A log in the game folder's lock file, work folder or record folder would hold
+// the lock against the run itself, or go with the folder: refused as a log
+// that cannot be opened is (exit code 8, nowhere to say why), before anything
+// is made.
+TEST_F(QuietRun, ALogInTheInstallersOwnFilesIsRefused) {
+    for (const std::wstring log :
+         {L"C:\\Games\\MM2\\~QUILLET.LCK", L"C:\\Games\\MM2\\~quillet.lck. .",
+          L"C:\\Games\\MM2\\~QUILLET.LCK:log", L"C:\\Games\\MM2\\~QUILLET.TMP\\setup.log",
+          L"C:\\Games\\MM2\\~Quillet.Rec\\setup.log"}) {
+        SCOPED_TRACE(text::toUtf8(log));
+        nextCase();
+        writePackage();
+        makeFolder(Game + L"\\~QUILLET.TMP");
+        makeFolder(Game + L"\\~QUILLET.REC");
+        const Snapshot before = StateOf(host(Game));
+        quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=\"" + log + L"\"");
+        EXPECT_EQ(s->exitCode(), 8);
+        EXPECT_EQ(shown(), std::vector<std::string>{});
+        EXPECT_EQ(StateOf(host(Game)), before);
+    }
+}
+
 // Each way a run can fail: its exit code, the cause in the log, no box, no
 // window and, but for a folder that cannot be written, a folder unchanged.
 TEST_F(QuietRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
@@ -403,6 +443,44 @@ TEST_F(QuietRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
          "The installer cannot write to the game folder 'C:\\Games\\MM2'"},
         {"no record to take back", L"/REMOVE=* /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log", [] {},
          6, "No add-on that the installer installed is recorded in 'C:\\Games\\MM2'"},
+        // The readme gate's checks, though no gate is shown.
+        {"a damaged readme", L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log",
+         [this] {
+             recordIntegrity(L"readme.txt", {L"cabs.ar", L"cabs_sound.ar"});
+             writeFile(L"C:\\Package\\readme.txt", "Drive safely!\r\n");
+         },
+         5,
+         "Quillet Error 321: The package readme 'readme.txt' is damaged: its content is not what "
+         "the package says; download the package again."},
+        {"a readme that is not there", L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log",
+         [this] { std::filesystem::remove(host(L"C:\\Package\\readme.txt")); }, 2,
+         "Quillet Error 53: The package readme 'C:\\Package\\readme.txt' is missing"},
+        {"no install.ini", L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log",
+         [this] { std::filesystem::remove(host(L"C:\\Package\\install.ini")); }, 2,
+         "Quillet Error 53: There is no install.ini in the folder 'C:\\Package', so there is no "
+         "package to install"},
+        // The installer's own folders are no game folder.
+        {"/DIR in the record folder",
+         L"/VERYSILENT /DIR=C:\\Games\\MM2\\~quillet.rec /LOG=C:\\Logs\\setup.log",
+         [this] { makeFolder(Game + L"\\~QUILLET.REC"); }, 8,
+         "Bad command line: the folder 'C:\\Games\\MM2\\~quillet.rec' that /DIR names is, or lies "
+         "in, the installer's own ~QUILLET.REC of a game folder. Nothing was changed."},
+        {"/DIR below the work folder",
+         L"/REMOVE=* /DIR=\"C:\\Games\\MM2\\~QUILLET.TMP. \\K0\" /LOG=C:\\Logs\\setup.log",
+         [this] { makeFolder(Game + L"\\~QUILLET.TMP"); }, 8, "the installer's own ~QUILLET.TMP"},
+        {"a /WAIT that is no number",
+         L"/VERYSILENT /DIR=C:\\Games\\MM2 /WAIT=ten /LOG=C:\\Logs\\setup.log", [] {}, 8,
+         "Bad command line: The switch '/WAIT=ten' needs a number of seconds from 0 to 86400."},
+        // Another run holds the folder for longer than the run may wait.
+        {"another run for longer than /WAIT",
+         L"/VERYSILENT /DIR=C:\\Games\\MM2 /WAIT=3 /LOG=C:\\Logs\\setup.log",
+         [] { headless::holdLockElsewhere(Game + L"\\~QUILLET.LCK"); }, 9,
+         "Another installation into 'C:\\Games\\MM2' still runs after 3 seconds, the longest "
+         "/WAIT lets this run wait. Nothing was changed."},
+        {"another run, /WAIT=0",
+         L"/VERYSILENT /DIR=C:\\Games\\MM2 /WAIT=0 /LOG=C:\\Logs\\setup.log",
+         [] { headless::holdLockElsewhere(Game + L"\\~QUILLET.LCK"); }, 9,
+         "Another installation into 'C:\\Games\\MM2' still runs after 0 seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -459,6 +537,25 @@ TEST_F(QuietRun, TakeBackByNameAndAllRestoresTheGameFolder) {
     for (const std::string& form : shown()) EXPECT_EQ(form, "frmAR5a");
     EXPECT_EQ(gameFiles(host(Game)), original);
     EXPECT_LT(logLine("Took back 'Bravo'"), logLine("Took back 'Alpha'"));
+}
+
+// A take-back waits for the folder as an installation does, no longer than
+// /WAIT allows; then nothing is taken back.
+TEST_F(QuietRun, ATakeBackWaitsNoLongerThanWaitAllows) {
+    writePackage();
+    quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+    ASSERT_EQ(s->exitCode(), 0);
+    newProcess();
+    headless::holdLockElsewhere(Game + L"\\~QUILLET.LCK");
+    const Snapshot before = StateOf(host(Game));
+    const auto entries = headless::machine().programs;
+    quiet(L"/VERYSILENT /REMOVE=* /WAIT=1 /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log");
+    EXPECT_EQ(s->exitCode(), 9);
+    EXPECT_LT(logLine("Waiting for another installation into 'C:\\Games\\MM2' to finish"),
+              logLine("Another installation into 'C:\\Games\\MM2' still runs after 1 second,"));
+    EXPECT_EQ(logged().back(), "Ended with exit code 9");
+    EXPECT_EQ(StateOf(host(Game)), before);
+    EXPECT_EQ(headless::machine().programs.size(), entries.size());
 }
 
 // The quiet command of a package whose name is the attack on a batch file,
