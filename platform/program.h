@@ -31,6 +31,10 @@ enum ExitCode : int {
     ExitRecordDamaged = 7,
     // An unattended run (/SILENT, /VERYSILENT, /REMOVE) whose command line is
     // refused: a word it does not know, /DIR missing or no folder, two actions at
-    // once, a log that cannot be opened. Nothing was changed.
+    // once, a log that cannot be opened, a /LOG or /DIR in the installer's own
+    // lock file, work folder or record folder. Nothing was changed.
     ExitBadCommandLine = 8,
+    // An unattended run that waited as long as /WAIT allows while another
+    // installation or take-back held the game folder. Nothing was changed.
+    ExitFolderBusy = 9,
 };

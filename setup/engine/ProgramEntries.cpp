@@ -1,6 +1,9 @@
 #include "setup/engine/ProgramEntries.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "common/Arguments.h"
@@ -17,6 +20,45 @@ std::wstring RealFolder(const std::wstring& folder) {
     return sys::realPath(folder, real).ok() ? real : folder;
 }
 
+// Whether cmd can read the character as something other than itself: a quote,
+// which opens or closes a quoted part; & | < > ( ), which end a command,
+// redirect it or open and close a block; ^, which escapes the next character;
+// % and !, which a batch file expands inside quotes too (! under delayed
+// expansion); a control character. Nor is a character beyond printable ASCII
+// plain: a batch file is read in the console's code page, and a "best fit"
+// conversion to it writes a full-width quote as a quote.
+bool ReadAsOther(wchar_t c) {
+    return c < 0x20 || c > 0x7E ||
+           std::wstring_view(L"\"&|<>()^%!").find(c) != std::wstring_view::npos;
+}
+
+// A path that a batch file expands even inside quotes, so that it may read
+// another folder's path in its place.
+bool Expands(const std::wstring& path) {
+    return path.find_first_of(L"%!") != std::wstring::npos;
+}
+
+// "Quillet." and 16 hexadecimal digits, in any letter case: a key's form.
+bool HasKeyForm(const std::wstring& s) {
+    constexpr size_t Prefix = std::size(KeyPrefix) - 1;
+    return s.size() == Prefix + 16 && names::same(s.substr(0, Prefix), KeyPrefix) &&
+           std::all_of(s.begin() + Prefix, s.end(), [](wchar_t c) {
+               return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') ||
+                      (c >= L'A' && c <= L'F');
+           });
+}
+
+// The package as its commands name it: by its name when the name is plain and
+// the folder's path cannot be read as another; by its key otherwise. Not
+// plain: a name that is empty, "*" (which /REMOVE reads as every package),
+// has a key's form, or holds a character that cmd reads as other than itself.
+std::wstring CommandNameOf(const std::wstring& folder, const std::wstring& packageName) {
+    const bool plain = !packageName.empty() && packageName != L"*" && !HasKeyForm(packageName) &&
+                       std::none_of(packageName.begin(), packageName.end(), ReadAsOther) &&
+                       !Expands(folder);
+    return plain ? packageName : ProgramKeyOf(folder, packageName);
+}
+
 std::wstring GameNameOf(int game) {
     if (game == 1) return L"Midtown Madness: Chicago Edition";
     if (game == 2) return L"Midtown Madness 2";
@@ -31,13 +73,28 @@ std::wstring ProgramKeyOf(const std::wstring& folder, const std::wstring& packag
 }
 
 std::wstring TakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName) {
-    return L"\"" + TakeBackProgramOf(folder) + L"\" remove " + QuoteArgument(packageName);
+    return L"\"" + TakeBackProgramOf(folder) + L"\" remove " +
+           QuoteArgument(CommandNameOf(folder, packageName));
 }
 
 std::wstring QuietTakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName) {
-    if (packageName == L"*") return L"";  // /REMOVE=* takes every add-on back
+    // The folder's path is in it twice: a batch file could read the text
+    // between the two as a variable, quotes and all.
+    if (Expands(folder)) return L"";
     return L"\"" + TakeBackProgramOf(folder) + L"\" /VERYSILENT /REMOVE=" +
-           QuoteArgument(packageName) + L" /DIR=" + QuoteArgument(folder);
+           QuoteArgument(CommandNameOf(folder, packageName)) + L" /DIR=" + QuoteArgument(folder);
+}
+
+int FindNamedPackage(const std::wstring& folder, const InstallRecord& record,
+                     const std::wstring& nameOrKey) {
+    if (HasKeyForm(nameOrKey)) {
+        for (size_t i = 0; i < record.packages.size(); ++i) {
+            if (names::same(ProgramKeyOf(folder, record.packages[i].name), nameOrKey)) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return record.find(nameOrKey);
 }
 
 sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& record) {

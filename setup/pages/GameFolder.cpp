@@ -1,9 +1,12 @@
 #include "setup/pages/GameFolder.h"
 
+#include <cstdint>
+
 #include "common/ErrorReport.h"
 #include "common/MessageBoxes.h"
 #include "common/SafePath.h"
 #include "platform/forms.h"
+#include "platform/program.h"
 #include "platform/text.h"
 #include "setup/engine/InstallRecord.h"
 #include "setup/pages/frmAR5a.h"
@@ -48,8 +51,9 @@ std::wstring SetAsideText(const std::wstring& folder) {
 // of an unfinished one to the removal of the work folder; the system lets go of
 // the lock when the process ends. While another installation into the folder
 // runs, the page says so and tries again at every tick of tmrWait, and Cancel
-// asks as on the pages before; then the page is as it was.
-void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder) {
+// asks as on the pages before; then the page is as it was. The time waited is
+// counted in ticks, which never come early: a limit is waited out in full.
+void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder, int waitSeconds) {
     const std::wstring lockFile = folder + L"\\" + LockFileName;
     sys::Status st = lock.take(lockFile);
     if (st.number == sys::errFileAlreadyOpen) {
@@ -61,7 +65,16 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
                                    L"installer goes on by itself as soon as it has finished.");
         page.setMousePointer(ui::MouseShape::ArrowHourglass);
         page.cmdCancel.setEnabled(true);
-        while (st.number == sys::errFileAlreadyOpen) {
+        LogStep(L"Waiting for another installation into '" + folder + L"' to finish");
+        for (int64_t waitedMs = 0; st.number == sys::errFileAlreadyOpen;
+             waitedMs += page.tmrWait.interval()) {
+            if (waitSeconds >= 0 && waitedMs >= waitSeconds * int64_t{1000}) {
+                LogStep(L"Another installation into '" + folder + L"' still runs after " +
+                        text::dec(waitSeconds) + (waitSeconds == 1 ? L" second" : L" seconds") +
+                        L", the longest /WAIT lets this run wait. Nothing was changed.");
+                if (QuietBoxes* quiet = QuietSink()) quiet->end(ExitFolderBusy);
+                ui::endProgram(ExitFolderBusy);
+            }
             page.tmrWait.setEnabled(true);
             ui::waitWhile([&page] { return page.tmrWait.enabled(); });
             st = lock.take(lockFile);

@@ -19,8 +19,10 @@ std::wstring GoneText(const std::wstring& folder);
 
 // Takes the lock of the game folder `folder` into `lock`, waiting on the progress
 // page while another run holds it; ends in the error report when the folder
-// cannot be written or has gone.
-void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder);
+// cannot be written or has gone. With `waitSeconds` of 0 or more (an
+// unattended run's /WAIT) it waits that long at the most, then ends with
+// ExitFolderBusy and a line of the log; -1: for as long as the other run holds it.
+void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder, int waitSeconds);
 
 // Undoes what an earlier run left unfinished in `folder` (it was killed, or the
 // power failed) and tells the user whose installation or take-back it was; ends

@@ -122,7 +122,7 @@ void RunDemo(FrmAR5a& page, int total) {
 void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>& entries) {
     const std::wstring& folder = State.DestinationFolder;
     sys::FolderLock lock;  // to the end of the clean-up
-    HoldFolder(page, lock, folder);
+    HoldFolder(page, lock, folder, State.WaitSeconds);
     LogStep(L"Holding the game folder '" + folder + L"'");
     UndoUnfinishedInstallation(folder);
     InstallTransaction transaction(

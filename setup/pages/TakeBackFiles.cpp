@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "setup/engine/InstallRecord.h"
 #include "setup/engine/Links.h"
+#include "setup/engine/ProgramEntries.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/pages/GameFolder.h"
 #include "setup/pages/Utility.h"
@@ -151,7 +152,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
 void RunTakeBack(FrmAR5a& page) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
-    HoldFolder(page, lock, folder);
+    HoldFolder(page, lock, folder, State.WaitSeconds);
     LogStep(L"Holding the game folder '" + folder + L"'");
     int done = 0;
     for (const TakeBackPlan& planned : State.TakeBackPlans) {
@@ -245,7 +246,7 @@ void StartTakeBack(const std::wstring& name) {
         Tell(NoRecordText(game), ProductTitle, ui::BoxIcon::Information);
         ui::endProgram(ExitNoRecord);
     }
-    State.TakeBackIndex = name.empty() ? -1 : State.Record.find(name);
+    State.TakeBackIndex = name.empty() ? -1 : FindNamedPackage(game, State.Record, name);
     if (State.TakeBackIndex < 0) {
         frmARTake2->show();
         return;

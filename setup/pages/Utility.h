@@ -48,9 +48,11 @@ struct InstallerState {
     std::vector<TakeBackPlan> TakeBackPlans;
     std::vector<TakeBackPlan> TakenBack;
     // An unattended run (QuietCommand.h): no page but the progress page, and
-    // with /VERYSILENT not even that.
+    // with /VERYSILENT not even that; how long it waits for the game folder
+    // (/WAIT, in seconds; -1, the pages: until the other run ends or Cancel).
     bool Unattended = false;
     bool NoWindow = false;
+    int WaitSeconds = -1;
 };
 
 extern InstallerState State;

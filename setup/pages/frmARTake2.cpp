@@ -1,5 +1,6 @@
 #include "setup/pages/frmARTake2.h"
 
+#include "setup/engine/ProgramEntries.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
 #include "setup/pages/frmARTake1.h"
@@ -25,7 +26,8 @@ void FrmARTake2::Form_Load() {
     }
     bool missing = false;
     if (!State.TakeEverything && State.TakeBackIndex < 0 && !State.TakeBackName.empty()) {
-        State.TakeBackIndex = State.Record.find(State.TakeBackName);
+        State.TakeBackIndex =
+            FindNamedPackage(State.TakeBackFolder, State.Record, State.TakeBackName);
         missing = State.TakeBackIndex < 0;
     }
     if (missing) {

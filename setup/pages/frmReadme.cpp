@@ -75,14 +75,12 @@ void FrmReadme::Form_Load() {
     if (SecondsLeft == 0) CountdownDone();
 }
 
-// A readme that cannot be shown ends the installer; the report says what is
-// missing: the package's install.ini, its Readme key, or the file it names. The
-// readme lies in the package folder, perhaps in a subfolder of it, or is packed
-// into the exe with the package; a Readme that names anything else is refused as
-// an entry of section Files is, before anything is read. A package that records
-// its files (section Integrity) is refused here when the record cannot be read,
-// and its readme is shown only when its bytes are those recorded.
-void FrmReadme::LoadReadme() {
+namespace {
+
+// What the gate refuses before it reads the readme: a package folder without
+// install.ini (there is no package to install), a Readme key that is empty, and
+// a Readme that names anything but a file below the package folder.
+void RefuseUnnamedReadme() {
     if (State.Packed.empty() && !sys::fileExists(IniPath())) {
         ReportError(sys::errFileNotFound,
                     L"There is no install.ini in the folder '" + sys::exeFolder() +
@@ -103,18 +101,54 @@ void FrmReadme::LoadReadme() {
                                              L"') was refused: " + why + L"." + text::CRLF +
                                              L"Nothing has been installed. " + PackageAtFault);
     }
+}
+
+std::wstring ReadmePath() {
+    return PackageFolder() + L"\\" + State.Readme;
+}
+
+// Ends in the error report unless the readme was read: a missing one, one that
+// cannot be read, or one that is not what the package records (errDamaged).
+void ReportUnread(const sys::Status& loaded) {
+    if (loaded.number == sys::errFileNotFound) {
+        ReportError(loaded.number, L"The package readme '" + ReadmePath() +
+                                       L"' is missing: the package is not complete." + text::CRLF +
+                                       L"Nothing has been installed. Get the whole package again, "
+                                       L"from where you downloaded it.");
+    }
+    if (!loaded.ok() && loaded.number != sys::errDamaged) {
+        ReportError(loaded.number,
+                    Sentence(loaded.description) + text::CRLF + L"Nothing has been installed.");
+    }
+    if (!loaded.ok()) ReportError(loaded);
+}
+
+// The readme's bytes, as `whole`, against what the package records of them.
+sys::Status VerifyReadme(const std::string& whole, const IntegrityRecord& record) {
+    const sha256::Digest digest = sha256::of(whole);
+    return Verify(L"readme", State.Readme, static_cast<int64_t>(whole.size()), &digest,
+                  record.readme);
+}
+
+}  // namespace
+
+// A readme that cannot be shown ends the installer; the report says what is
+// missing: the package's install.ini, its Readme key, or the file it names. The
+// readme lies in the package folder, perhaps in a subfolder of it, or is packed
+// into the exe with the package; a Readme that names anything else is refused as
+// an entry of section Files is, before anything is read. A package that records
+// its files (section Integrity) is refused here when the record cannot be read,
+// and its readme is shown only when its bytes are those recorded.
+void FrmReadme::LoadReadme() {
+    RefuseUnnamedReadme();
     IntegrityRecord record;
     ui::RichTextBox::Check check;
     if (ReadIntegrity(IniPath(), !State.Readme.empty(), State.TotalFiles, record)) {
-        check = [&record](const std::string& whole) {
-            const sha256::Digest digest = sha256::of(whole);
-            return Verify(L"readme", State.Readme, static_cast<int64_t>(whole.size()), &digest,
-                          record.readme);
-        };
+        check = [&record](const std::string& whole) { return VerifyReadme(whole, record); };
     }
     // The note after what is shown of a longer readme says where to read the rest:
     // a packed readme is no file of its own, but ZIP programs open the package.
-    std::wstring path = PackageFolder() + L"\\" + State.Readme;
+    const std::wstring path = ReadmePath();
     const PackedFile* packed = PackedFileOf(State.Readme);
     const std::wstring cutNote =
         L"[This is only the first part of the readme: it is too long to be shown here in "
@@ -137,17 +171,26 @@ void FrmReadme::LoadReadme() {
     } else {
         loaded = txtReadMe.loadFile(path, cutNote, check);
     }
-    if (loaded.number == sys::errFileNotFound) {
-        ReportError(loaded.number, L"The package readme '" + path +
-                                       L"' is missing: the package is not complete." + text::CRLF +
-                                       L"Nothing has been installed. Get the whole package again, "
-                                       L"from where you downloaded it.");
+    ReportUnread(loaded);
+}
+
+void CheckReadme() {
+    RefuseUnnamedReadme();
+    IntegrityRecord record;
+    const bool recorded = ReadIntegrity(IniPath(), !State.Readme.empty(), State.TotalFiles, record);
+    const PackedFile* packed = PackedFileOf(State.Readme);
+    std::string whole;
+    sys::Status read;
+    if (packed) {
+        if (recorded) read = ReadPackedStart(*packed, static_cast<size_t>(packed->length), whole);
+    } else if (recorded) {
+        read = sys::readFile(ReadmePath(), whole);
+    } else {
+        int64_t length = 0;
+        read = sys::readFileStart(ReadmePath(), 0, whole, length);
     }
-    if (!loaded.ok() && loaded.number != sys::errDamaged) {
-        ReportError(loaded.number,
-                    Sentence(loaded.description) + text::CRLF + L"Nothing has been installed.");
-    }
-    if (!loaded.ok()) ReportError(loaded);
+    if (read.ok() && recorded) read = VerifyReadme(whole, record);
+    ReportUnread(read);
 }
 
 void FrmReadme::tmrLegal_Timer() {

@@ -33,3 +33,10 @@ private:
 };
 
 extern ui::FormSlot<FrmReadme> frmReadme;
+
+// What the gate checks of the readme before it shows it, for a run that shows
+// none (unattended): install.ini is there, its Readme names a file below the
+// package folder, that file can be read, and where the package records it
+// (section Integrity) its bytes are those recorded. Each failure ends in the
+// gate's error report.
+void CheckReadme();

@@ -23,6 +23,18 @@ Word WordOf(const std::wstring& argument) {
     return w;
 }
 
+// A /WAIT value: decimal digits alone, at most QuietCommand::LongestWait.
+std::optional<int> SecondsOf(const std::wstring& value) {
+    if (value.empty() || value.size() > 6) return std::nullopt;
+    int seconds = 0;
+    for (wchar_t c : value) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        seconds = seconds * 10 + (c - L'0');
+    }
+    if (seconds > QuietCommand::LongestWait) return std::nullopt;
+    return seconds;
+}
+
 bool Opens(const Word& w) {
     return w.name == L"/SILENT" || w.name == L"/VERYSILENT" || w.name == L"/REMOVE";
 }
@@ -40,6 +52,13 @@ public:
             if (needsValue(w)) set(log_, *w.value, w, true);
         } else if (w.name == L"/REMOVE") {
             if (needsValue(w)) set(remove_, *w.value, w, false);
+        } else if (w.name == L"/WAIT") {
+            if (!needsValue(w)) return;
+            if (!SecondsOf(*w.value)) {
+                return refuse(L"The switch '" + w.text + L"' needs a number of seconds from 0 to " +
+                              text::dec(QuietCommand::LongestWait));
+            }
+            set(wait_, *w.value, w, false);
         } else {
             refuse(L"Unknown switch '" + w.text + L"'");
         }
@@ -59,6 +78,7 @@ public:
                 remove_.value == L"*" ? QuietCommand::TakeBackAll : QuietCommand::TakeBackOne;
             c.packageName = remove_.value;
         }
+        if (!wait_.word.empty()) c.waitSeconds = *SecondsOf(wait_.value);
         c.refusal = refusal_;
         return c;
     }
@@ -89,7 +109,7 @@ private:
         if (refusal_.empty()) refusal_ = why;
     }
 
-    Setting display_, folder_, log_, remove_;
+    Setting display_, folder_, log_, remove_, wait_;
     std::wstring refusal_;
 };
 

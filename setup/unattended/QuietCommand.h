@@ -8,6 +8,8 @@
 //   /LOG="file"         a log, one UTF-8 line for each step, added at its end
 //   /REMOVE="name"      take back the add-on of that name from /DIR instead of
 //   /REMOVE=*           installing; or take back every add-on recorded there
+//   /WAIT=seconds       how long to wait while another run holds the game
+//                       folder (0 to LongestWait; DefaultWait when not given)
 //
 // Switch names are read in any letter case; a value is quoted or not, and
 // follows the "=" in the same argument. /REMOVE without /SILENT or /VERYSILENT
@@ -15,8 +17,8 @@
 // for /DIR and /LOG) counts once. The line is refused, naming the word, for a
 // word it does not know, a switch given twice with different values (among
 // them /SILENT with /VERYSILENT, and two /REMOVE of different add-ons: two
-// actions at once), a value missing or given where none is taken, and a line
-// without /DIR.
+// actions at once), a value missing or given where none is taken, a /WAIT that
+// is not a number of seconds in its range, and a line without /DIR.
 #pragma once
 
 #include <optional>
@@ -28,6 +30,13 @@ struct QuietCommand {
     std::wstring folder;       // /DIR, as given
     std::wstring log;          // /LOG, as given; empty: no log
     std::wstring packageName;  // /REMOVE="name"
+    // /WAIT: the seconds the run waits, at the most, for another installation or
+    // take-back that holds the game folder; then it ends (ExitFolderBusy). Ten
+    // minutes by default: longer than a large package takes to copy, short
+    // enough that a script stuck behind a run that hangs ends.
+    static constexpr int DefaultWait = 600;
+    static constexpr int LongestWait = 86400;  // a day
+    int waitSeconds = DefaultWait;
     // Why the line is refused, naming the word ("Unknown switch '/FAST'"); empty
     // for a line that is good. A refused line still carries the /LOG it named, so
     // that the refusal can be logged.

@@ -4,14 +4,18 @@
 
 #include "common/FullPath.h"
 #include "common/MessageBoxes.h"
+#include "common/SafePath.h"
 #include "platform/forms.h"
+#include "platform/names.h"
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/engine/ProgramEntries.h"
 #include "setup/package/OwnPackage.h"
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
+#include "setup/pages/frmReadme.h"
 
 namespace {
 
@@ -59,8 +63,41 @@ private:
     bool open_ = false;
 };
 
+// The installer's own file or folder that `path` names or lies in, by its
+// name; empty for none. That is a part of the path, as given or as it really
+// leads (its folder's, for a file not yet there), that Windows reads as the
+// name of a game folder's lock file, work folder or record folder (without
+// the dots and blanks it drops at a name's end, and a stream after ":"). A log
+// there would hold the lock against the run itself, or go with the folder; a
+// game folder there would be the installer's own.
+std::wstring InstallersOwn(const std::wstring& path) {
+    std::wstring real;
+    if (!sys::realPath(path, real).ok()) {
+        const size_t slash = path.find_last_of(L'\\');
+        std::wstring folder;
+        real = slash != std::wstring::npos && sys::realPath(path.substr(0, slash), folder).ok()
+                   ? folder + path.substr(slash)
+                   : path;
+    }
+    for (const std::wstring& whole : {path, real}) {
+        for (size_t start = 0; start <= whole.size();) {
+            size_t end = whole.find(L'\\', start);
+            if (end == std::wstring::npos) end = whole.size();
+            std::wstring part = whole.substr(start, end - start);
+            part = part.substr(0, part.find(L':'));
+            part = part.substr(0, part.find_last_not_of(L". ") + 1);
+            for (const wchar_t* own : {LockFileName, WorkFolderName, RecordFolderName}) {
+                if (names::same(part, own)) return own;
+            }
+            start = end + 1;
+        }
+    }
+    return L"";
+}
+
 void QuietInstall(const std::wstring& folder) {
     LoadSettings();
+    CheckReadme();  // the gate's checks, the readme's record among them
     LogStep(L"Installing '" + State.PackageName + L"' (" + text::dec(State.TotalFiles) +
             L" files) into '" + folder + L"'");
     State.DestinationFolder = folder;
@@ -79,13 +116,13 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
         State.TakeEverything = true;
         LogStep(L"Taking back every add-on recorded in '" + folder + L"'");
     } else {
-        State.TakeBackIndex = State.Record.find(command.packageName);
+        State.TakeBackIndex = FindNamedPackage(folder, State.Record, command.packageName);
         if (State.TakeBackIndex < 0) {
             LogStep(L"No add-on named '" + command.packageName + L"' is recorded in '" + folder +
                     L"'. Nothing was changed.");
             log.end(ExitNoRecord);
         }
-        LogStep(L"Taking back '" + command.packageName + L"' from '" + folder + L"'");
+        LogStep(L"Taking back '" + TakeBackSubject() + L"' from '" + folder + L"'");
     }
     PlanChosenTakeBack();
     TakeBackFiles();
@@ -98,11 +135,15 @@ void RunQuiet(const QuietCommand& command) {
     // before it writes a line, so that the copy alone writes the log.
     if (command.action != QuietCommand::Install) HandOverToCopy();
     QuietLog log;
-    if (!command.log.empty() && !log.open(FullPath(command.log)).ok()) {
-        ui::endProgram(ExitBadCommandLine);  // nowhere to say why
+    if (!command.log.empty()) {
+        const std::wstring path = FullPath(command.log);
+        if (!InstallersOwn(path).empty() || !log.open(path).ok()) {
+            ui::endProgram(ExitBadCommandLine);  // nowhere to say why
+        }
     }
     State.Unattended = true;
     State.NoWindow = command.display == QuietCommand::VerySilent;
+    State.WaitSeconds = command.waitSeconds;
     LogStep(L"Started " + sys::exePath() + L" (" + ProductTitle + L", version " +
             text::dec(VersionMajor) + L"." + text::dec(VersionMinor) + L"." +
             text::dec(VersionRevision) + L") with: " + text::trim(sys::commandLineArgs()));
@@ -111,6 +152,12 @@ void RunQuiet(const QuietCommand& command) {
         log.end(ExitBadCommandLine);
     }
     const std::wstring folder = FullPath(command.folder);
+    if (const std::wstring own = InstallersOwn(folder); !own.empty()) {
+        LogStep(L"Bad command line: the folder '" + folder +
+                L"' that /DIR names is, or lies in, the installer's own " + own +
+                L" of a game folder. Nothing was changed.");
+        log.end(ExitBadCommandLine);
+    }
     if (!sys::folderExists(folder)) {
         LogStep(L"Bad command line: the game folder '" + folder +
                 L"' that /DIR names is not there. Nothing was changed.");

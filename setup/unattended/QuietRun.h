@@ -8,10 +8,13 @@
 // Carries out the command and ends the program with its exit code. It makes the
 // checks the pages make, by the same functions, with every box a line of the
 // log (MessageBoxes.h): the one-file package's list, install.ini's numbers,
-// the game folder, each entry and each file the package records, the folder's
-// lock and what an earlier run left unfinished. A refused command line, a
-// /DIR that is no folder or a log that cannot be opened ends it with
-// ExitBadCommandLine before anything is read or changed.
+// the readme gate's checks of the readme (CheckReadme), the game folder, each
+// entry and each file the package records, the folder's lock (waited for at
+// most /WAIT seconds, then ExitFolderBusy) and what an earlier run left
+// unfinished. A refused command line, a /DIR that is no folder, a log that
+// cannot be opened, or a /LOG or /DIR in a game folder's lock file, work
+// folder or record folder ends it with ExitBadCommandLine before anything is
+// read or changed.
 //
 // The log's lines are "YYYY-MM-DD HH:MM <text>" in UTF-8, CR LF at their end;
 // the lines of a message are joined by " | ".

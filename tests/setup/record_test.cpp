@@ -206,8 +206,12 @@ TEST_F(RecordRun, EachRecordedPackageHasAnEntryInTheListOfInstalledPrograms) {
     const sys::ProgramEntry* bravo =
         listed[0].key == ProgramKeyOf(Dest, L"Say \"Bravo\"") ? &listed[0] : &listed[1];
     EXPECT_EQ(bravo->displayName, L"Say \"Bravo\"");
-    EXPECT_EQ(bravo->uninstallCommand,
-              L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" remove \"Say \\\"Bravo\\\"\"");
+    const sys::ProgramEntry* alpha = bravo == &listed[0] ? &listed[1] : &listed[0];
+    EXPECT_EQ(alpha->uninstallCommand,
+              L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" remove \"Alpha\"");
+    // A name with a quote in it is named by its key (quiet_test.cpp).
+    EXPECT_EQ(bravo->uninstallCommand, L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" remove \"" +
+                                           ProgramKeyOf(Dest, L"Say \"Bravo\"") + L"\"");
     // A key of its own for each folder and package.
     EXPECT_NE(ProgramKeyOf(Dest, L"Alpha"), ProgramKeyOf(L"C:\\Games\\MM1", L"Alpha"));
     EXPECT_EQ(ProgramKeyOf(Dest, L"Alpha").size(), 8u + 16u);

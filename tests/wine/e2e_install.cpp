@@ -2298,3 +2298,76 @@ CASE(slash_prompt_is_still_an_unknown_switch) {
     waitPage(p.pid(), L"Supported Command Line Switches", StartMs);
     p.kill();
 }
+
+// A package named to break out of its entry's quiet command: pasted into a
+// batch file and run with cmd /c, as the README shows it, the command takes
+// back that package, by its key, and runs nothing of the author's.
+CASE(hostile_name_in_a_batch_file) {
+    const std::wstring injected = caseFolder() + L"_inj.txt";
+    const std::wstring name = L"q\"x & echo INJECTED>" + injected + L" & \"";
+    Case c =
+        makeCase("Name=" + std::string(name.begin(), name.end()) + "\r\nTimer=2\r\n", CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the game's own cabs.ar"));
+    const Tree before = tree(c.game);
+    Unattended run = runUnattended(c.package + L"\\setup.exe",
+                                   L"/VERYSILENT /DIR=\"" + c.game + L"\"", caseFolder());
+    REQUIRE(run.code == 0);
+    CHECK(gameTree(c.game) == cabsInstalled());
+    CHECK_EQ(entryValue(c.game, L"", L"DisplayName"), name + L" (Midtown Madness 2)");
+
+    const std::wstring quiet = entryValue(c.game, L"", L"QuietUninstallString");
+    CHECK(quiet.rfind(
+              L"\"" + c.game + L"\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT /REMOVE=\"Quillet.", 0) ==
+          0);
+    const std::wstring batch = caseFolder() + L"\\take back.bat";
+    REQUIRE(writeFile(batch, "@echo off\r\n" + std::string(quiet.begin(), quiet.end()) + "\r\n"));
+    Process cmd = start(L"C:\\windows\\system32\\cmd.exe", L"/c \"" + batch + L"\"", caseFolder());
+    REQUIRE(cmd.started());
+    CHECK(cmd.waitExit(StartMs * 2) == std::optional<DWORD>(0));
+    CHECK(waitUntil([&] { return !exists(c.game + L"\\~QUILLET.REC"); }));
+    CHECK(tree(c.game) == before);
+    CHECK(entryValue(c.game, L"", L"QuietUninstallString").empty());
+    CHECK(!exists(injected));
+}
+
+// /LOG naming the game folder's lock file (as it stands, or as Windows reads
+// a name with a dot at its end) would make the run wait for itself: it ends at
+// once with exit code 8, and nothing is made.
+CASE(log_on_the_lock_file_is_refused) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    for (const wchar_t* log : {L"\\~QUILLET.LCK", L"\\~quillet.lck."}) {
+        check::note(std::string(log, log + wcslen(log)));
+        Unattended run = runUnattended(
+            c.package + L"\\setup.exe",
+            L"/VERYSILENT /DIR=\"" + c.game + L"\" /LOG=\"" + c.game + log + L"\"", c.game);
+        CHECK_EQ(run.code, DWORD(8));
+        CHECK_EQ(run.windows, 0);
+        CHECK(tree(c.game).empty());
+    }
+}
+
+// While another installer holds the game folder (the driver holds its lock as
+// one would), an unattended run waits as long as /WAIT says and then ends with
+// exit code 9, the cause in the log, nothing changed.
+CASE(wait_for_the_folder_has_a_limit) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
+    const Tree before = tree(c.game);
+    HANDLE held = CreateFileW((c.game + L"\\~QUILLET.LCK").c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    REQUIRE(held != INVALID_HANDLE_VALUE);
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    Unattended run = runUnattended(c.package + L"\\setup.exe",
+                                   quietArgs(L"/VERYSILENT /WAIT=2", c, log), caseFolder());
+    CloseHandle(held);
+    CHECK_EQ(run.code, DWORD(9));
+    CHECK_EQ(run.windows, 0);
+    std::vector<std::wstring> lines = logLines(log);
+    CHECK(logHas(lines, L"Waiting for another installation into '" + c.game + L"' to finish"));
+    CHECK(logHas(lines, L"Another installation into '" + c.game +
+                            L"' still runs after 2 seconds, the longest /WAIT lets this run "
+                            L"wait. Nothing was changed."));
+    CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 9"));
+    CHECK(tree(c.game) == before);
+}

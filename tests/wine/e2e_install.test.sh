@@ -54,7 +54,9 @@ else
         --only three_packages_taken_back_through_their_entries --only hostile_readmes \
         --only take_back_killed_midway_is_undone_by_the_next --only game_that_cannot_be_started \
         --only killed_copy_makes_its_starter_fail \
-        --only earlier_copies_that_are_links_are_left_alone ||
+        --only earlier_copies_that_are_links_are_left_alone \
+        --only hostile_name_in_a_batch_file --only log_on_the_lock_file_is_refused \
+        --only wait_for_the_folder_has_a_limit ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
