@@ -15,7 +15,7 @@ void ReportError(int32_t number, const std::wstring& description) {
 }
 
 void ReportError(int32_t number, const std::wstring& description, ExitCode code) {
-    if (QuietBoxes* quiet = QuietSink()) {
+    if (UnattendedBoxes* quiet = UnattendedSink()) {
         quiet->line(L"Quillet Error " + text::dec(number) + L": " + description);
         quiet->end(code);
     }

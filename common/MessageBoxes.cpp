@@ -5,15 +5,15 @@
 
 namespace {
 
-QuietBoxes* quietSink = nullptr;
+UnattendedBoxes* quietSink = nullptr;
 
 }  // namespace
 
-void SetQuietBoxes(QuietBoxes* sink) {
+void SetUnattendedBoxes(UnattendedBoxes* sink) {
     quietSink = sink;
 }
 
-QuietBoxes* QuietSink() {
+UnattendedBoxes* UnattendedSink() {
     return quietSink;
 }
 

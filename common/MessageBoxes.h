@@ -14,18 +14,18 @@ inline constexpr const wchar_t* ProductTitle = L"Quillet 2.0";
 
 // Where the boxes go while a run is unattended (setup.exe /VERYSILENT, ...):
 // each box becomes a line of the run's log, and the run's end is its last line.
-class QuietBoxes {
+class UnattendedBoxes {
 public:
-    virtual ~QuietBoxes() = default;
+    virtual ~UnattendedBoxes() = default;
     // Writes one line of the log.
     virtual void line(const std::wstring& text) = 0;
     // Writes the last line, naming the exit code, and ends the program with it.
     [[noreturn]] virtual void end(ExitCode code) = 0;
 };
 // From now on the boxes go to `sink` (nullptr: they are boxes again).
-void SetQuietBoxes(QuietBoxes* sink);
+void SetUnattendedBoxes(UnattendedBoxes* sink);
 // The sink while the run is unattended, else nullptr.
-QuietBoxes* QuietSink();
+UnattendedBoxes* UnattendedSink();
 // A step of the work for the log of an unattended run; nothing otherwise.
 void LogStep(const std::wstring& text);
 

@@ -18,12 +18,12 @@ std::wstring withoutClosingSlash(std::wstring p) {
 }
 
 // Keeps Windows from asking the user to insert a disk while a drive is looked at.
-class QuietDrives {
+class UnattendedDrives {
 public:
-    QuietDrives() : old_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
-    ~QuietDrives() { SetErrorMode(old_); }
-    QuietDrives(const QuietDrives&) = delete;
-    QuietDrives& operator=(const QuietDrives&) = delete;
+    UnattendedDrives() : old_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+    ~UnattendedDrives() { SetErrorMode(old_); }
+    UnattendedDrives(const UnattendedDrives&) = delete;
+    UnattendedDrives& operator=(const UnattendedDrives&) = delete;
 
 private:
     UINT old_;
@@ -104,7 +104,7 @@ std::vector<Drive> drives() {
     std::wstring roots(n, L'\0');
     n = GetLogicalDriveStringsW(n, roots.data());
     roots.resize(n);
-    QuietDrives quiet;
+    UnattendedDrives quiet;
     for (size_t at = 0; at < roots.size();) {
         std::wstring root = roots.c_str() + at;
         at += root.size() + 1;

@@ -9,6 +9,7 @@
 #include "common/SafePath.h"
 #include "platform/text.h"
 #include "setup/engine/Links.h"
+#include "setup/engine/RecordFolder.h"
 #include "setup/engine/TextLines.h"
 
 namespace {
@@ -27,14 +28,6 @@ std::wstring WorkFolderOf(const std::wstring& folder) {
 
 std::wstring JournalPathOf(const std::wstring& folder) {
     return WorkFolderOf(folder) + L"\\JOURNAL";
-}
-
-std::wstring KeepFolderIn(const std::wstring& root, int keep) {
-    return root + L"\\K" + text::dec((keep - 1) / KeepsPerFolder);
-}
-
-std::wstring KeptFileIn(const std::wstring& root, int keep) {
-    return KeepFolderIn(root, keep) + L"\\" + text::dec(keep);
 }
 
 std::wstring KeepFolderOf(const std::wstring& folder, int keep) {
@@ -260,55 +253,6 @@ sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
 
 namespace {
 
-// A change the system said it made, but which the disk does not show.
-sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
-    const std::wstring cause = L"the system reported it done, but '" + path + L"' is still there";
-    return sys::Status::failure(sys::errPathFileAccess,
-                                L"Path/File access error: " + what + L": " + cause, cause);
-}
-
-sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to) {
-    if (!st.ok()) return st;
-    if (sys::fileExists(from)) return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
-    if (!sys::fileExists(to)) {
-        const std::wstring cause = L"the system reported it done, but '" + to + L"' is not there";
-        return sys::Status::failure(
-            sys::errPathFileAccess,
-            L"Path/File access error: moving '" + from + L"' to '" + to + L"': " + cause, cause);
-    }
-    return st;
-}
-
-// Removes a file whose attributes are known.
-sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
-    sys::Status st;
-    if (attributes & sys::attrReadOnly) {
-        st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
-    }
-    if (st.ok()) st = sys::deleteFile(path);
-    if (st.ok() && sys::fileExists(path)) st = NotDone(L"removing '" + path + L"'", path);
-    return st;
-}
-
-}  // namespace
-
-sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to) {
-    return Moved(sys::moveFile(from, to), from, to);
-}
-
-sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to) {
-    return Moved(sys::replaceFile(from, to), from, to);
-}
-
-sys::Status RemoveFile(const std::wstring& path) {
-    sys::FileInfo info;
-    sys::Status st = sys::fileInfo(path, info);
-    if (st.ok()) st = RemoveFileWith(path, info.attributes);
-    return st;
-}
-
-namespace {
-
 // The digest of the file at `path`, or none when there is no file to read.
 std::optional<RecordedFile> Contents(const std::wstring& path) {
     RecordedFile file;
@@ -470,28 +414,6 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
         }
     }
     return failed;
-}
-
-sys::Status RemoveTree(const std::wstring& path) {
-    std::vector<sys::FolderEntry> entries;
-    sys::Status st = sys::listEntries(path, entries);
-    for (const sys::FolderEntry& e : entries) {
-        if (!st.ok()) break;
-        std::wstring inner = path + L"\\" + e.name;
-        if ((e.attributes & sys::attrFolder) && (e.attributes & sys::attrLink)) {
-            st = sys::Status::failure(sys::errPathFileAccess,
-                                      L"Path/File access error: '" + inner + L"' is a link",
-                                      L"it is a link");
-        } else if (!(e.attributes & sys::attrFolder)) {
-            st = RemoveFileWith(inner, e.attributes);
-        } else {
-            st = RemoveTree(inner);
-        }
-    }
-    if (st.ok()) st = sys::removeDir(path);
-    if (st.ok() && sys::folderExists(path))
-        st = NotDone(L"removing the folder '" + path + L"'", path);
-    return st;
 }
 
 namespace {

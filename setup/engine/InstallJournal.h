@@ -26,9 +26,9 @@
 
 #include "common/SafePath.h"
 #include "platform/system.h"
+#include "setup/engine/FileSteps.h"
 #include "setup/engine/InstallRecord.h"
-
-inline constexpr int KeepsPerFolder = 128;
+#include "setup/engine/KeepFolders.h"
 
 // A change the journal names, of one target.
 struct JournalTarget {
@@ -75,10 +75,6 @@ struct Journal {
 std::wstring WorkFolderOf(const std::wstring& folder);
 std::wstring JournalPathOf(const std::wstring& folder);
 std::wstring KeepFolderOf(const std::wstring& folder, int keep);  // the folder of keep n
-// Below `root` (the work or the record folder): the folder of keep n, "K<n / 128>",
-// and the kept file in it, "K<n / 128>\<n>".
-std::wstring KeepFolderIn(const std::wstring& root, int keep);
-std::wstring KeptFileIn(const std::wstring& root, int keep);
 std::wstring KeptFileOf(const std::wstring& folder, int keep);
 std::wstring StagingFileOf(const std::wstring& folder, int worker);
 // The hash log of a worker: a line for each file it has put in place, written
@@ -99,13 +95,6 @@ struct NotRestored {
     std::wstring target;
     std::wstring why;
 };
-
-// The engine's moves, each confirmed: once the system says a move is done, the
-// old name is gone and the new one is there, or the move has failed. (Wine says
-// a change is done that the folder then refuses.) Otherwise as sys::moveFile and
-// sys::replaceFile.
-sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to);
-sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to);
 
 // Puts `folder` back as it was before the installation the journal records,
 // newest target first: every replaced file back with its attributes, every added
@@ -145,12 +134,3 @@ Recovery RecoverFolder(const std::wstring& folder);
 
 // Removes the work folder and everything in it, the journal first.
 sys::Status RemoveWorkFolder(const std::wstring& folder);
-
-// Removes a file whatever its attributes; confirmed, as the moves are.
-sys::Status RemoveFile(const std::wstring& path);
-
-// Removes a folder and everything in it, each removal confirmed. A link to a
-// folder in it stops the removal: the engine makes none, and under Wine the
-// removal of one would remove the folder it leads to. (A file that the system
-// shows as a link, an old file kept as itself, is removed as the link.)
-sys::Status RemoveTree(const std::wstring& path);

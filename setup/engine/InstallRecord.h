@@ -121,23 +121,5 @@ RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::w
 sys::Status WriteRecordDraft(const std::wstring& folder, const InstallRecord& record);
 sys::Status CommitRecord(const std::wstring& folder);
 
-// Brings the record folder in line with `record`, which its RECORD holds: the
-// kept files that it does not name are removed (their folders on `workers`
-// threads), an empty record takes the whole folder away (but for the take-back
-// program when it is the program running, which the next run removes), and a
-// record folder gets its readme. What is not the installer's is left alone; a
-// record folder that holds a link fails it, with nothing changed.
-sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
-                               int workers);
-
-// A record folder without its RECORD that keeps no file (what a first
-// installation leaves when it is undone, or killed before its first change)
-// removed; success when there is none. One that keeps files is left alone: its
-// record is lost, but not the files. So is one that holds a link.
-sys::Status RemoveUnrecordedFolder(const std::wstring& folder);
-
 // The size and SHA-256 of the file at `path`, read whole.
 sys::Status HashFile(const std::wstring& path, RecordedFile& file);
-
-// The text of README.TXT.
-std::string RecordReadmeText();

@@ -77,7 +77,8 @@ std::wstring TakeBackCommandOf(const std::wstring& folder, const std::wstring& p
            QuoteArgument(CommandNameOf(folder, packageName));
 }
 
-std::wstring QuietTakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName) {
+std::wstring UnattendedTakeBackCommandOf(const std::wstring& folder,
+                                         const std::wstring& packageName) {
     // The folder's path is in it twice: a batch file could read the text
     // between the two as a variable, quotes and all.
     if (Expands(folder)) return L"";
@@ -112,7 +113,7 @@ sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& 
                                 TakeBackCommandOf(folder, p.name),
                                 TakeBackProgramOf(folder),
                                 date,
-                                QuietTakeBackCommandOf(folder, p.name)};
+                                UnattendedTakeBackCommandOf(folder, p.name)};
         keys.insert(names::upper(entry.key));
         sys::Status st = sys::writeProgramEntry(entry);
         if (!st.ok()) return st;

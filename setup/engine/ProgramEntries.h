@@ -32,7 +32,8 @@ std::wstring TakeBackCommandOf(const std::wstring& folder, const std::wstring& p
 // values quoted by the same rule. None (empty) in a folder whose path holds %
 // or !: the path is in it twice, and a batch file would read what lies between
 // the two as a variable's name.
-std::wstring QuietTakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName);
+std::wstring UnattendedTakeBackCommandOf(const std::wstring& folder,
+                                         const std::wstring& packageName);
 
 // The package of `folder`'s record that a take-back's command line names: the
 // one whose key it is, when it has a key's form ("Quillet." and 16 hexadecimal

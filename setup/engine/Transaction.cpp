@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/forms.h"
+#include "setup/engine/RecordFolder.h"
 
 namespace {
 

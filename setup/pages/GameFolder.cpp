@@ -72,7 +72,7 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
                 LogStep(L"Another installation into '" + folder + L"' still runs after " +
                         text::dec(waitSeconds) + (waitSeconds == 1 ? L" second" : L" seconds") +
                         L", the longest /WAIT lets this run wait. Nothing was changed.");
-                if (QuietBoxes* quiet = QuietSink()) quiet->end(ExitFolderBusy);
+                if (UnattendedBoxes* sink = UnattendedSink()) sink->end(ExitFolderBusy);
                 ui::endProgram(ExitFolderBusy);
             }
             page.tmrWait.setEnabled(true);

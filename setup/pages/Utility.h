@@ -47,7 +47,7 @@ struct InstallerState {
     bool TakeEverything = false;
     std::vector<TakeBackPlan> TakeBackPlans;
     std::vector<TakeBackPlan> TakenBack;
-    // An unattended run (QuietCommand.h): no page but the progress page, and
+    // An unattended run (UnattendedCommand.h): no page but the progress page, and
     // with /VERYSILENT not even that; how long it waits for the game folder
     // (/WAIT, in seconds; -1, the pages: until the other run ends or Cancel).
     bool Unattended = false;
@@ -70,7 +70,7 @@ inline constexpr int VersionRevision = 8;
 void Main();
 
 // Reads the switch and answers it; "Copyright" (exactly) shows the copyright box.
-// A command line of switches for an unattended run (QuietCommand.h) is that
+// A command line of switches for an unattended run (UnattendedCommand.h) is that
 // run's; a one-file package takes it too.
 void StartInstaller(const std::wstring& text);
 

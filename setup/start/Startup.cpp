@@ -19,8 +19,8 @@
 #include "setup/pages/frmARBAT.h"
 #include "setup/pages/frmARSwitches.h"
 #include "setup/pages/frmReadme.h"
-#include "setup/unattended/QuietCommand.h"
-#include "setup/unattended/QuietRun.h"
+#include "setup/unattended/UnattendedCommand.h"
+#include "setup/unattended/UnattendedRun.h"
 
 namespace {
 
@@ -163,8 +163,9 @@ void Main() {
 
 void StartInstaller(const std::wstring& request) {
     if (request == L"Copyright") showCopyrightBox();
-    if (const std::optional<QuietCommand> quiet = ReadQuietCommand(sys::commandLineArgs())) {
-        RunQuiet(*quiet);
+    if (const std::optional<UnattendedCommand> unattended =
+            ReadUnattendedCommand(sys::commandLineArgs())) {
+        RunUnattended(*unattended);
     }
 
     // A package packed into the exe is checked before anything is shown.

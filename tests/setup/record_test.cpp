@@ -209,7 +209,7 @@ TEST_F(RecordRun, EachRecordedPackageHasAnEntryInTheListOfInstalledPrograms) {
     const sys::ProgramEntry* alpha = bravo == &listed[0] ? &listed[1] : &listed[0];
     EXPECT_EQ(alpha->uninstallCommand,
               L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" remove \"Alpha\"");
-    // A name with a quote in it is named by its key (quiet_test.cpp).
+    // A name with a quote in it is named by its key (unattended_test.cpp).
     EXPECT_EQ(bravo->uninstallCommand, L"\"C:\\Games\\MM2\\~QUILLET.REC\\SETUP.EXE\" remove \"" +
                                            ProgramKeyOf(Dest, L"Say \"Bravo\"") + L"\"");
     // A key of its own for each folder and package.

@@ -11,6 +11,7 @@
 
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/ProgramEntries.h"
+#include "setup/engine/RecordFolder.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/frmARTake1.h"
@@ -528,7 +529,7 @@ TEST_F(TakeBack, OnlyTheWordRemoveFirstStartsTheTakeBack) {
         {L"\tReMoVe\t", nullptr},
         {L"remove \"Downtown Cabs\"", nullptr},
         {L"removes", L"REMOVES"},
-        {L"/removed", L"/REMOVED"},  // "/remove" itself is unattended (quiet_test.cpp)
+        {L"/removed", L"/REMOVED"},  // "/remove" itself is unattended (unattended_test.cpp)
         {L"\"remove\"", L"\"REMOVE\""},
         {L"remove \"Downtown Cabs\" now", L"REMOVE \"DOWNTOWN CABS\" NOW"},
         {L"prompt remove", L"PROMPT REMOVE"},

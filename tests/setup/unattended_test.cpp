@@ -14,14 +14,14 @@
 #include "setup/engine/InstallRecord.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/pages/InstallFiles.h"
-#include "setup/unattended/QuietCommand.h"
+#include "setup/unattended/UnattendedCommand.h"
 #include "setup_fixture.h"
 
 namespace {
 
-using Q = QuietCommand;
+using Q = UnattendedCommand;
 
-TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
+TEST(UnattendedCommandLine, IsReadIntoWhatTheRunDoes) {
     struct Case {
         std::wstring line;
         bool quiet;  // false: the line is the switch dispatch's
@@ -92,7 +92,7 @@ TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.line));
-        std::optional<QuietCommand> q = ReadQuietCommand(c.line);
+        std::optional<UnattendedCommand> q = ReadUnattendedCommand(c.line);
         ASSERT_EQ(q.has_value(), c.quiet);
         if (!q) continue;
         EXPECT_EQ(q->display, c.display);
@@ -106,7 +106,7 @@ TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
 }
 
 // Whatever an argument holds, the command line it is written into gives it back.
-TEST(QuietCommandLine, AQuotedArgumentIsReadBackWhole) {
+TEST(UnattendedCommandLine, AQuotedArgumentIsReadBackWhole) {
     for (const std::wstring a :
          {L"Downtown Cabs", L"C:\\", L"Say \"Hi\"", L"a\\\"b", L"ends in \\\\", L"", L"*"}) {
         EXPECT_EQ(SplitArguments(L"x " + QuoteArgument(a) + L" y"),
@@ -229,7 +229,7 @@ TEST(EntryCommands, NameThePackageSoThatCmdReadsNothingElse) {
         const std::wstring named = plain ? name : ProgramKeyOf(folder, name);
         const std::wstring program = folder + L"\\~QUILLET.REC\\SETUP.EXE";
         const std::wstring commands[] = {TakeBackCommandOf(folder, name),
-                                         QuietTakeBackCommandOf(folder, name)};
+                                         UnattendedTakeBackCommandOf(folder, name)};
         const std::vector<std::wstring> words[] = {
             {program, L"remove", named},
             {program, L"/VERYSILENT", L"/REMOVE=" + named, L"/DIR=" + folder}};
@@ -273,7 +273,7 @@ TEST(EntryCommands, NameThePackageSoThatCmdReadsNothingElse) {
 TEST(EntryCommands, AFolderThatABatchFileExpandsGetsNoQuietCommand) {
     for (const std::wstring folder : {L"C:\\Games\\100%", L"C:\\Games\\%MM%", L"C:\\Games\\Wow!"}) {
         SCOPED_TRACE(text::toUtf8(folder));
-        EXPECT_EQ(QuietTakeBackCommandOf(folder, L"Downtown Cabs"), L"");
+        EXPECT_EQ(UnattendedTakeBackCommandOf(folder, L"Downtown Cabs"), L"");
         EXPECT_EQ(SplitArguments(TakeBackCommandOf(folder, L"Downtown Cabs")),
                   (std::vector<std::wstring>{folder + L"\\~QUILLET.REC\\SETUP.EXE", L"remove",
                                              ProgramKeyOf(folder, L"Downtown Cabs")}));
@@ -283,7 +283,7 @@ TEST(EntryCommands, AFolderThatABatchFileExpandsGetsNoQuietCommand) {
 const std::wstring Game = L"C:\\Games\\MM2";
 const std::wstring Log = L"C:\\Logs\\setup.log";
 
-class QuietRun : public InstallerRun {
+class UnattendedRun : public InstallerRun {
 protected:
     void SetUp() override {
         InstallerRun::SetUp();
@@ -335,7 +335,7 @@ protected:
     int workers = 0;
 };
 
-TEST_F(QuietRun, VerySilentInstallsWithNoWindowAndLogsEachStep) {
+TEST_F(UnattendedRun, VerySilentInstallsWithNoWindowAndLogsEachStep) {
     writePackage();
     quiet(L"/VERYSILENT /DIR=\"C:\\Games\\MM2\" /LOG=\"C:\\Logs\\setup.log\"");
     EXPECT_EQ(s->exitCode(), 0);
@@ -360,7 +360,7 @@ TEST_F(QuietRun, VerySilentInstallsWithNoWindowAndLogsEachStep) {
 
 // /SILENT shows the progress page and nothing else: no loading screen, readme
 // gate, web-site page or finish page.
-TEST_F(QuietRun, SilentShowsOnlyTheProgressPage) {
+TEST_F(UnattendedRun, SilentShowsOnlyTheProgressPage) {
     writePackage();
     quiet(L"/SILENT /DIR=C:\\Games\\MM2");
     EXPECT_EQ(s->exitCode(), 0);
@@ -371,7 +371,7 @@ TEST_F(QuietRun, SilentShowsOnlyTheProgressPage) {
 
 // The log is added to, run after run, and a log that cannot be opened stops
 // the run before anything is read or changed.
-TEST_F(QuietRun, TheLogIsAddedToAndOneThatCannotBeOpenedStopsTheRun) {
+TEST_F(UnattendedRun, TheLogIsAddedToAndOneThatCannotBeOpenedStopsTheRun) {
     writePackage(Package{.name = "Quillet Demo"});
     writeFile(Log, "2026-12-20 09:00 an earlier line\r\n");
     quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log");
@@ -392,7 +392,7 @@ TEST_F(QuietRun, TheLogIsAddedToAndOneThatCannotBeOpenedStopsTheRun) {
 // the lock against the run itself, or go with the folder: refused as a log
 // that cannot be opened is (exit code 8, nowhere to say why), before anything
 // is made.
-TEST_F(QuietRun, ALogInTheInstallersOwnFilesIsRefused) {
+TEST_F(UnattendedRun, ALogInTheInstallersOwnFilesIsRefused) {
     for (const std::wstring log :
          {L"C:\\Games\\MM2\\~QUILLET.LCK", L"C:\\Games\\MM2\\~quillet.lck. .",
           L"C:\\Games\\MM2\\~QUILLET.LCK:log", L"C:\\Games\\MM2\\~QUILLET.TMP\\setup.log",
@@ -412,7 +412,7 @@ TEST_F(QuietRun, ALogInTheInstallersOwnFilesIsRefused) {
 
 // Each way a run can fail: its exit code, the cause in the log, no box, no
 // window and, but for a folder that cannot be written, a folder unchanged.
-TEST_F(QuietRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
+TEST_F(UnattendedRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
     struct Case {
         std::string what;
         std::wstring line;
@@ -500,7 +500,7 @@ TEST_F(QuietRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
 // Installed unattended, then taken back the same way, by name and all at once:
 // the game folder is as it was, and the installed-programs entry carries the
 // command that does it.
-TEST_F(QuietRun, TakeBackByNameAndAllRestoresTheGameFolder) {
+TEST_F(UnattendedRun, TakeBackByNameAndAllRestoresTheGameFolder) {
     const Snapshot original = gameFiles(host(Game));
     writePackage();
     quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
@@ -541,7 +541,7 @@ TEST_F(QuietRun, TakeBackByNameAndAllRestoresTheGameFolder) {
 
 // A take-back waits for the folder as an installation does, no longer than
 // /WAIT allows; then nothing is taken back.
-TEST_F(QuietRun, ATakeBackWaitsNoLongerThanWaitAllows) {
+TEST_F(UnattendedRun, ATakeBackWaitsNoLongerThanWaitAllows) {
     writePackage();
     quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
     ASSERT_EQ(s->exitCode(), 0);
@@ -561,7 +561,7 @@ TEST_F(QuietRun, ATakeBackWaitsNoLongerThanWaitAllows) {
 // The quiet command of a package whose name is the attack on a batch file,
 // run as the batch file's cmd hands it on: the package is taken back by its
 // key, the one installed before it stays.
-TEST_F(QuietRun, TheQuietCommandOfAHostileNameTakesBackThatPackage) {
+TEST_F(UnattendedRun, TheQuietCommandOfAHostileNameTakesBackThatPackage) {
     writePackage(Package{.name = "Alpha", .totalFiles = "1", .files = "File1=cabs.ar\r\n"});
     quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
     ASSERT_EQ(s->exitCode(), 0);
@@ -594,7 +594,7 @@ TEST_F(QuietRun, TheQuietCommandOfAHostileNameTakesBackThatPackage) {
 
 // The entries of another game folder stay as they are when one folder's
 // record changes, also one whose path begins with this one's.
-TEST_F(QuietRun, AnotherGameFoldersEntriesStayWhenOneFoldersChange) {
+TEST_F(UnattendedRun, AnotherGameFoldersEntriesStayWhenOneFoldersChange) {
     const std::wstring other = L"C:\\Games\\MM22";
     makeFolder(other);
     writePackage(Package{.name = "Alpha"});
@@ -620,7 +620,7 @@ TEST_F(QuietRun, AnotherGameFoldersEntriesStayWhenOneFoldersChange) {
 
 // The dispatch of every other command line is as it was: /prompt is an
 // unknown switch, named in its box.
-TEST_F(QuietRun, OtherCommandLinesAreDispatchedAsBefore) {
+TEST_F(UnattendedRun, OtherCommandLinesAreDispatchedAsBefore) {
     writePackage();
     s->answer(ui::BoxAnswer::OK, L"Unknown switch '/PROMPT'.");
     s->onForm(switchesIfLoaded, [](ui::Form&) { ui::endProgram(); });

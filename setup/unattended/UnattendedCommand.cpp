@@ -1,4 +1,4 @@
-#include "setup/unattended/QuietCommand.h"
+#include "setup/unattended/UnattendedCommand.h"
 
 #include <vector>
 
@@ -23,7 +23,7 @@ Word WordOf(const std::wstring& argument) {
     return w;
 }
 
-// A /WAIT value: decimal digits alone, at most QuietCommand::LongestWait.
+// A /WAIT value: decimal digits alone, at most UnattendedCommand::LongestWait.
 std::optional<int> SecondsOf(const std::wstring& value) {
     if (value.empty() || value.size() > 6) return std::nullopt;
     int seconds = 0;
@@ -31,7 +31,7 @@ std::optional<int> SecondsOf(const std::wstring& value) {
         if (c < L'0' || c > L'9') return std::nullopt;
         seconds = seconds * 10 + (c - L'0');
     }
-    if (seconds > QuietCommand::LongestWait) return std::nullopt;
+    if (seconds > UnattendedCommand::LongestWait) return std::nullopt;
     return seconds;
 }
 
@@ -56,7 +56,7 @@ public:
             if (!needsValue(w)) return;
             if (!SecondsOf(*w.value)) {
                 return refuse(L"The switch '" + w.text + L"' needs a number of seconds from 0 to " +
-                              text::dec(QuietCommand::LongestWait));
+                              text::dec(UnattendedCommand::LongestWait));
             }
             set(wait_, *w.value, w, false);
         } else {
@@ -64,18 +64,18 @@ public:
         }
     }
 
-    QuietCommand result() {
+    UnattendedCommand result() {
         if (refusal_.empty() && folder_.value.empty()) {
             refuse(L"The switch /DIR=\"<game folder>\" is missing");
         }
-        QuietCommand c;
-        c.display =
-            display_.value == L"/VERYSILENT" ? QuietCommand::VerySilent : QuietCommand::Silent;
+        UnattendedCommand c;
+        c.display = display_.value == L"/VERYSILENT" ? UnattendedCommand::VerySilent
+                                                     : UnattendedCommand::Silent;
         c.folder = folder_.value;
         c.log = log_.value;
         if (!remove_.value.empty()) {
-            c.action =
-                remove_.value == L"*" ? QuietCommand::TakeBackAll : QuietCommand::TakeBackOne;
+            c.action = remove_.value == L"*" ? UnattendedCommand::TakeBackAll
+                                             : UnattendedCommand::TakeBackOne;
             c.packageName = remove_.value;
         }
         if (!wait_.word.empty()) c.waitSeconds = *SecondsOf(wait_.value);
@@ -115,7 +115,7 @@ private:
 
 }  // namespace
 
-std::optional<QuietCommand> ReadQuietCommand(const std::wstring& commandLine) {
+std::optional<UnattendedCommand> ReadUnattendedCommand(const std::wstring& commandLine) {
     const std::vector<std::wstring> arguments = SplitArguments(commandLine);
     if (arguments.empty() || !Opens(WordOf(arguments[0]))) return std::nullopt;
     Reader reader;

@@ -1,4 +1,4 @@
-#include "setup/unattended/QuietRun.h"
+#include "setup/unattended/UnattendedRun.h"
 
 #include <string>
 
@@ -36,12 +36,12 @@ std::wstring OneLine(const std::wstring& message) {
 
 // The log of the run, which is also where its boxes go; without /LOG the
 // boxes go nowhere. A line that cannot be written is lost: the work goes on.
-class QuietLog final : public QuietBoxes {
+class UnattendedLog final : public UnattendedBoxes {
 public:
-    QuietLog() { SetQuietBoxes(this); }
-    ~QuietLog() override { SetQuietBoxes(nullptr); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
+    UnattendedLog() { SetUnattendedBoxes(this); }
+    ~UnattendedLog() override { SetUnattendedBoxes(nullptr); }
+    UnattendedLog(const UnattendedLog&) = delete;
+    UnattendedLog& operator=(const UnattendedLog&) = delete;
 
     sys::Status open(const std::wstring& path) {
         sys::Status st = file_.append(path);
@@ -95,7 +95,7 @@ std::wstring InstallersOwn(const std::wstring& path) {
     return L"";
 }
 
-void QuietInstall(const std::wstring& folder) {
+void UnattendedInstall(const std::wstring& folder) {
     LoadSettings();
     CheckReadme();  // the gate's checks, the readme's record among them
     LogStep(L"Installing '" + State.PackageName + L"' (" + text::dec(State.TotalFiles) +
@@ -104,7 +104,8 @@ void QuietInstall(const std::wstring& folder) {
     InstallFiles();
 }
 
-void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstring& folder) {
+void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
+                        const std::wstring& folder) {
     State.TakingBack = true;
     State.TakeBackName = command.packageName;
     State.TakeBackFolder = folder;
@@ -112,7 +113,7 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
         LogStep(NoRecordText(folder));
         log.end(ExitNoRecord);
     }
-    if (command.action == QuietCommand::TakeBackAll) {
+    if (command.action == UnattendedCommand::TakeBackAll) {
         State.TakeEverything = true;
         LogStep(L"Taking back every add-on recorded in '" + folder + L"'");
     } else {
@@ -130,11 +131,11 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
 
 }  // namespace
 
-void RunQuiet(const QuietCommand& command) {
+void RunUnattended(const UnattendedCommand& command) {
     // The record folder's own program hands a take-back to a copy of itself
     // before it writes a line, so that the copy alone writes the log.
-    if (command.action != QuietCommand::Install) HandOverToCopy();
-    QuietLog log;
+    if (command.action != UnattendedCommand::Install) HandOverToCopy();
+    UnattendedLog log;
     if (!command.log.empty()) {
         const std::wstring path = FullPath(command.log);
         if (!InstallersOwn(path).empty() || !log.open(path).ok()) {
@@ -142,7 +143,7 @@ void RunQuiet(const QuietCommand& command) {
         }
     }
     State.Unattended = true;
-    State.NoWindow = command.display == QuietCommand::VerySilent;
+    State.NoWindow = command.display == UnattendedCommand::VerySilent;
     State.WaitSeconds = command.waitSeconds;
     LogStep(L"Started " + sys::exePath() + L" (" + ProductTitle + L", version " +
             text::dec(VersionMajor) + L"." + text::dec(VersionMinor) + L"." +
@@ -164,10 +165,10 @@ void RunQuiet(const QuietCommand& command) {
         log.end(ExitBadCommandLine);
     }
     OpenOwnPackage();
-    if (command.action == QuietCommand::Install) {
-        QuietInstall(folder);
+    if (command.action == UnattendedCommand::Install) {
+        UnattendedInstall(folder);
     } else {
-        QuietTakeBack(log, command, folder);
+        UnattendedTakeBack(log, command, folder);
     }
     log.end(ExitFinished);
 }

@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-struct QuietCommand {
+struct UnattendedCommand {
     enum Display { Silent, VerySilent } display = Silent;
     enum Action { Install, TakeBackOne, TakeBackAll } action = Install;
     std::wstring folder;       // /DIR, as given
@@ -46,4 +46,4 @@ struct QuietCommand {
 // The unattended command of a command line (the text after the program's
 // name), or nothing when its first word is none of /SILENT, /VERYSILENT or
 // /REMOVE (with or without a value): that line is the switch dispatch's.
-std::optional<QuietCommand> ReadQuietCommand(const std::wstring& commandLine);
+std::optional<UnattendedCommand> ReadUnattendedCommand(const std::wstring& commandLine);

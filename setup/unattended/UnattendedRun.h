@@ -1,9 +1,9 @@
-// The unattended run of the installer (QuietCommand.h): an installation or a
+// The unattended run of the installer (UnattendedCommand.h): an installation or a
 // take-back with no page but the progress page (with /VERYSILENT not even
 // that), no box, and a log.
 #pragma once
 
-#include "setup/unattended/QuietCommand.h"
+#include "setup/unattended/UnattendedCommand.h"
 
 // Carries out the command and ends the program with its exit code. It makes the
 // checks the pages make, by the same functions, with every box a line of the
@@ -18,4 +18,4 @@
 //
 // The log's lines are "YYYY-MM-DD HH:MM <text>" in UTF-8, CR LF at their end;
 // the lines of a message are joined by " | ".
-[[noreturn]] void RunQuiet(const QuietCommand& command);
+[[noreturn]] void RunUnattended(const UnattendedCommand& command);

@@ -1,0 +1,72 @@
+#include "setup/engine/FileSteps.h"
+
+namespace {
+
+// A change the system said it made, but which the disk does not show.
+sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
+    const std::wstring cause = L"the system reported it done, but '" + path + L"' is still there";
+    return sys::Status::failure(sys::errPathFileAccess,
+                                L"Path/File access error: " + what + L": " + cause, cause);
+}
+
+sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to) {
+    if (!st.ok()) return st;
+    if (sys::fileExists(from)) return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
+    if (!sys::fileExists(to)) {
+        const std::wstring cause = L"the system reported it done, but '" + to + L"' is not there";
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            L"Path/File access error: moving '" + from + L"' to '" + to + L"': " + cause, cause);
+    }
+    return st;
+}
+
+// Removes a file whose attributes are known.
+sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
+    sys::Status st;
+    if (attributes & sys::attrReadOnly) {
+        st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
+    }
+    if (st.ok()) st = sys::deleteFile(path);
+    if (st.ok() && sys::fileExists(path)) st = NotDone(L"removing '" + path + L"'", path);
+    return st;
+}
+
+}  // namespace
+
+sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to) {
+    return Moved(sys::moveFile(from, to), from, to);
+}
+
+sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to) {
+    return Moved(sys::replaceFile(from, to), from, to);
+}
+
+sys::Status RemoveFile(const std::wstring& path) {
+    sys::FileInfo info;
+    sys::Status st = sys::fileInfo(path, info);
+    if (st.ok()) st = RemoveFileWith(path, info.attributes);
+    return st;
+}
+
+sys::Status RemoveTree(const std::wstring& path) {
+    std::vector<sys::FolderEntry> entries;
+    sys::Status st = sys::listEntries(path, entries);
+    for (const sys::FolderEntry& e : entries) {
+        if (!st.ok()) break;
+        std::wstring inner = path + L"\\" + e.name;
+        if ((e.attributes & sys::attrFolder) && (e.attributes & sys::attrLink)) {
+            st = sys::Status::failure(sys::errPathFileAccess,
+                                      L"Path/File access error: '" + inner + L"' is a link",
+                                      L"it is a link");
+        } else if (!(e.attributes & sys::attrFolder)) {
+            st = RemoveFileWith(inner, e.attributes);
+        } else {
+            st = RemoveTree(inner);
+        }
+    }
+    if (st.ok()) st = sys::removeDir(path);
+    if (st.ok() && sys::folderExists(path))
+        st = NotDone(L"removing the folder '" + path + L"'", path);
+    return st;
+}
