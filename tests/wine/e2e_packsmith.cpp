@@ -157,8 +157,10 @@ std::vector<std::wstring> items(HWND list) {
 
 // A click or a double click on an item of a list, as the list reports it to its
 // window, once the list shows the item (an earlier double click on a folder fills
-// it anew); posted, so that a message box it opens does not hold the driver. What
-// the driver posts next comes after it; what the driver reads next, it waits for.
+// it anew). The selection and the notice are both posted, so that the window
+// handles them in the order the driver gives them, after what it posted before,
+// and a message box that the notice opens does not hold the driver; what the
+// driver reads next, it waits for.
 void listNotify(HWND list, const std::wstring& item, WORD code) {
     int i = -1;
     REQUIRE(waitUntil([&] {
@@ -166,7 +168,7 @@ void listNotify(HWND list, const std::wstring& item, WORD code) {
                                           reinterpret_cast<LPARAM>(item.c_str())));
         return i >= 0;
     }));
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    REQUIRE(PostMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0));
     REQUIRE(PostMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), code),
                          reinterpret_cast<LPARAM>(list)));
 }
