@@ -157,10 +157,8 @@ std::vector<std::wstring> items(HWND list) {
 
 // A click or a double click on an item of a list, as the list reports it to its
 // window, once the list shows the item (an earlier double click on a folder fills
-// it anew). The selection and the notice are both posted, so that the window
-// handles them in the order the driver gives them, after what it posted before,
-// and a message box that the notice opens does not hold the driver; what the
-// driver reads next, it waits for.
+// it anew); the notice is posted, so that a message box it opens does not hold
+// the driver; what the driver reads next, it waits for.
 void listNotify(HWND list, const std::wstring& item, WORD code) {
     int i = -1;
     REQUIRE(waitUntil([&] {
@@ -168,9 +166,13 @@ void listNotify(HWND list, const std::wstring& item, WORD code) {
                                           reinterpret_cast<LPARAM>(item.c_str())));
         return i >= 0;
     }));
-    REQUIRE(PostMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0));
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
     REQUIRE(PostMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), code),
                          reinterpret_cast<LPARAM>(list)));
+    // A selection sent next would overtake the notice: give the window the time
+    // to handle it (still a sleep: no observable sign of it that holds for every
+    // list).
+    pause(200);
 }
 
 // Clicks an option (a check box or a radio button) and waits until it shows the click.
