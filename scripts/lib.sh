@@ -64,3 +64,28 @@ quillet_build() {
     say "Windows build (build/win, kit in build/kit)"
     _build_one build/win -DCMAKE_TOOLCHAIN_FILE="$QUILLET_ROOT/cmake/mingw-i686.cmake"
 }
+
+# A table of where a ctest run's time went, from its JUnit file: each suite (the
+# part of a test's name before its first dot: a GoogleTest suite, or a Wine
+# test whole), its tests, the seconds they took together and how many failed,
+# the slowest first.
+#   quillet_test_times TITLE JUNIT_FILE
+quillet_test_times() {
+    [ -f "$2" ] || return 0
+    say "$1: time per suite"
+    python3 - "$2" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+suites = {}
+for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    name = case.get("name", "").split(".")[0]
+    tests, seconds, failed = suites.get(name, (0, 0.0, 0))
+    bad = case.get("status") not in ("run", "notrun") or case.find("failure") is not None
+    suites[name] = (tests + 1, seconds + float(case.get("time", 0)), failed + bad)
+print(f"{'suite':<40} {'tests':>6} {'seconds':>9} {'failed':>7}")
+for name, (tests, seconds, failed) in sorted(suites.items(), key=lambda s: -s[1][1]):
+    print(f"{name:<40} {tests:>6} {seconds:>9.1f} {failed:>7}")
+print(f"{'all':<40} {sum(s[0] for s in suites.values()):>6} "
+      f"{sum(s[1] for s in suites.values()):>9.1f} {sum(s[2] for s in suites.values()):>7}")
+PY
+}

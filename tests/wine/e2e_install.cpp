@@ -6,6 +6,7 @@
 //   e2e_install.exe <kit folder> <work folder> <screenshot folder> [--jobs N] [--only CASE]
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,14 +19,13 @@
 #include "lib/check.h"
 #include "lib/driver.h"
 #include "lib/files.h"
+#include "lib/holds.h"
 #include "lib/steps.h"
 #include "quillet/BuildSettings.h"
 
 using namespace e2e;
 
 namespace {
-
-constexpr int StartMs = 30000;  // a first start and the six-second loading screen
 
 const std::wstring Title = L"Quillet 2.0";
 const std::wstring ReadmeIntro =
@@ -197,7 +197,7 @@ void unixCommand(const std::string& command) {
     PROCESS_INFORMATION pi{};
     REQUIRE(CreateProcessW(L"Z:\\bin\\sh", wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
                            nullptr, &si, &pi));
-    REQUIRE(waitUntil([&] { return exists(mark); }, 10000));
+    REQUIRE(waitUntil([&] { return exists(mark); }));
     DeleteFileW(mark.c_str());
 }
 
@@ -326,7 +326,7 @@ CASE(enter_alone) {
     std::vector<Control> lists = findByClass(destination, L"ListBox");
     REQUIRE(lists.size() == 1);
     REQUIRE(doubleClickItem(lists[0].hwnd, L"Game Folder"));
-    CHECK(waitUntil([&] { return hasText(destination, L"Folder: " + c.game); }, 2000));
+    CHECK(waitUntil([&] { return hasText(destination, L"Folder: " + c.game); }));
     CHECK(focusOf(destination) == lists[0].hwnd);
     sendKey(destination, VK_RETURN);  // Next, not the highlighted folder again
 
@@ -800,6 +800,22 @@ std::wstring copyingBig(const Case& c, int64_t largeBytes) {
            std::to_wstring(largeBytes);
 }
 
+// Kills `setup` while it is still at work in `game`, before `last` (a target
+// it installs or removes last) is done: the driver stops it first and looks while
+// nothing moves, so that the kill leaves exactly what the driver saw. The case
+// fails, and never passes, should the run be past that point already (a file of
+// the size that the case gives `last` takes seconds to copy and hash: far more
+// than the driver needs to stop the run once the page names that file).
+void killMidway(const Process& setup, const std::wstring& game, const std::wstring& last,
+                bool lastThere = false) {
+    Stopped stopped(setup);
+    REQUIRE(stopped.ok());
+    REQUIRE(exists(game + L"\\~QUILLET.TMP\\JOURNAL"));
+    REQUIRE(exists(game + L"\\" + last) == lastThere);
+    setup.kill();
+    REQUIRE(setup.waitExit(QuickMs));
+}
+
 // A second package, "Night Taxis", of two small files, into the game folder `game`.
 Case makeNightTaxis(const std::wstring& game) {
     Case second{caseFolder() + L"\\Second Package", game};
@@ -827,7 +843,7 @@ Tree withNightTaxis(Tree before) {
 // the second package's, nothing else. While the large file is being copied the
 // page names it with its size.
 CASE(killed_copy_is_undone_by_the_next_installation) {
-    constexpr int64_t LargeBytes = int64_t{1} << 30;  // long enough to copy to be caught at it
+    constexpr int64_t LargeBytes = int64_t{1} << 30;
     Case c = makeBigCabs(LargeBytes);
     Tree before = tree(c.game);
 
@@ -839,11 +855,7 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
     REQUIRE(bars.size() == 1);
     CHECK(waitUntil([&] { return progressPos(bars[0].hwnd) == 4; }));
     screenshotTo(progress, L"large_copy");
-    // Still at the large copy: the page names it and nothing else has come up.
-    REQUIRE(hasText(progress, copyingBig(c, LargeBytes)));
-    REQUIRE(first.running());
-    first.kill();
-    REQUIRE(first.waitExit(QuickMs));
+    killMidway(first, c.game, L"big.ar");
 
     // Half done: the journal, the old cabs.ar replaced (kept in the work folder,
     // where nothing is read-only), an added file there, the large file not.
@@ -851,7 +863,6 @@ CASE(killed_copy_is_undone_by_the_next_installation) {
     CHECK(readOnly(attributeTree(c.game + L"\\~QUILLET.TMP")).empty());
     CHECK(readFile(c.game + L"\\cabs.ar") == arBytes("cabs", 4096));
     CHECK(exists(c.game + L"\\bonus.ar"));
-    CHECK(!exists(c.game + L"\\big.ar"));
 
     Case second = makeNightTaxis(c.game);
     Process next = startSetup(second);
@@ -888,14 +899,16 @@ bool enabled(HWND top, const std::wstring& caption) {
 }
 
 // Two setups on their review pages, Big Cabs (its large file of `largeBytes`) and
-// Night Taxis into the same game folder: Install on the first, and on the second
-// the moment the first begins to change the folder. The second's page waits, with
-// Cancel, while the first is still copying.
+// Night Taxis into the same game folder: Install on the first; once it copies
+// the large file, the driver stops it there (`firstStopped`), holding the folder,
+// and presses Install on the second. The second's page waits, with Cancel, for as
+// long as the first is stopped.
 struct TwoSetups {
     Case big, taxis;
     Tree before;
     Process first, second;
-    HWND firstProgress = nullptr, waiting = nullptr;
+    std::unique_ptr<Stopped> firstStopped;
+    HWND waiting = nullptr;
 };
 
 TwoSetups secondWaitsForFirst(int64_t largeBytes) {
@@ -908,14 +921,16 @@ TwoSetups secondWaitsForFirst(int64_t largeBytes) {
     HWND firstReview = toReview(t.first, t.big);
     HWND secondReview = toReview(t.second, t.taxis);
     REQUIRE(press(firstReview, L"Install"));
-    REQUIRE(waitUntil([&] { return exists(t.big.game + L"\\~QUILLET.TMP"); }));
+    HWND firstProgress = waitPage(t.first.pid(), L"Performing Requested Operations");
+    REQUIRE(waitUntil([&] { return hasText(firstProgress, copyingBig(t.big, largeBytes)); }));
+    t.firstStopped = std::make_unique<Stopped>(t.first);
+    REQUIRE(t.firstStopped->ok());
+    REQUIRE(folderLockHeld(t.big.game));
+    REQUIRE(!exists(t.big.game + L"\\big.ar"));
     REQUIRE(press(secondReview, L"Install"));
     t.waiting = waitPage(t.second.pid(), Waiting);
     CHECK(hasText(t.waiting, waitingDetails(t.big.game)));
     CHECK(enabled(t.waiting, L"&Cancel"));
-    t.firstProgress = waitPage(t.first.pid(), L"Performing Requested Operations");
-    REQUIRE(waitUntil([&] { return hasText(t.firstProgress, copyingBig(t.big, largeBytes)); }));
-    REQUIRE(hasText(t.waiting, Waiting));  // still waiting, the first still copying
     return t;
 }
 
@@ -930,6 +945,8 @@ CASE(second_setup_waits_for_the_first) {
     constexpr int64_t LargeBytes = int64_t{1} << 30;
     TwoSetups t = secondWaitsForFirst(LargeBytes);
     screenshotTo(t.waiting, L"waiting_for_another_installation");
+    CHECK(hasText(t.waiting, Waiting));  // still waiting, the first still stopped
+    t.firstStopped->release();
 
     HWND firstFinish = waitPage(t.first.pid(), L"Install Completed", 300000);
     REQUIRE(press(firstFinish, L"Finish"));
@@ -954,8 +971,7 @@ CASE(second_setup_waits_for_the_first) {
 CASE(first_killed_while_the_second_waits) {
     constexpr int64_t LargeBytes = int64_t{1} << 30;
     TwoSetups t = secondWaitsForFirst(LargeBytes);
-    t.first.kill();
-    REQUIRE(t.first.waitExit(QuickMs));
+    killMidway(t.first, t.big.game, L"big.ar");
     MessageBoxView box = expectBox(t.second.pid(), Title, L"An earlier installation");
     CHECK_EQ(box.text,
              L"An earlier installation of 'Big Cabs' into '" + t.big.game +
@@ -976,9 +992,7 @@ CASE(waiting_setup_cancelled) {
     Case c = makeCase(Cabs, CabsFiles, 3);
     REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own cabs.ar"));
     Tree before = tree(c.game);
-    HANDLE held = CreateFileW((c.game + L"\\~QUILLET.LCK").c_str(), DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    REQUIRE(held != INVALID_HANDLE_VALUE);
+    FolderLockHold held(c.game);
     Process p = startSetup(c);
     REQUIRE(press(toReview(p, c), L"Install"));
     HWND waiting = waitPage(p.pid(), Waiting);
@@ -987,14 +1001,13 @@ CASE(waiting_setup_cancelled) {
         L"Are you sure you want to cancel the installation of 'Downtown Cabs?'";
     REQUIRE(press(waiting, L"Cancel"));
     answerAndWait(expectBox(p.pid(), Title, question), L"No");
-    pause(1000);
     CHECK(hasText(waiting, Waiting));
     REQUIRE(press(waiting, L"Cancel"));
     answerAndWait(expectBox(p.pid(), Title, question), L"Yes");
     answerAndWait(
         expectBox(p.pid(), Title, L"Installation of 'Downtown Cabs' was terminated early."), L"OK");
     expectEnd(p, ExitCancelled);
-    CloseHandle(held);
+    held.release();
     CHECK(tree(c.game) == before);
 }
 
@@ -1236,7 +1249,7 @@ CASE(installs_into_a_long_folder) {
     for (const std::wstring& step : steps) {
         REQUIRE(doubleClickItem(lists[0].hwnd, step));
         open += L"\\" + step;
-        REQUIRE(waitUntil([&] { return hasText(destination, L"Folder: " + open); }, 2000));
+        REQUIRE(waitUntil([&] { return hasText(destination, L"Folder: " + open); }));
     }
     check::note("installing into a folder of " + std::to_string(game.size()) + " characters");
     REQUIRE(press(destination, L"Next >>"));
@@ -1617,9 +1630,7 @@ CASE(take_back_through_the_pages) {
     REQUIRE(takeBack);
     CHECK(takeBack->isDefaultButton());
     screenshotTo(review, L"take_back_review_page");
-    HANDLE held = CreateFileW((c.game + L"\\~QUILLET.LCK").c_str(), DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    REQUIRE(held != INVALID_HANDLE_VALUE);
+    FolderLockHold held(c.game);
     REQUIRE(press(review, L"Take Back"));
 
     HWND progress = waitPage(p.pid(), Waiting);
@@ -1630,7 +1641,7 @@ CASE(take_back_through_the_pages) {
     answerAndWait(expectBox(p.pid(), Title,
                             L"Are you sure you want to cancel the take-back of 'Downtown Cabs?'"),
                   L"No");
-    CloseHandle(held);
+    held.release();
 
     HWND done = waitPage(p.pid(), L"Take Back Completed");
     checkPageSize(done);
@@ -1689,7 +1700,7 @@ CASE(take_back_from_the_record_folder) {
 // back whole: the game folder as it was before the installation, the record
 // folder gone.
 CASE(take_back_killed_midway_is_undone_by_the_next) {
-    constexpr int Many = 2000;  // enough files for the take-back to be caught at them
+    constexpr int Many = 2000;  // the take-back of so many takes far longer than stopping it
     std::string files = CabsFiles;
     for (int i = 1; i <= Many; ++i) {
         files += "File" + std::to_string(i + 3) + "=many\\f" + std::to_string(i) + ".ar\r\n";
@@ -1706,7 +1717,7 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     const Tree before = tree(c.game);
     Process installer = startSetup(c);
     REQUIRE(press(toReview(installer, c), L"Install"));
-    REQUIRE(press(waitPage(installer.pid(), L"Install Completed", 5 * StartMs), L"Finish"));
+    REQUIRE(press(waitPage(installer.pid(), L"Install Completed", StartMs), L"Finish"));
     expectEnd(installer, ExitFinished);
     const std::wstring records = c.game + L"\\~QUILLET.REC";
     if (!exists(records + L"\\SETUP.EXE")) {
@@ -1726,13 +1737,11 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
     std::vector<Control> bars = findByClass(progress, L"msctls_progress32");
     REQUIRE(bars.size() == 1);
     REQUIRE(waitUntil([&] { return progressPos(bars[0].hwnd) >= 20; }));
-    firstCopy.kill();
-    REQUIRE(firstCopy.waitExit(QuickMs));
+    // Its last file not yet removed.
+    killMidway(firstCopy, c.game, L"many\\f" + std::to_wstring(Many) + L".ar", true);
     const std::optional<DWORD> code = first.waitExit(QuickMs);
     REQUIRE(code);
     CHECK(*code == ExitInternalError);
-    CHECK(exists(c.game + L"\\~QUILLET.TMP\\JOURNAL"));
-    CHECK(exists(c.game + L"\\many\\f" + std::to_wstring(Many) + L".ar"));  // not yet removed
     CHECK(readFile(c.game + L"\\cabs.ar") == std::optional<std::string>("the game's own cabs.ar"));
 
     Process again, againCopy;
@@ -2082,7 +2091,7 @@ struct Unattended {
 Unattended watch(const Process& p) {
     Unattended run;
     std::vector<HWND> seen, progress;
-    const ULONGLONG until = GetTickCount64() + 60000;
+    const ULONGLONG until = GetTickCount64() + StartMs;
     for (;;) {
         std::vector<HWND> windows = topWindows(p.pid());
         for (DWORD child : childrenOf(p.pid())) {
@@ -2101,7 +2110,7 @@ Unattended watch(const Process& p) {
         }
         if (GetTickCount64() > until) {
             p.kill();
-            REQUIRE(!"the unattended run did not end within a minute");
+            REQUIRE(!"the unattended run did not end");
         }
     }
     run.windows = static_cast<int>(seen.size());

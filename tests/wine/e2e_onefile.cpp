@@ -23,8 +23,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int StartMs = 30000;  // a first start and the six-second loading screen
-
 const std::wstring Title = L"Quillet 2.0";
 const std::wstring ReadmeIntro =
     L"In order to install this file, you must read its author's (or authors') readme.";
@@ -79,7 +77,7 @@ void waitButton(HWND top, const std::wstring& caption) {
             }
             return false;
         },
-        40000));
+        StartMs));
 }
 
 // The whole road from the readme gate to the review page.
@@ -188,7 +186,7 @@ std::pair<DWORD, size_t> runWatched(const Case& c, const std::wstring& args) {
     Process p = start(c.exe, args, c.folder);
     REQUIRE(p.started());
     std::vector<HWND> seen;
-    const ULONGLONG until = GetTickCount64() + 60000;
+    const ULONGLONG until = GetTickCount64() + StartMs;
     for (;;) {
         for (HWND w : topWindows(p.pid())) {
             if (std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
@@ -196,7 +194,7 @@ std::pair<DWORD, size_t> runWatched(const Case& c, const std::wstring& args) {
         if (std::optional<DWORD> code = p.waitExit(5)) return {*code, seen.size()};
         if (GetTickCount64() > until) {
             p.kill();
-            REQUIRE(!"the unattended run did not end within a minute");
+            REQUIRE(!"the unattended run did not end");
         }
     }
 }

@@ -25,8 +25,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int StartMs = 30000;  // a first start of a program under Wine
-
 const std::wstring Idk = L"Quillet IDK";
 const std::wstring Title = L"Quillet 2.0";
 const std::wstring FolderPage = L"Create Package Folder";
@@ -158,22 +156,41 @@ std::vector<std::wstring> items(HWND list) {
 }
 
 // A click or a double click on an item of a list, as the list reports it to its
-// window; posted, so that a message box it opens does not hold the driver.
+// window, once the list shows the item (an earlier double click on a folder fills
+// it anew); the notice is posted, so that a message box it opens does not hold
+// the driver; what the driver reads next, it waits for.
 void listNotify(HWND list, const std::wstring& item, WORD code) {
-    int i = static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+    int i = -1;
+    REQUIRE(waitUntil([&] {
+        i = static_cast<int>(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                           reinterpret_cast<LPARAM>(item.c_str())));
-    REQUIRE(i >= 0);
+        return i >= 0;
+    }));
     SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
     REQUIRE(PostMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), code),
                          reinterpret_cast<LPARAM>(list)));
+    // A selection sent next would overtake the notice: give the window the time
+    // to handle it (still a sleep: no observable sign of it that holds for every
+    // list).
     pause(200);
 }
 
+// Clicks an option (a check box or a radio button) and waits until it shows the click.
 void clickOption(HWND top, const std::wstring& caption) {
     std::optional<Control> o = findByText(top, caption);
     REQUIRE(o);
+    auto state = [&] { return SendMessageW(o->hwnd, BM_GETCHECK, 0, 0); };
+    const LONG type = o->style & BS_TYPEMASK;
+    const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    const LRESULT want = radio || state() != BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
     REQUIRE(PostMessageW(o->hwnd, BM_CLICK, 0, 0));
-    pause(200);
+    REQUIRE(waitUntil([&] { return state() == want; }));
+}
+
+// Waits until the collection window counts `n` files.
+bool waitCount(HWND collection, size_t n) {
+    return waitUntil(
+        [&] { return hasText(collection, L"Amount of files in package: " + std::to_wstring(n)); });
 }
 
 // The installers that process `parent` started, still running.
@@ -255,8 +272,7 @@ void addFiles(const Process& p, HWND page, const std::vector<std::wstring>& name
     HWND w = waitPage(p.pid(), Collection);
     if (!subfolder.empty()) listNotify(nth(w, L"ListBox", 0), subfolder, LBN_DBLCLK);
     for (const std::wstring& n : names) listNotify(nth(w, L"ListBox", 1), n, LBN_DBLCLK);
-    CHECK(hasText(w, L"Amount of files in package: " + std::to_wstring(names.size())) ||
-          names.empty());
+    CHECK(names.empty() || waitCount(w, names.size()));
     if (pictures) screenshotTo(w, L"builder_collection_window");
     REQUIRE(press(w, L"Add"));
     CHECK(waitGone(w, QuickMs));
@@ -548,7 +564,7 @@ CASE(second_windows_come_to_the_front) {
     listNotify(nth(w, L"ListBox", 1), L"taxi.ar", LBN_DBLCLK);
     bringBack(p.pid(), page, w, L"Add AR Files...");
     // The same window, not a new one: the pick made before is still there.
-    CHECK(hasText(w, L"Amount of files in package: 1"));
+    CHECK(waitCount(w, 1));
     REQUIRE(press(w, L"Add"));
     CHECK(waitGone(w, QuickMs));
     CHECK(summaryOf(page).find(L"\r\nFile1: taxi.ar") != std::wstring::npos);
@@ -565,6 +581,7 @@ CASE(vanished_source_file) {
     HWND w = waitPage(p.pid(), Collection);
     listNotify(nth(w, L"ListBox", 1), L"cabs.ar", LBN_DBLCLK);
     listNotify(nth(w, L"ListBox", 1), L"taxi.ar", LBN_DBLCLK);
+    REQUIRE(waitCount(w, 2));  // both picked before one goes
     REQUIRE(DeleteFileW((c.source + L"\\cabs.ar").c_str()));
     REQUIRE(press(w, L"Add"));
     MessageBoxView box = expectBox(
@@ -750,7 +767,7 @@ CASE(names_outside_the_code_page) {
         expectBox(p.pid(), Idk, refusal(L"The name of the .AR file", taxi + L".ar", L"U+0422")),
         L"OK");
     listNotify(nth(w, L"ListBox", 1), L"cabs.ar", LBN_DBLCLK);
-    CHECK(hasText(w, L"Amount of files in package: 1"));
+    CHECK(waitCount(w, 1));
     REQUIRE(press(w, L"Add"));
     CHECK(waitGone(w, QuickMs));
     CHECK(readFile(pkg + L"\\temp.ini").value_or("").rfind("\xff\xfe", 0) == 0);

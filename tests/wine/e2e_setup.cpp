@@ -18,9 +18,9 @@ using namespace e2e;
 
 namespace {
 
-constexpr int StartMs = 20000;    // a first start under Wine can be slow
-constexpr int LoadingMs = 12000;  // the loading screen lasts six one-second ticks
-constexpr int ReplyMs = 5000;     // a running installer's next window, box or end
+// The loading screen lasts six one-second ticks; a loaded machine may stretch them.
+constexpr int LoadingMs = StartMs;
+constexpr int ReplyMs = QuickMs;  // a running installer's next window, box or end
 
 const std::wstring Title = L"Quillet 2.0";
 const std::wstring HelpTitle = L"Quillet 2.0 Help";

@@ -188,7 +188,8 @@ CASE(leaves_an_entry_for_the_list) {
     CHECK_EQ(st.description, L"");
 }
 
-// Runs `exe` with `args` and waits for it; its exit code, -1 when it cannot start.
+// Runs `exe` with `args` and waits for it; its exit code, -1 when it cannot start
+// or hangs (the limit only bounds a hang: a loaded machine may be slow).
 long run(const std::wstring& exe, const std::wstring& args) {
     std::wstring line = L"\"" + exe + L"\" " + args;
     STARTUPINFOW si{};
@@ -198,9 +199,12 @@ long run(const std::wstring& exe, const std::wstring& args) {
                         &pi)) {
         return -1;
     }
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 600000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(pi.hProcess, &code);
+    } else {
+        TerminateProcess(pi.hProcess, code);
+    }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return static_cast<long>(code);

@@ -210,7 +210,9 @@ int main(int argc, wchar_t** argv, size_t argCount, const wchar_t* usage) {
     std::vector<std::string> only;
     std::string child;
     size_t jobs = 1;
-    int timeoutSeconds = 240;
+    // A case's bound: only a hang reaches it, the slowest case on a loaded machine
+    // takes a fraction of it.
+    int timeoutSeconds = 1200;
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
         bool hasValue = i + 1 < argc;

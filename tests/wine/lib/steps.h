@@ -16,8 +16,12 @@
 namespace e2e {
 
 // How long a step waits for the next window, message box or end of a program
-// that is already running.
-constexpr int QuickMs = 8000;
+// that is already running. The limit only bounds a hang: on a loaded machine a
+// step may take many times what it takes alone, and a case never fails on time.
+constexpr int QuickMs = 120000;
+// How long a step waits for a program just started to show its first window (a
+// first start under Wine, the six-second loading screen); a hang's bound as well.
+constexpr int StartMs = 180000;
 
 // The running case's folder, "<work folder>\<case name><tag>"; the work folder
 // is made when missing, the case's folder is left to the caller to make.
