@@ -125,9 +125,15 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     HoldFolder(page, lock, folder);
     LogStep(L"Holding the game folder '" + folder + L"'");
     UndoUnfinishedInstallation(folder);
-    InstallTransaction transaction(
-        folder, {State.PackageName, State.Author, State.GameType, sys::localTime(), {}},
-        InstallWorkers);
+    InstallTransaction transaction(folder,
+                                   {State.PackageName,
+                                    State.Author,
+                                    State.GameType,
+                                    sys::localTime(),
+                                    {},
+                                    State.PackageVersion,
+                                    State.WWW},
+                                   InstallWorkers);
     sys::Status st = transaction.prepare(entries);
     // Failed once its journal was written: rolled back as a failed copy is.
     if (!st.ok() && transaction.phase() == InstallTransaction::Phase::Failed) {
