@@ -300,6 +300,7 @@ struct ProgramEntry {
     std::wstring aboutAddress;    // the author's web address (URLInfoAbout)
     // The size the list shows, in KiB (EstimatedSize, a DWORD); 0: none given.
     uint32_t estimatedSizeKiB = 0;
+    bool operator==(const ProgramEntry&) const = default;
 };
 
 // Makes the entry, or replaces the one of that key whole (nothing it held before

@@ -32,11 +32,6 @@ sys::Status HashSpanOf(const std::wstring& path, const sys::Span& span, Recorded
     return st;
 }
 
-// A package's name with its version, if it has one: "'Downtown Cabs' 2.0".
-std::wstring PlanNamed(const std::wstring& name, const std::wstring& version) {
-    return L"'" + name + L"'" + (version.empty() ? L"" : L" " + version);
-}
-
 std::wstring VersionOrNone(const std::wstring& version) {
     return version.empty() ? L"no version" : version;
 }
@@ -194,7 +189,14 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
         }
     }
     Expected current;
-    for (const std::wstring& name : looked) {
+    sys::Status st = HashFilesOf(folder, looked, current);
+    if (st.ok()) plan = PlanChanges(folder, record, package, files, current);
+    return st;
+}
+
+sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstring>& files,
+                        Expected& current) {
+    for (const std::wstring& name : files) {
         const std::wstring path = folder + L"\\" + name;
         auto [at, added] = current.try_emplace(names::upper(name), std::nullopt);
         if (!added || !sys::fileExists(path)) continue;
@@ -203,8 +205,11 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
         if (!st.ok()) return st;
         at->second = now;
     }
-    plan = PlanChanges(folder, record, package, files, current);
     return sys::Status::success();
+}
+
+std::wstring PackageNamed(const std::wstring& name, const std::wstring& version) {
+    return L"'" + name + L"'" + (version.empty() ? L"" : L" " + version);
 }
 
 ChangePlan TakeBackChanges(const std::wstring& folder, const TakeBackPlan& plan,
@@ -227,14 +232,14 @@ std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
     std::vector<std::wstring> out;
     const std::wstring in = L"'" + plan.folder + L"'";
     if (plan.takeBack) {
-        out.push_back(L"Take-back of " + PlanNamed(plan.packageName, plan.version) + L" from " +
+        out.push_back(L"Take-back of " + PackageNamed(plan.packageName, plan.version) + L" from " +
                       in);
     } else if (plan.update) {
         out.push_back(L"Update of '" + plan.packageName + L"' (" + VersionOrNone(plan.oldVersion) +
                       L" -> " + VersionOrNone(plan.version) + L") in " + in);
     } else {
-        out.push_back(L"Installation of " + PlanNamed(plan.packageName, plan.version) + L" into " +
-                      in);
+        out.push_back(L"Installation of " + PackageNamed(plan.packageName, plan.version) +
+                      L" into " + in);
     }
     struct Count {
         ChangeLine::Kind kind;

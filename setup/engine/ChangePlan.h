@@ -69,6 +69,15 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
 sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& package,
                           const std::vector<InstallTransaction::Entry>& entries, ChangePlan& plan);
 
+// What each of the files `files` of `folder` holds, hashed, into `current` (by
+// name in capitals; nothing for a name that is no file). Fails, naming the
+// file, when one cannot be read.
+sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstring>& files,
+                        Expected& current);
+
+// A package's name quoted, with its version where it has one: "'Downtown Cabs' 2.0".
+std::wstring PackageNamed(const std::wstring& name, const std::wstring& version);
+
 // The plan of a planned take-back of a package whose version is `version`.
 ChangePlan TakeBackChanges(const std::wstring& folder, const TakeBackPlan& plan,
                            const std::wstring& version);

@@ -24,7 +24,8 @@ Word WordOf(const std::wstring& argument) {
 }
 
 bool Opens(const Word& w) {
-    return w.name == L"/SILENT" || w.name == L"/VERYSILENT" || w.name == L"/REMOVE";
+    return w.name == L"/SILENT" || w.name == L"/VERYSILENT" || w.name == L"/REMOVE" ||
+           w.name == L"/LIST";
 }
 
 // What has been read of the line, with the word each setting came from.
@@ -40,6 +41,9 @@ public:
             if (needsValue(w)) set(log_, *w.value, w, true);
         } else if (w.name == L"/REMOVE") {
             if (needsValue(w)) set(remove_, *w.value, w, false);
+        } else if (w.name == L"/WHATIF" || w.name == L"/LIST") {
+            if (w.value) return refuse(L"The switch '" + w.text + L"' takes no value");
+            set(w.name == L"/LIST" ? list_ : whatIf_, w.name, w, false);
         } else {
             refuse(L"Unknown switch '" + w.text + L"'");
         }
@@ -59,6 +63,15 @@ public:
                 remove_.value == L"*" ? QuietCommand::TakeBackAll : QuietCommand::TakeBackOne;
             c.packageName = remove_.value;
         }
+        // Listing is an action of its own, which changes nothing anyway.
+        if (!list_.word.empty()) {
+            if (!remove_.word.empty())
+                refuse(L"The switch '" + remove_.word + L"' contradicts '" + list_.word + L"'");
+            if (!whatIf_.word.empty())
+                refuse(L"The switch '" + whatIf_.word + L"' contradicts '" + list_.word + L"'");
+            c.action = QuietCommand::List;
+        }
+        c.whatIf = !whatIf_.word.empty();
         c.refusal = refusal_;
         return c;
     }
@@ -89,7 +102,7 @@ private:
         if (refusal_.empty()) refusal_ = why;
     }
 
-    Setting display_, folder_, log_, remove_;
+    Setting display_, folder_, log_, remove_, whatIf_, list_;
     std::wstring refusal_;
 };
 

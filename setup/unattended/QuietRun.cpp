@@ -1,6 +1,7 @@
 #include "setup/unattended/QuietRun.h"
 
 #include <string>
+#include <vector>
 
 #include "common/FullPath.h"
 #include "common/MessageBoxes.h"
@@ -8,10 +9,13 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/engine/InstallJournal.h"
 #include "setup/package/OwnPackage.h"
 #include "setup/pages/InstallFiles.h"
+#include "setup/pages/PlannedChanges.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
+#include "setup/unattended/ListCommand.h"
 
 namespace {
 
@@ -67,11 +71,41 @@ void QuietInstall(const std::wstring& folder) {
     InstallFiles();
 }
 
+// /WHATIF: the plan in the log, and nothing changed: no lock, no work folder,
+// no record folder.
+[[noreturn]] void QuietPlan(QuietLog& log, const std::vector<std::wstring>& lines) {
+    for (const std::wstring& line : lines) LogStep(line);
+    LogStep(L"Nothing was changed (/WHATIF).");
+    log.end(ExitFinished);
+}
+
+void QuietInstall(QuietLog& log, const QuietCommand& command, const std::wstring& folder) {
+    if (!command.whatIf) return QuietInstall(folder);
+    LoadSettings();
+    State.DestinationFolder = folder;
+    LogStep(L"Planning the installation of '" + State.PackageName + L"' (" +
+            text::dec(State.TotalFiles) + L" files) into '" + folder + L"'");
+    std::vector<std::wstring> lines;
+    sys::Status st = InstallationChanges(lines);
+    if (!st.ok()) {
+        LogStep(st.description + L" Nothing was changed.");
+        log.end(ExitErrorReport);
+    }
+    QuietPlan(log, lines);
+}
+
 void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstring& folder) {
     State.TakingBack = true;
     State.TakeBackName = command.packageName;
     State.TakeBackFolder = folder;
-    if (!OpenGameFolderRecord(folder)) {
+    // A plan reads the record as it is, and settles nothing a run left.
+    if (command.whatIf && sys::fileExists(JournalPathOf(folder))) {
+        LogStep(L"A take-back or an installation into '" + folder +
+                L"' is under way or did not finish: the take-back finishes or undoes it first, so "
+                L"what it will change can be said only after that. Nothing was changed.");
+        log.end(ExitErrorReport);
+    }
+    if (!(command.whatIf ? ReadGameFolderRecord(folder) : OpenGameFolderRecord(folder))) {
         LogStep(NoRecordText(folder));
         log.end(ExitNoRecord);
     }
@@ -88,6 +122,7 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
         LogStep(L"Taking back '" + command.packageName + L"' from '" + folder + L"'");
     }
     PlanChosenTakeBack();
+    if (command.whatIf) QuietPlan(log, TakeBackChangeLines());
     TakeBackFiles();
 }
 
@@ -96,7 +131,9 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
 void RunQuiet(const QuietCommand& command) {
     // The record folder's own program hands a take-back to a copy of itself
     // before it writes a line, so that the copy alone writes the log.
-    if (command.action != QuietCommand::Install) HandOverToCopy();
+    // A plan or a listing changes nothing, and needs no copy.
+    const bool changes = !command.whatIf && command.action != QuietCommand::List;
+    if (changes && command.action != QuietCommand::Install) HandOverToCopy();
     QuietLog log;
     if (!command.log.empty() && !log.open(FullPath(command.log)).ok()) {
         ui::endProgram(ExitBadCommandLine);  // nowhere to say why
@@ -116,9 +153,16 @@ void RunQuiet(const QuietCommand& command) {
                 L"' that /DIR names is not there. Nothing was changed.");
         log.end(ExitBadCommandLine);
     }
+    if (command.action == QuietCommand::List) {
+        const bool logged = !command.log.empty();
+        log.end(ListGameFolder(folder, [logged](const std::wstring& text, bool error) {
+            if (logged) return LogStep(text);
+            sys::consoleLine(text, error);
+        }));
+    }
     OpenOwnPackage();
     if (command.action == QuietCommand::Install) {
-        QuietInstall(folder);
+        QuietInstall(log, command, folder);
     } else {
         QuietTakeBack(log, command, folder);
     }

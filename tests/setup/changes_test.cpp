@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/machine.h"
 #include "platform/names.h"
 #include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
+#include "setup/engine/InstallJournal.h"
+#include "setup/engine/ProgramEntries.h"
+#include "setup/pages/InstallFiles.h"
+#include "setup_fixture.h"
 
 namespace {
 
@@ -202,6 +207,215 @@ TEST(ChangePlanner, ATakeBackSaysWhatItPutsBackRemovesAndLeaves) {
                   L"under.ar: left (a later add-on, 'City Bus', replaced it)",
                   L"horn.ar: left (changed since it was installed)",
               }));
+}
+
+// The scene of an update: Downtown Cabs 1.0 installed unattended, cabs.ar
+// edited by the player, and version 2.0, which ships cabs.ar alone, in the
+// package folder.
+class FolderView : public InstallerRun {
+protected:
+    void SetUp() override {
+        InstallerRun::SetUp();
+        workers = InstallWorkers;
+        InstallWorkers = 1;
+    }
+    void TearDown() override {
+        InstallWorkers = workers;
+        InstallerRun::TearDown();
+    }
+    void furnishMachine() override {
+        InstallerRun::furnishMachine();
+        writeFile(Game + L"\\MIDTOWN2.exe", "game");
+        writeFile(Game + L"\\cabs.ar", "the game's own cabs.ar");
+        makeFolder(L"C:\\Logs");
+    }
+    void quiet(const std::wstring& commandLine) {
+        newProcess();
+        runWith(commandLine);
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->boxes().empty());
+    }
+    void installVersionOne() {
+        writePackage(Package{.extra = "Version=1.0\r\n"});
+        quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+        ASSERT_EQ(s->exitCode(), 0);
+        writeFile(Game + L"\\cabs.ar", "the player's own edit of cabs.ar");
+        writePackage(
+            Package{.totalFiles = "1", .extra = "Version=2.0\r\n", .files = "File1=cabs.ar\r\n"});
+        writeFile(L"C:\\Package\\cabs.ar", arFile("cabs 2.0", 3500));
+    }
+    // The log's lines without their time.
+    std::vector<std::wstring> logged() const {
+        std::vector<std::wstring> out;
+        for (const std::string& line : lines(L"C:\\Logs\\setup.log")) {
+            out.push_back(text::fromUtf8(line.substr(17)));
+        }
+        return out;
+    }
+    std::vector<std::wstring> console() const {
+        std::vector<std::wstring> out;
+        for (const headless::ConsoleLine& line : s->console()) {
+            out.push_back((line.error ? L"error: " : L"") + line.text);
+        }
+        return out;
+    }
+    int workers = 0;
+};
+
+// The entry of the installed programs list carries the version, the author's
+// address and the size of the files the package put there (3000 and 5000
+// bytes: 8 KiB, rounded up).
+TEST_F(FolderView, TheInstalledProgramsEntryCarriesVersionAddressAndSize) {
+    installVersionOne();
+    const sys::ProgramEntry& e =
+        headless::machine().programs.at(names::upper(ProgramKeyOf(Game, L"Downtown Cabs")));
+    EXPECT_EQ(e.displayVersion, L"1.0");
+    EXPECT_EQ(e.aboutAddress, L"www.example.org");
+    EXPECT_EQ(e.estimatedSizeKiB, 8u);
+}
+
+// /WHATIF writes the plan to the log and changes nothing: the game folder's
+// tree (names, bytes, read-only marks) and the list of installed programs are
+// as they were, and no lock, work or record folder is made.
+TEST_F(FolderView, WhatIfWritesThePlanAndChangesNothing) {
+    const Snapshot fresh = StateOf(host(Game));
+    writePackage(Package{.extra = "Version=1.0\r\n"});
+    quiet(L"/VERYSILENT /WHATIF /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_EQ(StateOf(host(Game)), fresh);
+    EXPECT_TRUE(headless::machine().programs.empty());
+    std::vector<std::wstring> log = logged();
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(std::vector<std::wstring>(log.begin() + 1, log.end()),
+              (std::vector<std::wstring>{
+                  L"Planning the installation of 'Downtown Cabs' (2 files) into 'C:\\Games\\MM2'",
+                  L"Installation of 'Downtown Cabs' 1.0 into 'C:\\Games\\MM2'",
+                  L"2 files; added: 1, replaces the game's own file: 1, replaces the file of "
+                  L"another add-on: 0, replaces a file you changed: 0, unchanged: 0, taken back: 0",
+                  L"cabs.ar: replaces the game's own file (kept, comes back on take-back)",
+                  L"cabs_sound.ar: added",
+                  L"Nothing was changed (/WHATIF).",
+                  L"Ended with exit code 0",
+              }));
+
+    installVersionOne();
+    MakeReadOnly(host(Game + L"\\cabs_sound.ar"));
+    const Snapshot installed = StateOf(host(Game));
+    const auto programs = headless::machine().programs;
+    quiet(L"/VERYSILENT /WHATIF /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_EQ(StateOf(host(Game)), installed);
+    EXPECT_EQ(headless::machine().programs, programs);
+    log = logged();
+    const std::vector<std::wstring> plan = {
+        L"Update of 'Downtown Cabs' (1.0 -> 2.0) in 'C:\\Games\\MM2'",
+        L"2 files; added: 0, replaces the game's own file: 0, replaces the file of another "
+        L"add-on: 0, replaces a file you changed: 1, unchanged: 0, taken back: 1",
+        L"cabs.ar: replaces a file you changed (kept)",
+        L"cabs_sound.ar: taken back (removed)",
+    };
+    EXPECT_NE(std::search(log.begin(), log.end(), plan.begin(), plan.end()), log.end());
+
+    // The take-back's plan, the same way.
+    quiet(L"/REMOVE=\"Downtown Cabs\" /WHATIF /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_EQ(StateOf(host(Game)), installed);
+    EXPECT_EQ(headless::machine().programs, programs);
+    log = logged();
+    const std::vector<std::wstring> takeBack = {
+        L"Take-back of 'Downtown Cabs' 1.0 from 'C:\\Games\\MM2'",
+        L"2 files; put back: 0, removed: 1, left: 1",
+        L"cabs.ar: left (changed since it was installed)",
+        L"cabs_sound.ar: removed (the file it added)",
+        L"Nothing was changed (/WHATIF).",
+    };
+    EXPECT_NE(std::search(log.begin(), log.end(), takeBack.begin(), takeBack.end()), log.end());
+}
+
+// A run that did not finish leaves a half state: /WHATIF says so, ends with
+// the error report's code and settles nothing.
+TEST_F(FolderView, WhatIfOverAnUnfinishedRunSaysSoAndChangesNothing) {
+    installVersionOne();
+    makeFolder(WorkFolderOf(Game));
+    writeFile(JournalPathOf(Game), "a journal");
+    const Snapshot before = StateOf(host(Game));
+    for (const std::wstring line :
+         {L"/VERYSILENT /WHATIF /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log",
+          L"/REMOVE=* /WHATIF /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log"}) {
+        SCOPED_TRACE(text::toUtf8(line));
+        quiet(line);
+        EXPECT_EQ(s->exitCode(), 2);
+        EXPECT_EQ(StateOf(host(Game)), before);
+        EXPECT_NE(logged().at(logged().size() - 2).find(L"is under way or did not finish"),
+                  std::wstring::npos);
+    }
+}
+
+// `setup.exe list`: each package with its version and date, then each file's
+// stack from the game's own up to the package whose file is there, with the
+// player's edits marked; it changes nothing, and says why it lists nothing.
+TEST_F(FolderView, ListShowsEachFilesStackAndTheEditsByHand) {
+    writePackage(Package{.extra = "Version=1.0\r\n"});
+    quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+    writePackage(Package{.name = "City Bus",
+                         .author = "M. Kovacs",
+                         .totalFiles = "1",
+                         .files = "File1=cabs_sound.ar\r\n"});
+    writeFile(L"C:\\Package\\cabs_sound.ar", arFile("bus sound", 900));
+    quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+    writeFile(Game + L"\\cabs.ar", "the player's own edit of cabs.ar");
+    const Snapshot before = StateOf(host(Game));
+    const std::vector<std::wstring> listing = {
+        L"Add-ons recorded in 'C:\\Games\\MM2', in the order they were installed:",
+        L"  'Downtown Cabs' 1.0 by J. Doe, installed 2026-12-21 10:00",
+        L"  'City Bus' by M. Kovacs, installed 2026-12-21 10:00",
+        L"Files, from the game's own up to the add-on whose file is there now:",
+        L"  cabs.ar: the game's own file -> 'Downtown Cabs' 1.0 (changed by hand since)",
+        L"  cabs_sound.ar: 'Downtown Cabs' 1.0 -> 'City Bus'",
+    };
+    quiet(L"list \"C:\\Games\\MM2\"");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_EQ(console(), listing);
+    EXPECT_EQ(StateOf(host(Game)), before);
+
+    quiet(L"/LIST /DIR=C:\\Games\\MM2 /LOG=C:\\Logs\\setup.log");
+    EXPECT_EQ(s->exitCode(), 0);
+    std::vector<std::wstring> log = logged();
+    EXPECT_NE(std::search(log.begin(), log.end(), listing.begin(), listing.end()), log.end());
+    EXPECT_EQ(log.back(), L"Ended with exit code 0");
+    EXPECT_EQ(StateOf(host(Game)), before);
+
+    const struct {
+        std::wstring line;
+        int code;
+        std::wstring said;
+    } refused[] = {
+        {L"LIST", 8, L"error: Name the game folder to list: setup.exe list \"<game folder>\""},
+        {L"list C:\\Games\\MM3", 8, L"error: The game folder 'C:\\Games\\MM3' is not there."},
+        {L"list C:\\Package", 6,
+         L"error: No add-on that the installer installed is recorded in 'C:\\Package'."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(text::toUtf8(c.line));
+        quiet(c.line);
+        EXPECT_EQ(s->exitCode(), c.code);
+        EXPECT_EQ(console(), std::vector<std::wstring>{c.said});
+    }
+
+    // The program in the record folder lists the game folder around it.
+    newProcess();
+    s->setExeFolder(Game + L"\\~QUILLET.REC");
+    runWith(L"list");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_EQ(console(), listing);
+
+    // A half state is not listed.
+    makeFolder(WorkFolderOf(Game));
+    writeFile(JournalPathOf(Game), "a journal");
+    quiet(L"list C:\\Games\\MM2");
+    EXPECT_EQ(s->exitCode(), 2);
+    ASSERT_EQ(console().size(), 1u);
+    EXPECT_NE(console()[0].find(L"is under way or did not finish"), std::wstring::npos);
 }
 
 }  // namespace

@@ -69,6 +69,16 @@ TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
          L"The switch '/REMOVE=*' contradicts '/REMOVE=A'"},
         {L"/REMOVE=A /REMOVE=a /DIR=C:\\G", true, Q::Silent, Q::TakeBackOne, L"C:\\G", L"", L"A",
          L"The switch '/REMOVE=a' contradicts '/REMOVE=A'"},
+        // Listing opens the mode too, and is an action of its own.
+        {L"/list /DIR=C:\\G /LOG=q.log", true, Q::Silent, Q::List, L"C:\\G", L"q.log"},
+        {L"/LIST /REMOVE=A /DIR=C:\\G", true, Q::Silent, Q::List, L"C:\\G", L"", L"A",
+         L"The switch '/REMOVE=A' contradicts '/LIST'"},
+        {L"/LIST /WHATIF /DIR=C:\\G", true, Q::Silent, Q::List, L"C:\\G", L"", L"",
+         L"The switch '/WHATIF' contradicts '/LIST'"},
+        {L"/LIST=C:\\G", true, Q::Silent, Q::Install, L"", L"", L"",
+         L"The switch '/LIST=C:\\G' takes no value"},
+        {L"/SILENT /WHATIF=yes /DIR=C:\\G", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WHATIF=yes' takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.line));
@@ -82,6 +92,19 @@ TEST(QuietCommandLine, IsReadIntoWhatTheRunDoes) {
         EXPECT_EQ(q->packageName, c.name);
         EXPECT_EQ(q->refusal, c.refusal);
     }
+}
+
+// /WHATIF asks for the plan of the installation or the take-back the line names.
+TEST(QuietCommandLine, WhatIfAsksForThePlanOfTheAction) {
+    for (const std::wstring line :
+         {L"/VERYSILENT /WHATIF /DIR=C:\\G", L"/REMOVE=* /whatif /DIR=C:\\G"}) {
+        std::optional<QuietCommand> q = ReadQuietCommand(line);
+        ASSERT_TRUE(q);
+        EXPECT_TRUE(q->whatIf);
+        EXPECT_EQ(q->refusal, L"");
+    }
+    EXPECT_FALSE(ReadQuietCommand(L"/VERYSILENT /DIR=C:\\G")->whatIf);
+    EXPECT_FALSE(ReadQuietCommand(L"/WHATIF /DIR=C:\\G")) << "it opens no unattended run";
 }
 
 // Whatever an argument holds, the command line it is written into gives it back.
