@@ -13,7 +13,8 @@
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/pages/InstallFiles.h"
-#include "setup_fixture.h"
+#include "setup/pages/frmARChanges.h"
+#include "wizard_fixture.h"
 
 namespace {
 
@@ -416,6 +417,90 @@ TEST_F(FolderView, ListShowsEachFilesStackAndTheEditsByHand) {
     EXPECT_EQ(s->exitCode(), 2);
     ASSERT_EQ(console().size(), 1u);
     EXPECT_NE(console()[0].find(L"is under way or did not finish"), std::wstring::npos);
+}
+
+// The review page's Changes window: the plan of the installation the page sums
+// up, read-only, with nothing changed; OK brings the review page back as it was.
+class ChangesWindow : public WizardRun {
+protected:
+    void furnishMachine() override {
+        WizardRun::furnishMachine();
+        writeFile(Game + L"\\MIDTOWN2.exe", "game");
+        writeFile(Game + L"\\cabs.ar", "the game's own cabs.ar");
+    }
+};
+
+ui::Form* changesWindow() {
+    return frmARChanges.ifLoaded();
+}
+
+TEST_F(ChangesWindow, TheReviewPagesButtonShowsThePlanAndOkBringsThePageBack) {
+    writePackage(Package{.extra = "Version=1.0\r\n"});
+    s->setCommandLine(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+    s->run(Main);
+    ASSERT_EQ(s->exitCode(), 0);
+    writeFile(Game + L"\\cabs.ar", "the player's own edit of cabs.ar");
+    writePackage(
+        Package{.totalFiles = "1", .extra = "Version=2.0\r\n", .files = "File1=cabs.ar\r\n"});
+    const Snapshot before = StateOf(host(Game));
+
+    newProcess();
+    roadToReview(Game);
+    std::wstring summary, shown;
+    s->onForm(reviewPage, [&](ui::Form& f) {
+        summary = static_cast<FrmAR4&>(f).txtSettings.text();
+        static_cast<FrmAR4&>(f).cmdChanges.click();
+    });
+    s->onForm(changesWindow, [&](ui::Form& f) {
+        auto& w = static_cast<FrmARChanges&>(f);
+        EXPECT_FALSE(frmAR4->visible());
+        EXPECT_TRUE(w.txtChanges.readOnly);
+        EXPECT_EQ(w.cmdNext.caption(), L"&OK");
+        EXPECT_FALSE(w.cmdCancel.visible());
+        shown = w.txtChanges.text();
+        w.pressEnter();
+    });
+    s->onForm(reviewPage, [&](ui::Form& f) {
+        EXPECT_TRUE(f.visible());
+        EXPECT_EQ(static_cast<FrmAR4&>(f).txtSettings.text(), summary);
+        ui::endProgram();
+    });
+    runInstaller();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(summary,
+              L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nDestination Folder: "
+              L"C:\\Games\\MM2\r\nTotal Files to install: 1");
+    EXPECT_EQ(shown,
+              L"Update of 'Downtown Cabs' (1.0 -> 2.0) in 'C:\\Games\\MM2'\r\n"
+              L"2 files; added: 0, replaces the game's own file: 0, replaces the file of another "
+              L"add-on: 0, replaces a file you changed: 1, unchanged: 0, taken back: 1\r\n"
+              L"cabs.ar: replaces a file you changed (kept)\r\n"
+              L"cabs_sound.ar: taken back (removed)");
+    EXPECT_EQ(StateOf(host(Game)), before);
+}
+
+// What the window says when it cannot say what will change: an earlier run
+// did not finish (the installation undoes it first).
+TEST_F(ChangesWindow, AnUnfinishedRunIsSaidInsteadOfAPlan) {
+    writePackage();
+    makeFolder(WorkFolderOf(Game));
+    writeFile(JournalPathOf(Game), "a journal");
+    const Snapshot before = StateOf(host(Game));
+    roadToReview(Game);
+    s->click(reviewPage, "cmdChanges");
+    std::wstring shown;
+    s->onForm(changesWindow, [&](ui::Form& f) {
+        shown = static_cast<FrmARChanges&>(f).txtChanges.text();
+        ui::endProgram();
+    });
+    runInstaller();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(shown,
+              L"An installation or a take-back into 'C:\\Games\\MM2' is under way or did not "
+              L"finish: the installation finishes or undoes it first, so what it will change can "
+              L"be said only after that.");
+    EXPECT_EQ(StateOf(host(Game)), before);
 }
 
 }  // namespace
