@@ -24,7 +24,8 @@ else
     # focus run one at a time, so that no other case's window covers their pages
     # or takes the activation from them; the others run side by side.
     run --only whole_installation --only enter_alone --only started_from_a_long_folder \
-        --only take_back_through_the_pages --only take_back_without_a_record || status=$?
+        --only take_back_through_the_pages --only take_back_without_a_record \
+        --only changes_window_pictured || status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     # Two setups side by side, the first with a large copy; the first case takes
     # the waiting page's picture.
@@ -48,7 +49,8 @@ else
         --only unattended_into_a_folder_that_cannot_be_written \
         --only slash_prompt_is_still_an_unknown_switch \
         --only three_packages_taken_back_through_their_entries --only hostile_readmes \
-        --only take_back_killed_midway_is_undone_by_the_next --only game_that_cannot_be_started ||
+        --only take_back_killed_midway_is_undone_by_the_next --only game_that_cannot_be_started \
+        --only entry_carries_version_size_and_address --only what_if_and_list_change_nothing ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
