@@ -6,6 +6,7 @@
 
 #include "platform/names.h"
 #include "platform/text.h"
+#include "setup/engine/InstallJournal.h"
 
 namespace {
 
@@ -71,6 +72,13 @@ std::wstring LineWords(const ChangeLine& line) {
 }
 
 }  // namespace
+
+sys::Status NoRunUnfinished(const std::wstring& folder, const std::wstring& then) {
+    if (!sys::fileExists(JournalPathOf(folder))) return sys::Status::success();
+    return sys::Status::failure(sys::errPathFileAccess,
+                                L"An installation or a take-back into '" + folder +
+                                    L"' is under way or did not finish: " + then);
+}
 
 ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
                        const RecordedPackage& package, const std::vector<PlannedFile>& files,

@@ -54,6 +54,12 @@ struct PlannedFile {
     RecordedFile bytes;
 };
 
+// Success; or, while an installation or a take-back into `folder` is under way
+// or left unfinished (its journal is there, and the folder may hold half of one
+// state and half of the other), the failure that says so, followed by `then`.
+// Neither a plan nor a listing is made of such a folder.
+sys::Status NoRunUnfinished(const std::wstring& folder, const std::wstring& then);
+
 // The plan of installing `package` (its name and version) with `files` into
 // `folder`, whose record is `record` and whose files hold what `current` says
 // (by name in capitals; a name it lacks, or gives as nothing, is no file). A

@@ -1,26 +1,23 @@
 #include "setup/pages/PlannedChanges.h"
 
 #include "setup/engine/ChangePlan.h"
-#include "setup/engine/InstallJournal.h"
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/Utility.h"
 
 sys::Status InstallationChanges(std::vector<std::wstring>& lines) {
     const std::wstring& folder = State.DestinationFolder;
-    if (sys::fileExists(JournalPathOf(folder))) {
-        return sys::Status::failure(
-            sys::errPathFileAccess,
-            L"An installation or a take-back into '" + folder +
-                L"' is under way or did not finish: the installation finishes or undoes it "
-                L"first, so what it will change can be said only after that.");
-    }
+    sys::Status st = NoRunUnfinished(
+        folder,
+        L"the installation finishes or undoes it first, so what it will change can be "
+        L"said only after that.");
+    if (!st.ok()) return st;
     const RecordedPackage package{State.PackageName,    State.Author, State.GameType, L"", {},
                                   State.PackageVersion, State.WWW};
     std::vector<InstallTransaction::Entry> entries;
     // The demo package copies nothing.
     if (!IsDemoPackage() && State.TotalFiles > 0) entries = ReadCheckedEntries(State.TotalFiles);
     ChangePlan plan;
-    sys::Status st = PlanChangesOf(folder, package, entries, plan);
+    st = PlanChangesOf(folder, package, entries, plan);
     if (st.ok()) lines = ChangeText(plan);
     return st;
 }

@@ -7,8 +7,8 @@
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "setup/engine/ChangePlan.h"
 #include "setup/engine/FolderListing.h"
-#include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
 
 ExitCode ListGameFolder(const std::wstring& folder,
@@ -17,11 +17,12 @@ ExitCode ListGameFolder(const std::wstring& folder,
         line(L"The game folder '" + folder + L"' is not there.", true);
         return ExitBadCommandLine;
     }
-    if (sys::fileExists(JournalPathOf(folder))) {
-        line(L"An installation or a take-back into '" + folder +
-                 L"' is under way or did not finish: the next installation or take-back there "
-                 L"finishes or undoes it first. Nothing is listed until then.",
-             true);
+    if (sys::Status st = NoRunUnfinished(folder,
+                                         L"the next installation or take-back there "
+                                         L"finishes or undoes it first. Nothing is "
+                                         L"listed until then.");
+        !st.ok()) {
+        line(st.description, true);
         return ExitErrorReport;
     }
     InstallRecord record;

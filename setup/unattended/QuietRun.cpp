@@ -9,7 +9,7 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
-#include "setup/engine/InstallJournal.h"
+#include "setup/engine/ChangePlan.h"
 #include "setup/package/OwnPackage.h"
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/PlannedChanges.h"
@@ -79,7 +79,7 @@ void QuietInstall(const std::wstring& folder) {
     log.end(ExitFinished);
 }
 
-void QuietInstall(QuietLog& log, const QuietCommand& command, const std::wstring& folder) {
+void QuietInstallOrPlan(QuietLog& log, const QuietCommand& command, const std::wstring& folder) {
     if (!command.whatIf) return QuietInstall(folder);
     LoadSettings();
     State.DestinationFolder = folder;
@@ -99,11 +99,15 @@ void QuietTakeBack(QuietLog& log, const QuietCommand& command, const std::wstrin
     State.TakeBackName = command.packageName;
     State.TakeBackFolder = folder;
     // A plan reads the record as it is, and settles nothing a run left.
-    if (command.whatIf && sys::fileExists(JournalPathOf(folder))) {
-        LogStep(L"A take-back or an installation into '" + folder +
-                L"' is under way or did not finish: the take-back finishes or undoes it first, so "
-                L"what it will change can be said only after that. Nothing was changed.");
-        log.end(ExitErrorReport);
+    if (command.whatIf) {
+        const sys::Status st = NoRunUnfinished(
+            folder,
+            L"the take-back finishes or undoes it first, so what it will change can be "
+            L"said only after that.");
+        if (!st.ok()) {
+            LogStep(st.description + L" Nothing was changed.");
+            log.end(ExitErrorReport);
+        }
     }
     if (!(command.whatIf ? ReadGameFolderRecord(folder) : OpenGameFolderRecord(folder))) {
         LogStep(NoRecordText(folder));
@@ -162,7 +166,7 @@ void RunQuiet(const QuietCommand& command) {
     }
     OpenOwnPackage();
     if (command.action == QuietCommand::Install) {
-        QuietInstall(log, command, folder);
+        QuietInstallOrPlan(log, command, folder);
     } else {
         QuietTakeBack(log, command, folder);
     }
