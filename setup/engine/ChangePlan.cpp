@@ -88,13 +88,9 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
     plan.packageName = package.name;
     plan.version = package.version;
     // The newest writer of each name, and the package's own recorded files.
-    std::map<std::wstring, const RecordedTarget*> top;
-    std::map<std::wstring, const RecordedPackage*> topPackage;
+    std::map<std::wstring, std::pair<const RecordedPackage*, const RecordedTarget*>> top;
     for (const RecordedPackage& p : record.packages) {
-        for (const RecordedTarget& t : p.targets) {
-            top[names::upper(t.name)] = &t;
-            topPackage[names::upper(t.name)] = &p;
-        }
+        for (const RecordedTarget& t : p.targets) top[names::upper(t.name)] = {&p, &t};
     }
     const int own = record.find(package.name);
     std::map<std::wstring, size_t> ownTargets;
@@ -137,11 +133,11 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
             line.kind = ChangeLine::Unchanged;
         } else if (writer == top.end()) {
             line.kind = ChangeLine::ReplacesOriginal;
-        } else if (*now != writer->second->put) {
+        } else if (*now != writer->second.second->put) {
             line.kind = ChangeLine::ReplacesChanged;
         } else {
             line.kind = ChangeLine::ReplacesPackage;
-            line.package = topPackage.at(key)->name;
+            line.package = writer->second.first->name;
         }
         plan.lines.push_back(std::move(line));
     }
