@@ -28,6 +28,11 @@ inline constexpr const wchar_t* Readme = L"Readme";
 inline constexpr const wchar_t* MmType = L"mmType";
 inline constexpr const wchar_t* Timer = L"Timer";
 inline constexpr const wchar_t* TotalFiles = L"TotalFiles";
+// The package's version, free text that the player is shown and the record
+// keeps; the builder takes at most VersionLength characters, and the installer
+// reads no more.
+inline constexpr const wchar_t* Version = L"Version";
+inline constexpr size_t VersionLength = 32;
 // Key of section ProgressBar.
 inline constexpr const wchar_t* Smooth = L"Smooth";
 // The key of the n-th file of section Files: "File1", "File2", ...

@@ -12,6 +12,7 @@ FrmARNew2::FrmARNew2() : WizardPage("frmARNew2") {
     optMMV0.setContainer(&fraMMV);
     optMMV1.setContainer(&fraMMV);
     txtReadmeDelay.maxLength = 2;
+    txtVersion.maxLength = static_cast<int>(desc::VersionLength);
     onLoad = ui::handler<&FrmARNew2::Form_Load>(this);
     optPGBDisplay.onClick = [this](int index) { optPGBDisplay_Click(index); };
     optMMV.onClick = [this](int index) { optMMV_Click(index); };
@@ -21,8 +22,11 @@ FrmARNew2::FrmARNew2() : WizardPage("frmARNew2") {
     cmdCancel.onClick = ui::handler<&FrmARNew2::cmdCancel_Click>(this);
 }
 
+// The version is the one setting the page shows from install.ini: a new version
+// of a package starts from the last one's.
 void FrmARNew2::Form_Load() {
     txtReadmeDelay.setText(L"30");
+    txtVersion.setText(ReadIniString(InstallIniPath(), desc::Main, desc::Version, L""));
 }
 
 void FrmARNew2::optPGBDisplay_Click(int index) {
@@ -74,8 +78,16 @@ void FrmARNew2::cmdNext_Click() {
                    ui::BoxIcon::Warning);
         return;
     }
-    if (!FitsDescriptor(L"The readme delay", txtReadmeDelay.text())) return;
+    if (!FitsDescriptor(L"The readme delay", txtReadmeDelay.text()) ||
+        !FitsDescriptor(L"The version", txtVersion.text())) {
+        return;
+    }
     WriteIniString(InstallIniPath(), desc::Main, desc::Timer, txtReadmeDelay.text());
+    // A package without a version keeps its install.ini as before.
+    if (!txtVersion.text().empty() ||
+        !ReadIniString(InstallIniPath(), desc::Main, desc::Version, L"").empty()) {
+        WriteIniString(InstallIniPath(), desc::Main, desc::Version, txtVersion.text());
+    }
     OpenWindow(*frmARNew3);
     hide();
 }

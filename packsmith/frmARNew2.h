@@ -1,5 +1,6 @@
 // The interface options page: the installer's progress-bar style, the readme
-// delay and the game the package needs, with a live example bar.
+// delay and the game the package needs, with a live example bar; and the
+// package's version.
 #pragma once
 
 #include "common/WizardPage.h"
@@ -34,6 +35,9 @@ public:
                            "lblDelayHint",
                            {3480, 2820, 3135, 435},
                            L"(use the up/down arrows to change between 10 and 99 seconds)"};
+    // The package's version, which the installer shows and records.
+    ui::Label lblVersion{*this, "lblVersion", {3480, 3450, 1335, 255}, L"Version:"};
+    ui::TextBox txtVersion{*this, "txtVersion", {4860, 3405, 1755, 315}};
 
 private:
     void Form_Load();

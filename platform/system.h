@@ -311,6 +311,11 @@ struct ProgramEntry {
     // What a script or a management tool runs to take the program back without
     // a window (Windows' QuietUninstallString); empty: none.
     std::wstring quietUninstallCommand;
+    std::wstring displayVersion;  // the program's version, as its author gives it
+    std::wstring aboutAddress;    // the author's web address (URLInfoAbout)
+    // The size the list shows, in KiB (EstimatedSize, a DWORD); 0: none given.
+    uint32_t estimatedSizeKiB = 0;
+    bool operator==(const ProgramEntry&) const = default;
 };
 
 // Makes the entry, or replaces the one of that key whole (nothing it held before

@@ -28,7 +28,11 @@ constexpr Text Texts[] = {
     {L"DisplayIcon", &ProgramEntry::icon},
     {L"InstallDate", &ProgramEntry::installDate},
     {L"QuietUninstallString", &ProgramEntry::quietUninstallCommand},
+    {L"DisplayVersion", &ProgramEntry::displayVersion},
+    {L"URLInfoAbout", &ProgramEntry::aboutAddress},
 };
+// The size the list shows, a number of KiB.
+constexpr const wchar_t* SizeValue = L"EstimatedSize";
 // The list offers neither to change an entry nor to repair it.
 constexpr const wchar_t* Flags[] = {L"NoModify", L"NoRepair"};
 
@@ -97,6 +101,11 @@ Status writeProgramEntry(const ProgramEntry& entry) {
                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
         }
     }
+    if (!r && entry.estimatedSizeKiB) {
+        const DWORD kib = entry.estimatedSizeKiB;
+        r = RegSetValueExW(key.get(), SizeValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&kib),
+                           sizeof kib);
+    }
     const DWORD on = 1;
     for (const wchar_t* flag : Flags) {
         if (!r) {
@@ -145,6 +154,11 @@ Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out
         ProgramEntry& e = out.emplace_back();
         e.key = std::move(key);
         for (const Text& t : Texts) e.*t.field = readText(entry.get(), t.name);
+        DWORD kib = 0, bytes = sizeof kib;
+        if (!RegGetValueW(entry.get(), nullptr, SizeValue, RRF_RT_REG_DWORD, nullptr, &kib,
+                          &bytes)) {
+            e.estimatedSizeKiB = kib;
+        }
     }
     return Status::success();
 }

@@ -132,7 +132,13 @@ std::string FormatRecord(const InstallRecord& record) {
     for (const RecordedPackage& p : record.packages) {
         out += "Package\t" + Utf8(OneLine(p.name)) + "\t" + Utf8(OneLine(p.author)) + "\t" +
                std::to_string(p.game == 1 || p.game == 2 ? p.game : 0) + "\t" +
-               Utf8(OneLine(p.time)) + "\n";
+               Utf8(OneLine(p.time));
+        // The version and the address are the line's last fields, where it has
+        // them: a record of an installer that had neither reads as packages
+        // without them.
+        if (!p.version.empty() || !p.address.empty()) out += "\t" + Utf8(OneLine(p.version));
+        if (!p.address.empty()) out += "\t" + Utf8(OneLine(p.address));
+        out += "\n";
         for (const RecordedTarget& t : p.targets) {
             if (t.replaced) {
                 out += "Replace\t" + FileFields(t.put) + "\t" + std::to_string(t.keep) + "\t" +
@@ -169,10 +175,12 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         const std::wstring line = L"its line " + text::dec(static_cast<long long>(i + 1));
         std::vector<std::string> f = FieldsOf(lines[i]);
-        if (f.size() == 5 && f[0] == "Package") {
+        if (f.size() >= 5 && f.size() <= 7 && f[0] == "Package") {
             long long game = 0;
             RecordedPackage p{
-                text::fromUtf8(f[1]), text::fromUtf8(f[2]), 0, text::fromUtf8(f[4]), {}};
+                text::fromUtf8(f[1]), text::fromUtf8(f[2]), 0, text::fromUtf8(f[4]), {}, {}, {}};
+            if (f.size() > 5) p.version = text::fromUtf8(f[5]);
+            if (f.size() > 6) p.address = text::fromUtf8(f[6]);
             if (!ParseNumber(f[3], 10, 2, game) || !packageNames.insert(p.name).second) {
                 why = line + L" cannot be read";
                 return false;

@@ -58,6 +58,8 @@ struct RecordedPackage {
     int game = 0;       // as mmType: 1, 2, or 0 when unknown
     std::wstring time;  // when it was installed: "YYYY-MM-DD HH:MM", local time
     std::vector<RecordedTarget> targets;
+    std::wstring version;  // as install.ini gives it; empty: none
+    std::wstring address;  // the author's web address (WWW); empty: none
     bool operator==(const RecordedPackage&) const = default;
 };
 

@@ -43,7 +43,8 @@ InstallTransaction::InstallTransaction(std::wstring folder, RecordedPackage pack
 
 InstallTransaction::InstallTransaction(std::wstring folder, std::wstring packageName, int workers)
     : InstallTransaction(std::move(folder),
-                         RecordedPackage{std::move(packageName), L"", 0, L"", {}}, workers) {}
+                         RecordedPackage{std::move(packageName), L"", 0, L"", {}, {}, {}},
+                         workers) {}
 
 InstallTransaction::~InstallTransaction() = default;
 

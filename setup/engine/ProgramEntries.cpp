@@ -1,6 +1,7 @@
 #include "setup/engine/ProgramEntries.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <set>
 #include <string_view>
@@ -65,6 +66,14 @@ std::wstring GameNameOf(int game) {
     return L"";
 }
 
+// The bytes the package put into the folder, in KiB rounded up, as the list
+// shows a size; at most what its DWORD holds.
+uint32_t SizeInKiB(const RecordedPackage& p) {
+    int64_t bytes = 0;
+    for (const RecordedTarget& t : p.targets) bytes += t.put.size;
+    return static_cast<uint32_t>(std::min<int64_t>((bytes + 1023) / 1024, UINT32_MAX));
+}
+
 }  // namespace
 
 std::wstring ProgramKeyOf(const std::wstring& folder, const std::wstring& packageName) {
@@ -113,7 +122,10 @@ sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& 
                                 TakeBackCommandOf(folder, p.name),
                                 TakeBackProgramOf(folder),
                                 date,
-                                UnattendedTakeBackCommandOf(folder, p.name)};
+                                UnattendedTakeBackCommandOf(folder, p.name),
+                                p.version,
+                                p.address,
+                                SizeInKiB(p)};
         keys.insert(names::upper(entry.key));
         sys::Status st = sys::writeProgramEntry(entry);
         if (!st.ok()) return st;

@@ -1,7 +1,8 @@
 // The packages of a game folder's record in the current user's list of installed
 // programs (Windows' Settings, Apps; Wine's uninstaller): an entry for each, whose
 // command runs the record folder's copy of setup.exe with the switch word remove
-// and the package's name.
+// and the package's name. The entry carries the package's version, the author's
+// web address and the size of the files the package put there.
 #pragma once
 
 #include <string>

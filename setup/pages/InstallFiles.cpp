@@ -27,8 +27,6 @@
 
 int InstallWorkers = QUILLET_INSTALL_WORKERS;
 
-namespace {
-
 // Every entry is read and checked before the first copy, so a refused one leaves
 // the game folder untouched; the copies then use the names that were checked,
 // and what section Integrity records of each, if the package has it.
@@ -59,6 +57,8 @@ std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
     }
     return entries;
 }
+
+namespace {
 
 // The file an entry is copied from, as the user knows it: in the package folder,
 // or packed into the exe, named below it.
@@ -125,9 +125,15 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     HoldFolder(page, lock, folder, State.WaitSeconds);
     LogStep(L"Holding the game folder '" + folder + L"'");
     UndoUnfinishedInstallation(folder);
-    InstallTransaction transaction(
-        folder, {State.PackageName, State.Author, State.GameType, sys::localTime(), {}},
-        InstallWorkers);
+    InstallTransaction transaction(folder,
+                                   {State.PackageName,
+                                    State.Author,
+                                    State.GameType,
+                                    sys::localTime(),
+                                    {},
+                                    State.PackageVersion,
+                                    State.WWW},
+                                   InstallWorkers);
     sys::Status st = transaction.prepare(entries);
     // Failed once its journal was written: rolled back as a failed copy is.
     if (!st.ok() && transaction.phase() == InstallTransaction::Phase::Failed) {

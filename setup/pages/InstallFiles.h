@@ -3,6 +3,10 @@
 // then opens the finish page.
 #pragma once
 
+#include <vector>
+
+#include "setup/engine/InstallTransaction.h"
+
 // Runs the whole installation within the review page's Install click. Every
 // entry is checked before anything is copied; an entry that would leave the
 // package or the destination folder stops the installation untouched. So does
@@ -13,6 +17,11 @@
 // while another installation into that folder runs, the page waits for it, and
 // Cancel asks meanwhile.
 void InstallFiles();
+
+// The package's entries File1 to File<total>, each checked as the installation
+// checks it before its first copy (a refused one ends in the error report),
+// with its source and what section Integrity records of it.
+std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total);
 
 // How many threads copy the files: a setting of the build
 // (QUILLET_INSTALL_WORKERS), which only tests change.

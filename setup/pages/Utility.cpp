@@ -25,6 +25,7 @@ void LoadSettings() {
     State.Author = ReadMainText(desc::Author);
     State.WWW = ReadMainText(desc::WWW);
     State.PackageName = ReadMainText(desc::Name);
+    State.PackageVersion = ReadMainText(desc::Version).substr(0, desc::VersionLength);
     State.Readme = ReadMainText(desc::Readme);
     // The engine's 16-bit file counter has to reach TotalFiles + 1.
     State.TotalFiles = ReadSmallNumber(desc::TotalFiles, INT16_MAX - 1);

@@ -21,6 +21,7 @@ struct InstallerState {
     int16_t LoadStep = 0;        // the loading screen's tick count
     std::wstring SmoothSetting;  // last Smooth value read
     std::wstring PackageName;
+    std::wstring PackageVersion;  // at most desc::VersionLength characters
     std::wstring Author;
     std::wstring AuthEmail;
     std::wstring WWW;

@@ -4,6 +4,7 @@
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/Utility.h"
 #include "setup/pages/frmAR3.h"
+#include "setup/pages/frmARChanges.h"
 
 ui::FormSlot<FrmAR4> frmAR4;
 
@@ -14,6 +15,7 @@ FrmAR4::FrmAR4() : WizardPage("frmAR4") {
     cmdCancel.onClick = ui::handler<&FrmAR4::cmdCancel_Click>(this);
     cmdBack.onClick = ui::handler<&FrmAR4::cmdBack_Click>(this);
     cmdNext.onClick = ui::handler<&FrmAR4::cmdNext_Click>(this);
+    cmdChanges.onClick = ui::handler<&FrmAR4::cmdChanges_Click>(this);
 }
 
 // The summary is only shown: the engine works from the state and install.ini,
@@ -41,4 +43,10 @@ void FrmAR4::cmdBack_Click() {
 // The engine shows its own page, unloads this one and goes on to the finish page.
 void FrmAR4::cmdNext_Click() {
     InstallFiles();
+}
+
+// The page waits hidden; the window brings it back when it closes.
+void FrmAR4::cmdChanges_Click() {
+    frmARChanges->show();
+    hide();
 }

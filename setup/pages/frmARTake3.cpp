@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
+#include "setup/pages/frmARChanges.h"
 #include "setup/pages/frmARTake2.h"
 
 ui::FormSlot<FrmARTake3> frmARTake3;
@@ -43,6 +44,7 @@ FrmARTake3::FrmARTake3() : WizardPage("frmARTake3") {
     cmdCancel.onClick = ui::handler<&FrmARTake3::cmdCancel_Click>(this);
     cmdBack.onClick = ui::handler<&FrmARTake3::cmdBack_Click>(this);
     cmdNext.onClick = ui::handler<&FrmARTake3::cmdNext_Click>(this);
+    cmdChanges.onClick = ui::handler<&FrmARTake3::cmdChanges_Click>(this);
 }
 
 // The summary is only shown: the take-back works from the plans.
@@ -77,4 +79,10 @@ void FrmARTake3::cmdBack_Click() {
 // The take-back shows its own page, unloads this one and goes on to the done page.
 void FrmARTake3::cmdNext_Click() {
     TakeBackFiles();
+}
+
+// The page waits hidden; the window brings it back when it closes.
+void FrmARTake3::cmdChanges_Click() {
+    frmARChanges->show();
+    hide();
 }

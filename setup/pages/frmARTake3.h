@@ -14,12 +14,15 @@ public:
                        L"Before you take back, please review what Setup will do below.  If "
                        L"something's not right, simply click Back and fix it."};
     ui::TextBox txtSettings{*this, "txtSettings", {180, 1680, 6435, 2535}};
+    // Opens the window of what will change, file by file (frmARChanges).
+    ui::Button cmdChanges{*this, "cmdChanges", {1440, 4440, 1215, 375}, L"&Changes..."};
 
 private:
     void Form_Load();
     void cmdCancel_Click();
     void cmdBack_Click();
     void cmdNext_Click();
+    void cmdChanges_Click();
 };
 
 extern ui::FormSlot<FrmARTake3> frmARTake3;

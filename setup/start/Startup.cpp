@@ -19,6 +19,7 @@
 #include "setup/pages/frmARBAT.h"
 #include "setup/pages/frmARSwitches.h"
 #include "setup/pages/frmReadme.h"
+#include "setup/unattended/ListCommand.h"
 #include "setup/unattended/UnattendedCommand.h"
 #include "setup/unattended/UnattendedRun.h"
 
@@ -153,6 +154,15 @@ std::optional<std::wstring> takeBackSwitch() {
     return words[0];
 }
 
+// `list` alone, or followed by the game folder: the word is the first of the
+// command line, in any letter case.
+bool listSwitch() {
+    constexpr size_t Word = 4;  // "LIST"
+    const std::wstring& s = State.Switch;
+    return s.compare(0, Word, L"LIST") == 0 &&
+           (s.size() == Word || s[Word] == L' ' || s[Word] == L'\t');
+}
+
 }  // namespace
 
 void Main() {
@@ -183,6 +193,8 @@ void StartInstaller(const std::wstring& request) {
         copyrightThenInstallPath();
     } else if (s == L"SWAHELP") {
         switchHelpPath();
+    } else if (listSwitch()) {
+        ListCommand(sys::commandLineArgs());
     } else if (takeBack) {
         HandOverToCopy();
         StartTakeBack(*takeBack);

@@ -36,7 +36,8 @@ std::optional<int> SecondsOf(const std::wstring& value) {
 }
 
 bool Opens(const Word& w) {
-    return w.name == L"/SILENT" || w.name == L"/VERYSILENT" || w.name == L"/REMOVE";
+    return w.name == L"/SILENT" || w.name == L"/VERYSILENT" || w.name == L"/REMOVE" ||
+           w.name == L"/LIST";
 }
 
 // What has been read of the line, with the word each setting came from.
@@ -59,6 +60,9 @@ public:
                               text::dec(UnattendedCommand::LongestWait));
             }
             set(wait_, *w.value, w, false);
+        } else if (w.name == L"/WHATIF" || w.name == L"/LIST") {
+            if (w.value) return refuse(L"The switch '" + w.text + L"' takes no value");
+            set(w.name == L"/LIST" ? list_ : whatIf_, w.name, w, false);
         } else {
             refuse(L"Unknown switch '" + w.text + L"'");
         }
@@ -79,6 +83,15 @@ public:
             c.packageName = remove_.value;
         }
         if (!wait_.word.empty()) c.waitSeconds = *SecondsOf(wait_.value);
+        // Listing is an action of its own, which changes nothing anyway.
+        if (!list_.word.empty()) {
+            if (!remove_.word.empty())
+                refuse(L"The switch '" + remove_.word + L"' contradicts '" + list_.word + L"'");
+            if (!whatIf_.word.empty())
+                refuse(L"The switch '" + whatIf_.word + L"' contradicts '" + list_.word + L"'");
+            c.action = UnattendedCommand::List;
+        }
+        c.whatIf = !whatIf_.word.empty();
         c.refusal = refusal_;
         return c;
     }
@@ -109,7 +122,7 @@ private:
         if (refusal_.empty()) refusal_ = why;
     }
 
-    Setting display_, folder_, log_, remove_, wait_;
+    Setting display_, folder_, log_, remove_, wait_, whatIf_, list_;
     std::wstring refusal_;
 };
 

@@ -1,5 +1,5 @@
 // The installer's unattended command line, for batch files and mod-pack
-// installers: the first word /SILENT, /VERYSILENT or /REMOVE makes the whole
+// installers: the first word /SILENT, /VERYSILENT, /REMOVE or /LIST makes the whole
 // line a list of switches in the usual Windows form.
 //
 //   /SILENT             only the progress page is shown
@@ -10,6 +10,10 @@
 //   /REMOVE=*           installing; or take back every add-on recorded there
 //   /WAIT=seconds       how long to wait while another run holds the game
 //                       folder (0 to LongestWait; DefaultWait when not given)
+//   /WHATIF             write what the installation or take-back would change
+//                       to the log, and change nothing
+//   /LIST               write which add-on owns which file of /DIR to the log
+//                       (without /LOG, to the console), and change nothing
 //
 // Switch names are read in any letter case; a value is quoted or not, and
 // follows the "=" in the same argument. /REMOVE without /SILENT or /VERYSILENT
@@ -17,8 +21,9 @@
 // for /DIR and /LOG) counts once. The line is refused, naming the word, for a
 // word it does not know, a switch given twice with different values (among
 // them /SILENT with /VERYSILENT, and two /REMOVE of different add-ons: two
-// actions at once), a value missing or given where none is taken, a /WAIT that
-// is not a number of seconds in its range, and a line without /DIR.
+// actions at once, as /LIST with /REMOVE or /WHATIF is), a value missing or
+// given where none is taken, a /WAIT that is not a number of seconds in its
+// range, and a line without /DIR.
 #pragma once
 
 #include <optional>
@@ -26,7 +31,8 @@
 
 struct UnattendedCommand {
     enum Display { Silent, VerySilent } display = Silent;
-    enum Action { Install, TakeBackOne, TakeBackAll } action = Install;
+    enum Action { Install, TakeBackOne, TakeBackAll, List } action = Install;
+    bool whatIf = false;       // /WHATIF: the plan only
     std::wstring folder;       // /DIR, as given
     std::wstring log;          // /LOG, as given; empty: no log
     std::wstring packageName;  // /REMOVE="name"
@@ -44,6 +50,6 @@ struct UnattendedCommand {
 };
 
 // The unattended command of a command line (the text after the program's
-// name), or nothing when its first word is none of /SILENT, /VERYSILENT or
-// /REMOVE (with or without a value): that line is the switch dispatch's.
+// name), or nothing when its first word is none of /SILENT, /VERYSILENT,
+// /REMOVE (with or without a value) or /LIST: that line is the switch dispatch's.
 std::optional<UnattendedCommand> ReadUnattendedCommand(const std::wstring& commandLine);

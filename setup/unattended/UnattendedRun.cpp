@@ -1,6 +1,7 @@
 #include "setup/unattended/UnattendedRun.h"
 
 #include <string>
+#include <vector>
 
 #include "common/FullPath.h"
 #include "common/MessageBoxes.h"
@@ -10,12 +11,15 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/engine/ChangePlan.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/package/OwnPackage.h"
 #include "setup/pages/InstallFiles.h"
+#include "setup/pages/PlannedChanges.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
 #include "setup/pages/frmReadme.h"
+#include "setup/unattended/ListCommand.h"
 
 namespace {
 
@@ -95,13 +99,30 @@ std::wstring InstallersOwn(const std::wstring& path) {
     return L"";
 }
 
-void UnattendedInstall(const std::wstring& folder) {
+// /WHATIF: the plan in the log, and nothing changed: no lock, no work folder,
+// no record folder.
+[[noreturn]] void UnattendedPlan(UnattendedLog& log, const std::vector<std::wstring>& lines) {
+    for (const std::wstring& line : lines) LogStep(line);
+    LogStep(L"Nothing was changed (/WHATIF).");
+    log.end(ExitFinished);
+}
+
+void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
+                       const std::wstring& folder) {
     LoadSettings();
     CheckReadme();  // the gate's checks, the readme's record among them
-    LogStep(L"Installing '" + State.PackageName + L"' (" + text::dec(State.TotalFiles) +
-            L" files) into '" + folder + L"'");
+    LogStep(std::wstring(command.whatIf ? L"Planning the installation of '" : L"Installing '") +
+            State.PackageName + L"' (" + text::dec(State.TotalFiles) + L" files) into '" +
+            folder + L"'");
     State.DestinationFolder = folder;
-    InstallFiles();
+    if (!command.whatIf) return InstallFiles();
+    std::vector<std::wstring> lines;
+    const sys::Status st = InstallationChanges(lines);
+    if (!st.ok()) {
+        LogStep(st.description + L" Nothing was changed.");
+        log.end(ExitErrorReport);
+    }
+    UnattendedPlan(log, lines);
 }
 
 void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
@@ -109,7 +130,18 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
     State.TakingBack = true;
     State.TakeBackName = command.packageName;
     State.TakeBackFolder = folder;
-    if (!OpenGameFolderRecord(folder)) {
+    // A plan reads the record as it is, and settles nothing a run left.
+    if (command.whatIf) {
+        const sys::Status st = NoRunUnfinished(
+            folder,
+            L"the take-back finishes or undoes it first, so what it will change can be "
+            L"said only after that.");
+        if (!st.ok()) {
+            LogStep(st.description + L" Nothing was changed.");
+            log.end(ExitErrorReport);
+        }
+    }
+    if (!(command.whatIf ? ReadGameFolderRecord(folder) : OpenGameFolderRecord(folder))) {
         LogStep(NoRecordText(folder));
         log.end(ExitNoRecord);
     }
@@ -126,6 +158,7 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
         LogStep(L"Taking back '" + TakeBackSubject() + L"' from '" + folder + L"'");
     }
     PlanChosenTakeBack();
+    if (command.whatIf) UnattendedPlan(log, TakeBackChangeLines());
     TakeBackFiles();
 }
 
@@ -134,7 +167,9 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
 void RunUnattended(const UnattendedCommand& command) {
     // The record folder's own program hands a take-back to a copy of itself
     // before it writes a line, so that the copy alone writes the log.
-    if (command.action != UnattendedCommand::Install) HandOverToCopy();
+    // A plan or a listing changes nothing, and needs no copy.
+    const bool changes = !command.whatIf && command.action != UnattendedCommand::List;
+    if (changes && command.action != UnattendedCommand::Install) HandOverToCopy();
     UnattendedLog log;
     if (!command.log.empty()) {
         const std::wstring path = FullPath(command.log);
@@ -164,9 +199,16 @@ void RunUnattended(const UnattendedCommand& command) {
                 L"' that /DIR names is not there. Nothing was changed.");
         log.end(ExitBadCommandLine);
     }
+    if (command.action == UnattendedCommand::List) {
+        const bool logged = !command.log.empty();
+        log.end(ListGameFolder(folder, [logged](const std::wstring& text, bool error) {
+            if (logged) return LogStep(text);
+            sys::consoleLine(text, error);
+        }));
+    }
     OpenOwnPackage();
     if (command.action == UnattendedCommand::Install) {
-        UnattendedInstall(folder);
+        UnattendedInstall(log, command, folder);
     } else {
         UnattendedTakeBack(log, command, folder);
     }

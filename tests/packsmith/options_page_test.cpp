@@ -4,6 +4,7 @@
 #include "packsmith/IDK.h"
 #include "packsmith/frmARNew2.h"
 #include "packsmith/frmARNew3.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -117,6 +118,59 @@ TEST_F(BuilderTest, NextWritesTheDelayExactlyAsTyped) {
         EXPECT_EQ(s->failure(), "");
         EXPECT_EQ(ini(Ini, L"install.ini", L"Timer"), c.written);
     }
+}
+
+// The version box starts from install.ini's version, takes at most 32
+// characters, and Next writes what it holds; a package that never had one gets
+// no key. A character the code page lacks is refused as the other boxes refuse it.
+TEST_F(BuilderTest, NextWritesTheVersionTypedAndRefusesOneTheCodePageLacks) {
+    struct Case {
+        std::string before;  // install.ini's Version line, if any
+        std::wstring shown, typed, written;
+    } cases[] = {
+        {"", L"", L"", L"<none>"},
+        {"", L"", L"2.0 beta", L"2.0 beta"},
+        {"Version=1.0\r\n", L"1.0", L"", L""},
+        {"Version=1.0\r\n", L"1.0", L"1.1", L"1.1"},
+        {"", L"", std::wstring(40, L'9'), std::wstring(32, L'9')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text::toUtf8(c.typed));
+        newProcess();
+        writeFile(Ini, "[install.ini]\r\nName=Cabs\r\n" + c.before);
+        s->onForm(page0, [&](ui::Form&) {
+            toOptions();
+            EXPECT_EQ(frmARNew2->txtVersion.text(), c.shown);
+            typeInto(frmARNew2->txtVersion, c.typed);
+            frmARNew2->optMMV1.click();
+            frmARNew2->cmdNext.click();
+            EXPECT_NE(page3(), nullptr);
+            ui::endProgram();
+        });
+        s->run(Main);
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(ini(Ini, L"install.ini", L"Version"), c.written);
+    }
+
+    newProcess();
+    writeFile(Ini, "[install.ini]\r\nName=Cabs\r\n");
+    s->onForm(page0, [](ui::Form&) {
+        toOptions();
+        typeInto(frmARNew2->txtVersion, L"\u0432\u0435\u0440\u0441\u0438\u044f 2");
+        frmARNew2->optMMV1.click();
+        frmARNew2->cmdNext.click();
+        EXPECT_TRUE(frmARNew2->visible());
+        EXPECT_EQ(page3(), nullptr);
+    });
+    s->answer(BoxAnswer::OK,
+              L"The version '\u0432\u0435\u0440\u0441\u0438\u044f 2' contains the character "
+              L"'\u0432' (U+0432), which the package's settings cannot hold: install.ini is "
+              L"written in the code page of this computer, and it has no such character.\r\n"
+              L"Please use other characters.");
+    thenQuit();
+    runBuilder();
+    EXPECT_EQ(ini(Ini, L"install.ini", L"Version"), L"<none>");
+    EXPECT_EQ(ini(Ini, L"install.ini", L"Timer"), L"<none>");
 }
 
 TEST_F(BuilderTest, TheArrowsStepTheDelayByOneBetweenTenAndNinetyNine) {

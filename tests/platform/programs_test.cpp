@@ -25,13 +25,24 @@ sys::ProgramEntry entry(std::wstring key, std::wstring name) {
             L"C:\\Games\\Midtown Madness 2\\~QUILLET.REC\\SETUP.EXE",
             L"20240611",
             L"\"C:\\Games\\Midtown Madness 2\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT "
-            L"/REMOVE=\"Downtown Cabs\" /DIR=\"C:\\Games\\Midtown Madness 2\""};
+            L"/REMOVE=\"Downtown Cabs\" /DIR=\"C:\\Games\\Midtown Madness 2\"",
+            L"2.0",
+            L"www.example.org/cabs",
+            1234};
 }
 
 std::vector<std::wstring> fieldsOf(const sys::ProgramEntry& e) {
-    return {e.key,         e.displayName,          e.publisher,
-            e.location,    e.uninstallCommand,     e.icon,
-            e.installDate, e.quietUninstallCommand};
+    return {e.key,
+            e.displayName,
+            e.publisher,
+            e.location,
+            e.uninstallCommand,
+            e.icon,
+            e.installDate,
+            e.quietUninstallCommand,
+            e.displayVersion,
+            e.aboutAddress,
+            std::to_wstring(e.estimatedSizeKiB)};
 }
 
 std::vector<std::wstring> keysOf(const std::vector<sys::ProgramEntry>& list) {

@@ -484,3 +484,27 @@ TEST_F(OneFile, TakesTheUnattendedSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// /WHATIF reads a one-file package's files from their spans of the exe: a file
+// of the game folder with the same bytes as one inside is unchanged.
+TEST_F(OneFile, WhatIfHashesTheFilesInsideTheExe) {
+    writeExe(onefile::write(entriesOf()).bytes);
+    writeFile(Dest + L"\\cabs.ar", "the game's own cabs.ar");
+    writeFile(Dest + L"\\cabs_sound.ar", arFile("cabs_sound", 5000));
+    const Snapshot before = snapshot(host(Dest));
+    s->setCommandLine(L"/VERYSILENT /WHATIF /DIR=C:\\Games\\MM2 /LOG=C:\\Downloads\\setup.log");
+    runInstaller();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    std::vector<std::string> log = lines(L"C:\\Downloads\\setup.log");
+    for (std::string& line : log) line = line.substr(17);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "cabs.ar: replaces the game's own file (kept, comes back on take-back)"),
+              log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "cabs_sound.ar: unchanged"), log.end());
+    EXPECT_EQ(snapshot(host(Dest)), before);
+}
+
+}  // namespace

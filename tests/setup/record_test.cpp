@@ -31,16 +31,56 @@ std::string Record(const std::string& lines) {
 
 TEST(InstallRecordText, ReadsBackWhatItWrites) {
     InstallRecord record{7, 9, {}};
-    record.packages.push_back({L"Такси \u00e9t\u00e9", L"J. Doe", 2, L"2026-12-21 10:00", {}});
+    record.packages.push_back({L"Такси \u00e9t\u00e9",
+                               L"J. Doe",
+                               2,
+                               L"2026-12-21 10:00",
+                               {},
+                               L"2.0 beta",
+                               L"www.example.org/taxi"});
     record.packages[0].targets.push_back(
         {L"sub\\cabs.ar", {3, sha256::of("abc")}, false, 0, 0, {}});
     record.packages[0].targets.push_back(
         {L"œuvre.ar", {1, sha256::of("x")}, true, 9, 0x21, {2, sha256::of("yz")}});
-    record.packages.push_back({L"Second", L"", 0, L"", {}});
+    record.packages.push_back({L"Second", L"", 0, L"", {}, {}, {}});
+    record.packages.push_back({L"Third", L"", 0, L"", {}, {}, L"www.example.org"});
     InstallRecord read;
     std::wstring why;
     ASSERT_TRUE(ParseRecord(FormatRecord(record), read, why)) << text::toUtf8(why);
     EXPECT_EQ(read, record);
+}
+
+// A record written before packages had versions reads as packages without one;
+// the version is the package line's sixth field, the address its seventh, and an
+// eighth is refused.
+TEST(InstallRecordText, APackageLineWithoutAVersionReadsAsNone) {
+    const std::string put = "Put\t3\t" + Sha("abc") + "\tcabs.ar\n";
+    const struct {
+        std::string line;
+        bool read;
+        std::wstring version, address;
+    } cases[] = {
+        {"Package\tA\tJ. Doe\t2\t2026-12-21 10:00\n", true, L"", L""},
+        {"Package\tA\tJ. Doe\t2\t2026-12-21 10:00\t1.0\n", true, L"1.0", L""},
+        {"Package\tA\tJ. Doe\t2\t2026-12-21 10:00\t\n", true, L"", L""},
+        {"Package\tA\tJ. Doe\t2\t2026-12-21 10:00\t\twww.example.org\n", true, L"",
+         L"www.example.org"},
+        {"Package\tA\tJ. Doe\t2\t2026-12-21 10:00\t1.0\tx\ty\n", false, L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        InstallRecord read;
+        std::wstring why;
+        ASSERT_EQ(ParseRecord(Record(c.line + put), read, why), c.read) << text::toUtf8(why);
+        if (!c.read) continue;
+        EXPECT_EQ(read.packages.at(0).version, c.version);
+        EXPECT_EQ(read.packages.at(0).address, c.address);
+    }
+    InstallRecord none{1, 0, {}};
+    none.packages.push_back({L"A", L"", 2, L"", {}, {}, {}});
+    EXPECT_EQ(FormatRecord(none),
+              "Quillet installation record 1\nRecord\t1\t0\nPackage\tA\t\t2\t\nEnd\n")
+        << "a package without a version is written as before";
 }
 
 TEST(InstallRecordText, RefusesARecordThatIsNotWholeOrLeavesTheGameFolder) {

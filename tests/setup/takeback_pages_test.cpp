@@ -14,6 +14,7 @@
 #include "setup/engine/RecordFolder.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/pages/InstallFiles.h"
+#include "setup/pages/frmARChanges.h"
 #include "setup/pages/frmARTake1.h"
 #include "setup/pages/frmARTake2.h"
 #include "setup/pages/frmARTake3.h"
@@ -38,6 +39,9 @@ ui::Form* takeReviewPage() {
 }
 ui::Form* donePage() {
     return frmARTake4.ifLoaded();
+}
+ui::Form* changesWindow() {
+    return frmARChanges.ifLoaded();
 }
 
 // A second package that replaces a file the first one replaced, and adds one.
@@ -314,6 +318,39 @@ TEST_F(TakeBack, TheOlderPackageLeavesTheSharedFileToTheNewerAndAChangedFileAlon
     EXPECT_EQ(s->failure(), "");
     EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the game's own cabs.ar");
     EXPECT_FALSE(fileExists(Game + L"\\uptown.ar"));
+}
+
+// The review page's Changes window shows the take-back file by file, changes
+// nothing, and brings the review page back; Take Back then works as before.
+TEST_F(TakeBack, TheChangesWindowShowsWhatTheTakeBackPutsBackRemovesAndLeaves) {
+    install();
+    install(Uptown(), L"2026-12-22 09:30");
+    writeFile(Game + L"\\cabs_sound.ar", "changed by the player");
+    const Snapshot before = StateOf(host(Game));
+    std::wstring shown;
+    s->click(takeReviewPage, "cmdChanges");
+    s->onForm(changesWindow, [&](ui::Form& f) {
+        auto& w = static_cast<FrmARChanges&>(f);
+        EXPECT_FALSE(frmARTake3->visible());
+        EXPECT_TRUE(w.txtChanges.readOnly);
+        shown = w.txtChanges.text();
+        w.userClose();
+    });
+    s->onForm(takeReviewPage, [](ui::Form& f) {
+        EXPECT_TRUE(f.visible());
+        static_cast<FrmARTake3&>(f).cmdNext.click();
+    });
+    s->click(donePage, "cmdNext");
+    runFromRecordFolder(L"remove \"Downtown Cabs\"");
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(shown,
+              L"Take-back of 'Downtown Cabs' from 'C:\\Games\\MM2'\r\n"
+              L"2 files; put back: 0, removed: 0, left: 2\r\n"
+              L"cabs.ar: left (a later add-on, 'Uptown Cabs', replaced it)\r\n"
+              L"cabs_sound.ar: left (changed since it was installed)");
+    EXPECT_NE(StateOf(host(Game)), before) << "the take-back itself ran";
+    EXPECT_EQ(readFile(Game + L"\\cabs_sound.ar"), "changed by the player");
 }
 
 // A folder that records no add-on: the page says so and stays; a script learns

@@ -133,7 +133,7 @@ protected:
             writeFile(source, ContentOf(package, f, version));
             entries.push_back({source, f});
         }
-        InstallTransaction t(Dest, RecordedPackage{package.name, L"J. Doe", 2, L"now", {}}, 2);
+        InstallTransaction t(Dest, RecordedPackage{package.name, L"J. Doe", 2, L"now", {}, {}, {}}, 2);
         return RunInstallation(t, entries);
     }
 

@@ -89,6 +89,16 @@ TEST(UnattendedCommandLine, IsReadIntoWhatTheRunDoes) {
          L"The switch '/WAIT' needs a value: /WAIT=\"...\""},
         {L"/SILENT /DIR=C:\\G /WAIT=10 /WAIT=20", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
          L"The switch '/WAIT=20' contradicts '/WAIT=10'", 10},
+        // Listing opens the mode too, and is an action of its own.
+        {L"/list /DIR=C:\\G /LOG=q.log", true, Q::Silent, Q::List, L"C:\\G", L"q.log"},
+        {L"/LIST /REMOVE=A /DIR=C:\\G", true, Q::Silent, Q::List, L"C:\\G", L"", L"A",
+         L"The switch '/REMOVE=A' contradicts '/LIST'"},
+        {L"/LIST /WHATIF /DIR=C:\\G", true, Q::Silent, Q::List, L"C:\\G", L"", L"",
+         L"The switch '/WHATIF' contradicts '/LIST'"},
+        {L"/LIST=C:\\G", true, Q::Silent, Q::Install, L"", L"", L"",
+         L"The switch '/LIST=C:\\G' takes no value"},
+        {L"/SILENT /WHATIF=yes /DIR=C:\\G", true, Q::Silent, Q::Install, L"C:\\G", L"", L"",
+         L"The switch '/WHATIF=yes' takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.line));
@@ -103,6 +113,19 @@ TEST(UnattendedCommandLine, IsReadIntoWhatTheRunDoes) {
         EXPECT_EQ(q->refusal, c.refusal);
         EXPECT_EQ(q->waitSeconds, c.wait);
     }
+}
+
+// /WHATIF asks for the plan of the installation or the take-back the line names.
+TEST(UnattendedCommandLine, WhatIfAsksForThePlanOfTheAction) {
+    for (const std::wstring line :
+         {L"/VERYSILENT /WHATIF /DIR=C:\\G", L"/REMOVE=* /whatif /DIR=C:\\G"}) {
+        std::optional<UnattendedCommand> q = ReadUnattendedCommand(line);
+        ASSERT_TRUE(q);
+        EXPECT_TRUE(q->whatIf);
+        EXPECT_EQ(q->refusal, L"");
+    }
+    EXPECT_FALSE(ReadUnattendedCommand(L"/VERYSILENT /DIR=C:\\G")->whatIf);
+    EXPECT_FALSE(ReadUnattendedCommand(L"/WHATIF /DIR=C:\\G")) << "it opens no unattended run";
 }
 
 // Whatever an argument holds, the command line it is written into gives it back.
@@ -209,9 +232,9 @@ const std::wstring PlainNames[] = {
 // them named with another's key.
 InstallRecord RecordWith(const std::wstring& folder, const std::wstring& name) {
     InstallRecord record;
-    record.packages.push_back({ProgramKeyOf(folder, L"Other"), L"", 2, L"", {}});
-    record.packages.push_back({name, L"", 2, L"", {}});
-    record.packages.push_back({L"Other", L"", 2, L"", {}});
+    record.packages.push_back({ProgramKeyOf(folder, L"Other"), L"", 2, L"", {}, L"", L""});
+    record.packages.push_back({name, L"", 2, L"", {}, L"", L""});
+    record.packages.push_back({L"Other", L"", 2, L"", {}, L"", L""});
     return record;
 }
 

@@ -2380,3 +2380,146 @@ CASE(wait_for_the_folder_has_a_limit) {
     CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 9"));
     CHECK(tree(c.game) == before);
 }
+
+namespace {
+
+// A number value of the entry for `game` (EstimatedSize), with its kind; none
+// when the entry or the value is not there.
+std::optional<DWORD> entryNumber(const std::wstring& game, const wchar_t* valueName) {
+    const wchar_t* const uninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    HKEY list;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, uninstall, 0, KEY_READ, &list) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::optional<DWORD> found;
+    wchar_t key[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(list, i, key, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        wchar_t location[2048];
+        DWORD bytes = sizeof location;
+        DWORD number = 0, size = sizeof number;
+        if (std::wstring(key).rfind(L"Quillet.", 0) == 0 &&
+            RegGetValueW(list, key, L"InstallLocation", RRF_RT_REG_SZ, nullptr, location, &bytes) ==
+                ERROR_SUCCESS &&
+            game == location &&
+            RegGetValueW(list, key, valueName, RRF_RT_REG_DWORD, nullptr, &number, &size) ==
+                ERROR_SUCCESS) {
+            found = number;
+        }
+    }
+    RegCloseKey(list);
+    return found;
+}
+
+// Version 1.0 of the case's package installed, cabs.ar edited by the player,
+// and version 2.0, which ships cabs.ar alone, in the package folder.
+Case updateScene() {
+    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    installWhole(c);
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own edit of cabs.ar"));
+    REQUIRE(writeFile(c.package + L"\\install.ini",
+                      "[install.ini]\r\nName=Downtown Cabs\r\nTimer=2\r\nVersion=2.0\r\n"
+                      "Author=J. Doe\r\nWWW=www.example.org\r\nReadme=readme.rtf\r\nmmType=2\r\n"
+                      "TotalFiles=1\r\n[Files]\r\nFile1=cabs.ar\r\n"));
+    REQUIRE(writeFile(c.package + L"\\cabs.ar", arBytes("cabs 2.0", 5000)));
+    return c;
+}
+
+}  // namespace
+
+// The installed-programs entry, read from the registry, carries the version
+// (DisplayVersion), the author's address (URLInfoAbout) and the size of the
+// files the package put there in KiB (EstimatedSize, a number: 4096 + 70000 +
+// 1234 bytes are 74 KiB, rounded up); after an installation of version 2.0 of
+// the same name, that version; after the take-back, no entry.
+CASE(entry_carries_version_size_and_address) {
+    Case c = updateScene();
+    CHECK_EQ(entryValue(c.game, L"", L"DisplayVersion"), std::wstring(L"1.0"));
+    CHECK_EQ(entryValue(c.game, L"", L"URLInfoAbout"), std::wstring(L"www.example.org"));
+    CHECK(entryNumber(c.game, L"EstimatedSize") == std::optional<DWORD>(74));
+
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    Unattended run =
+        runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(entryValue(c.game, L"", L"DisplayVersion"), std::wstring(L"2.0"));
+    CHECK(entryNumber(c.game, L"EstimatedSize").has_value());
+
+    run = runUnattended(c.package + L"\\setup.exe",
+                        quietArgs(L"/VERYSILENT /REMOVE=\"Downtown Cabs\"", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK(entryValue(c.game, L"", L"DisplayVersion").empty());
+    CHECK(!entryNumber(c.game, L"EstimatedSize"));
+}
+
+// /WHATIF with the real exe: the plan in the log, exit code 0, no window, and
+// the game folder (names, bytes, attributes) and the entry's values as they
+// were; /LIST then names each file's owner in the log.
+CASE(what_if_and_list_change_nothing) {
+    Case c = updateScene();
+    makeReadOnly(c.game + L"\\cabs_sound.ar");
+    const Tree before = tree(c.game);
+    const AttributeTree attributes = attributeTree(c.game);
+    const std::wstring command = entryCommand(L"", c.game);
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    Unattended run = runUnattended(c.package + L"\\setup.exe",
+                                   quietArgs(L"/VERYSILENT /WHATIF", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(run.windows, 0);
+    CHECK(tree(c.game) == before);
+    CHECK(attributeTree(c.game) == attributes);
+    CHECK_EQ(entryCommand(L"", c.game), command);
+    CHECK_EQ(entryValue(c.game, L"", L"DisplayVersion"), std::wstring(L"1.0"));
+    std::vector<std::wstring> lines = logLines(log);
+    CHECK(logHas(lines, L"Update of 'Downtown Cabs' (1.0 -> 2.0) in '" + c.game + L"'"));
+    CHECK(logHas(lines, L"cabs.ar: replaces a file you changed (kept)"));
+    CHECK(logHas(lines, L"cabs_sound.ar: taken back (removed)"));
+    CHECK(logHas(lines, L"sub\\skin.ar: taken back (removed)"));
+    CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 0"));
+
+    run = runUnattended(c.package + L"\\setup.exe", quietArgs(L"/LIST", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(run.windows, 0);
+    CHECK(tree(c.game) == before);
+    lines = logLines(log);
+    CHECK(logHas(lines, L"  cabs.ar: 'Downtown Cabs' 1.0 (changed by hand since)"));
+    CHECK(logHas(lines, L"  sub\\skin.ar: 'Downtown Cabs' 1.0"));
+}
+
+// The review page's Changes window, pictured: the update's plan, read-only, on
+// the wizard frame; OK brings the review page back.
+CASE(changes_window_pictured) {
+    Case c = updateScene();
+    const Tree before = tree(c.game);
+    Process p = startSetup(c);
+    HWND review = toReview(p, c);
+    REQUIRE(press(review, L"Changes..."));
+    HWND changes = waitPage(p.pid(), L"What Will Change");
+    checkPageSize(changes);
+    CHECK_EQ(editText(changes),
+             L"Update of 'Downtown Cabs' (1.0 -> 2.0) in '" + c.game +
+                 L"'\r\n3 files; added: 0, replaces the game's own file: 0, replaces the file of "
+                 L"another add-on: 0, replaces a file you changed: 1, unchanged: 0, taken back: "
+                 L"2\r\ncabs.ar: replaces a file you changed (kept)\r\ncabs_sound.ar: taken back "
+                 L"(removed)\r\nsub\\skin.ar: taken back (removed)");
+    std::optional<Control> ok = findByText(changes, L"&OK");
+    REQUIRE(ok);
+    CHECK(ok->isDefaultButton());
+    screenshotTo(changes, L"changes_window");
+    REQUIRE(press(changes, L"OK"));
+    review = waitPage(p.pid(), L"Ready to Install");
+    screenshotTo(review, L"review_page_with_changes");
+    REQUIRE(press(review, L"Cancel"));
+    answerAndWait(
+        expectBox(p.pid(), Title,
+                  L"Are you sure you want to cancel the installation of 'Downtown Cabs?'"),
+        L"Yes");
+    answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
+    expectEnd(p, ExitCancelled);
+    CHECK(tree(c.game) == before);
+}

@@ -24,7 +24,8 @@ else
     # focus run one at a time, so that no other case's window covers their pages
     # or takes the activation from them; the others run side by side.
     run --only whole_installation --only enter_alone --only started_from_a_long_folder \
-        --only take_back_through_the_pages --only take_back_without_a_record || status=$?
+        --only take_back_through_the_pages --only take_back_without_a_record \
+        --only changes_window_pictured || status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     # Two setups side by side, the first with a large copy; the first case takes
     # the waiting page's picture.
@@ -56,7 +57,8 @@ else
         --only killed_copy_makes_its_starter_fail \
         --only earlier_copies_that_are_links_are_left_alone \
         --only hostile_name_in_a_batch_file --only log_on_the_lock_file_is_refused \
-        --only wait_for_the_folder_has_a_limit ||
+        --only wait_for_the_folder_has_a_limit \
+        --only entry_carries_version_size_and_address --only what_if_and_list_change_nothing ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \

@@ -260,7 +260,10 @@ HWND toFilesPage(const Process& p, const std::wstring& name, bool pictures) {
     clickOption(options, L"&Smooth Display");
     clickOption(options, L"Midtown Madness &2");
     type(nth(options, L"Edit", 0), L"3");
-    if (pictures) screenshotTo(options, L"builder_options_page");
+    if (pictures) {
+        type(nth(options, L"Edit", 1), L"1.0");  // the version
+        screenshotTo(options, L"builder_options_page");
+    }
     REQUIRE(press(options, L"Next >>"));
     return waitPage(p.pid(), FilesPage);
 }
@@ -396,6 +399,7 @@ CASE(whole_package) {
                                      "Readme=readme.rtf",
                                      "mmType=2",
                                      "Timer=3",
+                                     "Version=1.0",
                                      "TotalFiles=2",
                                      "[ProgressBar]",
                                      "Smooth=True",

@@ -37,13 +37,24 @@ sys::ProgramEntry entry(const std::wstring& key, const std::wstring& name) {
             game + L"\\~QUILLET.REC\\SETUP.EXE",
             L"20240611",
             L"\"" + game + L"\\~QUILLET.REC\\SETUP.EXE\" /VERYSILENT /REMOVE=\"" + name +
-                L"\" /DIR=\"" + game + L"\""};
+                L"\" /DIR=\"" + game + L"\"",
+            L"2.0 beta",
+            L"www.example.org/cabs",
+            1234};
 }
 
 std::vector<std::wstring> fieldsOf(const sys::ProgramEntry& e) {
-    return {e.key,         e.displayName,          e.publisher,
-            e.location,    e.uninstallCommand,     e.icon,
-            e.installDate, e.quietUninstallCommand};
+    return {e.key,
+            e.displayName,
+            e.publisher,
+            e.location,
+            e.uninstallCommand,
+            e.icon,
+            e.installDate,
+            e.quietUninstallCommand,
+            e.displayVersion,
+            e.aboutAddress,
+            std::to_wstring(e.estimatedSizeKiB)};
 }
 
 std::vector<sys::ProgramEntry> entriesOf(const std::wstring& prefix) {
@@ -118,11 +129,16 @@ CASE(entries_are_written_read_replaced_and_removed) {
     REQUIRE(v);
     CHECK_EQ(v->type, DWORD(REG_SZ));
     CHECK(v->bytes == textBytes(cabs.displayName));
-    for (const wchar_t* name : {L"UninstallString", L"DisplayIcon", L"InstallLocation",
-                                L"Publisher", L"InstallDate", L"QuietUninstallString"}) {
+    for (const wchar_t* name :
+         {L"UninstallString", L"DisplayIcon", L"InstallLocation", L"Publisher", L"InstallDate",
+          L"QuietUninstallString", L"DisplayVersion", L"URLInfoAbout"}) {
         v = valueOf(cabs.key, name);
         CHECK(v && v->type == REG_SZ);
     }
+    v = valueOf(cabs.key, L"EstimatedSize");
+    REQUIRE(v);
+    CHECK_EQ(v->type, DWORD(REG_DWORD));
+    CHECK(v->bytes == std::string("\xd2\x04\0\0", 4));  // 1234 KiB
     const std::string one("\1\0\0\0", 4);
     for (const wchar_t* name : {L"NoModify", L"NoRepair"}) {
         v = valueOf(cabs.key, name);
@@ -139,16 +155,18 @@ CASE(entries_are_written_read_replaced_and_removed) {
     RegCloseKey(h);
     REQUIRE(!RegOpenKeyExW(HKEY_CURRENT_USER, (Uninstall + cabs.key).c_str(), 0, KEY_WRITE, &h));
     const DWORD size = 1234;
-    REQUIRE(!RegSetValueExW(h, L"EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size),
+    REQUIRE(!RegSetValueExW(h, L"Comments", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size),
                             sizeof size));
     RegCloseKey(h);
     sys::ProgramEntry again = entry(cabs.key, L"Downtown Cabs 2.0 (Midtown Madness 2)");
     again.publisher = L"";
+    again.estimatedSizeKiB = 0;  // none given: the earlier value goes
     REQUIRE(sys::writeProgramEntry(again).ok());
     list = entriesOf(prefix);
     REQUIRE(list.size() == 2);
     CHECK(fieldsOf(list[1]) == fieldsOf(again));
     CHECK(!valueOf(cabs.key, L"EstimatedSize"));
+    CHECK(!valueOf(cabs.key, L"Comments"));
     CHECK(!keyExists(Uninstall + cabs.key + L"\\Extra"));
 
     REQUIRE(sys::removeProgramEntry(bus.key).ok());

@@ -1,0 +1,286 @@
+#include "setup/engine/ChangePlan.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/names.h"
+#include "platform/text.h"
+#include "setup/engine/InstallJournal.h"
+
+namespace {
+
+std::optional<RecordedFile> PlannedNow(const Expected& current, const std::wstring& name) {
+    auto at = current.find(names::upper(name));
+    return at == current.end() ? std::nullopt : at->second;
+}
+
+// The bytes of a span of a file (a one-file package's member), read whole.
+sys::Status HashSpanOf(const std::wstring& path, const sys::Span& span, RecordedFile& file) {
+    sys::OpenFile in;
+    sys::Status st = in.open(path);
+    if (!st.ok()) return st;
+    constexpr int64_t Piece = 1 << 20;
+    sha256::Hasher hasher;
+    std::string bytes;
+    const int64_t end = span.offset + span.length;
+    for (int64_t at = span.offset; at < end && st.ok(); at += static_cast<int64_t>(bytes.size())) {
+        st = in.read(at, static_cast<size_t>(std::min(Piece, end - at)), bytes);
+        if (st.ok() && bytes.empty()) st = sys::Status::failure(sys::errDamaged, L"cut short");
+        hasher.add(bytes.data(), bytes.size());
+    }
+    file = {span.length, hasher.finish()};
+    return st;
+}
+
+std::wstring VersionOrNone(const std::wstring& version) {
+    return version.empty() ? L"no version" : version;
+}
+
+std::wstring LineWords(const ChangeLine& line) {
+    switch (line.kind) {
+        case ChangeLine::Added:
+            return L"added";
+        case ChangeLine::ReplacesOriginal:
+            return L"replaces the game's own file (kept, comes back on take-back)";
+        case ChangeLine::ReplacesPackage:
+            return L"replaces the file of '" + line.package + L"'";
+        case ChangeLine::ReplacesChanged:
+            return L"replaces a file you changed (kept)";
+        case ChangeLine::Unchanged:
+            return line.package.empty()
+                       ? L"unchanged"
+                       : L"unchanged (the file of '" + line.package + L"', installed later, stays)";
+        case ChangeLine::TakenBack:
+            if (line.how == TakeBackItem::PutBack)
+                return L"taken back (the file it replaced comes back)";
+            if (line.how == TakeBackItem::Remove) return L"taken back (removed)";
+            if (line.how == TakeBackItem::PassedOn) {
+                return L"taken back (the file of '" + line.package + L"', installed later, stays)";
+            }
+            return L"taken back (you changed it: it stays)";
+        case ChangeLine::PutBack:
+            return L"put back (the file it replaced)";
+        case ChangeLine::Removed:
+            return L"removed (the file it added)";
+        case ChangeLine::Left:
+            return line.how == TakeBackItem::PassedOn
+                       ? L"left (a later add-on, '" + line.package + L"', replaced it)"
+                       : L"left (changed since it was installed)";
+    }
+    return L"";
+}
+
+}  // namespace
+
+sys::Status NoRunUnfinished(const std::wstring& folder, const std::wstring& then) {
+    if (!sys::fileExists(JournalPathOf(folder))) return sys::Status::success();
+    return sys::Status::failure(sys::errPathFileAccess,
+                                L"An installation or a take-back into '" + folder +
+                                    L"' is under way or did not finish: " + then);
+}
+
+ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
+                       const RecordedPackage& package, const std::vector<PlannedFile>& files,
+                       const Expected& current) {
+    ChangePlan plan;
+    plan.folder = folder;
+    plan.packageName = package.name;
+    plan.version = package.version;
+    // The newest writer of each name, and the package's own recorded files.
+    std::map<std::wstring, const RecordedTarget*> top;
+    std::map<std::wstring, const RecordedPackage*> topPackage;
+    for (const RecordedPackage& p : record.packages) {
+        for (const RecordedTarget& t : p.targets) {
+            top[names::upper(t.name)] = &t;
+            topPackage[names::upper(t.name)] = &p;
+        }
+    }
+    const int own = record.find(package.name);
+    std::map<std::wstring, size_t> ownTargets;
+    std::vector<InstallRecord::Above> ownAbove;
+    if (own >= 0) {
+        plan.update = true;
+        plan.oldVersion = record.packages[static_cast<size_t>(own)].version;
+        ownAbove = record.above(static_cast<size_t>(own));
+        const std::vector<RecordedTarget>& targets =
+            record.packages[static_cast<size_t>(own)].targets;
+        for (size_t j = 0; j < targets.size(); ++j) ownTargets[names::upper(targets[j].name)] = j;
+    }
+    auto laterOf = [&](size_t j) {
+        return record.packages[static_cast<size_t>(ownAbove[j].package)].name;
+    };
+
+    // Each name once, in the order of its first entry, with its last entry's bytes.
+    std::vector<PlannedFile> unique;
+    std::map<std::wstring, size_t> seen;
+    for (const PlannedFile& f : files) {
+        auto [at, added] = seen.try_emplace(names::upper(f.name), unique.size());
+        if (added) {
+            unique.push_back(f);
+        } else {
+            unique[at->second].bytes = f.bytes;
+        }
+    }
+    for (const PlannedFile& f : unique) {
+        const std::wstring key = names::upper(f.name);
+        ChangeLine line{ChangeLine::Added, f.name, L"", TakeBackItem::PutBack};
+        const std::optional<RecordedFile> now = PlannedNow(current, f.name);
+        auto mine = ownTargets.find(key);
+        auto writer = top.find(key);
+        if (mine != ownTargets.end() && ownAbove[mine->second].package >= 0) {
+            line.kind = ChangeLine::Unchanged;
+            line.package = laterOf(mine->second);
+        } else if (!now) {
+            line.kind = ChangeLine::Added;
+        } else if (*now == f.bytes) {
+            line.kind = ChangeLine::Unchanged;
+        } else if (writer == top.end()) {
+            line.kind = ChangeLine::ReplacesOriginal;
+        } else if (*now != writer->second->put) {
+            line.kind = ChangeLine::ReplacesChanged;
+        } else {
+            line.kind = ChangeLine::ReplacesPackage;
+            line.package = topPackage.at(key)->name;
+        }
+        plan.lines.push_back(std::move(line));
+    }
+    // An update takes back what only the recorded version had.
+    if (own >= 0) {
+        const std::vector<RecordedTarget>& targets =
+            record.packages[static_cast<size_t>(own)].targets;
+        for (size_t j = 0; j < targets.size(); ++j) {
+            const RecordedTarget& t = targets[j];
+            if (seen.count(names::upper(t.name))) continue;
+            ChangeLine line{ChangeLine::TakenBack, t.name, L"", TakeBackItem::Changed};
+            if (ownAbove[j].package >= 0) {
+                line.how = TakeBackItem::PassedOn;
+                line.package = laterOf(j);
+            } else if (PlannedNow(current, t.name) == t.put) {
+                line.how = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
+            }
+            plan.lines.push_back(std::move(line));
+        }
+    }
+    return plan;
+}
+
+sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& package,
+                          const std::vector<InstallTransaction::Entry>& entries, ChangePlan& plan) {
+    InstallRecord record;
+    std::wstring why;
+    if (ReadRecord(folder, record, why) == RecordState::Damaged) {
+        return sys::Status::failure(sys::errPathFileAccess,
+                                    L"The record '" + RecordPathOf(folder) +
+                                        L"' of the add-ons installed into '" + folder +
+                                        L"' cannot be used: " + why + L".");
+    }
+    std::vector<PlannedFile> files;
+    std::vector<std::wstring> looked;
+    for (const InstallTransaction::Entry& e : entries) {
+        PlannedFile f{e.name, {}};
+        sys::Status st;
+        if (e.recorded) {
+            f.bytes = *e.recorded;
+        } else if (e.span.length >= 0) {
+            st = HashSpanOf(e.source, e.span, f.bytes);
+        } else {
+            st = HashFile(e.source, f.bytes);
+        }
+        if (!st.ok()) return st;
+        looked.push_back(e.name);
+        files.push_back(std::move(f));
+    }
+    if (const int own = record.find(package.name); own >= 0) {
+        for (const RecordedTarget& t : record.packages[static_cast<size_t>(own)].targets) {
+            looked.push_back(t.name);
+        }
+    }
+    Expected current;
+    sys::Status st = HashFilesOf(folder, looked, current);
+    if (st.ok()) plan = PlanChanges(folder, record, package, files, current);
+    return st;
+}
+
+sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstring>& files,
+                        Expected& current) {
+    for (const std::wstring& name : files) {
+        const std::wstring path = folder + L"\\" + name;
+        auto [at, added] = current.try_emplace(names::upper(name), std::nullopt);
+        if (!added || !sys::fileExists(path)) continue;
+        RecordedFile now;
+        sys::Status st = HashFile(path, now);
+        if (!st.ok()) return st;
+        at->second = now;
+    }
+    return sys::Status::success();
+}
+
+std::wstring PackageNamed(const std::wstring& name, const std::wstring& version) {
+    return L"'" + name + L"'" + (version.empty() ? L"" : L" " + version);
+}
+
+ChangePlan TakeBackChanges(const std::wstring& folder, const TakeBackPlan& plan,
+                           const std::wstring& version) {
+    ChangePlan out;
+    out.folder = folder;
+    out.packageName = plan.packageName;
+    out.version = version;
+    out.takeBack = true;
+    for (const TakeBackItem& item : plan.items) {
+        ChangeLine line{ChangeLine::Left, item.name, item.laterPackage, item.kind};
+        if (item.kind == TakeBackItem::PutBack) line.kind = ChangeLine::PutBack;
+        if (item.kind == TakeBackItem::Remove) line.kind = ChangeLine::Removed;
+        out.lines.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
+    std::vector<std::wstring> out;
+    const std::wstring in = L"'" + plan.folder + L"'";
+    if (plan.takeBack) {
+        out.push_back(L"Take-back of " + PackageNamed(plan.packageName, plan.version) + L" from " +
+                      in);
+    } else if (plan.update) {
+        out.push_back(L"Update of '" + plan.packageName + L"' (" + VersionOrNone(plan.oldVersion) +
+                      L" -> " + VersionOrNone(plan.version) + L") in " + in);
+    } else {
+        out.push_back(L"Installation of " + PackageNamed(plan.packageName, plan.version) +
+                      L" into " + in);
+    }
+    struct Count {
+        ChangeLine::Kind kind;
+        const wchar_t* words;
+    };
+    static constexpr Count Installing[] = {
+        {ChangeLine::Added, L"added"},
+        {ChangeLine::ReplacesOriginal, L"replaces the game's own file"},
+        {ChangeLine::ReplacesPackage, L"replaces the file of another add-on"},
+        {ChangeLine::ReplacesChanged, L"replaces a file you changed"},
+        {ChangeLine::Unchanged, L"unchanged"},
+        {ChangeLine::TakenBack, L"taken back"},
+    };
+    static constexpr Count TakingBack[] = {
+        {ChangeLine::PutBack, L"put back"},
+        {ChangeLine::Removed, L"removed"},
+        {ChangeLine::Left, L"left"},
+    };
+    std::wstring counts;
+    auto count = [&](const Count& c) {
+        const auto n = std::count_if(plan.lines.begin(), plan.lines.end(),
+                                     [&](const ChangeLine& l) { return l.kind == c.kind; });
+        counts += (counts.empty() ? L"" : L", ") + std::wstring(c.words) + L": " +
+                  text::dec(static_cast<long long>(n));
+    };
+    if (plan.takeBack) {
+        for (const Count& c : TakingBack) count(c);
+    } else {
+        for (const Count& c : Installing) count(c);
+    }
+    const size_t files = plan.lines.size();
+    out.push_back(text::dec(static_cast<long long>(files)) +
+                  (files == 1 ? L" file; " : L" files; ") + counts);
+    for (const ChangeLine& line : plan.lines) out.push_back(line.name + L": " + LineWords(line));
+    return out;
+}

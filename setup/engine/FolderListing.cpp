@@ -1,0 +1,63 @@
+#include "setup/engine/FolderListing.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/names.h"
+#include "setup/engine/ChangePlan.h"
+
+std::vector<std::wstring> ListingLines(const std::wstring& folder, const InstallRecord& record,
+                                       const Expected& current) {
+    std::vector<std::wstring> out;
+    out.push_back(L"Add-ons recorded in '" + folder + L"', in the order they were installed:");
+    // Each name's writers, oldest first, under the spelling of the newest.
+    struct Stack {
+        std::wstring name;
+        bool original = false;
+        std::vector<std::pair<const RecordedPackage*, const RecordedTarget*>> writers;
+    };
+    std::map<std::wstring, Stack> stacks;
+    for (const RecordedPackage& p : record.packages) {
+        std::wstring line = L"  " + PackageNamed(p.name, p.version);
+        if (!p.author.empty()) line += L" by " + p.author;
+        if (!p.time.empty()) line += L", installed " + p.time;
+        out.push_back(line);
+        for (const RecordedTarget& t : p.targets) {
+            Stack& s = stacks[names::upper(t.name)];
+            if (s.writers.empty()) s.original = t.replaced;
+            s.name = t.name;
+            s.writers.emplace_back(&p, &t);
+        }
+    }
+    std::vector<const Stack*> sorted;
+    for (const auto& [key, s] : stacks) sorted.push_back(&s);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Stack* a, const Stack* b) { return names::less(a->name, b->name); });
+    out.push_back(L"Files, from the game's own up to the add-on whose file is there now:");
+    for (const Stack* s : sorted) {
+        std::wstring line = L"  " + s->name + L": ";
+        if (s->original) line += L"the game's own file -> ";
+        for (size_t i = 0; i < s->writers.size(); ++i) {
+            const RecordedPackage& p = *s->writers[i].first;
+            line += (i ? L" -> " : L"") + PackageNamed(p.name, p.version);
+        }
+        auto now = current.find(names::upper(s->name));
+        if (now == current.end() || !now->second) {
+            line += L" (deleted by hand since)";
+        } else if (*now->second != s->writers.back().second->put) {
+            line += L" (changed by hand since)";
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+sys::Status HashRecordedFiles(const std::wstring& folder, const InstallRecord& record,
+                              Expected& current) {
+    std::vector<std::wstring> files;
+    for (const RecordedPackage& p : record.packages) {
+        for (const RecordedTarget& t : p.targets) files.push_back(t.name);
+    }
+    return HashFilesOf(folder, files, current);
+}
