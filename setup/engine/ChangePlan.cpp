@@ -90,10 +90,12 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
     // The newest writer of each name, and the package's own recorded files.
     std::map<std::wstring, const RecordedTarget*> top;
     std::map<std::wstring, const RecordedPackage*> topPackage;
+    std::map<std::wstring, int> topIndex;
     for (const RecordedPackage& p : record.packages) {
         for (const RecordedTarget& t : p.targets) {
             top[names::upper(t.name)] = &t;
             topPackage[names::upper(t.name)] = &p;
+            topIndex[names::upper(t.name)] = static_cast<int>(&p - record.packages.data());
         }
     }
     const int own = record.find(package.name);
@@ -131,6 +133,10 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
         if (mine != ownTargets.end() && ownAbove[mine->second].package >= 0) {
             line.kind = ChangeLine::Unchanged;
             line.package = laterOf(mine->second);
+        } else if (own >= 0 && writer != top.end() && topIndex.at(key) > own) {
+            // An update keeps its place: a later package's file stays on top.
+            line.kind = ChangeLine::Unchanged;
+            line.package = topPackage.at(key)->name;
         } else if (!now) {
             line.kind = ChangeLine::Added;
         } else if (*now == f.bytes) {

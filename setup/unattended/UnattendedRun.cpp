@@ -112,8 +112,8 @@ void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
     LoadSettings();
     CheckReadme();  // the gate's checks, the readme's record among them
     LogStep(std::wstring(command.whatIf ? L"Planning the installation of '" : L"Installing '") +
-            State.PackageName + L"' (" + text::dec(State.TotalFiles) + L" files) into '" +
-            folder + L"'");
+            State.PackageName + L"' (" + text::dec(State.TotalFiles) + L" files) into '" + folder +
+            L"'");
     State.DestinationFolder = folder;
     if (!command.whatIf) return InstallFiles();
     std::vector<std::wstring> lines;
