@@ -88,15 +88,9 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
     plan.packageName = package.name;
     plan.version = package.version;
     // The newest writer of each name, and the package's own recorded files.
-    std::map<std::wstring, const RecordedTarget*> top;
-    std::map<std::wstring, const RecordedPackage*> topPackage;
-    std::map<std::wstring, int> topIndex;
+    std::map<std::wstring, std::pair<const RecordedPackage*, const RecordedTarget*>> top;
     for (const RecordedPackage& p : record.packages) {
-        for (const RecordedTarget& t : p.targets) {
-            top[names::upper(t.name)] = &t;
-            topPackage[names::upper(t.name)] = &p;
-            topIndex[names::upper(t.name)] = static_cast<int>(&p - record.packages.data());
-        }
+        for (const RecordedTarget& t : p.targets) top[names::upper(t.name)] = {&p, &t};
     }
     const int own = record.find(package.name);
     std::map<std::wstring, size_t> ownTargets;
@@ -133,21 +127,22 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
         if (mine != ownTargets.end() && ownAbove[mine->second].package >= 0) {
             line.kind = ChangeLine::Unchanged;
             line.package = laterOf(mine->second);
-        } else if (own >= 0 && writer != top.end() && topIndex.at(key) > own) {
+        } else if (own >= 0 && writer != top.end() &&
+                   writer->second.first - record.packages.data() > own) {
             // An update keeps its place: a later package's file stays on top.
             line.kind = ChangeLine::Unchanged;
-            line.package = topPackage.at(key)->name;
+            line.package = writer->second.first->name;
         } else if (!now) {
             line.kind = ChangeLine::Added;
         } else if (*now == f.bytes) {
             line.kind = ChangeLine::Unchanged;
         } else if (writer == top.end()) {
             line.kind = ChangeLine::ReplacesOriginal;
-        } else if (*now != writer->second->put) {
+        } else if (*now != writer->second.second->put) {
             line.kind = ChangeLine::ReplacesChanged;
         } else {
             line.kind = ChangeLine::ReplacesPackage;
-            line.package = topPackage.at(key)->name;
+            line.package = writer->second.first->name;
         }
         plan.lines.push_back(std::move(line));
     }

@@ -1,6 +1,5 @@
 #include "setup/engine/FolderListing.h"
 
-#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -30,22 +29,19 @@ std::vector<std::wstring> ListingLines(const std::wstring& folder, const Install
             s.writers.emplace_back(&p, &t);
         }
     }
-    std::vector<const Stack*> sorted;
-    for (const auto& [key, s] : stacks) sorted.push_back(&s);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Stack* a, const Stack* b) { return names::less(a->name, b->name); });
+    // By name in capitals, which is the order in which Windows sorts names.
     out.push_back(L"Files, from the game's own up to the add-on whose file is there now:");
-    for (const Stack* s : sorted) {
-        std::wstring line = L"  " + s->name + L": ";
-        if (s->original) line += L"the game's own file -> ";
-        for (size_t i = 0; i < s->writers.size(); ++i) {
-            const RecordedPackage& p = *s->writers[i].first;
+    for (const auto& [key, s] : stacks) {
+        std::wstring line = L"  " + s.name + L": ";
+        if (s.original) line += L"the game's own file -> ";
+        for (size_t i = 0; i < s.writers.size(); ++i) {
+            const RecordedPackage& p = *s.writers[i].first;
             line += (i ? L" -> " : L"") + PackageNamed(p.name, p.version);
         }
-        auto now = current.find(names::upper(s->name));
+        auto now = current.find(key);
         if (now == current.end() || !now->second) {
             line += L" (deleted by hand since)";
-        } else if (*now->second != s->writers.back().second->put) {
+        } else if (*now->second != s.writers.back().second->put) {
             line += L" (changed by hand since)";
         }
         out.push_back(line);

@@ -587,7 +587,8 @@ protected:
         cabs.put = {4, sha256::of("cabs")};
         InstallRecord record;
         record.number = 1;
-        record.packages.push_back({L"Downtown Cabs", L"J. Doe", 2, L"2026-12-21 10:00", {cabs}, {}, {}});
+        record.packages.push_back(
+            {L"Downtown Cabs", L"J. Doe", 2, L"2026-12-21 10:00", {cabs}, {}, {}});
         writeFile(RecordPathOf(Dest), FormatRecord(record));
     }
     // `setup.exe remove`, on to the game folder's record.
