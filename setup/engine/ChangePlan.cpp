@@ -131,6 +131,11 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
         if (mine != ownTargets.end() && ownAbove[mine->second].package >= 0) {
             line.kind = ChangeLine::Unchanged;
             line.package = laterOf(mine->second);
+        } else if (own >= 0 && writer != top.end() &&
+                   writer->second.first - record.packages.data() > own) {
+            // An update keeps its place: a later package's file stays on top.
+            line.kind = ChangeLine::Unchanged;
+            line.package = writer->second.first->name;
         } else if (!now) {
             line.kind = ChangeLine::Added;
         } else if (*now == f.bytes) {

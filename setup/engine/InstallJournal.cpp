@@ -204,11 +204,12 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
         std::vector<std::string> f = FieldsOf(lines[i]);
         JournalTarget t;
         bool read = first ? ParseFirstForm(f, t, keeps) : ParseLine(f, t, keeps, workKeeps);
-        // An installation only adds and keeps; a take-back only restores and
-        // removes, and restores each kept file once.
+        // A take-back only restores and removes; an installation adds and keeps,
+        // and an update also takes back the files its new version no longer has
+        // (a journal written before updates did has none of those). Each kept
+        // file is restored once.
         if (read && !first) {
-            read = journal.takeBack ==
-                       (t.kind == JournalTarget::Restore || t.kind == JournalTarget::Remove) &&
+            read = (!journal.takeBack || t.takenBack()) &&
                    (t.kind != JournalTarget::Restore || restored.insert(t.keep).second);
         }
         if (!read) {
@@ -240,7 +241,7 @@ int Journal::keeps() const {
 
 std::wstring Journal::keptFileOf(const std::wstring& folder, const JournalTarget& target) const {
     if (form == 1) return KeptFileOf(folder, target.keep);
-    if (takeBack) return KeptFileOf(folder, target.workKeep);
+    if (target.takenBack()) return KeptFileOf(folder, target.workKeep);
     return RecordKeptFileOf(folder, target.keep);
 }
 
@@ -400,8 +401,8 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
         std::optional<RecordedFile> put = t.file;
         if (auto found = logged.find(i); !put && found != logged.end()) put = found->second;
         bool leftThere = false;
-        sys::Status st = journal.takeBack ? UndoTakeBack(folder, journal, t, leftThere)
-                                          : UndoPut(folder, journal, t, put, leftThere);
+        sys::Status st = t.takenBack() ? UndoTakeBack(folder, journal, t, leftThere)
+                                       : UndoPut(folder, journal, t, put, leftThere);
         // A kept file is never read-only (R4), also once it is back from the
         // target, where it had its own attributes.
         if (st.ok() && t.kind == JournalTarget::Restore) {

@@ -43,7 +43,8 @@ struct JournalTarget {
     uint32_t attributes = 0;  // Keep: the old file's; Restore, Remove: the package file's
     int keep = 0;             // the kept file's number in the record folder (a journal of
                               // the first form: in the work folder)
-    int workKeep = 0;
+    int workKeep = 0;         // Restore, Remove: where the package's file is kept, in the
+                              // work folder, numbered from 1 in the journal's order
     // Add, Keep: the file the installation puts there, when it is known before
     // the copy (the package records it); else the hash log of the worker that
     // copied it names it (HashLogOf). Restore, Remove: the package's file.
@@ -55,14 +56,17 @@ struct JournalTarget {
     int64_t size = -1;
     RecordedFile restored;  // Restore: the kept file it puts back
     bool existed() const { return kind != Add; }
+    // A take-back's change: a take-back's, or an update's of a file that its
+    // new version no longer has.
+    bool takenBack() const { return kind == Restore || kind == Remove; }
 };
 
 struct Journal {
     // 1: the first form, whose installations kept old files in the work folder
     // and knew nothing of records or take-backs; 2: this one.
     int form = 2;
-    bool takeBack = false;
-    int record = 0;  // the number of the record its commit writes
+    bool takeBack = false;  // a take-back's; an installation's (or an update's) else
+    int record = 0;         // the number of the record its commit writes
     std::wstring packageName;
     std::vector<JournalTarget> targets;  // in the order of the plan
     int keeps() const;                   // the highest number of a file kept in the work folder
@@ -123,7 +127,8 @@ struct Recovery {
         NotCleared,  // undone (or nothing to undo), but its work folder stays (`why`)
     } outcome = Nothing;
     std::wstring packageName;  // whose installation it was, when a journal tells
-    bool takeBack = false;     // the journal was a take-back's
+    bool takeBack = false;     // a take-back's; an installation's (or an update's) else     // the
+                               // journal was a take-back's
     std::vector<NotRestored> failed;
     // Files it left as they are: not the ones the installation put there.
     std::vector<std::wstring> left;

@@ -8,6 +8,7 @@
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "setup/engine/Links.h"
+#include "setup/engine/TakeBack.h"
 #include "setup/engine/TaskRunner.h"
 
 namespace {
@@ -73,16 +74,21 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     }
     st = readRecord();
     if (st.ok()) st = resolveTargets();
+    if (st.ok()) st = planUpdate();
     if (st.ok()) st = writeJournal(L"the installation");  // R3
     if (!st.ok()) return st;
     // With the journal on the disk, the folders the old files are kept in: a
     // failure from here on is rolled back like one of the copies (R3).
     phase_ = Phase::Failed;
     if (!sys::folderExists(RecordFolderOf(folder_))) st = sys::makeDir(RecordFolderOf(folder_));
+    // An update's dropped files are kept in the work folder while it runs.
+    for (int keep = 1; st.ok() && keep <= journal_.keeps(); keep += KeepsPerFolder) {
+        st = sys::makeDir(KeepFolderOf(folder_, keep));
+    }
     for (const JournalTarget& t : journal_.targets) {
         if (!st.ok()) return st;
         const std::wstring keeps = RecordKeepFolderOf(folder_, t.keep);
-        if (t.existed() && !sys::folderExists(keeps)) {
+        if (t.kind == JournalTarget::Keep && !sys::folderExists(keeps)) {
             st = sys::makeDir(keeps);
             if (st.ok()) madeKeepFolders_.push_back(keeps);
         }
@@ -107,9 +113,15 @@ sys::Status InstallTransaction::readRecord() {
                 L"' out of the game folder, to the desktop for one, and keep it: it holds the "
                 L"game's files that the add-ons replaced.");
     }
+    place_ = record_.find(package_.name);
     for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
         std::wstring key = names::upper(t.name);
         kept_.emplace(std::move(key), std::move(t));
+    }
+    for (size_t p = static_cast<size_t>(std::max(place_, 0));
+         place_ >= 0 && p < record_.packages.size(); ++p) {
+        for (const RecordedTarget& t : record_.packages[p].targets)
+            later_.insert(names::upper(t.name));
     }
     journal_.record = record_.number + 1;
     return sys::Status::success();
@@ -146,7 +158,6 @@ sys::Status InstallTransaction::resolveTargets() {
                 return sys::Status::failure(sys::errDamaged, text, text);
             }
             targets_[same->second].entries.push_back(static_cast<int>(i));
-            targetOfEntry_.push_back(same->second);
             // What the package records of the file is that of its last entry;
             // its size is known only while its entries agree on it.
             planned.file = entries_[i].recorded;
@@ -224,11 +235,147 @@ sys::Status InstallTransaction::resolveTargets() {
         target.path = folder_ + L"\\" + planned.name;
         target.entries.push_back(static_cast<int>(i));
         byKey.emplace(key, targets_.size());
-        targetOfEntry_.push_back(targets_.size());
         targets_.push_back(std::move(target));
         journal_.targets.push_back(std::move(planned));
     }
     return sys::Status::success();
+}
+
+namespace {
+
+// What the file at `path` holds now, or nothing where there is none.
+sys::Status Holds(const std::wstring& path, std::optional<RecordedFile>& now) {
+    now.reset();
+    if (!sys::fileExists(path)) return sys::Status::success();
+    RecordedFile file;
+    sys::Status st = HashFile(path, file);
+    if (st.ok()) now = file;
+    return st;
+}
+
+}  // namespace
+
+// An update's part of the plan (none for a package the record does not hold):
+// which targets stay as they are, which hold the player's own file, and which
+// of the recorded version's files go.
+sys::Status InstallTransaction::planUpdate() {
+    if (place_ < 0) {
+        for (size_t t = 0; t < targets_.size(); ++t) {
+            for (int e : targets_[t].entries) {
+                entryPaths_.resize(entries_.size());
+                entryPaths_[static_cast<size_t>(e)] = targets_[t].path;
+            }
+        }
+        return sys::Status::success();
+    }
+    std::vector<Target> targets;
+    std::vector<JournalTarget> lines;
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        Target& target = targets_[i];
+        JournalTarget& plan = journal_.targets[i];
+        const Entry& last = entries_[static_cast<size_t>(target.entries.back())];
+        std::optional<RecordedFile> now;
+        sys::Status st = Holds(target.path, now);
+        if (!st.ok()) return st;
+        // A later package holds the name: its file stays on top.
+        if (later_.count(names::upper(plan.name))) {
+            untouched_.push_back({target.entries, std::nullopt});
+            continue;
+        }
+        // The new version's bytes, where they are known without a copy.
+        std::optional<RecordedFile> bytes = last.recorded;
+        if (!bytes && last.span.length < 0) {
+            RecordedFile hashed;
+            st = HashFile(last.source, hashed);
+            if (!st.ok()) return st;
+            bytes = hashed;
+        }
+        if (target.prior && now && now == bytes && target.entries.size() == 1) {
+            RecordedTarget same = *target.prior;
+            same.put = *now;
+            untouched_.push_back({target.entries, same});
+            continue;
+        }
+        if (target.prior && now != target.prior->put) {
+            // Changed by the player since: the player's own, kept under the new
+            // version's file (or nothing, where the player removed it).
+            if (now) keptAsYours_.push_back(target.path);
+            target.prior.reset();
+        }
+        targets.push_back(std::move(target));
+        lines.push_back(std::move(plan));
+    }
+    targets_ = std::move(targets);
+    journal_.targets = std::move(lines);
+    int workKeeps = 0;
+    for (const auto& [key, t] : kept_) {
+        sys::Status st = planDropped(t, workKeeps);
+        if (!st.ok()) return st;
+    }
+    kept_.clear();
+    entryPaths_.assign(entries_.size(), L"");
+    for (const Target& t : targets_) {
+        for (int e : t.entries) entryPaths_[static_cast<size_t>(e)] = t.path;
+    }
+    for (const Untouched& u : untouched_) {
+        for (int e : u.entries) {
+            entryPaths_[static_cast<size_t>(e)] =
+                folder_ + L"\\" + Normalized(entries_[static_cast<size_t>(e)].name);
+        }
+    }
+    return sys::Status::success();
+}
+
+// A file that only the recorded version had: taken back where it is still what
+// that version put there (the journal's Restore or Remove), the player's where
+// it is not. A kept file that is not what the record says leaves the package's
+// file where it is, as a take-back leaves it.
+sys::Status InstallTransaction::planDropped(const RecordedTarget& t, int& workKeeps) {
+    const std::wstring path = folder_ + L"\\" + t.name;
+    std::optional<RecordedFile> now;
+    sys::Status st = Holds(path, now);
+    if (!st.ok()) return st;
+    if (now != t.put) {
+        if (now) keptAsYours_.push_back(path);
+        return st;
+    }
+    std::wstring rootReal;
+    st = sys::realPath(folder_, rootReal);
+    if (!st.ok()) return st;
+    std::wstring why = LinkAt(path);
+    if (why.empty() && t.replaced) {
+        why = LinkOnTheWay(folder_, rootReal,
+                           RecordKeptFileOf(folder_, t.keep).substr(folder_.size() + 1));
+    }
+    if (!why.empty()) {
+        return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
+    }
+    if (t.replaced) {
+        std::optional<RecordedFile> kept;
+        st = Holds(RecordKeptFileOf(folder_, t.keep), kept);
+        if (!st.ok()) return st;
+        if (kept != t.old) return st;
+    }
+    sys::FileInfo info;
+    st = sys::fileInfo(path, info);
+    if (!st.ok()) return st;
+    JournalTarget line;
+    line.kind = t.replaced ? JournalTarget::Restore : JournalTarget::Remove;
+    line.name = t.name;
+    line.attributes = info.attributes;
+    line.workKeep = ++workKeeps;
+    line.file = t.put;
+    if (t.replaced) {
+        line.keep = t.keep;
+        line.restored = t.old;
+    }
+    Target target;
+    target.path = path;
+    target.dropped = t;
+    targets_.push_back(std::move(target));
+    journal_.targets.push_back(std::move(line));
+    takenBack_.push_back(path);
+    return st;
 }
 
 int64_t InstallTransaction::lengthOf(int entry) const {
@@ -243,6 +390,9 @@ sys::Status InstallTransaction::start() {
     const int workers =
         std::min<int>(workerCount_, std::max<int>(1, static_cast<int>(targets_.size())));
     shared_->logs.resize(static_cast<size_t>(workers));
+    for (const Untouched& u : untouched_) {
+        for (int e : u.entries) tell(News::Unchanged, e);
+    }
     shared_->runner.start(workers, targets_.size(), [this](size_t target, int worker, int& entry) {
         return install(target, worker, entry);
     });
@@ -284,7 +434,7 @@ const InstallTransaction::Entry& InstallTransaction::entryOf(int entry) const {
 }
 
 const std::wstring& InstallTransaction::targetOf(int entry) const {
-    return targets_[targetOfEntry_[static_cast<size_t>(entry)]].path;
+    return entryPaths_[static_cast<size_t>(entry)];
 }
 
 void InstallTransaction::tell(News::Kind kind, int entry) {
@@ -303,6 +453,15 @@ void InstallTransaction::tell(News::Kind kind, int entry) {
 sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
     Target& target = targets_[t];
     const JournalTarget& plan = journal_.targets[t];
+    if (target.dropped) {
+        entry = -1;
+        if (shared_->runner.stopping()) return sys::Status::success();
+        bool hardLinks = hardLinks_.load();
+        sys::Status st =
+            TakeBackFile(folder_, journal_, plan, target.dropped->attributes, hardLinks);
+        if (!hardLinks) hardLinks_ = false;
+        return st;
+    }
     const std::wstring staging = StagingFileOf(folder_, worker + 1);
     for (size_t j = 0; j < target.entries.size(); ++j) {
         entry = target.entries[j];
@@ -421,6 +580,7 @@ InstallRecord InstallTransaction::newRecord() const {
     for (size_t t = 0; t < targets_.size(); ++t) {
         const Target& target = targets_[t];
         const JournalTarget& plan = journal_.targets[t];
+        if (target.dropped) continue;
         RecordedTarget r;
         if (target.prior) {
             r = *target.prior;
@@ -435,8 +595,13 @@ InstallRecord InstallTransaction::newRecord() const {
         record.lastKeep = std::max(record.lastKeep, plan.keep);
         package.targets.push_back(std::move(r));
     }
-    // Its earlier files that this version does not write stay its own.
-    for (const auto& [key, k] : kept_) package.targets.push_back(k);
-    if (!package.targets.empty()) record.packages.push_back(std::move(package));
+    for (const Untouched& u : untouched_) {
+        if (u.recorded) package.targets.push_back(*u.recorded);
+    }
+    // An update keeps the package's place among the others.
+    if (package.targets.empty()) return record;
+    const size_t place = place_ >= 0 ? static_cast<size_t>(place_) : record.packages.size();
+    record.packages.insert(record.packages.begin() + static_cast<std::ptrdiff_t>(place),
+                           std::move(package));
     return record;
 }

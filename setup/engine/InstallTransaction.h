@@ -25,9 +25,21 @@
 // The installation is recorded (InstallRecord.h): the old files it replaces are
 // kept in the record folder, and its commit writes the record with the package
 // and the size and SHA-256 of every file it put in place and of every old file,
-// computed by the workers as they copy and keep them. A reinstall of a package
-// of the same name replaces its record and keeps the old files it replaced the
-// first time.
+// computed by the workers as they copy and keep them.
+//
+// An installation of a package whose name the record holds is an update, in
+// the same transaction. The package keeps its place among the others. Of each
+// file the recorded version was the newest to write: one that is still what it
+// put there is left alone where the new version's file has the same bytes, and
+// replaced otherwise (its kept old file stays the package's); one the player
+// has changed since (or removed) is the player's own layer: the new version
+// keeps it as the file it replaced, so that it comes back when the package is
+// taken back. A file only the recorded version had is taken back as a take-back
+// takes it (TakeBack.h): what it replaced comes back, or it goes; one the player
+// changed stays, as the player's. Where a later package has replaced a file of
+// the package, that package's file stays on top and takes over the old file
+// under it (InstallRecord.h); the new version leaves such a name alone, and so
+// one that a later package wrote and the recorded version did not.
 //
 // Its life is that of every transaction (Transaction.h): the phases, the rules
 // it keeps and the calls allowed in each phase are those; start() and next()
@@ -42,6 +54,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +80,9 @@ public:
     // What the window thread hears of the work: an entry's copy has begun, or an
     // entry is in place.
     struct News {
-        enum Kind { Started, Installed } kind;
+        // Unchanged: an update leaves the entry's file as it is (Started and
+        // Installed never come for it).
+        enum Kind { Started, Installed, Unchanged } kind;
         int entry;  // its index in the list given to prepare, from 0
     };
 
@@ -98,6 +113,12 @@ public:
     int failedEntry() const;                        // the entry that failed, -1 if none did
     const Entry& entryOf(int entry) const;          // as given to prepare
     const std::wstring& targetOf(int entry) const;  // its target, with its name on the disk
+    // Known from prepare(): an update's files that the player changed since the
+    // recorded version put them there, which stay the player's (kept under the
+    // new version's file, or left in place where the new version has none); and
+    // the files it takes back, which the new version no longer has.
+    const std::vector<std::wstring>& keptAsYours() const { return keptAsYours_; }
+    const std::vector<std::wstring>& takenBack() const { return takenBack_; }
 
 private:
     // A target's plan is the journal's entry of the same index.
@@ -106,9 +127,13 @@ private:
         std::wstring leaf;         // its name in its folder, on the disk
         size_t folder = 0;         // its folder's real path, in folderReals_
         std::vector<int> entries;  // in their order in the package
-        // The package was the newest to write it before (a reinstall): the record
-        // keeps the old file it replaced then, and the one kept now goes.
+        // The package was the newest to write it before (an update) and the
+        // file is still the one it put there: the record keeps the old file it
+        // replaced then, and the one kept now goes.
         std::optional<RecordedTarget> prior;
+        // An update's file that its new version no longer has (the journal's
+        // Restore or Remove): its entries are none.
+        std::optional<RecordedTarget> dropped;
         // Found by the worker that installs it.
         RecordedFile put;
         RecordedFile old;
@@ -116,6 +141,8 @@ private:
 
     sys::Status readRecord();
     sys::Status resolveTargets();
+    sys::Status planUpdate();
+    sys::Status planDropped(const RecordedTarget& t, int& workKeeps);
     sys::Status install(size_t target, int worker, int& entry);
     sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
     sys::Status keep(Target& target, const JournalTarget& plan, bool& linked);
@@ -132,9 +159,20 @@ private:
     // The package's earlier targets of which it was the newest writer, by name in
     // capitals: those it writes again leave, the rest it keeps.
     std::map<std::wstring, RecordedTarget> kept_;
+    int place_ = -1;  // an update: the package's place in the record
+    // An update: the names that a package after it wrote, in capitals.
+    std::set<std::wstring> later_;
+    // An update's entries whose files it leaves as they are, and what the
+    // record keeps of them (nothing for a name a later package holds).
+    struct Untouched {
+        std::vector<int> entries;
+        std::optional<RecordedTarget> recorded;
+    };
+    std::vector<Untouched> untouched_;
+    std::vector<std::wstring> keptAsYours_, takenBack_;
+    std::vector<std::wstring> entryPaths_;   // each entry's target, with its name on the disk
     std::vector<std::wstring> folderReals_;  // the real path of each folder written to
     std::atomic<bool> hardLinks_{true};      // false once the volume has refused one
-    std::vector<size_t> targetOfEntry_;
     int failedEntry_ = -1;
     struct Shared;
     std::unique_ptr<Shared> shared_;

@@ -157,43 +157,6 @@ sys::Status JournalOf(const std::wstring& folder, const TakeBackPlan& plan,
     return sys::Status::success();
 }
 
-// One file of the take-back: the package's file kept in the work folder (by a
-// second name where the volume has them), then the old file moved back onto
-// its name (R4) with its attributes (R5), or nothing in its place.
-sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
-                         const RecordedTarget& recorded, bool& hardLinks) {
-    const std::wstring target = folder + L"\\" + t.name;
-    const std::wstring taken = journal.keptFileOf(folder, t);
-    bool linked = false;
-    sys::Status st;
-    if (t.kind == JournalTarget::Restore && hardLinks) {
-        st = sys::linkFile(target, taken);
-        linked = st.ok();
-        if (st.number == sys::errUnsupported) {
-            hardLinks = false;
-            st = sys::Status::success();
-        }
-    }
-    if (st.ok() && !linked) st = MoveConfirmed(target, taken);
-    // Work files are never read-only (and while the kept name is a second name
-    // of the target, neither is the target, so the rename over it goes).
-    if (st.ok() && (t.attributes & sys::attrReadOnly)) {
-        st = sys::setAttributes(taken, t.attributes & ~sys::attrReadOnly);
-    }
-    if (!st.ok() || t.kind == JournalTarget::Remove) return st;
-    const std::wstring kept = RecordKeptFileOf(folder, t.keep);
-    st = linked ? ReplaceConfirmed(kept, target) : MoveConfirmed(kept, target);
-    if (st.ok()) {
-        sys::FileInfo now;
-        st = sys::fileInfo(target, now);
-        if (st.ok() && (now.attributes & sys::SettableAttributes) !=
-                           (recorded.attributes & sys::SettableAttributes)) {
-            st = sys::setAttributes(target, recorded.attributes);
-        }
-    }
-    return st;
-}
-
 // Every file the plan changes checked once more, just before the first change:
 // none is a link, and every kept file it puts back is there, of its size. (The
 // plan, made under the same lock, has hashed them.)
@@ -230,6 +193,40 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
 }
 
 }  // namespace
+
+sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                         uint32_t attributes, bool& hardLinks) {
+    const std::wstring target = folder + L"\\" + t.name;
+    const std::wstring taken = journal.keptFileOf(folder, t);
+    bool linked = false;
+    sys::Status st;
+    if (t.kind == JournalTarget::Restore && hardLinks) {
+        st = sys::linkFile(target, taken);
+        linked = st.ok();
+        if (st.number == sys::errUnsupported) {
+            hardLinks = false;
+            st = sys::Status::success();
+        }
+    }
+    if (st.ok() && !linked) st = MoveConfirmed(target, taken);
+    // Work files are never read-only (and while the kept name is a second name
+    // of the target, neither is the target, so the rename over it goes).
+    if (st.ok() && (t.attributes & sys::attrReadOnly)) {
+        st = sys::setAttributes(taken, t.attributes & ~sys::attrReadOnly);
+    }
+    if (!st.ok() || t.kind == JournalTarget::Remove) return st;
+    const std::wstring kept = RecordKeptFileOf(folder, t.keep);
+    st = linked ? ReplaceConfirmed(kept, target) : MoveConfirmed(kept, target);
+    if (st.ok()) {
+        sys::FileInfo now;
+        st = sys::fileInfo(target, now);
+        if (st.ok() &&
+            (now.attributes & sys::SettableAttributes) != (attributes & sys::SettableAttributes)) {
+            st = sys::setAttributes(target, attributes);
+        }
+    }
+    return st;
+}
 
 TakeBackTransaction::TakeBackTransaction(std::wstring folder, TakeBackPlan plan)
     : Transaction(std::move(folder), "TakeBackTransaction", 1), plan_(std::move(plan)) {}
@@ -280,7 +277,7 @@ sys::Status TakeBackTransaction::run(const std::function<void(size_t item)>& ste
             for (const RecordedTarget& r : package_.targets) {
                 if (r.name == t.name) recorded = &r;
             }
-            st = TakeBackFile(folder_, journal_, t, *recorded, hardLinks);
+            st = TakeBackFile(folder_, journal_, t, recorded->attributes, hardLinks);
             if (!st.ok()) failedItem_ = static_cast<int>(i);
         }
         if (st.ok() && step) step(i);

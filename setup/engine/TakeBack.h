@@ -71,6 +71,14 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
 sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
                             std::vector<TakeBackPlan>& plans);
 
+// One file of a take-back, or of an update that drops it, as the journal's
+// line `t` says: the package's file kept in the work folder (by a second name
+// where the volume has them, until `hardLinks` is found false), then the old
+// file moved back onto its name (R4) with its `attributes` (R5), or nothing in
+// its place.
+sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
+                         uint32_t attributes, bool& hardLinks);
+
 // The take-back of one plan as a transaction: prepare(), run(), then commit()
 // and cleanUp(), or rollBack() after a failure (Transaction.h). The game folder
 // must be held (R1) and have no unfinished transaction (R2).

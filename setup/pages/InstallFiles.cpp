@@ -163,6 +163,14 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
                                    L"before." +
                                    then);
     }
+    for (const std::wstring& file : transaction.keptAsYours()) {
+        LogStep(L"Kept '" + file +
+                L"', which you changed since the add-on's earlier version put it there");
+    }
+    for (const std::wstring& file : transaction.takenBack()) {
+        LogStep(L"Taking back '" + file + L"', which this version no longer has");
+    }
+    State.KeptAsYours = transaction.keptAsYours();
     st = transaction.start();
     if (!st.ok()) StopInstallation(transaction, st);
     // The details show a file being copied: the last one begun, and when that one
@@ -177,7 +185,10 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     std::vector<InstallTransaction::News> batch;
     while (transaction.next(batch)) {
         for (const InstallTransaction::News& news : batch) {
-            if (news.kind == InstallTransaction::News::Started) {
+            if (news.kind == InstallTransaction::News::Unchanged) {
+                LogStep(L"Left '" + transaction.targetOf(news.entry) + L"' as it is (unchanged)");
+                page.pgbStatus.setValue(++installed);
+            } else if (news.kind == InstallTransaction::News::Started) {
                 copying.push_back(news.entry);
                 page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
                 show(news.entry);

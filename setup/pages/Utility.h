@@ -32,6 +32,9 @@ struct InstallerState {
     std::wstring DestinationFolder;
     int16_t CurrentFileIndex = 0;
     std::wstring CurrentSource;
+    // An update's files that the player had changed and that stay the player's
+    // (InstallTransaction::keptAsYours), for the finish page.
+    std::vector<std::wstring> KeptAsYours;
     // A one-file package's files, in the order of its list, and the index of
     // each by its name in Windows' capitals ("\" between parts); none for a
     // package folder.

@@ -25,6 +25,16 @@ void FrmAR6::Form_Load() {
     lblSetup.setCaption(L"The installation is now completed.  If you'd like, you may launch " +
                         State.GameName + L" by checking the box below before clicking Finish.");
     chkMM.setCaption(L"Start " + State.GameName);
+    // An update names the files the player had changed, which it kept.
+    if (!State.KeptAsYours.empty()) {
+        std::wstring names;
+        for (const std::wstring& file : State.KeptAsYours) {
+            names +=
+                (names.empty() ? L"" : L", ") + file.substr(State.DestinationFolder.size() + 1);
+        }
+        lblSetup.setCaption(lblSetup.caption() + L"  The files you had changed are kept: " + names +
+                            L".");
+    }
 }
 
 void FrmAR6::cmdNext_Click() {

@@ -99,15 +99,6 @@ std::wstring InstallersOwn(const std::wstring& path) {
     return L"";
 }
 
-void UnattendedInstall(const std::wstring& folder) {
-    LoadSettings();
-    CheckReadme();  // the gate's checks, the readme's record among them
-    LogStep(L"Installing '" + State.PackageName + L"' (" + text::dec(State.TotalFiles) +
-            L" files) into '" + folder + L"'");
-    State.DestinationFolder = folder;
-    InstallFiles();
-}
-
 // /WHATIF: the plan in the log, and nothing changed: no lock, no work folder,
 // no record folder.
 [[noreturn]] void UnattendedPlan(UnattendedLog& log, const std::vector<std::wstring>& lines) {
@@ -116,15 +107,17 @@ void UnattendedInstall(const std::wstring& folder) {
     log.end(ExitFinished);
 }
 
-void UnattendedInstallOrPlan(UnattendedLog& log, const UnattendedCommand& command,
-                             const std::wstring& folder) {
-    if (!command.whatIf) return UnattendedInstall(folder);
+void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
+                       const std::wstring& folder) {
     LoadSettings();
+    CheckReadme();  // the gate's checks, the readme's record among them
+    LogStep(std::wstring(command.whatIf ? L"Planning the installation of '" : L"Installing '") +
+            State.PackageName + L"' (" + text::dec(State.TotalFiles) + L" files) into '" + folder +
+            L"'");
     State.DestinationFolder = folder;
-    LogStep(L"Planning the installation of '" + State.PackageName + L"' (" +
-            text::dec(State.TotalFiles) + L" files) into '" + folder + L"'");
+    if (!command.whatIf) return InstallFiles();
     std::vector<std::wstring> lines;
-    sys::Status st = InstallationChanges(lines);
+    const sys::Status st = InstallationChanges(lines);
     if (!st.ok()) {
         LogStep(st.description + L" Nothing was changed.");
         log.end(ExitErrorReport);
@@ -215,7 +208,7 @@ void RunUnattended(const UnattendedCommand& command) {
     }
     OpenOwnPackage();
     if (command.action == UnattendedCommand::Install) {
-        UnattendedInstallOrPlan(log, command, folder);
+        UnattendedInstall(log, command, folder);
     } else {
         UnattendedTakeBack(log, command, folder);
     }

@@ -391,7 +391,9 @@ TEST_F(Transaction, AnEntryInOtherLettersReplacesTheFileOnTheDisk) {
         writeFile(L"C:\\Dest\\" + std::wstring(c.onDisk), "old");
         Snapshot want = gameFiles(host(L"C:\\Dest"));
         want[text::toUtf8(c.onDisk)] = "new b";
-        InstallTransaction t(L"C:\\Dest", L"Test");
+        // A package of its own each: one of the same name would be an update,
+        // which takes back the file the one before put there.
+        InstallTransaction t(L"C:\\Dest", std::wstring(L"Test ") + c.entry);
         ASSERT_TRUE(t.prepare({{L"C:\\Src\\b", c.entry}}).ok());
         ASSERT_TRUE(run(t).ok());
         ASSERT_TRUE(t.commit().ok());

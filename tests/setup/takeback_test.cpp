@@ -27,64 +27,154 @@ namespace fs = std::filesystem;
 
 const std::wstring Dest = L"C:\\Games\\MM2";
 
-// Three packages that share files with each other and with the game.
+// Three packages that share files with each other and with the game. Version
+// 2 of each drops a file the earlier versions have and adds one; one file of
+// each is the same in every version.
 struct Package {
     std::wstring name;
-    std::vector<std::wstring> files;
+    std::vector<std::wstring> files;  // in every version
+    std::wstring onlyOld, onlyNew, steady;
 };
 const Package Packages[] = {
-    {L"Alpha", {L"cabs.ar", L"shared.ar", L"alpha.ar"}},
-    {L"Bravo", {L"shared.ar", L"cabs.ar", L"bravo.ar"}},
-    {L"Charlie", {L"shared.ar", L"charlie.ar", L"sub\\city.ar"}},
+    {L"Alpha",
+     {L"cabs.ar", L"shared.ar", L"alpha.ar"},
+     L"alpha_old.ar",
+     L"sub\\city.ar",
+     L"alpha.ar"},
+    {L"Bravo",
+     {L"shared.ar", L"cabs.ar", L"bravo.ar"},
+     L"cabs_sound.ar",
+     L"bravo_new.ar",
+     L"bravo.ar"},
+    {L"Charlie", {L"charlie.ar", L"sub\\city.ar"}, L"shared.ar", L"cabs.ar", L"charlie.ar"},
 };
 
+std::vector<std::wstring> FilesOf(const Package& p, int version) {
+    std::vector<std::wstring> files = p.files;
+    files.push_back(version < 2 ? p.onlyOld : p.onlyNew);
+    return files;
+}
+
 std::string ContentOf(const Package& p, const std::wstring& file, int version) {
+    if (file == p.steady) return text::toUtf8(p.name + L" " + file);
     return text::toUtf8(p.name + L" " + file) + " v" + std::to_string(version);
 }
 
 // The game folder as the model has it: for each file, its layers, the oldest
 // first: what the original folder held (or nothing), then what each package
-// that wrote it put there, in the order they were installed. The folder shows
-// each file's newest layer, which the player may have changed by hand. Taking
-// a package back removes its layers, except the newest of a file the player has
-// changed since, which stays with the package (so it stays recorded); a
-// reinstall removes them all, then adds its own on top.
+// that wrote it put there, in the order of the record, and the player's own
+// files that an update kept. The folder shows each file's newest layer, which
+// the player may have changed by hand. Taking a package back removes its
+// layers, except the newest of a file the player has changed since, which
+// stays with the package (so it stays recorded). An update keeps the package's
+// place; InstallTransaction.h says what it does to each file.
 struct Model {
+    static constexpr int Original = -1, Player = -2;
     struct Layer {
-        int package;  // -1: the original folder's (or the player's own)
+        int package;  // Original, Player, or the package's index
         std::optional<std::string> put, now;
     };
     std::map<std::wstring, std::vector<Layer>> files{
-        {L"MIDTOWN2.exe", {{-1, "game", "game"}}},
-        {L"cabs.ar", {{-1, "the game's cabs.ar", "the game's cabs.ar"}}},
-        {L"shared.ar", {{-1, "the game's shared.ar", "the game's shared.ar"}}},
-        {L"sub\\city.ar", {{-1, "the game's city.ar", "the game's city.ar"}}},
+        {L"MIDTOWN2.exe", {{Original, "game", "game"}}},
+        {L"cabs.ar", {{Original, "the game's cabs.ar", "the game's cabs.ar"}}},
+        {L"shared.ar", {{Original, "the game's shared.ar", "the game's shared.ar"}}},
+        {L"sub\\city.ar", {{Original, "the game's city.ar", "the game's city.ar"}}},
     };
-    std::vector<size_t> order;  // the recorded packages, as installed
+    std::vector<size_t> order;  // the recorded packages, in the record's order
+
+    static int layerOf(const std::vector<Layer>& layers, size_t p) {
+        for (size_t i = 0; i < layers.size(); ++i) {
+            if (layers[i].package == int(p)) return int(i);
+        }
+        return -1;
+    }
+    // No package's layer above layer i.
+    static bool newest(const std::vector<Layer>& layers, size_t i) {
+        for (size_t j = i + 1; j < layers.size(); ++j) {
+            if (layers[j].package >= 0) return false;
+        }
+        return true;
+    }
+    static void erase(std::vector<Layer>& layers, size_t from, size_t to) {
+        layers.erase(layers.begin() + std::ptrdiff_t(from), layers.begin() + std::ptrdiff_t(to));
+    }
+    // A layer under a later package goes; that package takes over what was
+    // under it, and so a file of the player's kept right above goes too.
+    static void passOn(std::vector<Layer>& layers, size_t i) {
+        erase(layers, i, i + 1);
+        if (i < layers.size() && layers[i].package == Player) erase(layers, i, i + 1);
+    }
+    // The player's file at the top, from layer i up, becomes the player's own
+    // layer: what the package kept under layer i goes, unless it is a package's.
+    static void keepThePlayers(std::vector<Layer>& layers, size_t i) {
+        const std::optional<std::string> shown = layers.back().now;
+        erase(layers, i, layers.size());
+        if (i > 0 && layers[i - 1].package < 0) erase(layers, i - 1, i);
+        layers.push_back({Player, shown, shown});
+    }
+    size_t placeOf(size_t p) const {
+        return size_t(std::find(order.begin(), order.end(), p) - order.begin());
+    }
+    bool holdsLater(const std::vector<Layer>& layers, size_t p) const {
+        for (const Layer& l : layers) {
+            if (l.package >= 0 && placeOf(size_t(l.package)) > placeOf(p)) return true;
+        }
+        return false;
+    }
 
     void install(size_t p, int version) {
+        const std::vector<std::wstring> ships = FilesOf(Packages[p], version);
+        auto shipped = [&](const std::wstring& f) {
+            return std::find(ships.begin(), ships.end(), f) != ships.end();
+        };
+        const bool update = installed(p);
+        std::vector<std::wstring> done;  // shipped names dealt with
         for (auto& [name, layers] : files) {
-            std::erase_if(layers, [p](const Layer& l) { return l.package == int(p); });
+            const int found = layerOf(layers, p);
+            if (found < 0) {
+                if (update && shipped(name) && holdsLater(layers, p)) done.push_back(name);
+                continue;
+            }
+            const size_t i = size_t(found);
+            done.push_back(name);
+            if (!newest(layers, i)) {
+                passOn(layers, i);
+                continue;
+            }
+            const std::optional<std::string> shown = layers.back().now;
+            const std::optional<std::string> content =
+                shipped(name) ? std::optional(ContentOf(Packages[p], name, version)) : std::nullopt;
+            if (shown == layers[i].put || (content && shown == content)) {
+                erase(layers, i, layers.size());  // left alone, replaced or taken back
+            } else {
+                keepThePlayers(layers, i);
+            }
+            if (content) layers.push_back({int(p), content, content});
         }
-        std::erase(order, p);
-        for (const std::wstring& f : Packages[p].files) {
+        for (const std::wstring& f : ships) {
+            if (std::find(done.begin(), done.end(), f) != done.end()) continue;
             std::vector<Layer>& layers = files[f];
-            if (layers.empty()) layers.push_back({-1, std::nullopt, std::nullopt});
+            if (layers.empty()) layers.push_back({Original, std::nullopt, std::nullopt});
             const std::string content = ContentOf(Packages[p], f, version);
             layers.push_back({int(p), content, content});
         }
-        order.push_back(p);
+        if (!update) order.push_back(p);
+        bool any = false;
+        for (const auto& [name, layers] : files) any = any || layerOf(layers, p) >= 0;
+        if (!any) std::erase(order, p);
     }
     void takeBack(size_t p) {
         bool kept = false;
         for (auto& [name, layers] : files) {
-            for (size_t i = layers.size(); i-- > 0;) {
-                if (layers[i].package != int(p)) continue;
-                if (i + 1 == layers.size() && layers[i].now != layers[i].put) {
-                    kept = true;  // changed by hand: it stays, and so does the package
-                } else {
-                    layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(i));
-                }
+            const int found = layerOf(layers, p);
+            if (found < 0) continue;
+            const size_t i = size_t(found);
+            if (!newest(layers, i)) {
+                passOn(layers, i);
+            } else if (layers.back().now != layers[i].put) {
+                kept = true;  // changed by hand: it stays, and so does the package
+            } else {
+                erase(layers, i, layers.size());
             }
         }
         if (!kept) std::erase(order, p);
@@ -93,7 +183,7 @@ struct Model {
     // there).
     void change(const std::wstring& name, const std::string& content) {
         std::vector<Layer>& layers = files[name];
-        if (layers.empty()) layers.push_back({-1, std::nullopt, std::nullopt});
+        if (layers.empty()) layers.push_back({Original, std::nullopt, std::nullopt});
         layers.back().now = content;
     }
     Snapshot folder() const {
@@ -128,7 +218,7 @@ protected:
     sys::Status install(size_t p, int version) {
         const Package& package = Packages[p];
         std::vector<InstallTransaction::Entry> entries;
-        for (const std::wstring& f : package.files) {
+        for (const std::wstring& f : FilesOf(package, version)) {
             const std::wstring source = L"C:\\Packages\\" + package.name + L"\\" + f;
             writeFile(source, ContentOf(package, f, version));
             entries.push_back({source, f});
@@ -186,9 +276,10 @@ protected:
 };
 
 struct Step {
-    enum { Install, TakeBack } kind;
+    enum { Install, TakeBack, Change } kind;
     size_t package;
     int version;
+    const wchar_t* changed = nullptr;  // Change: the file the player writes
 };
 
 // Between the steps the player now and then changes a file by hand: one a
@@ -248,14 +339,35 @@ TEST_F(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
 }
 
 TEST_F(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun) {
-    const Step steps[] = {{Step::Install, 0, 1},  {Step::Install, 1, 1},  {Step::Install, 2, 1},
-                          {Step::Install, 0, 2},  {Step::TakeBack, 1, 0}, {Step::Install, 1, 2},
-                          {Step::TakeBack, 0, 0}, {Step::TakeBack, 2, 0}, {Step::TakeBack, 1, 0}};
+    // Updates among them: files left alone, replaced, dropped (one of them
+    // changed by hand), added, and one the player changed kept under the new
+    // version's file.
+    const Step steps[] = {{Step::Install, 0, 1},
+                          {Step::Install, 1, 1},
+                          {Step::Install, 2, 1},
+                          {Step::Change, 0, 0, L"bravo.ar"},
+                          {Step::Change, 0, 0, L"alpha_old.ar"},
+                          {Step::Install, 0, 2},
+                          {Step::Install, 1, 2},
+                          {Step::TakeBack, 1, 0},
+                          {Step::Install, 1, 1},
+                          {Step::Install, 2, 2},
+                          {Step::Install, 1, 2},
+                          {Step::TakeBack, 0, 0},
+                          {Step::TakeBack, 2, 0},
+                          {Step::TakeBack, 1, 0}};
     Model model;
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
         SCOPED_TRACE("step " + std::to_string(i));
         Model next = model;
+        if (step.kind == Step::Change) {
+            const std::string content = "changed by hand in step " + std::to_string(i);
+            writeFile(Dest + L"\\" + step.changed, content);
+            model.change(step.changed, content);
+            expectFolder(model);
+            continue;
+        }
         auto run = [&] {
             return step.kind == Step::Install ? install(step.package, step.version)
                                               : takeBack(Packages[step.package].name);
