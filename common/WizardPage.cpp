@@ -94,6 +94,15 @@ const PageSpec pages[] = {
      .nextIsDefault = true,
      .closeBox = true,
      .programIcon = true},
+    // The game folders found, of which the destination page or the take-back's
+    // folder page opens the one the player picks.
+    {.page = "frmARFolders",
+     .banner = L"Game Folders Found",
+     .back = Absent,
+     .next = {.caption = L"&OK"},
+     .nextIsDefault = true,
+     .closeBox = true,
+     .programIcon = true},
     {.page = "frmARSwitches",
      .banner = L"Supported Command Line Switches",
      .caption = Help,

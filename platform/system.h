@@ -331,6 +331,14 @@ Status removeProgramEntry(const std::wstring& key);
 // the order of their keys (names::less); a value an entry lacks reads as empty.
 Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out);
 
+// A text value of the machine's settings (the registry's HKEY_LOCAL_MACHINE)
+// under `key` ("SOFTWARE\Microsoft\..."), as each view of them holds it: on
+// 64-bit Windows the 32-bit programs' view (where a 32-bit program such as the
+// games' own installer wrote it) and the 64-bit programs'; elsewhere the one
+// view. A view that lacks the value, or holds one that is not a text, gives
+// none; each text comes once, the 32-bit view's first.
+std::vector<std::wstring> machineTexts(const std::wstring& key, const std::wstring& value);
+
 // Writes the running program's image to `to` (replacing a file of that name),
 // durably: as `to` + ".NEW", sent to the disk, then renamed onto `to`. Only the
 // image is copied, not what may follow it in the file (the package of a one-file

@@ -279,6 +279,7 @@ bool sessionLive = false;
 
 Session::Session() : Session(SameMachine{}) {
     machine().programs.clear();
+    machine().settings.clear();
 }
 
 Session::Session(SameMachine) {
@@ -291,8 +292,10 @@ Session::Session(SameMachine) {
     ui::abandonAllForms();
     hostpath::clearDrives();
     std::map<std::wstring, sys::ProgramEntry> programs = std::move(machine().programs);
+    auto settings = std::move(machine().settings);
     machine() = Machine{};
     machine().programs = std::move(programs);
+    machine().settings = std::move(settings);
     machine().transcript = &impl_->transcript;
     ui::setBackend(impl_);
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system.h"
@@ -104,6 +105,11 @@ struct Machine {
     // The list may not be changed (a policy of the system's): every write and
     // removal of an entry is refused with permission denied.
     bool programsLocked = false;
+    // The machine's settings that other programs wrote (sys::machineTexts): by
+    // key and value name, both in capitals (names::upper), the text of each view
+    // of the registry that holds the value, the 32-bit programs' first. They
+    // outlast the program as the list of installed programs does.
+    std::map<std::pair<std::wstring, std::wstring>, std::vector<std::wstring>> settings;
     // The lock files of folder locks (sys::FolderLock) held now, by host path: the
     // program's own and those of the other processes a test stands in for.
     std::set<std::string> lockFiles;

@@ -747,6 +747,11 @@ Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out
     return Status::success();
 }
 
+std::vector<std::wstring> machineTexts(const std::wstring& key, const std::wstring& value) {
+    auto found = machine().settings.find({names::upper(key), names::upper(value)});
+    return found == machine().settings.end() ? std::vector<std::wstring>{} : found->second;
+}
+
 std::wstring currentDrive() {
     return text::lower(machine().currentFolder.substr(0, 2));
 }

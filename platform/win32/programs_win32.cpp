@@ -1,7 +1,8 @@
 // The current user's list of installed programs on Windows: one key for each
 // entry below HKEY_CURRENT_USER's Uninstall key, through the wide registry calls
 // of advapi32. The system's Settings > Apps list reads these, as does Wine's
-// uninstaller.
+// uninstaller. And the machine's settings that other programs wrote, read in
+// both views of the registry.
 #include <windows.h>
 
 #include "platform/names.h"
@@ -161,6 +162,21 @@ Status programEntries(const std::wstring& prefix, std::vector<ProgramEntry>& out
         }
     }
     return Status::success();
+}
+
+// KEY_WOW64_32KEY and KEY_WOW64_64KEY pick the view; 32-bit Windows has only
+// the one, which both open.
+std::vector<std::wstring> machineTexts(const std::wstring& key, const std::wstring& value) {
+    std::vector<std::wstring> texts;
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        Key k;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | view, k.out())) {
+            continue;
+        }
+        std::wstring text = readText(k.get(), value.c_str());
+        if (!text.empty() && (texts.empty() || texts[0] != text)) texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 }  // namespace sys

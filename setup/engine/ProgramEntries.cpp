@@ -140,3 +140,18 @@ sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& 
     }
     return st;
 }
+
+std::vector<std::wstring> RecordedGameFolders() {
+    std::vector<sys::ProgramEntry> listed;
+    std::vector<std::wstring> folders;
+    if (!sys::programEntries(KeyPrefix, listed).ok()) return folders;
+    for (const sys::ProgramEntry& e : listed) {
+        if (e.location.empty() ||
+            std::any_of(folders.begin(), folders.end(),
+                        [&](const std::wstring& f) { return names::same(f, e.location); })) {
+            continue;
+        }
+        folders.push_back(e.location);
+    }
+    return folders;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "setup/engine/InstallRecord.h"
@@ -45,3 +46,8 @@ int FindNamedPackage(const std::wstring& folder, const InstallRecord& record,
 // Brings the list in line with the record: an entry for each package it names
 // (made or replaced), and none for a package of this folder it no longer names.
 sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& record);
+
+// The game folders that the installer's entries in the list record, each once
+// (letter case aside), in the order of the entries' keys; none when the list
+// cannot be read.
+std::vector<std::wstring> RecordedGameFolders();

@@ -5,9 +5,11 @@
 #include "platform/names.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/engine/GameFinder.h"
 #include "setup/pages/Utility.h"
 #include "setup/pages/frmAR2.h"
 #include "setup/pages/frmAR4.h"
+#include "setup/pages/frmARFolders.h"
 
 ui::FormSlot<FrmAR3> frmAR3;
 
@@ -34,6 +36,7 @@ FrmAR3::FrmAR3() : WizardPage("frmAR3") {
     onLoad = ui::handler<&FrmAR3::Form_Load>(this);
     Dir1.onChange = ui::handler<&FrmAR3::Dir1_Change>(this);
     Drive1.onChange = ui::handler<&FrmAR3::Drive1_Change>(this);
+    cmdFind.onClick = ui::handler<&FrmAR3::cmdFind_Click>(this);
     cmdCancel.onClick = ui::handler<&FrmAR3::cmdCancel_Click>(this);
     cmdBack.onClick = ui::handler<&FrmAR3::cmdBack_Click>(this);
     cmdNext.onClick = ui::handler<&FrmAR3::cmdNext_Click>(this);
@@ -49,6 +52,9 @@ void FrmAR3::Form_Load() {
                           L" folder.  By default, Midtown Madness 2 is installed at "
                           L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'.");
     }
+    const bool findable = !GameExeOf(State.GameType).empty();
+    cmdFind.setVisible(findable);
+    cmdFind.setEnabled(findable);
     lblPath.setCaption(L"Folder: " + Dir1.path());
 }
 
@@ -73,6 +79,20 @@ void FrmAR3::Drive1_Change() {
 
 void FrmAR3::LeaveWindowsFolder() {
     if (InWindowsFolder(Dir1.path())) Dir1.setPath(Dir1.path().substr(0, 3));
+}
+
+// Looked for only now, so that the page opens as it always has.
+void FrmAR3::cmdFind_Click() {
+    const std::wstring exe = GameExeOf(State.GameType);
+    OfferFoundFolders(*this, Drive1, Dir1, FindGameFolders(State.GameType, SystemGameLookup()),
+                      State.GameName +
+                          L" is installed in each of these folders.  Choose the "
+                          L"one you want to install this file to.",
+                      L"The installer could not find your " + State.GameName +
+                          L" folder: none of the folders where the game is usually "
+                          L"installed holds " +
+                          exe + L".  Open your " + State.GameName +
+                          L" folder in the lists, then press Next.");
 }
 
 void FrmAR3::cmdCancel_Click() {

@@ -1,5 +1,6 @@
 // The destination page: the user opens the game's folder, which becomes the
-// destination of the installation.
+// destination of the installation. "Find the game" offers the folders where the
+// game is found; the lists stay where they opened until it is pressed.
 #pragma once
 
 #include "common/WizardPage.h"
@@ -18,6 +19,9 @@ public:
     ui::DriveList Drive1{*this, "Drive1", {360, 2160, 6255, 315}};
     ui::DirList Dir1{*this, "Dir1", {360, 2520, 6255, 1215}};
     ui::Label lblPath{*this, "lblPath", {300, 3840, 6435, 375}};
+    // In the button row, between Cancel and Back; shown for a package of a game
+    // the page can look for.
+    ui::Button cmdFind{*this, "cmdFind", {2685, 4440, 1455, 375}, L"Find the &game"};
 
 private:
     void Form_Load();
@@ -25,6 +29,7 @@ private:
     void Drive1_Change();
     // The Windows folder is open in the list: its drive's root instead.
     void LeaveWindowsFolder();
+    void cmdFind_Click();
     void cmdCancel_Click();
     void cmdBack_Click();
     void cmdNext_Click();

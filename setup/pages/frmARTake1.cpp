@@ -4,30 +4,46 @@
 #include "common/MessageBoxes.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/engine/ProgramEntries.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
+#include "setup/pages/frmARFolders.h"
 #include "setup/pages/frmARTake2.h"
 
 ui::FormSlot<FrmARTake1> frmARTake1;
+
+namespace {
+
+// The game folders the installed-programs entries record that are still there.
+std::vector<std::wstring> RecordedFoldersThere() {
+    std::vector<std::wstring> there;
+    for (std::wstring& f : RecordedGameFolders()) {
+        if (sys::folderExists(f)) there.push_back(std::move(f));
+    }
+    return there;
+}
+
+}  // namespace
 
 FrmARTake1::FrmARTake1() : WizardPage("frmARTake1") {
     if (Dir1.path().empty()) Dir1.setPath(text::upper(sys::currentDrive()) + L"\\");
     onLoad = ui::handler<&FrmARTake1::Form_Load>(this);
     Dir1.onChange = ui::handler<&FrmARTake1::Dir1_Change>(this);
     Drive1.onChange = ui::handler<&FrmARTake1::Drive1_Change>(this);
+    cmdFind.onClick = ui::handler<&FrmARTake1::cmdFind_Click>(this);
     cmdCancel.onClick = ui::handler<&FrmARTake1::cmdCancel_Click>(this);
     cmdNext.onClick = ui::handler<&FrmARTake1::cmdNext_Click>(this);
 }
 
-// Back from the list page opens the game folder it listed.
+// Back from the list page opens the game folder it listed; else the page opens
+// the one game folder recorded, and with several stays where it opens.
 void FrmARTake1::Form_Load() {
-    const std::wstring& folder = State.TakeBackFolder;
-    if (!folder.empty() && sys::folderExists(folder)) {
-        if (folder.size() >= 2 && folder[1] == L':') {
-            Drive1.setDrive(text::lower(folder.substr(0, 2)));
-        }
-        Dir1.setPath(folder);
+    std::wstring folder = State.TakeBackFolder;
+    if (folder.empty()) {
+        std::vector<std::wstring> recorded = RecordedFoldersThere();
+        if (recorded.size() == 1) folder = recorded[0];
     }
+    if (!folder.empty() && sys::folderExists(folder)) OpenFoundFolder(Drive1, Dir1, folder);
     lblPath.setCaption(L"Folder: " + Dir1.path());
 }
 
@@ -45,6 +61,15 @@ void FrmARTake1::Drive1_Change() {
              ProductTitle, ui::BoxIcon::Warning);
     });
     if (opened) Dir1_Change();
+}
+
+void FrmARTake1::cmdFind_Click() {
+    OfferFoundFolders(*this, Drive1, Dir1, RecordedFoldersThere(),
+                      L"Add-ons were installed into each of these game folders.  Choose the one "
+                      L"you want to take add-ons back from.",
+                      L"The installer could not find a game folder that add-ons were installed "
+                      L"into: none is recorded in the list of installed programs.  Open the game "
+                      L"folder in the lists, then press Next.");
 }
 
 // Ended while the page says that the open folder records no add-on, Setup

@@ -19,7 +19,7 @@ FrmARTake2::FrmARTake2() : WizardPage("frmARTake2") {
 }
 
 // The list shows the choice made before (Back from the review page), or the
-// package the command line names.
+// package the command line names; one add-on alone in it is chosen already.
 void FrmARTake2::Form_Load() {
     for (const RecordedPackage& p : State.Record.packages) {
         lstPackages.addItem(p.time.empty() ? p.name : p.name + L" (installed " + p.time + L")");
@@ -29,6 +29,9 @@ void FrmARTake2::Form_Load() {
         State.TakeBackIndex =
             FindNamedPackage(State.TakeBackFolder, State.Record, State.TakeBackName);
         missing = State.TakeBackIndex < 0;
+    }
+    if (!State.TakeEverything && State.TakeBackIndex < 0 && State.Record.packages.size() == 1) {
+        State.TakeBackIndex = 0;
     }
     if (missing) {
         lblAid.setCaption(L"'" + State.TakeBackName + L"' is not recorded in '" +

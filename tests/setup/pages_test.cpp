@@ -1,17 +1,55 @@
 // Single pages of the wizard with the state the pages before them leave: the
-// destination page's lists and help text, and the finish page's game start.
+// destination page's lists, help text and the game folders it finds, and the
+// finish page's game start.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/headless/machine.h"
+#include "platform/names.h"
+#include "setup/engine/ProgramEntries.h"
+#include "setup/pages/frmARFolders.h"
 #include "wizard_fixture.h"
 
 namespace {
 
 using ui::BoxAnswer;
 
-class Pages : public WizardRun {};
+class Pages : public WizardRun {
+protected:
+    // A Midtown Madness 2 package whose page opens in C:\Start.
+    void startProcess() override {
+        WizardRun::startProcess();
+        State.GameType = 2;
+        State.GameName = L"Midtown Madness 2";
+        s->mapDrive(L'D', root / "drive-d");
+        s->setCurrentFolder(L"C:\\Start");
+    }
+    void furnishMachine() override {
+        WizardRun::furnishMachine();
+        makeFolder(L"C:\\Start");
+        makeFolder(L"D:\\");
+    }
+    // The game's own registry value naming `folder`, in the 32-bit view.
+    static void gameSetting(const std::wstring& folder) {
+        headless::machine().settings[{
+            names::upper(L"SOFTWARE\\Microsoft\\Microsoft Games\\Midtown Madness 2\\1.0"),
+            names::upper(L"InstallationDirectory")}] = {folder};
+    }
+    // An installed-programs entry of the installer's for a package in `folder`.
+    static void entryFor(const std::wstring& folder) {
+        sys::ProgramEntry e;
+        e.key = ProgramKeyOf(folder, L"Downtown Cabs");
+        e.location = folder;
+        ASSERT_TRUE(sys::writeProgramEntry(e).ok());
+    }
+};
+
+ui::Form* chooserPage() {
+    return frmARFolders.ifLoaded();
+}
 
 TEST_F(Pages, TheDestinationHelpTextFollowsTheGame) {
     struct Case {
@@ -153,6 +191,137 @@ TEST_F(Pages, ADriveThatCannotBeReadIsNamedAndTheListsStayWhereTheyWere) {
     EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
     ASSERT_EQ(s->boxes().size(), 1u);
     EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
+}
+
+// The page opens where it always has, whatever the machine says of the game;
+// "Find the game" moves both lists to the one folder found, which Next then
+// takes.
+TEST_F(Pages, TheGameFolderFoundIsOpenedOnlyWhenThePlayerPresses) {
+    writeFile(L"D:\\Games\\MM2\\MIDTOWN2.exe", "game");
+    gameSetting(L"D:\\Games\\MM2\\");
+    s->onForm(destinationPage, [](ui::Form& f) {
+        auto& d = static_cast<FrmAR3&>(f);
+        EXPECT_EQ(d.Drive1.drive(), L"c:");
+        EXPECT_EQ(d.Dir1.path(), L"C:\\Start");
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: C:\\Start");
+        EXPECT_EQ(State.DestinationFolder, L"");
+        EXPECT_EQ(d.cmdFind.caption(), L"Find the &game");
+        EXPECT_TRUE(d.cmdFind.click());
+        EXPECT_EQ(d.Drive1.drive(), L"d:");
+        EXPECT_EQ(d.Dir1.path(), L"D:\\Games\\MM2");
+        EXPECT_EQ(d.lblPath.caption(), L"Folder: D:\\Games\\MM2");
+        EXPECT_EQ(State.DestinationFolder, L"D:\\Games\\MM2");
+        d.pressEnter();
+    });
+    s->onForm(reviewPage, [](ui::Form&) { ui::endProgram(); });
+    s->run([] { frmAR3->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(State.DestinationFolder, L"D:\\Games\\MM2");
+}
+
+// Several found (the game's registry value and an installed-programs entry):
+// the chooser stands in for the page, the first folder chosen; OK or a
+// double-click opens the one chosen, Cancel, Esc and the close box none.
+TEST_F(Pages, OfSeveralGameFoldersThePlayerChoosesOneOrNone) {
+    const std::wstring first = L"D:\\Games\\MM2", second = L"C:\\Other\\MM2";
+    struct Case {
+        const char* how;
+        std::function<void(FrmARFolders&)> act;
+        std::wstring opened;
+    } cases[] = {
+        {"OK", [](FrmARFolders& c) { c.pressEnter(); }, first},
+        {"the second, then OK",
+         [](FrmARFolders& c) {
+             c.lstFolders.userSelect(1);
+             c.cmdNext.click();
+         },
+         second},
+        {"a double-click on the second", [](FrmARFolders& c) { c.lstFolders.userDoubleClick(1); },
+         second},
+        {"Cancel", [](FrmARFolders& c) { c.cmdCancel.click(); }, L"C:\\Start"},
+        {"Esc", [](FrmARFolders& c) { c.pressEscape(); }, L"C:\\Start"},
+        {"the close box", [](FrmARFolders& c) { c.userClose(); }, L"C:\\Start"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        freshMachine();
+        writeFile(first + L"\\MIDTOWN2.exe", "game");
+        writeFile(second + L"\\MIDTOWN2.exe", "game");
+        writeFile(L"C:\\Elsewhere\\cabs.ar", "no game here");
+        gameSetting(first);
+        entryFor(second);
+        entryFor(L"C:\\Elsewhere");
+        s->onForm(destinationPage,
+                  [](ui::Form& f) { EXPECT_TRUE(static_cast<FrmAR3&>(f).cmdFind.click()); });
+        auto act = c.act;
+        s->onForm(chooserPage, [&, act](ui::Form& f) {
+            auto& chooser = static_cast<FrmARFolders&>(f);
+            EXPECT_FALSE(frmAR3->visible());
+            EXPECT_EQ(chooser.lblBanner.caption(), L"Game Folders Found");
+            EXPECT_EQ(chooser.lblAid.caption(),
+                      L"Midtown Madness 2 is installed in each of these folders.  Choose the one "
+                      L"you want to install this file to.");
+            EXPECT_EQ(chooser.lstFolders.items(), (std::vector<std::wstring>{first, second}));
+            EXPECT_EQ(chooser.lstFolders.listIndex(), 0);
+            EXPECT_EQ(chooser.cmdNext.caption(), L"&OK");
+            EXPECT_FALSE(chooser.cmdBack.visible());
+            act(chooser);
+        });
+        std::wstring path, caption;
+        s->onForm(destinationPage, [&](ui::Form& f) {
+            auto& d = static_cast<FrmAR3&>(f);
+            path = d.Dir1.path();
+            caption = d.lblPath.caption();
+            ui::endProgram();
+        });
+        s->run([] { frmAR3->show(); });
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_TRUE(s->boxes().empty());
+        EXPECT_EQ(path, c.opened);
+        EXPECT_EQ(caption, L"Folder: " + c.opened);
+    }
+}
+
+// None found: a box says so, and the lists stay where they were. The button is
+// there only for a package of a game whose program the page knows.
+TEST_F(Pages, NoGameFolderFoundIsToldAndTheListsStay) {
+    writeFile(L"D:\\Games\\MM2\\MIDTOWN.exe", "the other game");
+    gameSetting(L"D:\\Games\\MM2");
+    s->onForm(destinationPage,
+              [](ui::Form& f) { EXPECT_TRUE(static_cast<FrmAR3&>(f).cmdFind.click()); });
+    s->answer(BoxAnswer::OK,
+              L"The installer could not find your Midtown Madness 2 folder: none of the folders "
+              L"where the game is usually installed holds MIDTOWN2.exe.  Open your Midtown "
+              L"Madness 2 folder in the lists, then press Next.");
+    s->onForm(destinationPage, [](ui::Form& f) {
+        auto& d = static_cast<FrmAR3&>(f);
+        EXPECT_EQ(d.Dir1.path(), L"C:\\Start");
+        EXPECT_EQ(d.Drive1.drive(), L"c:");
+        EXPECT_EQ(State.DestinationFolder, L"");
+        ui::endProgram();
+    });
+    s->run([] { frmAR3->show(); });
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet 2.0");
+    EXPECT_EQ(s->boxes()[0].box.icon, ui::BoxIcon::Information);
+    EXPECT_FALSE(transcriptHas("load frmARFolders"));
+
+    for (int16_t game : {1, 2, 3, 0}) {
+        freshMachine();
+        State.GameType = game;
+        bool shown = false;
+        s->onForm(destinationPage, [&](ui::Form& f) {
+            shown = static_cast<FrmAR3&>(f).cmdFind.reachable();
+            ui::endProgram();
+        });
+        s->run([] { frmAR3->show(); });
+        EXPECT_EQ(shown, game == 1 || game == 2) << game;
+    }
 }
 
 // Finish and the close box both start the checked game and end the installer.

@@ -4,17 +4,20 @@
 // start-up; and where it starts, how it ends, and what it says when it cannot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/names.h"
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/engine/RecordFolder.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/frmARChanges.h"
+#include "setup/pages/frmARFolders.h"
 #include "setup/pages/frmARTake1.h"
 #include "setup/pages/frmARTake2.h"
 #include "setup/pages/frmARTake3.h"
@@ -42,6 +45,9 @@ ui::Form* donePage() {
 }
 ui::Form* changesWindow() {
     return frmARChanges.ifLoaded();
+}
+ui::Form* frmARFoldersPage() {
+    return frmARFolders.ifLoaded();
 }
 
 // A second package that replaces a file the first one replaced, and adds one.
@@ -132,12 +138,12 @@ TEST_F(TakeBack, TheWholeRoadPutsTheGameFolderBackAsItWasBeforeThePackage) {
         EXPECT_EQ(p.caption(), L"Quillet 2.0");
         EXPECT_EQ(p.lblBanner.caption(), L"Which game folder?");
         EXPECT_EQ(p.lblAid.caption(),
-                  L"Open the game folder that the add-ons were installed into, for example "
-                  L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'.");
-        EXPECT_EQ(p.lblPath.caption(), L"Folder: C:\\");
-        EXPECT_FALSE(p.cmdBack.enabled());
-        openFolder(p.Dir1, Game);
+                  L"Open the game folder that the add-ons were installed into, for "
+                  L"example:\r\n'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'.");
+        // The one game folder the installed-programs entries record.
         EXPECT_EQ(p.lblPath.caption(), L"Folder: C:\\Games\\MM2");
+        EXPECT_EQ(p.Drive1.drive(), L"c:");
+        EXPECT_FALSE(p.cmdBack.enabled());
         p.pressEnter();
     });
     s->onForm(listPage, [](ui::Form& f) {
@@ -148,8 +154,8 @@ TEST_F(TakeBack, TheWholeRoadPutsTheGameFolderBackAsItWasBeforeThePackage) {
                   L"you want to take back, or take everything back.");
         EXPECT_EQ(p.lstPackages.items(),
                   std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)"});
-        EXPECT_FALSE(p.cmdNext.enabled());  // Next needs a choice
-        p.lstPackages.userSelect(0);
+        // The one add-on is chosen already.
+        EXPECT_EQ(p.lstPackages.listIndex(), 0);
         EXPECT_TRUE(p.cmdNext.enabled());
         p.pressEnter();
     });
@@ -211,6 +217,61 @@ TEST_F(TakeBack, TheWholeRoadPutsTheGameFolderBackAsItWasBeforeThePackage) {
                   L"removed."}));
 }
 
+// The folder page opens on the one game folder that the installed-programs
+// entries record and that is still there; with two it opens where it always
+// has, and "Find the game" offers both.
+TEST_F(TakeBack, TheFolderPageOpensOnTheOneRecordedFolderAndOffersSeveral) {
+    const std::wstring other = L"C:\\Other\\MM2", gone = L"C:\\Gone\\MM2";
+    install();
+    for (const std::wstring& folder : {other, gone}) {
+        sys::ProgramEntry e;
+        e.key = ProgramKeyOf(folder, L"Downtown Cabs");
+        e.location = folder;
+        ASSERT_TRUE(sys::writeProgramEntry(e).ok());
+    }
+    struct Case {
+        bool otherThere;
+        std::wstring opened;
+    } cases[] = {{false, Game}, {true, L"C:\\"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.otherThere ? "two there" : "one there");
+        if (c.otherThere) makeFolder(other);
+        std::wstring opened;
+        std::vector<std::wstring> offered;
+        s->onForm(folderPage, [&](ui::Form& f) {
+            auto& p = static_cast<FrmARTake1&>(f);
+            opened = p.Dir1.path();
+            if (c.otherThere) {
+                EXPECT_TRUE(p.cmdFind.click());
+                EXPECT_EQ(p.Dir1.path(), other);
+                EXPECT_EQ(p.lblPath.caption(), L"Folder: " + other);
+            }
+            ui::endProgram();
+        });
+        if (c.otherThere) {
+            s->onForm(frmARFoldersPage, [&](ui::Form& f) {
+                auto& chooser = static_cast<FrmARFolders&>(f);
+                offered = chooser.lstFolders.items();
+                EXPECT_EQ(chooser.lblAid.caption(),
+                          L"Add-ons were installed into each of these game folders.  Choose the "
+                          L"one you want to take add-ons back from.");
+                const auto& items = chooser.lstFolders.items();
+                chooser.lstFolders.userDoubleClick(
+                    static_cast<int>(std::find(items.begin(), items.end(), other) - items.begin()));
+            });
+        }
+        runRemove();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(opened, c.opened);
+        if (c.otherThere) {
+            names::sort(offered);  // they come in the order of the entries' keys
+            EXPECT_EQ(offered, (std::vector<std::wstring>{Game, other}));
+        }
+        newProcess();
+    }
+}
+
 // Everything back, the newest first, with two packages that replaced the same
 // file: the game's own file comes back, and the record folder goes.
 TEST_F(TakeBack, TakeEverythingBackUndoesBothPackagesThatShareAFile) {
@@ -224,6 +285,9 @@ TEST_F(TakeBack, TakeEverythingBackUndoesBothPackagesThatShareAFile) {
         EXPECT_EQ(p.lstPackages.items(),
                   (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
                                              L"Uptown Cabs (installed 2026-12-22 09:30)"}));
+        // Of two, none is chosen before the player chooses.
+        EXPECT_EQ(p.lstPackages.listIndex(), -1);
+        EXPECT_FALSE(p.cmdNext.enabled());
         p.lstPackages.userSelect(0);
         EXPECT_TRUE(p.chkAll.click());
         EXPECT_FALSE(p.lstPackages.enabled());
@@ -472,7 +536,8 @@ TEST_F(TakeBack, ADamagedRecordEndsInTheReportWithCode7AndChangesNothing) {
 // at the package's review page (Back leads to the list, the package chosen). A
 // name the record lacks opens the list, saying so; `remove` alone opens the
 // list. From anywhere else the folder page comes first, and the list then has
-// the named package chosen.
+// the named package chosen; the one add-on of the record is chosen whatever
+// the command line names.
 TEST_F(TakeBack, RemoveWithAPackageNameFromTheRecordFolderOpensAtItsReview) {
     struct Case {
         const wchar_t* commandLine;
@@ -484,10 +549,10 @@ TEST_F(TakeBack, RemoveWithAPackageNameFromTheRecordFolderOpensAtItsReview) {
         {L"remove \"Downtown Cabs\"", true, "frmARTake3", 0, nullptr},
         {L"  REMOVE Downtown Cabs ", true, "frmARTake3", 0, nullptr},
         {L"Remove \"Downtown Cabs", true, "frmARTake3", 0, nullptr},
-        {L"remove \"downtown cabs\"", true, "frmARTake2", -1, L"downtown cabs"},
-        {L"remove", true, "frmARTake2", -1, nullptr},
+        {L"remove \"downtown cabs\"", true, "frmARTake2", 0, L"downtown cabs"},
+        {L"remove", true, "frmARTake2", 0, nullptr},
         {L"remove \"Downtown Cabs\"", false, "frmARTake1", 0, nullptr},
-        {L"remove Uptown", false, "frmARTake1", -1, L"Uptown"},
+        {L"remove Uptown", false, "frmARTake1", 0, L"Uptown"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text::toUtf8(c.commandLine) + (c.fromRecordFolder ? ", record folder" : ""));

@@ -1583,9 +1583,124 @@ CASE(take_back_follows_no_link) {
     }
 }
 
+// A text value in the registry, as another program left it, for as long as this
+// lives: its key goes with it. The driver is a 32-bit program, so below
+// HKEY_LOCAL_MACHINE it writes the 32-bit view, as the games' installers do.
+class RegistryText {
+public:
+    RegistryText(HKEY root, std::wstring key, const std::wstring& value, const std::wstring& text)
+        : root_(root), key_(std::move(key)) {
+        HKEY k = nullptr;
+        REQUIRE(RegCreateKeyExW(root_, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
+                                nullptr) == ERROR_SUCCESS);
+        const LONG r =
+            RegSetValueExW(k, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(k);
+        REQUIRE(r == ERROR_SUCCESS);
+    }
+    ~RegistryText() { RegDeleteTreeW(root_, key_.c_str()); }
+    RegistryText(const RegistryText&) = delete;
+    RegistryText& operator=(const RegistryText&) = delete;
+
+private:
+    HKEY root_;
+    std::wstring key_;
+};
+
+// An installed-programs entry of the installer's kind (its key "Quillet." and
+// 16 characters) that records `folder`.
+struct RecordedEntry : RegistryText {
+    RecordedEntry(const std::wstring& key16, const std::wstring& folder)
+        : RegistryText(HKEY_CURRENT_USER,
+                       L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillet." + key16,
+                       L"InstallLocation", folder) {}
+};
+
+// Two more recorded folders of the case's own, so that the take-back's folder
+// page opens where it was started whatever entries the other cases leave (it
+// opens on the one recorded folder when there is exactly one).
+struct SeveralRecorded {
+    explicit SeveralRecorded(const Case& c, const std::wstring& tag)
+        : package(tag + L"0000000a", c.package), game(tag + L"0000000b", c.game) {}
+    RecordedEntry package, game;
+};
+
+// The game's folder suggested on the destination page: the game's own registry
+// value and an installed-programs entry name folders that hold MIDTOWN2.exe,
+// another registry value one without it. The page opens where setup was
+// started; "Find the game" offers the two with the program (the registry's
+// first) and not the other; the player picks the entry's, and the installation
+// goes there.
+CASE(suggested_game_folder) {
+    Case c = makeCase(Cabs, CabsFiles, 3, L"suggested");
+    const std::wstring base = c.game.substr(0, c.game.rfind(L'\\'));
+    const std::wstring entryGame = base + L"\\Entry Game", noGame = base + L"\\No Game";
+    REQUIRE(CreateDirectoryW(entryGame.c_str(), nullptr));
+    REQUIRE(CreateDirectoryW((entryGame + L"\\sub").c_str(), nullptr));
+    REQUIRE(CreateDirectoryW(noGame.c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\MIDTOWN2.exe", "the game"));
+    REQUIRE(writeFile(entryGame + L"\\MIDTOWN2.exe", "the game"));
+    REQUIRE(writeFile(noGame + L"\\MIDTOWN.exe", "the other game"));
+    RegistryText own(HKEY_LOCAL_MACHINE,
+                     L"SOFTWARE\\Microsoft\\Microsoft Games\\Midtown Madness 2\\1.0",
+                     L"InstallationDirectory", c.game + L"\\");
+    RegistryText lobby(HKEY_LOCAL_MACHINE,
+                       L"SOFTWARE\\Microsoft\\DirectPlay\\Applications\\Midtown Madness 2", L"Path",
+                       noGame);
+    RecordedEntry entry(L"e2e5ugge5ted0001", entryGame);
+
+    Process p = start(c.package + L"\\setup.exe", L"", c.package);
+    REQUIRE(p.started());
+    HWND gate = readmeGate(p);
+    waitButton(gate, L"Next -->");
+    sendKey(gate, VK_RETURN);
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
+    REQUIRE(press(waitPage(p.pid(), L"Visit Author's web site?"), L"Next >>"));
+
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    CHECK(hasText(destination, L"Folder: " + c.package));
+    CHECK(hasText(destination, L"Find the &game"));
+    screenshotTo(destination, L"destination_page_find");
+    REQUIRE(press(destination, L"Find the game"));
+
+    HWND found = waitPage(p.pid(), L"Game Folders Found");
+    checkPageSize(found);
+    CHECK(hasText(found,
+                  L"Midtown Madness 2 is installed in each of these folders.  Choose the "
+                  L"one you want to install this file to."));
+    std::vector<Control> boxes = findByClass(found, L"ListBox");
+    REQUIRE(boxes.size() == 1);
+    const std::vector<std::wstring> items = listItems(boxes[0].hwnd);
+    REQUIRE(!items.empty());
+    CHECK_EQ(items[0], c.game);
+    CHECK(std::find(items.begin(), items.end(), entryGame) != items.end());
+    CHECK(std::find(items.begin(), items.end(), noGame) == items.end());
+    screenshotTo(found, L"game_folders_found");
+    REQUIRE(doubleClickItem(boxes[0].hwnd, entryGame));
+
+    destination = waitPage(p.pid(), L"Where do you want to install?");
+    CHECK(waitUntil([&] { return hasText(destination, L"Folder: " + entryGame); }));
+    screenshotTo(destination, L"destination_page_found");
+    REQUIRE(press(destination, L"Next >>"));
+    HWND review = waitPage(p.pid(), L"Ready to Install");
+    CHECK(editText(review).find(L"Destination Folder: " + entryGame + L"\r\n") !=
+          std::wstring::npos);
+    REQUIRE(press(review, L"Install"));
+    REQUIRE(press(waitPage(p.pid(), L"Install Completed"), L"Finish"));
+    expectEnd(p, ExitFinished);
+    Tree installed = gameTree(entryGame);
+    auto game = std::find(installed.begin(), installed.end(),
+                          std::pair<std::wstring, std::string>{L"MIDTOWN2.exe", "the game"});
+    REQUIRE(game != installed.end());
+    installed.erase(game);
+    CHECK(installed == cabsInstalled());
+    CHECK(gameTree(c.game) == (Tree{{L"MIDTOWN2.exe", "the game"}}));
+}
+
 // The take-back with the real exe, `setup.exe remove` started in the game
-// folder after a whole installation: the folder page, the list (Next waits for
-// a choice; a double-click on the package goes on), the review, the progress
+// folder after a whole installation: the folder page, the list (its one
+// package chosen already; a double-click on it goes on), the review, the progress
 // page while the driver holds the folder as another installation would, and
 // the done page, each pictured. The game folder ends byte for byte as it was
 // before the installation, without the record folder.
@@ -1604,16 +1719,17 @@ CASE(take_back_through_the_pages) {
     CHECK_EQ(windowText(folder), Title);
     CHECK(hasText(folder, L"Folder: " + c.game));
     CHECK(hasText(folder,
-                  L"Open the game folder that the add-ons were installed into, for example "
-                  L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'."));
+                  L"Open the game folder that the add-ons were installed into, for "
+                  L"example:\r\n'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'."));
     screenshotTo(folder, L"take_back_folder_page");
     REQUIRE(press(folder, L"Next >>"));
 
     HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
     checkPageSize(list);
-    CHECK(!press(list, L"Next >>"));  // no choice yet
     std::vector<Control> boxes = findByClass(list, L"ListBox");
     REQUIRE(boxes.size() == 1);
+    CHECK(SendMessageW(boxes[0].hwnd, LB_GETCURSEL, 0, 0) == 0);  // the one add-on, chosen
+    CHECK(enabled(list, L"&Next >>"));
     std::vector<std::wstring> items = listItems(boxes[0].hwnd);
     REQUIRE(items.size() == 1);
     CHECK_EQ(items[0].substr(0, 25), std::wstring(L"Downtown Cabs (installed "));
@@ -1769,6 +1885,7 @@ CASE(take_back_killed_midway_is_undone_by_the_next) {
 CASE(take_back_without_a_record) {
     Case c = makeCase(Cabs, CabsFiles, 3);
     REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    SeveralRecorded others(c, L"e2en0rec");
     Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
     REQUIRE(p.started());
     HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);

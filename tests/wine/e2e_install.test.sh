@@ -25,7 +25,7 @@ else
     # or takes the activation from them; the others run side by side.
     run --only whole_installation --only enter_alone --only started_from_a_long_folder \
         --only take_back_through_the_pages --only take_back_without_a_record \
-        --only changes_window_pictured || status=$?
+        --only changes_window_pictured --only suggested_game_folder || status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     # Two setups side by side, the first with a large copy; the first case takes
     # the waiting page's picture.
