@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a quill across a chequered flag, and writes
-res/quillet.ico with 16, 32 and 48 pixel images (32-bit with alpha, and the
-1-bit mask older Windows versions read). Only the standard library is used, so
-the icon can be made again anywhere: python3 res/make-icon.py
+res/quillet.ico with 16, 32 and 48 pixel images, each a PNG image with alpha
+(which Windows reads in an icon from Vista on: a third of the size of the same
+pixels as a bitmap with its mask, in each exe). Only the standard library is
+used, so the icon can be made again anywhere: python3 res/make-icon.py
 """
 import math
 import os
 import struct
+import zlib
 
 SIZES = (16, 32, 48)
 SAMPLES = 4  # per pixel and axis, for smooth edges
@@ -103,23 +105,17 @@ def pixel(size, px, py):
     return (rgb[0], rgb[1], rgb[2], round(a * 255))
 
 
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
 def image(size):
-    """One icon image: BITMAPINFOHEADER, BGRA rows bottom-up, then the mask."""
+    """One icon image: a PNG file of 8-bit RGBA rows, top-down, unfiltered."""
     rows = [[pixel(size, x, y) for x in range(size)] for y in range(size)]
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = bytearray()
-    for row in reversed(rows):
-        for r, g, b, a in row:
-            colour += bytes((b, g, r, a))
-    mask_stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(rows):
-        line = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a < 128:
-                line[x // 8] |= 0x80 >> (x % 8)
-        mask += line
-    return header + bytes(colour) + bytes(mask)
+    raw = b"".join(b"\0" + bytes(v for rgba in row for v in rgba) for row in rows)
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
 
 
 def main():
