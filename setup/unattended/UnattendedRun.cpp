@@ -1,5 +1,6 @@
 #include "setup/unattended/UnattendedRun.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 #include "setup/engine/ProgramEntries.h"
+#include "setup/engine/Versions.h"
 #include "setup/package/OwnPackage.h"
 #include "setup/pages/InstallFiles.h"
+#include "setup/pages/OlderVersion.h"
 #include "setup/pages/PlannedChanges.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
@@ -99,11 +102,23 @@ std::wstring InstallersOwn(const std::wstring& path) {
     return L"";
 }
 
-void UnattendedInstall(const std::wstring& folder) {
+// An older version over a newer one only with /ALLOWOLDER; an update names
+// both versions.
+void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
+                       const std::wstring& folder) {
     LoadSettings();
     CheckReadme();  // the gate's checks, the readme's record among them
-    LogStep(L"Installing '" + State.PackageName + L"' (" + text::dec(State.TotalFiles) +
-            L" files) into '" + folder + L"'");
+    const std::optional<std::wstring> installed = RecordedVersionOf(folder);
+    if (const std::wstring older = installed ? OlderVersionText(folder, *installed) : L"";
+        !older.empty() && !command.allowOlder) {
+        LogStep(older + L" /ALLOWOLDER installs it over the newer one. Nothing was changed.");
+        log.end(ExitOlderVersion);
+    }
+    const std::wstring files =
+        L"(" + text::dec(State.TotalFiles) + L" files) into '" + folder + L"'";
+    LogStep(installed ? L"Updating '" + State.PackageName + L"' " +
+                            VersionStep(*installed, State.PackageVersion) + L" " + files
+                      : L"Installing '" + State.PackageName + L"' " + files);
     State.DestinationFolder = folder;
     InstallFiles();
 }
@@ -118,7 +133,7 @@ void UnattendedInstall(const std::wstring& folder) {
 
 void UnattendedInstallOrPlan(UnattendedLog& log, const UnattendedCommand& command,
                              const std::wstring& folder) {
-    if (!command.whatIf) return UnattendedInstall(folder);
+    if (!command.whatIf) return UnattendedInstall(log, command, folder);
     LoadSettings();
     State.DestinationFolder = folder;
     LogStep(L"Planning the installation of '" + State.PackageName + L"' (" +
