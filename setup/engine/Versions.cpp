@@ -1,25 +1,22 @@
 #include "setup/engine/Versions.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/names.h"
 
 namespace {
 
-bool IsDigit(wchar_t c) {
+bool IsVersionDigit(wchar_t c) {
     return c >= L'0' && c <= L'9';
 }
 
-// The runs of a version, digits and others in turn.
-std::vector<std::wstring_view> RunsOf(std::wstring_view version) {
-    std::vector<std::wstring_view> runs;
-    for (size_t start = 0, end = 0; start < version.size(); start = end) {
-        const bool digits = IsDigit(version[start]);
-        for (end = start; end < version.size() && IsDigit(version[end]) == digits;) ++end;
-        runs.push_back(version.substr(start, end - start));
-    }
-    return runs;
+// The run of digits, or of other characters, that starts at `at`; `at` moves
+// past it.
+std::wstring_view NextRun(std::wstring_view version, size_t& at) {
+    const size_t start = at;
+    const bool digits = IsVersionDigit(version[at]);
+    while (at < version.size() && IsVersionDigit(version[at]) == digits) ++at;
+    return version.substr(start, at - start);
 }
 
 // Two numbers of any length by their values.
@@ -32,38 +29,34 @@ int CompareNumbers(std::wstring_view a, std::wstring_view b) {
 
 // What the rest of a longer version makes of it beside the shorter one: 0 for
 // zeros and dots alone, 1 for a number above 0 first, nothing for other text.
-std::optional<int> RestOf(const std::vector<std::wstring_view>& runs, size_t from) {
-    for (size_t i = from; i < runs.size(); ++i) {
-        const std::wstring_view run = runs[i];
-        if (!IsDigit(run[0])) {
-            if (run.find_first_not_of(L'.') != std::wstring_view::npos) return std::nullopt;
-        } else if (run.find_first_not_of(L'0') != std::wstring_view::npos) {
-            return 1;
-        }
-    }
-    return 0;
+std::optional<int> RestOf(std::wstring_view rest) {
+    const size_t other = rest.find_first_not_of(L"0.");
+    if (other == std::wstring_view::npos) return 0;
+    if (IsVersionDigit(rest[other])) return 1;
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<int> CompareVersions(std::wstring_view a, std::wstring_view b) {
     if (a.empty() || b.empty()) return std::nullopt;
-    const std::vector<std::wstring_view> x = RunsOf(a), y = RunsOf(b);
-    size_t i = 0;
-    for (; i < x.size() && i < y.size(); ++i) {
-        const bool digits = IsDigit(x[i][0]);
-        if (digits != IsDigit(y[i][0])) return std::nullopt;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digits = IsVersionDigit(a[i]);
+        if (digits != IsVersionDigit(b[j])) return std::nullopt;
+        const std::wstring_view x = NextRun(a, i), y = NextRun(b, j);
         if (digits) {
-            if (const int c = CompareNumbers(x[i], y[i]); c != 0) return c;
-        } else if (const std::wstring p = names::upper(x[i]), q = names::upper(y[i]); p != q) {
+            if (const int c = CompareNumbers(x, y); c != 0) return c;
+        } else if (const std::wstring p = names::upper(x), q = names::upper(y); p != q) {
             // "1.x" and "1.2": one text goes on where the other's number begins.
             if (p.starts_with(q) || q.starts_with(p)) return std::nullopt;
             return p < q ? -1 : 1;
         }
     }
-    if (i < x.size()) return RestOf(x, i);
-    const std::optional<int> rest = RestOf(y, i);
-    return rest ? std::optional<int>(-*rest) : std::nullopt;
+    if (i < a.size()) return RestOf(a.substr(i));
+    const std::optional<int> rest = RestOf(b.substr(j));
+    if (!rest) return std::nullopt;
+    return -*rest;
 }
 
 bool OlderVersion(std::wstring_view version, std::wstring_view installed) {

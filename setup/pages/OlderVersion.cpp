@@ -1,7 +1,6 @@
 #include "setup/pages/OlderVersion.h"
 
 #include "common/MessageBoxes.h"
-#include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 #include "setup/engine/Versions.h"
 #include "setup/pages/Utility.h"
@@ -26,9 +25,9 @@ bool InstallOverNewerAllowed() {
     const std::optional<std::wstring> installed = RecordedVersionOf(State.DestinationFolder);
     const std::wstring older =
         installed ? OlderVersionText(State.DestinationFolder, *installed) : L"";
-    if (older.empty()) return true;
-    return Ask(older + text::CRLF + text::CRLF + L"If you install it, version " +
-                   State.PackageVersion + L" takes the place of version " + *installed + L"." +
-                   text::CRLF + text::CRLF + L"Are you sure you want to install the older version?",
+    return older.empty() ||
+           Ask(older +
+                   L"\r\n\r\nInstalling it replaces the newer version with the older one."
+                   L"\r\n\r\nAre you sure you want to install the older version?",
                ProductTitle, ui::BoxAnswer::No);
 }

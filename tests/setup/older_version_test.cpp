@@ -112,8 +112,8 @@ protected:
 
 const std::wstring Question =
     L"The game folder 'C:\\Games\\MM2' holds 'Downtown Cabs' 2.0; this package is 'Downtown "
-    L"Cabs' 1.0, an older version.\r\n\r\nIf you install it, version 1.0 takes the place of "
-    L"version 2.0.\r\n\r\nAre you sure you want to install the older version?";
+    L"Cabs' 1.0, an older version.\r\n\r\nInstalling it replaces the newer version with the "
+    L"older one.\r\n\r\nAre you sure you want to install the older version?";
 
 // No, preset: nothing is changed and the review page stays, its Install
 // asking again.
