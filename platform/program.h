@@ -40,4 +40,8 @@ enum ExitCode : int {
     // An unattended run that waited as long as /WAIT allows while another
     // installation or take-back held the game folder. Nothing was changed.
     ExitFolderBusy = 9,
+    // An unattended installation of an older version of a package over the newer
+    // one that the game folder's record holds, without /ALLOWOLDER. Nothing was
+    // changed.
+    ExitOlderVersion = 10,
 };

@@ -7,6 +7,7 @@
 #include "platform/names.h"
 #include "platform/text.h"
 #include "setup/engine/InstallJournal.h"
+#include "setup/engine/Versions.h"
 
 namespace {
 
@@ -31,10 +32,6 @@ sys::Status HashSpanOf(const std::wstring& path, const sys::Span& span, Recorded
     }
     file = {span.length, hasher.finish()};
     return st;
-}
-
-std::wstring VersionOrNone(const std::wstring& version) {
-    return version.empty() ? L"no version" : version;
 }
 
 std::wstring LineWords(const ChangeLine& line) {
@@ -248,8 +245,10 @@ std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
         out.push_back(L"Take-back of " + PackageNamed(plan.packageName, plan.version) + L" from " +
                       in);
     } else if (plan.update) {
-        out.push_back(L"Update of '" + plan.packageName + L"' (" + VersionOrNone(plan.oldVersion) +
-                      L" -> " + VersionOrNone(plan.version) + L") in " + in);
+        const bool older = OlderVersion(plan.version, plan.oldVersion);
+        out.push_back(L"Update of '" + plan.packageName + L"' (" +
+                      VersionStep(plan.oldVersion, plan.version) +
+                      (older ? L": an older version over a newer one" : L"") + L") in " + in);
     } else {
         out.push_back(L"Installation of " + PackageNamed(plan.packageName, plan.version) +
                       L" into " + in);

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "setup/pages/InstallFiles.h"
+#include "setup/pages/OlderVersion.h"
 #include "setup/pages/Utility.h"
 #include "setup/pages/frmAR3.h"
 #include "setup/pages/frmARChanges.h"
@@ -41,7 +42,9 @@ void FrmAR4::cmdBack_Click() {
 }
 
 // The engine shows its own page, unloads this one and goes on to the finish page.
+// An older version over a newer one is asked first: No keeps the page.
 void FrmAR4::cmdNext_Click() {
+    if (!InstallOverNewerAllowed()) return;
     InstallFiles();
 }
 

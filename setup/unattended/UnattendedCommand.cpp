@@ -60,9 +60,12 @@ public:
                               text::dec(UnattendedCommand::LongestWait));
             }
             set(wait_, *w.value, w, false);
-        } else if (w.name == L"/WHATIF" || w.name == L"/LIST") {
+        } else if (w.name == L"/WHATIF" || w.name == L"/LIST" || w.name == L"/ALLOWOLDER") {
             if (w.value) return refuse(L"The switch '" + w.text + L"' takes no value");
-            set(w.name == L"/LIST" ? list_ : whatIf_, w.name, w, false);
+            set(w.name == L"/LIST"     ? list_
+                : w.name == L"/WHATIF" ? whatIf_
+                                       : allowOlder_,
+                w.name, w, false);
         } else {
             refuse(L"Unknown switch '" + w.text + L"'");
         }
@@ -92,6 +95,7 @@ public:
             c.action = UnattendedCommand::List;
         }
         c.whatIf = !whatIf_.word.empty();
+        c.allowOlder = !allowOlder_.word.empty();
         c.refusal = refusal_;
         return c;
     }
@@ -122,7 +126,7 @@ private:
         if (refusal_.empty()) refusal_ = why;
     }
 
-    Setting display_, folder_, log_, remove_, wait_, whatIf_, list_;
+    Setting display_, folder_, log_, remove_, wait_, whatIf_, list_, allowOlder_;
     std::wstring refusal_;
 };
 

@@ -14,6 +14,10 @@
 //                       to the log, and change nothing
 //   /LIST               write which add-on owns which file of /DIR to the log
 //                       (without /LOG, to the console), and change nothing
+//   /ALLOWOLDER         install the package even where /DIR holds a newer
+//                       version of it (without it, that run ends with
+//                       ExitOlderVersion, changing nothing); only an
+//                       installation reads it
 //
 // Switch names are read in any letter case; a value is quoted or not, and
 // follows the "=" in the same argument. /REMOVE without /SILENT or /VERYSILENT
@@ -33,6 +37,7 @@ struct UnattendedCommand {
     enum Display { Silent, VerySilent } display = Silent;
     enum Action { Install, TakeBackOne, TakeBackAll, List } action = Install;
     bool whatIf = false;       // /WHATIF: the plan only
+    bool allowOlder = false;   // /ALLOWOLDER: an older version over a newer one
     std::wstring folder;       // /DIR, as given
     std::wstring log;          // /LOG, as given; empty: no log
     std::wstring packageName;  // /REMOVE="name"

@@ -1,5 +1,6 @@
 #include "setup/unattended/UnattendedRun.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 #include "setup/engine/ProgramEntries.h"
+#include "setup/engine/Versions.h"
 #include "setup/package/OwnPackage.h"
 #include "setup/pages/InstallFiles.h"
+#include "setup/pages/OlderVersion.h"
 #include "setup/pages/PlannedChanges.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
@@ -107,22 +110,35 @@ std::wstring InstallersOwn(const std::wstring& path) {
     log.end(ExitFinished);
 }
 
+// An update names both versions; an older version over a newer one installs
+// only with /ALLOWOLDER.
 void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
                        const std::wstring& folder) {
     LoadSettings();
     CheckReadme();  // the gate's checks, the readme's record among them
-    LogStep(std::wstring(command.whatIf ? L"Planning the installation of '" : L"Installing '") +
-            State.PackageName + L"' (" + text::dec(State.TotalFiles) + L" files) into '" + folder +
-            L"'");
+    const std::wstring files =
+        L"(" + text::dec(State.TotalFiles) + L" files) into '" + folder + L"'";
     State.DestinationFolder = folder;
-    if (!command.whatIf) return InstallFiles();
-    std::vector<std::wstring> lines;
-    const sys::Status st = InstallationChanges(lines);
-    if (!st.ok()) {
-        LogStep(st.description + L" Nothing was changed.");
-        log.end(ExitErrorReport);
+    if (command.whatIf) {
+        LogStep(L"Planning the installation of '" + State.PackageName + L"' " + files);
+        std::vector<std::wstring> lines;
+        const sys::Status st = InstallationChanges(lines);
+        if (!st.ok()) {
+            LogStep(st.description + L" Nothing was changed.");
+            log.end(ExitErrorReport);
+        }
+        UnattendedPlan(log, lines);
     }
-    UnattendedPlan(log, lines);
+    const std::optional<std::wstring> installed = RecordedVersionOf(folder);
+    if (const std::wstring older = installed ? OlderVersionText(folder, *installed) : L"";
+        !older.empty() && !command.allowOlder) {
+        LogStep(older + L" /ALLOWOLDER installs it over the newer one. Nothing was changed.");
+        log.end(ExitOlderVersion);
+    }
+    LogStep(installed ? L"Updating '" + State.PackageName + L"' " +
+                            VersionStep(*installed, State.PackageVersion) + L" " + files
+                      : L"Installing '" + State.PackageName + L"' " + files);
+    InstallFiles();
 }
 
 void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,

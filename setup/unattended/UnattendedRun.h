@@ -14,7 +14,9 @@
 // unfinished. A refused command line, a /DIR that is no folder, a log that
 // cannot be opened, or a /LOG or /DIR in a game folder's lock file, work
 // folder or record folder ends it with ExitBadCommandLine before anything is
-// read or changed.
+// read or changed; an older version of the package over the newer one that
+// the folder's record holds, without /ALLOWOLDER, with ExitOlderVersion before
+// anything is changed (OlderVersion.h). An update's line names both versions.
 //
 // The log's lines are "YYYY-MM-DD HH:MM <text>" in UTF-8, CR LF at their end;
 // the lines of a message are joined by " | ".

@@ -2608,6 +2608,49 @@ CASE(what_if_and_list_change_nothing) {
     CHECK(logHas(lines, L"  sub\\skin.ar: 'Downtown Cabs' 1.0"));
 }
 
+// Version 2.0 installed, then version 1.0's setup.exe with /VERYSILENT: exit
+// code 10, no window, the game folder (its record and lock among it) and the
+// entry as they were, and the log naming both versions; with /ALLOWOLDER it
+// installs, and the log's line names the step from 2.0 to 1.0.
+CASE(older_version_refused_unattended) {
+    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=2.0\r\n", CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    Unattended run =
+        runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
+    REQUIRE(run.code == 0);
+    REQUIRE(writeFile(c.package + L"\\install.ini",
+                      "[install.ini]\r\nName=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n"
+                      "Author=J. Doe\r\nReadme=readme.rtf\r\nmmType=2\r\nTotalFiles=1\r\n"
+                      "[Files]\r\nFile1=cabs.ar\r\n"));
+    REQUIRE(writeFile(c.package + L"\\cabs.ar", arBytes("cabs 1.0", 3000)));
+    const Tree before = tree(c.game);
+
+    run =
+        runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(10));
+    CHECK_EQ(run.windows, 0);
+    CHECK(tree(c.game) == before);
+    CHECK_EQ(entryValue(c.game, L"", L"DisplayVersion"), std::wstring(L"2.0"));
+    std::vector<std::wstring> lines = logLines(log);
+    CHECK(logHas(lines, L"The game folder '" + c.game +
+                            L"' holds 'Downtown Cabs' 2.0; this package is 'Downtown Cabs' 1.0, an "
+                            L"older version. /ALLOWOLDER installs it over the newer one. Nothing "
+                            L"was changed."));
+    CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 10"));
+
+    run = runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT /ALLOWOLDER", c, log),
+                        caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    const Tree after = tree(c.game);
+    CHECK(std::find(after.begin(), after.end(),
+                    std::pair<std::wstring, std::string>(L"cabs.ar", arBytes("cabs 1.0", 3000))) !=
+          after.end());
+    CHECK_EQ(entryValue(c.game, L"", L"DisplayVersion"), std::wstring(L"1.0"));
+    CHECK(logHas(logLines(log),
+                 L"Updating 'Downtown Cabs' 2.0 -> 1.0 (1 files) into '" + c.game + L"'"));
+}
+
 // The review page's Changes window, pictured: the update's plan, read-only, on
 // the wizard frame; OK brings the review page back.
 CASE(changes_window_pictured) {

@@ -58,7 +58,8 @@ else
         --only earlier_copies_that_are_links_are_left_alone \
         --only hostile_name_in_a_batch_file --only log_on_the_lock_file_is_refused \
         --only wait_for_the_folder_has_a_limit \
-        --only entry_carries_version_size_and_address --only what_if_and_list_change_nothing ||
+        --only entry_carries_version_size_and_address --only what_if_and_list_change_nothing \
+        --only older_version_refused_unattended ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
