@@ -51,8 +51,7 @@ struct JournalTarget {
     std::optional<RecordedFile> file;
     // Add, Keep without `file`: the size of the file the installation puts
     // there, known before the first change; -1 where it is not (a journal
-    // written before sizes were, or a target that two entries of different
-    // sizes write).
+    // written before sizes were).
     int64_t size = -1;
     RecordedFile restored;  // Restore: the kept file it puts back
     bool existed() const { return kind != Add; }

@@ -147,21 +147,24 @@ sys::Status InstallTransaction::resolveTargets() {
             JournalTarget& planned = journal_.targets[same->second];
             const Target& first = targets_[same->second];
             const Entry& earlier = entries_[static_cast<size_t>(first.entries.front())];
-            // Two files recorded for one target: which one the package means
-            // cannot be told, nor which one a recovery would find there.
-            if (planned.file && entries_[i].recorded && *planned.file != *entries_[i].recorded) {
+            // Two different files for one target (recorded so, or of two sizes
+            // on a volume that tells the names apart): which one the package
+            // means cannot be told, nor which one a recovery would find there.
+            const bool twoRecorded =
+                planned.file && entries_[i].recorded && *planned.file != *entries_[i].recorded;
+            if (twoRecorded || planned.size != sources_[i].length) {
                 failedEntry_ = static_cast<int>(i);
-                const std::wstring text =
-                    L"The package is damaged: it names one file twice, as '" + earlier.name +
-                    L"' and as '" + entries_[i].name +
-                    L"', and records different contents for them; download the package again.";
+                const std::wstring text = L"The package is damaged: it names one file twice, as '" +
+                                          earlier.name + L"' and as '" + entries_[i].name +
+                                          L"', and " +
+                                          (twoRecorded ? L"records different contents for them"
+                                                       : L"the two files differ in size") +
+                                          L"; download the package again.";
                 return sys::Status::failure(sys::errDamaged, text, text);
             }
             targets_[same->second].entries.push_back(static_cast<int>(i));
-            // What the package records of the file is that of its last entry;
-            // its size is known only while its entries agree on it.
+            // What the package records of the file is that of its last entry.
             planned.file = entries_[i].recorded;
-            if (planned.size != sources_[i].length) planned.size = -1;
             continue;
         }
         size_t slash = name.rfind(L'\\');

@@ -37,6 +37,17 @@ std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal
     return why;
 }
 
+// The target `name` of the nearest package below `package` that wrote it: the
+// one whose file the package kept. Null where none did.
+RecordedTarget* WrittenBelow(InstallRecord& record, size_t package, const std::wstring& name) {
+    for (size_t i = package; i-- > 0;) {
+        for (RecordedTarget& t : record.packages[i].targets) {
+            if (names::same(t.name, name)) return &t;
+        }
+    }
+    return nullptr;
+}
+
 sys::Status Untrusted(const std::wstring& why) {
     return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
 }
@@ -83,7 +94,15 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
         if (item.kind == TakeBackItem::PutBack) {
             sys::Status st = Current(folder, KeptName(folder, t), kept);
             if (!st.ok()) return st;
-            if (kept != t.old) item.kind = TakeBackItem::Lost;
+            if (kept != t.old) {
+                item.kind = TakeBackItem::Lost;
+                // The file that stays is an installer's, not the player's: the
+                // package below, whose own file was the one lost, takes it as
+                // its file, so that its take-back still puts its original back.
+                if (RecordedTarget* below = WrittenBelow(plan.after, package, t.name)) {
+                    below->put = t.put;
+                }
+            }
         }
         if (expected) {
             (*expected)[key] = item.kind == TakeBackItem::PutBack ? kept

@@ -37,7 +37,8 @@ struct TakeBackItem {
                    // package's record takes the old file (`laterPackage`)
         Changed,   // changed since it was put there: left as it is, old file kept
         Lost,      // the old file it replaced is missing or changed in the record
-                   // folder: the package's file stays, and leaves the record
+                   // folder: the package's file stays, and leaves the record (a
+                   // package below, whose file was lost, takes it as its own)
     } kind = PutBack;
     std::wstring name;  // below the game folder
     std::wstring laterPackage;

@@ -38,11 +38,16 @@
 // in the phases named, and any other call is a fault of the program (ui::Error).
 //
 //   Phase       On the disk                                      Calls
-//   Planned     nothing of the transaction; no work folder (R2).  prepare() -> Prepared
-//                                                                   or Refused
-//   Prepared    the journal whole (R3), the record as the         start()/run() -> Working;
-//               transaction read it (R1); the game folder as it   rollBack()
-//               was.
+//   Planned     nothing of the transaction; no work folder (R2).  prepare() -> Prepared,
+//                                                                   Refused, or Failed (the
+//                                                                   journal written, a keep
+//                                                                   folder not made)
+//   Prepared    the journal whole (R3), the record as the         (installation) start() ->
+//               transaction read it (R1); the game folder as it   Working or Failed;
+//               was.                                              (take-back) run() ->
+//                                                                   Finished or Failed,
+//                                                                   through Working;
+//                                                                   rollBack()
 //   Working     targets change one by one, each either as it     (installation) next();
 //               was or complete, what it replaces kept (R4).      finish() -> Finished or
 //                                                                   Failed

@@ -189,7 +189,9 @@ void RunUnattended(const UnattendedCommand& command) {
     UnattendedLog log;
     if (!command.log.empty()) {
         const std::wstring path = FullPath(command.log);
-        if (!InstallersOwn(path).empty() || !log.open(path).ok()) {
+        // Asked again once the log is open: a link to a file not yet there
+        // (the lock file, say) leads nowhere until the open has made it.
+        if (!InstallersOwn(path).empty() || !log.open(path).ok() || !InstallersOwn(path).empty()) {
             ui::endProgram(ExitBadCommandLine);  // nowhere to say why
         }
     }

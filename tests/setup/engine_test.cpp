@@ -1189,37 +1189,46 @@ TEST_F(Recovery, APlayersFileWhereTheKilledRunPutNothingYetStays) {
 }
 
 // A package that names one target twice (in other letters) with two different
-// recorded files is refused before any change, with code 5: the player's file
-// stays, no work folder is left, and the next installation works.
-TEST_F(Recovery, ATargetNamedTwiceWithTwoRecordedFilesIsRefusedBeforeAnyChange) {
-    arrange();
-    settle({.totalFiles = "2", .files = "File1=a.ar\r\nFile2=A.AR\r\n"});
-    writeFile(Dest + L"\\a.ar", "the player's a.ar");
-    writeFile(L"C:\\Package\\a.ar", "package a.ar");
-    writeFile(L"C:\\Package\\other.ar", "package other a.ar");
-    writeFile(L"C:\\Package\\A.AR", "package other a.ar");
-    writeIni(readFile(L"C:\\Package\\install.ini") +
-             "[Integrity]\r\nFormat=1\r\nReadme=" + recordOf(L"readme.txt") +
-             "\r\nFile1=" + recordOf(L"a.ar") + "\r\nFile2=" + recordOf(L"other.ar") + "\r\n");
-    before = StateOf(host(Dest));
-    s->click(reviewPage, "cmdNext");
-    s->answer(BoxAnswer::OK,
-              L"The package is damaged: it names one file twice, as 'a.ar' and as 'A.AR', and "
-              L"records different contents for them; download the package again.\r\nNothing has "
-              L"been installed. The game folder is as it was before.");
-    s->run([] { frmAR4->show(); });
-    EXPECT_EQ(s->failure(), "");
-    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
-    EXPECT_EQ(s->exitCode(), ExitDamagedPackage);
-    EXPECT_EQ(StateOf(host(Dest)), before);
+// files, recorded so or (on a volume that tells the names apart) of two sizes,
+// is refused before any change, with code 5: the player's file stays, no work
+// folder is left, and the next installation works.
+TEST_F(Recovery, ATargetNamedTwiceWithTwoDifferentFilesIsRefusedBeforeAnyChange) {
+    for (bool integrity : {true, false}) {
+        SCOPED_TRACE(integrity ? "recorded" : "of two sizes");
+        arrange();
+        settle({.totalFiles = "2", .files = "File1=a.ar\r\nFile2=A.AR\r\n"});
+        writeFile(Dest + L"\\a.ar", "the player's a.ar");
+        writeFile(L"C:\\Package\\a.ar", "package a.ar");
+        writeFile(L"C:\\Package\\other.ar", "package other a.ar");
+        writeFile(L"C:\\Package\\A.AR", "package other a.ar");
+        if (integrity) {
+            writeIni(readFile(L"C:\\Package\\install.ini") + "[Integrity]\r\nFormat=1\r\nReadme=" +
+                     recordOf(L"readme.txt") + "\r\nFile1=" + recordOf(L"a.ar") +
+                     "\r\nFile2=" + recordOf(L"other.ar") + "\r\n");
+        }
+        before = StateOf(host(Dest));
+        s->click(reviewPage, "cmdNext");
+        s->answer(
+            BoxAnswer::OK,
+            L"The package is damaged: it names one file twice, as 'a.ar' and as 'A.AR', and " +
+                std::wstring(integrity ? L"records different contents for them"
+                                       : L"the two files differ in size") +
+                L"; download the package again.\r\nNothing has been installed. The game "
+                L"folder is as it was before.");
+        s->run([] { frmAR4->show(); });
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(s->exitCode(), ExitDamagedPackage);
+        EXPECT_EQ(StateOf(host(Dest)), before);
 
-    newProcess();
-    settle(cabs);
-    installWith({});
-    EXPECT_TRUE(s->boxes().empty()) << text::toUtf8(s->boxes()[0].box.text);
-    EXPECT_EQ(s->exitCode(), ExitFinished);
-    EXPECT_EQ(readFile(Dest + L"\\a.ar"), "the player's a.ar");
-    EXPECT_FALSE(folderExists(WorkFolderOf(Dest)));
+        newProcess();
+        settle(cabs);
+        installWith({});
+        EXPECT_TRUE(s->boxes().empty()) << text::toUtf8(s->boxes()[0].box.text);
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_EQ(readFile(Dest + L"\\a.ar"), "the player's a.ar");
+        EXPECT_FALSE(folderExists(WorkFolderOf(Dest)));
+    }
 }
 
 // ---------------------------------------------------------------------------

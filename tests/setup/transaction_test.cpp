@@ -251,6 +251,30 @@ TEST_F(TakeBackTransactions, EveryOriginalComesBackWithItsAttributesInEitherOrde
     });
 }
 
+// Bravo's kept copy of Alpha's locked.ar lost (deleted by hand): Bravo's file
+// stays where Alpha's was, and Alpha takes it as its own, so that taking Alpha
+// back, later or with everything, still puts the game's read-only original back.
+TEST_F(TakeBackTransactions, AFileLostUnderTheNewerPackageLeavesTheOriginalToTheOlder) {
+    const Case cases[] = {{"every package", {}},
+                          {"the newer, then the older", {L"Bravo", L"Alpha"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        const InstallRecord record = recordNow();
+        const RecordedPackage& bravo = record.packages[static_cast<size_t>(record.find(L"Bravo"))];
+        for (const RecordedTarget& t : bravo.targets) {
+            if (t.name == L"locked.ar") fs::remove(host(RecordKeptFileOf(Dest, t.keep)));
+        }
+        ASSERT_TRUE(takeBack({"the newer", {L"Bravo"}}).status.ok());
+        EXPECT_EQ(readFile(Dest + L"\\locked.ar"), "Bravo's locked.ar");
+        ASSERT_TRUE(takeBack(c).status.ok());
+        EXPECT_EQ(readFile(Dest + L"\\locked.ar"), "the game's read-only locked.ar");
+        EXPECT_TRUE(IsReadOnly(host(Dest + L"\\locked.ar")));
+        EXPECT_FALSE(folderExists(RecordFolderOf(Dest)));
+        EXPECT_FALSE(folderExists(WorkFolderOf(Dest)));
+    }
+}
+
 TEST_F(TakeBackTransactions, AKillAfterAnyChangeIsRecoveredToTheRightFolderAndTheNextRunFinishes) {
     onEveryCase(true, [&](const Case& c) {
         for (long k = 1;; ++k) {

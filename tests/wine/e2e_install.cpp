@@ -2458,8 +2458,9 @@ CASE(hostile_name_in_a_batch_file) {
 }
 
 // /LOG naming the game folder's lock file (as it stands, or as Windows reads
-// a name with a dot at its end) would make the run wait for itself: it ends at
-// once with exit code 8, and nothing is made.
+// a name with a dot at its end, or through a link made from the Linux side)
+// would make the run wait for itself: it ends at once with exit code 8, and
+// nothing is made but, through the link, the lock file nobody holds.
 CASE(log_on_the_lock_file_is_refused) {
     Case c = makeCase(Cabs, CabsFiles, 3);
     for (const wchar_t* log : {L"\\~QUILLET.LCK", L"\\~quillet.lck."}) {
@@ -2471,6 +2472,21 @@ CASE(log_on_the_lock_file_is_refused) {
         CHECK_EQ(run.windows, 0);
         CHECK(tree(c.game).empty());
     }
+    // A link made from the Linux side to the lock file, which is not there
+    // before a run holds it: refused too, and the next run is not held up.
+    const std::wstring log = caseFolder() + L"\\lock-link.log";
+    unixLink(log, c.game + L"\\~QUILLET.LCK");
+    Unattended run = runUnattended(
+        c.package + L"\\setup.exe",
+        L"/VERYSILENT /WAIT=0 /DIR=\"" + c.game + L"\" /LOG=\"" + log + L"\"", c.game);
+    CHECK_EQ(run.code, DWORD(8));
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    const std::wstring next = caseFolder() + L"\\next.log";
+    run = runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT /WAIT=0", c, next),
+                        caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(logLines(next).back(), std::wstring(L"Ended with exit code 0"));
+    CHECK(readFile(c.game + L"\\cabs.ar") == arBytes("cabs", 4096));
 }
 
 // While another installer holds the game folder (the driver holds its lock as
