@@ -5,6 +5,8 @@
 // package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -250,6 +252,59 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
             EXPECT_EQ(count("show frmReadme") == 0, c.found == AtGate);
         }
     }
+}
+
+// The check reads while the loading screen and the readme gate hold the player:
+// their ticks and lines are those of a package without the section. Where the
+// check still reads at the countdown's end, the gate says so before it offers
+// Next.
+TEST_F(Integrity, TheCheckKeepsThePaceOfTheLoadingScreenAndTheReadmeGate) {
+    const std::wstring Checking = L"Checking the package's files, please stand by...";
+    struct Seen {
+        std::vector<int64_t> loader, gate;
+        std::vector<std::wstring> lines;
+    };
+    auto run = [this, &Checking](bool recorded) {
+        freshMachine();
+        writePackage({.timer = "3"});
+        if (recorded) recordIntegrity(L"readme.txt", {L"cabs.ar", L"cabs_sound.ar"});
+        nextAfterCountdown();
+        s->onForm(welcomePage, [](ui::Form&) { ui::endProgram(); });
+        runInstaller();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->boxes().empty());
+        Seen seen{s->ticksOf("tmrLoad"), s->ticksOf("tmrLegal"),
+                  s->captionsOf("frmReadme.lblLegal")};
+        auto checking = std::find(seen.lines.begin(), seen.lines.end(), Checking);
+        if (checking != seen.lines.end()) {
+            EXPECT_EQ(checking + 2, seen.lines.end()) << "the status comes last but one";
+            seen.lines.erase(checking);
+        }
+        return seen;
+    };
+    const Seen plain = run(false);
+    const Seen checked = run(true);
+    EXPECT_EQ(checked.loader, (std::vector<int64_t>{1000, 2000, 3000, 4000, 5000, 6000}));
+    EXPECT_EQ(checked.loader, plain.loader);
+    EXPECT_EQ(checked.gate, plain.gate);
+    EXPECT_EQ(checked.gate.size(), 3u);
+    EXPECT_EQ(checked.lines, plain.lines);
+    EXPECT_EQ(checked.lines.back(),
+              L"After you've read the author's readme, you may click Next to continue.");
+}
+
+// The demo package copies nothing, so its files are neither checked nor needed.
+TEST_F(Integrity, TheDemoPackageIsNotChecked) {
+    pack({.name = "Quillet Demo"});
+    flip(L"cabs.ar", 0.5);
+    std::filesystem::remove(host(L"C:\\Package\\cabs_sound.ar"));
+    roadToFinish(Dest);
+    s->click(finishPage, "cmdNext");
+    runInstaller();
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_TRUE(s->boxes().empty());
+    EXPECT_EQ(readFile(Dest + L"\\cabs.ar"), "the player's old cabs.ar");
 }
 
 // The sizes are looked at before the first change, the bytes as the worker writes
