@@ -62,6 +62,16 @@ protected:
         writeIni(ini.replace(at, from.size(), to));
     }
 
+    // The whole road, which ends at the finish page without a box.
+    void installToTheEnd() {
+        roadToFinish(Dest);
+        s->click(finishPage, "cmdNext");
+        runInstaller();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_TRUE(s->boxes().empty());
+    }
+
     static constexpr size_t ReadmeBytes = 1'200'000;
     const std::wstring Dest = L"C:\\Games\\MM2";
 };
@@ -76,13 +86,7 @@ TEST_F(Integrity, APackageWhoseFilesAreWhatItRecordsInstalls) {
             shown = headless::plainText(frmReadme->txtReadMe);
             cut = frmReadme->txtReadMe.cut();
         });
-    roadToFinish(Dest);
-    s->click(finishPage, "cmdNext");
-    runInstaller();
-
-    EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(s->exitCode(), ExitFinished);
-    EXPECT_TRUE(s->boxes().empty());
+    installToTheEnd();
     EXPECT_EQ(shown.rfind(L"Line 0: drive safely.", 0), 0u);
     EXPECT_TRUE(cut);
     EXPECT_EQ(gameFiles(host(Dest)),
@@ -298,12 +302,7 @@ TEST_F(Integrity, TheDemoPackageIsNotChecked) {
     pack({.name = "Quillet Demo"});
     flip(L"cabs.ar", 0.5);
     std::filesystem::remove(host(L"C:\\Package\\cabs_sound.ar"));
-    roadToFinish(Dest);
-    s->click(finishPage, "cmdNext");
-    runInstaller();
-    EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(s->exitCode(), ExitFinished);
-    EXPECT_TRUE(s->boxes().empty());
+    installToTheEnd();
     EXPECT_EQ(readFile(Dest + L"\\cabs.ar"), "the player's old cabs.ar");
 }
 
