@@ -33,9 +33,14 @@ const wchar_t* const Incomplete =
 const wchar_t* const ListDamaged =
     L"is damaged: the list of the files packed into it does not hold together";
 
-// Ends the installer in the report on the package: `what` follows "The package
-// '...exe' ", or with a file "The package '...exe' is damaged: its packed file
-// '...' "; `detail` follows it.
+// What refuses the package: the text of its report. It is thrown where the
+// fault is found and reported where the reading began (ReportRefusal).
+struct Refusal {
+    std::wstring text;
+};
+
+// Refuses the package: `what` follows "The package '...exe' ", or with a file
+// "The package '...exe' is damaged: its packed file '...' "; `detail` follows it.
 [[noreturn]] void Refuse(const wchar_t* what, const std::wstring* file = nullptr,
                          const std::wstring* detail = nullptr) {
     std::wstring text = L"The package '" + sys::exePath() + L"' ";
@@ -49,7 +54,17 @@ const wchar_t* const ListDamaged =
     text += L".";
     text += text::CRLF;
     text += L"Download the package again. Nothing has been installed.";
-    ReportError(sys::errDamaged, text);
+    throw Refusal{std::move(text)};
+}
+
+// Runs `read`, and ends the installer in the report on the package if it refuses it.
+template <class Read>
+void ReportRefusal(const Read& read) {
+    try {
+        read();
+    } catch (const Refusal& r) {
+        ReportError(sys::errDamaged, r.text);
+    }
 }
 
 void Read(const sys::OpenFile& exe, uint64_t at, uint32_t size, std::string& bytes) {
@@ -181,8 +196,11 @@ std::wstring PackedIniPath() {
     return sys::exePath() + L"\\" + desc::InstallIni;
 }
 
-void ReadOwnPackage(PackedFiles& into) {
+namespace {
+
+void ReadPackage(PackedFiles& into) {
     ReadIniFromBytes({}, {});
+    into = {};
     sys::OpenFile exe;
     std::string head;
     if (!exe.open(sys::exePath()).ok() ||
@@ -230,12 +248,31 @@ void ReadOwnPackage(PackedFiles& into) {
     ReadIniFromBytes(PackedIniPath(), std::move(bytes));
 }
 
+}  // namespace
+
+void ReadOwnPackage(PackedFiles& into) {
+    ReportRefusal([&into] { ReadPackage(into); });
+}
+
+bool ReadOwnPackageForHelp(PackedFiles& into) {
+    try {
+        ReadPackage(into);
+        return true;
+    } catch (const Refusal&) {
+        into = {};
+        // Not a package folder's setup.exe either: nothing beside the exe is read.
+        ReadIniFromBytes(sys::exeFolder() + L"\\" + desc::InstallIni, {});
+        return false;
+    }
+}
+
+namespace {
+
 // Nothing more, nothing less. An entry that the installer refuses anyway is left
 // to that refusal, as in a package folder, and the demo package needs none of
 // its files, since it copies none.
-void CheckPackedFiles(const PackedFiles& packed, const std::wstring& readme, int total,
-                      bool entriesNeeded) {
-    if (packed.empty()) return;
+void CheckListed(const PackedFiles& packed, const std::wstring& readme, int total,
+                 bool entriesNeeded) {
     std::string named(packed.files.size(), '\0');  // 1 for each file install.ini names
     auto name = [&](const std::wstring& entry, bool needed) {
         if (!RefusalOf(entry).empty()) return;
@@ -263,6 +300,14 @@ void CheckPackedFiles(const PackedFiles& packed, const std::wstring& readme, int
         if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description);
         CheckBytes(exe, *file, nullptr);
     }
+}
+
+}  // namespace
+
+void CheckPackedFiles(const PackedFiles& packed, const std::wstring& readme, int total,
+                      bool entriesNeeded) {
+    if (packed.empty()) return;
+    ReportRefusal([&] { CheckListed(packed, readme, total, entriesNeeded); });
 }
 
 const PackedFile* PackedFiles::find(const std::wstring& entry) const {

@@ -45,6 +45,12 @@ std::wstring PackedIniPath();
 // folder's setup.exe: `into` stays empty.
 void ReadOwnPackage(PackedFiles& into);
 
+// The same for the help screens, which need no package: one that is cut short or
+// damaged is no error here. `into` then stays empty and the reads of the exe
+// folder's install.ini give every key's default, since the package is the exe,
+// not a file beside it; false.
+bool ReadOwnPackageForHelp(PackedFiles& into);
+
 // For a one-file package, once its settings are read: the files its install.ini
 // names (install.ini, the readme `readme` where there is one, File1 to `total`,
 // which the demo package, copying none, need not hold: `entriesNeeded`) must be

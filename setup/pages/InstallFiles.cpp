@@ -95,10 +95,17 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
     ReportError(failure.number, what + text::CRLF + outcome);
 }
 
-void ShowDetails(FrmAR5a& page, int64_t length) {
-    page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
-                               State.CurrentSource + text::CRLF + L"Size (bytes): " +
-                               text::dec(length));
+// The file being copied, as the player finds it: its path in the package folder,
+// or, packed into the exe, its name there and the exe's ("cabs_sound.ar, from
+// Downtown Cabs.exe"), since the path below the exe names no file.
+void ShowDetails(FrmAR5a& page, const InstallTransaction::Entry& entry, int64_t length) {
+    std::wstring file = L"File: " + State.CurrentSource;
+    if (PackedFileOf(entry.name)) {
+        const std::wstring exe = sys::exePath();
+        file = entry.name + L", from " + exe.substr(exe.rfind(L'\\') + 1);
+    }
+    page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + file + text::CRLF +
+                               L"Size (bytes): " + text::dec(length));
 }
 
 // The demo package walks the page through every entry, half a second each, and
@@ -178,7 +185,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     auto show = [&](int entry) {
         State.CurrentFileIndex = static_cast<int16_t>(entry + 1);
         State.CurrentSource = SourceOf(entries[static_cast<size_t>(entry)]);
-        ShowDetails(page, transaction.lengthOf(entry));
+        ShowDetails(page, entries[static_cast<size_t>(entry)], transaction.lengthOf(entry));
     };
     std::vector<int> copying;
     int installed = 0;

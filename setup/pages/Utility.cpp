@@ -36,6 +36,10 @@ void OpenOwnPackage() {
     ReadOwnPackage(State.Packed);
 }
 
+void OpenOwnPackageForHelp() {
+    ReadOwnPackageForHelp(State.Packed);
+}
+
 const PackedFile* PackedFileOf(const std::wstring& entry) {
     return State.Packed.find(entry);
 }

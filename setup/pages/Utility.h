@@ -10,6 +10,7 @@
 #include "setup/engine/InstallRecord.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/package/OwnPackage.h"
+#include "setup/pages/PackageCheck.h"
 
 // Everything the installer's windows share, for the life of the process. The
 // start-up fills it, the destination page adds the destination folder, and the
@@ -39,6 +40,9 @@ struct InstallerState {
     // each by its name in Windows' capitals ("\" between parts); none for a
     // package folder.
     PackedFiles Packed;
+    // The check of the package's files that runs while the loading screen and
+    // the readme gate are up (PackageCheck.h); none before it starts.
+    PackageCheckHeld Check;
     // The take-back (`remove`): the package named on the command line, the game
     // folder and its record, the list page's choice (a package's index in the
     // record, or every package), the plans the review page shows, and those the
@@ -82,6 +86,9 @@ void StartInstaller(const std::wstring& text);
 // is one, it is the package: PackageFolder() is the exe and IniPath() reads the
 // install.ini packed into it.
 void OpenOwnPackage();
+// The same for the help screens (ReadOwnPackageForHelp): a damaged package is
+// read as one whose install.ini is empty, and the help goes on.
+void OpenOwnPackageForHelp();
 
 // The packed file that a package entry names; nullptr when there is none, and
 // always for a package folder.

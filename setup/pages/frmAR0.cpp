@@ -32,6 +32,7 @@ void FrmAR0::Form_Load() {
 }
 
 void FrmAR0::tmrLoad_Timer() {
+    ReportPackageDamage();  // found by the check that runs meanwhile
     State.LoadStep = static_cast<int16_t>(State.LoadStep + 1);
     if (State.LoadStep == LastStep) {
         unload();

@@ -19,6 +19,8 @@ namespace {
 
 const std::wstring Cancel = L"&Cancel";
 const std::wstring Next = L"&Next -->";
+const std::wstring DoneLine =
+    L"After you've read the author's readme, you may click Next to continue.";
 
 // The countdown line for n seconds still to wait: a leading zero below 10, and
 // the singular for the last second.
@@ -194,9 +196,13 @@ void CheckReadme() {
 }
 
 void FrmReadme::tmrLegal_Timer() {
+    ReportPackageDamage();  // found by the check that runs meanwhile
     SecondsLeft = static_cast<int16_t>(SecondsLeft - 1);
     if (SecondsLeft == 0) {
-        CountdownDone();
+        tmrLegal.setEnabled(false);
+        pgbStatus.setValue(0);
+        WaitForPackageCheck();
+        if (loaded()) CountdownDone();
     } else {
         lblLegal.setCaption(CountdownLine(SecondsLeft, false));
         pgbStatus.setValue(SecondsLeft);
@@ -207,7 +213,7 @@ void FrmReadme::tmrLegal_Timer() {
 void FrmReadme::CountdownDone() {
     pgbStatus.setValue(0);
     cmdNext.setCaption(Next);
-    lblLegal.setCaption(L"After you've read the author's readme, you may click Next to continue.");
+    lblLegal.setCaption(DoneLine);
     tmrLegal.setEnabled(false);
 }
 
@@ -216,7 +222,27 @@ void FrmReadme::cmdNext_Click() {
         tmrLegal.setEnabled(false);
         ConfirmCancel(L"Readme");  // on No it switches the countdown on again
     } else if (cmdNext.caption() == Next) {
+        WaitForPackageCheck();
+        if (!loaded()) return;  // closed while it waited
         frmAR1->show();
         hide();
     }
+}
+
+// The wizard opens only on a package whose files are checked. Where the check
+// still reads when the countdown is over (or, with no countdown, when Next is
+// pressed), the gate says so and waits for it, its close box still working; its
+// button cannot be pressed meanwhile, and turns into Next once the check is over.
+void FrmReadme::WaitForPackageCheck() {
+    if (PackageCheckRunning()) {
+        lblLegal.setCaption(L"Checking the package's files, please stand by...");
+        cmdNext.setEnabled(false);
+        setMousePointer(ui::MouseShape::ArrowHourglass);
+        ui::waitForWork([this] { return loaded() && PackageCheckRunning(); });
+        if (!loaded()) return;  // closed meanwhile: the installer ends as cancelled
+        setMousePointer(ui::MouseShape::Default);
+        cmdNext.setEnabled(true);
+        lblLegal.setCaption(DoneLine);
+    }
+    ReportPackageDamage();
 }

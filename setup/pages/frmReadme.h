@@ -28,8 +28,9 @@ private:
     void Form_Load();
     void tmrLegal_Timer();
     void cmdNext_Click();
-    void CountdownDone();  // the button turns into Next, the line into the last one
-    void LoadReadme();     // shows the readme, or ends in the error report
+    void CountdownDone();        // the button turns into Next, the line into the last one
+    void LoadReadme();           // shows the readme, or ends in the error report
+    void WaitForPackageCheck();  // until the package's files are checked
 };
 
 extern ui::FormSlot<FrmReadme> frmReadme;

@@ -67,8 +67,15 @@ void showLoadingScreen() {
     frmAR0->showModal();
 }
 
-void installPath() {
+// The settings of a road that installs, and the check of the package's files,
+// which reads them while the loading screen and the readme gate are up.
+void loadPackage() {
     LoadSettings();
+    StartPackageCheck();
+}
+
+void installPath() {
+    loadPackage();
     State.StatusText = installStatus();
     showLoadingScreen();
     frmReadme->show();
@@ -82,7 +89,7 @@ void promptPath() {
         ui::setExitCode(ExitDeclined);  // no window is open, so the installer ends
         return;
     }
-    LoadSettings();
+    loadPackage();
     State.StatusText = installStatus();
     State.SwitchText = switchTextOf(State.Switch);
     showLoadingScreen();
@@ -121,7 +128,7 @@ void copyrightThenInstallPath() {
              ReadMainText(desc::Copyright) + text::CRLF + text::CRLF +
              L"This will start the installer.",
          copyrightTitle(), ui::BoxIcon::Information);
-    LoadSettings();
+    loadPackage();
     State.StatusText = helpStatus(State.PackageName);
     State.SwitchText = switchTextOf(State.Switch);
     showLoadingScreen();
@@ -178,11 +185,17 @@ void StartInstaller(const std::wstring& request) {
         RunUnattended(*unattended);
     }
 
-    // A package packed into the exe is checked before anything is shown.
-    OpenOwnPackage();
     State.Switch = text::upper(text::trim(sys::commandLineArgs()));
     const std::wstring& s = State.Switch;
     const std::optional<std::wstring> takeBack = takeBackSwitch();
+    // A package packed into the exe is checked before anything is shown. The help
+    // screens and the copyright box need none, so they come up on a damaged one
+    // too (the copyright box then without the author's message).
+    if (s.empty() || s == L"PROMPT" || s == L"COPYRIGHTA" || takeBack) {
+        OpenOwnPackage();
+    } else {
+        OpenOwnPackageForHelp();
+    }
     if (s == L"PROMPT") {
         promptPath();
     } else if (s == L"COMMAND") {

@@ -694,7 +694,7 @@ TEST_F(Endings, EachEndingOfSetupHasItsNumber) {
              std::string bytes = readFile(L"C:\\Package\\cabs_sound.ar");
              bytes.back() ^= 1;
              writeFile(L"C:\\Package\\cabs_sound.ar", bytes);
-             roadToFinish(Dest);
+             // found before the welcome page
              s->answer(BoxAnswer::OK, L"The package file 'cabs_sound.ar' is damaged");
          },
          5},

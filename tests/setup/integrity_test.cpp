@@ -5,6 +5,8 @@
 // package.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +62,16 @@ protected:
         writeIni(ini.replace(at, from.size(), to));
     }
 
+    // The whole road, which ends at the finish page without a box.
+    void installToTheEnd() {
+        roadToFinish(Dest);
+        s->click(finishPage, "cmdNext");
+        runInstaller();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->exitCode(), ExitFinished);
+        EXPECT_TRUE(s->boxes().empty());
+    }
+
     static constexpr size_t ReadmeBytes = 1'200'000;
     const std::wstring Dest = L"C:\\Games\\MM2";
 };
@@ -74,13 +86,7 @@ TEST_F(Integrity, APackageWhoseFilesAreWhatItRecordsInstalls) {
             shown = headless::plainText(frmReadme->txtReadMe);
             cut = frmReadme->txtReadMe.cut();
         });
-    roadToFinish(Dest);
-    s->click(finishPage, "cmdNext");
-    runInstaller();
-
-    EXPECT_EQ(s->failure(), "");
-    EXPECT_EQ(s->exitCode(), ExitFinished);
-    EXPECT_TRUE(s->boxes().empty());
+    installToTheEnd();
     EXPECT_EQ(shown.rfind(L"Line 0: drive safely.", 0), 0u);
     EXPECT_TRUE(cut);
     EXPECT_EQ(gameFiles(host(Dest)),
@@ -92,6 +98,8 @@ TEST_F(Integrity, APackageWhoseFilesAreWhatItRecordsInstalls) {
 // Every way a download can be damaged or cut, and every way the record can fail
 // to be read: the report names the file and what is wrong, the installer ends
 // with code 5, and the game folder holds exactly what it held (no work folder).
+// A damaged file is found before the welcome page, while the loading screen and
+// the readme gate are up; one that changes after that check, in its copy.
 TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) {
     const std::wstring Download = L"; download the package again.";
     const std::wstring RolledBack =
@@ -108,35 +116,48 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
     // The hashes the package records of its two files.
     const std::wstring Cabs = sha256::hex(sha256::of(arFile("cabs", 3000)));
     const std::wstring Sound = sha256::hex(sha256::of(arFile("cabs_sound", 5000)));
+    // Where the damage is found: at the readme gate or before the loading
+    // screen (the readme never shown), by the check before the welcome page, or,
+    // for a file changed on the review page, in its copy.
+    enum Found { AtGate, BeforeWelcome, InCopy };
     struct Case {
         const char* what;
         std::function<void()> damage;
         std::wstring text;  // the report's description
-        bool atGate() const {
-            return text.find(L"The game folder is as it was before") == text.npos;
-        }
+        Found found = AtGate;
     };
     const Case cases[] = {
         {"a file's first byte", [this] { flip(L"cabs.ar", 0); },
-         L"The package file 'cabs.ar'" + Content + Download + RolledBack},
+         L"The package file 'cabs.ar'" + Content + Download, BeforeWelcome},
         {"a file's middle byte", [this] { flip(L"cabs.ar", 0.5); },
-         L"The package file 'cabs.ar'" + Content + Download + RolledBack},
+         L"The package file 'cabs.ar'" + Content + Download, BeforeWelcome},
         {"a file's last byte", [this] { flip(L"cabs_sound.ar", 1); },
-         L"The package file 'cabs_sound.ar'" + Content + Download + RolledBack},
+         L"The package file 'cabs_sound.ar'" + Content + Download, BeforeWelcome},
         {"a file one byte short",
          [this] { change(L"cabs.ar", [](std::string& b) { b.pop_back(); }); },
          L"The package file 'cabs.ar' is damaged: it holds 2,999 bytes where the package says "
          L"3,000" +
-             Download + BeforeFirstChange},
+             Download,
+         BeforeWelcome},
         {"a file one byte long",
          [this] { change(L"cabs_sound.ar", [](std::string& b) { b += 'x'; }); },
          L"The package file 'cabs_sound.ar' is damaged: it holds 5,001 bytes where the package "
          L"says 5,000" +
-             Download + BeforeFirstChange},
+             Download,
+         BeforeWelcome},
         {"a file cut to one byte",
          [this] { change(L"cabs.ar", [](std::string& b) { b.resize(1); }); },
          L"The package file 'cabs.ar' is damaged: it holds 1 byte where the package says 3,000" +
-             Download + BeforeFirstChange},
+             Download,
+         BeforeWelcome},
+        {"a file's byte flipped after the check", [this] { flip(L"cabs_sound.ar", 0.5); },
+         L"The package file 'cabs_sound.ar'" + Content + Download + RolledBack, InCopy},
+        {"a file cut after the check",
+         [this] { change(L"cabs.ar", [](std::string& b) { b.pop_back(); }); },
+         L"The package file 'cabs.ar' is damaged: it holds 2,999 bytes where the package says "
+         L"3,000" +
+             Download + BeforeFirstChange,
+         InCopy},
         {"the readme's first byte", [this] { flip(L"readme.txt", 0); },
          L"The package readme 'readme.txt'" + Content + Download},
         {"the readme's middle byte", [this] { flip(L"readme.txt", 0.5); },
@@ -208,9 +229,14 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
         SCOPED_TRACE(c.what);
         freshMachine();
         pack();
-        c.damage();
         const Snapshot before = snapshot(host(Dest));
-        if (!c.atGate()) roadToFinish(Dest);
+        if (c.found == InCopy) {
+            roadToReview(Dest);
+            s->onForm(reviewPage, [&c](ui::Form&) { c.damage(); });
+            s->click(reviewPage, "cmdNext");
+        } else {
+            c.damage();
+        }
         s->answer(BoxAnswer::OK, L"occured:\r\n" + c.text + L"\r\nError ID: 321\r\n");
         runInstaller();
 
@@ -222,9 +248,62 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
         EXPECT_EQ(snapshot(host(Dest)), before);
         EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
         EXPECT_EQ(count("show frmAR6"), 0);
-        // A package refused at the gate never shows its readme.
-        EXPECT_EQ(count("show frmReadme") == 0, c.atGate());
+        // A package refused at the gate never shows its readme; one found
+        // damaged by the check never opens the welcome page.
+        if (c.found == BeforeWelcome) {
+            EXPECT_EQ(count("load frmAR1"), 0);
+        } else {
+            EXPECT_EQ(count("show frmReadme") == 0, c.found == AtGate);
+        }
     }
+}
+
+// The check reads while the loading screen and the readme gate hold the player:
+// their ticks and lines are those of a package without the section. Where the
+// check still reads at the countdown's end, the gate says so before it offers
+// Next.
+TEST_F(Integrity, TheCheckKeepsThePaceOfTheLoadingScreenAndTheReadmeGate) {
+    const std::wstring Checking = L"Checking the package's files, please stand by...";
+    struct Seen {
+        std::vector<int64_t> loader, gate;
+        std::vector<std::wstring> lines;
+    };
+    auto run = [this, &Checking](bool recorded) {
+        freshMachine();
+        writePackage({.timer = "3"});
+        if (recorded) recordIntegrity(L"readme.txt", {L"cabs.ar", L"cabs_sound.ar"});
+        nextAfterCountdown();
+        s->onForm(welcomePage, [](ui::Form&) { ui::endProgram(); });
+        runInstaller();
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->boxes().empty());
+        Seen seen{s->ticksOf("tmrLoad"), s->ticksOf("tmrLegal"),
+                  s->captionsOf("frmReadme.lblLegal")};
+        auto checking = std::find(seen.lines.begin(), seen.lines.end(), Checking);
+        if (checking != seen.lines.end()) {
+            EXPECT_EQ(checking + 2, seen.lines.end()) << "the status comes last but one";
+            seen.lines.erase(checking);
+        }
+        return seen;
+    };
+    const Seen plain = run(false);
+    const Seen checked = run(true);
+    EXPECT_EQ(checked.loader, (std::vector<int64_t>{1000, 2000, 3000, 4000, 5000, 6000}));
+    EXPECT_EQ(checked.loader, plain.loader);
+    EXPECT_EQ(checked.gate, plain.gate);
+    EXPECT_EQ(checked.gate.size(), 3u);
+    EXPECT_EQ(checked.lines, plain.lines);
+    EXPECT_EQ(checked.lines.back(),
+              L"After you've read the author's readme, you may click Next to continue.");
+}
+
+// The demo package copies nothing, so its files are neither checked nor needed.
+TEST_F(Integrity, TheDemoPackageIsNotChecked) {
+    pack({.name = "Quillet Demo"});
+    flip(L"cabs.ar", 0.5);
+    std::filesystem::remove(host(L"C:\\Package\\cabs_sound.ar"));
+    installToTheEnd();
+    EXPECT_EQ(readFile(Dest + L"\\cabs.ar"), "the player's old cabs.ar");
 }
 
 // The sizes are looked at before the first change, the bytes as the worker writes

@@ -13,6 +13,7 @@
 
 #include "onefile_writer.h"
 #include "platform/program.h"
+#include "platform/sha256.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -64,6 +65,16 @@ protected:
             "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
             [] { frmAR6->cmdNext.click(); });
     }
+    // The install.ini of the package `p` with section Integrity as the builder
+    // records it: the readme and each file as `entriesOf` packs them.
+    static std::string recordedIni(const Package& p = {}) {
+        auto line = [](const std::string& key, const std::string& bytes) {
+            return key + "=" + std::to_string(bytes.size()) + " " +
+                   text::toUtf8(sha256::hex(sha256::of(bytes))) + "\r\n";
+        };
+        return iniOf(p) + "[Integrity]\r\nFormat=1\r\n" + line("Readme", ReadmeText) +
+               line("File1", arFile("cabs", 3000)) + line("File2", arFile("cabs_sound", 5000));
+    }
     std::string readme;
 };
 
@@ -91,13 +102,16 @@ TEST_F(OneFile, InstallsTheFilesReadmeAndSettingsPackedInsideAndNothingFromBesid
     EXPECT_EQ(State.TotalFiles, 2);
     EXPECT_EQ(gameFiles(host(Dest)), (Snapshot{{"cabs.ar", arFile("cabs", 3000)},
                                                {"cabs_sound.ar", arFile("cabs_sound", 5000)}}));
-    // Each file is named inside the exe, and copied from there; nothing appeared
-    // anywhere else, neither while the files were copied nor after.
+    // Each file is named as the player finds it, inside the exe, and copied from
+    // there; nothing appeared anywhere else, neither while the files were copied
+    // nor after.
     std::vector<std::wstring> details = s->captionsOf("frmAR5a.lblDetails");
-    EXPECT_NE(std::find(details.begin(), details.end(),
-                        L"Details:\r\nFile: C:\\Downloads\\Downtown Cabs.exe\\cabs.ar\r\nSize "
-                        L"(bytes): 3000"),
-              details.end());
+    for (const wchar_t* line :
+         {L"Details:\r\ncabs.ar, from Downtown Cabs.exe\r\nSize (bytes): 3000",
+          L"Details:\r\ncabs_sound.ar, from Downtown Cabs.exe\r\nSize (bytes): 5000"}) {
+        EXPECT_NE(std::find(details.begin(), details.end(), line), details.end())
+            << text::toUtf8(line);
+    }
     EXPECT_EQ(whileCopying, before);
     EXPECT_EQ(outsideTheGame(), before);
 }
@@ -287,8 +301,60 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
     }
 }
 
-// A file damaged in the package is caught as it is copied: the installation
-// stops and the game folder is put back as it was.
+// A file damaged in the package is found while the loading screen and the
+// readme gate are up, before the welcome page opens: by the SHA-256 of section
+// Integrity where the package records its files, by the archive's CRC-32 where
+// it does not. A file packed anew with other bytes (its CRC-32 then agreeing)
+// is found by the record.
+TEST_F(OneFile, ADamagedFileIsFoundBeforeTheWelcomePage) {
+    const onefile::Written good = onefile::write(entriesOf());
+    std::vector<onefile::Entry> recorded = entriesOf();
+    recorded[0].bytes = recordedIni();
+    const onefile::Written goodRecorded = onefile::write(recorded);
+    auto flipped = [](const onefile::Written& w, size_t at) {
+        std::string b = w.bytes;
+        b[at] = char(b[at] ^ 0x20);
+        return b;
+    };
+    std::vector<onefile::Entry> repacked = recorded;
+    repacked[3].bytes[2500] ^= 0x20;
+    struct Case {
+        const char* what;
+        std::string exe;
+        const wchar_t* file;
+    } cases[] = {
+        {"the first byte of the first file", flipped(good, good.data[2]), L"cabs.ar"},
+        {"a byte in the middle", flipped(good, good.data[2] + 1500), L"cabs.ar"},
+        {"the last byte of the last file", flipped(good, good.data[3] + 4999), L"cabs_sound.ar"},
+        {"a byte of a recorded file", flipped(goodRecorded, goodRecorded.data[2] + 10), L"cabs.ar"},
+        {"a recorded file packed anew with other bytes", onefile::write(repacked).bytes,
+         L"cabs_sound.ar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshMachine();
+        writeExe(c.exe);
+        writeFile(Dest + L"\\cabs.ar", "the player's old cabs");
+        const Snapshot before = snapshot(root);
+        s->answer(BoxAnswer::OK, L"occured:\r\nThe package file '" + std::wstring(c.file) +
+                                     L"' is damaged: its content is not what the package says; "
+                                     L"download the package again.\r\nError ID: 321");
+        runInstaller();
+
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+        EXPECT_EQ(s->exitCode(), ExitDamagedPackage);
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 321");
+        EXPECT_TRUE(transcriptHas("load frmAR0"));
+        EXPECT_FALSE(transcriptHas("load frmAR1"));
+        EXPECT_EQ(snapshot(root), before);
+    }
+}
+
+// The copy checks what it writes all the same: a file changed inside the
+// package after the check stops the installation, and the game folder is put
+// back as it was.
 TEST_F(OneFile, AFileDamagedInsideThePackageStopsTheInstallationWithTheGameFolderAsItWas) {
     const onefile::Written good = onefile::write(entriesOf());
     struct Case {
@@ -304,12 +370,16 @@ TEST_F(OneFile, AFileDamagedInsideThePackageStopsTheInstallationWithTheGameFolde
         SCOPED_TRACE(c.what);
         freshMachine();
         std::string exe = good.bytes;
-        exe[c.at] = char(exe[c.at] + 1);
         writeExe(exe);
+        exe[c.at] = char(exe[c.at] + 1);
         writeFile(Dest + L"\\cabs.ar", "the player's old cabs");
         writeFile(Dest + L"\\save.dat", "the player's own file");
-        const Snapshot before = snapshot(root);
+        Snapshot before;
         roadToReview(Dest);
+        s->onForm(reviewPage, [&](ui::Form&) {
+            writeExe(exe);
+            before = snapshot(root);
+        });
         s->click(reviewPage, "cmdNext");
         s->answer(BoxAnswer::OK, L"The package file '" + std::wstring(c.file) +
                                      L"' is damaged: its content is not what the package says; "
@@ -322,6 +392,71 @@ TEST_F(OneFile, AFileDamagedInsideThePackageStopsTheInstallationWithTheGameFolde
         ASSERT_FALSE(s->boxes().empty());
         EXPECT_EQ(s->boxes().back().box.title, L"Quillet Error 321");
         EXPECT_EQ(snapshot(root), before);
+    }
+}
+
+// The help screens and the copyright box need no package: on one cut short or
+// damaged they come up as on a whole one, the copyright box without the
+// author's message (which cannot be trusted), and nothing beside the exe is read.
+TEST_F(OneFile, TheHelpSwitchesWorkOnADamagedPackage) {
+    const onefile::Written good = onefile::write(entriesOf());
+    std::string flippedIni = good.bytes;
+    flippedIni[good.data[0] + 30] ^= 0x20;
+    std::string flippedFile = good.bytes;
+    flippedFile[good.data[2] + 10] ^= 0x20;
+    const std::wstring VersionOnly =
+        L"Quillet 2.0 (Internal Version 2.0 Rev 8) Copyright (C) 2026 the Quillet developers.";
+    struct Damaged {
+        const char* what;
+        std::string exe;
+        bool iniWhole;  // its install.ini, and so the author's message, can be read
+    } packages[] = {
+        {"cut short", good.bytes.substr(0, good.end + 12), false},
+        {"its install.ini damaged", flippedIni, false},
+        {"a file damaged", flippedFile, true},
+    };
+    struct Case {
+        const wchar_t* commandLine;
+        const char* window;  // the help screen that comes up, if any
+        std::wstring box;    // what a box says, if one comes up
+    } cases[] = {
+        {L"command", "frmARSwitches", L""},
+        {L"swahelp", "frmARBAT", L""},
+        {L"rubbish", "frmARSwitches", L"Unknown switch 'RUBBISH'."},
+        {L"copyright", "", VersionOnly},
+    };
+    for (const Damaged& p : packages) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.what) + ", " + text::toUtf8(c.commandLine));
+            freshMachine();
+            writeExe(p.exe);
+            s->setCommandLine(c.commandLine);
+            if (!c.box.empty()) s->answer(BoxAnswer::OK, c.box);
+            const std::string window = c.window;
+            // About on the help screen: the copyright box, and the end.
+            if (!window.empty()) {
+                s->click(window == "frmARBAT" ? batIfLoaded : switchesIfLoaded, "cmdBack");
+                s->answer(BoxAnswer::OK, VersionOnly);
+            }
+            runInstaller();
+
+            EXPECT_EQ(s->failure(), "");
+            EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+            EXPECT_EQ(s->exitCode(), ExitFinished);
+            if (!window.empty()) {
+                EXPECT_TRUE(transcriptHas("show " + window));
+            }
+            const headless::BoxRecord& last = s->boxes().back();
+            EXPECT_EQ(last.box.text.find(L"Copyright Message from the .AR file Author:\r\nFree "
+                                         L"for personal use") != std::wstring::npos,
+                      p.iniWhole)
+                << text::toUtf8(last.box.text);
+            for (const headless::BoxRecord& box : s->boxes()) {
+                EXPECT_EQ(box.box.title.find(L"Error 321"), std::wstring::npos);
+                EXPECT_EQ(box.box.text.find(L"Beside"), std::wstring::npos)
+                    << text::toUtf8(box.box.text);
+            }
+        }
     }
 }
 

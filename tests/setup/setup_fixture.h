@@ -108,6 +108,8 @@ protected:
         s->setExeFolder(L"C:\\Package");
     }
     void furnishMachine() override { makeFolder(L"C:\\Package"); }
+    // The check of the package's files may still read when a run ends.
+    void endProcess() override { State.Check.reset(); }
 
     // Writes the package's install.ini with exactly these lines.
     void writeIni(const std::string& content) { writeFile(L"C:\\Package\\install.ini", content); }

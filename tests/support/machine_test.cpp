@@ -27,12 +27,14 @@ void afterChange(long n, std::function<void()> act) {
 }
 
 void MachineTest::TearDown() {
+    endProcess();
     s.reset();
     std::error_code ec;
     fs::remove_all(root, ec);
 }
 
 void MachineTest::freshMachine() {
+    endProcess();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name) {
@@ -48,6 +50,7 @@ void MachineTest::freshMachine() {
 }
 
 void MachineTest::newProcess() {
+    endProcess();
     s.reset();
     s.emplace(headless::SameMachine{});
     startProcess();

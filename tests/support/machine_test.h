@@ -32,6 +32,9 @@ protected:
     virtual void startProcess() { s->mapDrive(L'C', root); }
     // What a new machine holds before the program first runs on it.
     virtual void furnishMachine() {}
+    // What ends with a process beyond its session: threads the program left
+    // running, which must be done before the machine changes hands.
+    virtual void endProcess() {}
 
     // Files and folders on the machine, by Windows path.
     std::filesystem::path host(const std::wstring& windowsPath) const;

@@ -635,11 +635,11 @@ CASE(recorded_package_installs) {
 }
 
 // A package whose files are not what it records: a byte flipped inside an .ar
-// (found by the worker's hash as it copies), an .ar one byte short (found before
-// the first change), a damaged readme and an unknown form of the record (both
-// refused before the gate shows anything). Each ends in the error report, which
-// names the file and what is wrong, with exit code 5 and the game folder as it
-// was, without a work folder.
+// and an .ar one byte short (both found while the loading screen and the readme
+// gate are up, before the welcome page opens), a damaged readme and an unknown
+// form of the record (both refused before the gate shows anything). Each ends in
+// the error report, which names the file and what is wrong, with exit code 5 and
+// the game folder as it was, without a work folder.
 CASE(damaged_package_is_refused) {
     const std::wstring Again = L"; download the package again.";
     struct Row {
@@ -656,9 +656,7 @@ CASE(damaged_package_is_refused) {
          },
          L"The package file 'cabs_sound.ar' is damaged: its content is not what the package "
          L"says" +
-             Again +
-             L"\r\nThe installation has stopped. The game folder is as it was before: the files "
-             L"it replaced are back and the files it added are removed.",
+             Again,
          false},
         {"an .ar one byte short", L"_short",
          [](const Case& c) {
@@ -666,7 +664,7 @@ CASE(damaged_package_is_refused) {
          },
          L"The package file 'sub\\skin.ar' is damaged: it holds 1,233 bytes where the package "
          L"says 1,234" +
-             Again + L"\r\nNothing has been installed. The game folder is as it was before.",
+             Again,
          false},
         {"a byte flipped in the readme", L"_readme",
          [](const Case& c) {
@@ -696,7 +694,6 @@ CASE(damaged_package_is_refused) {
         REQUIRE(writeFile(c.game + L"\\MIDTOWN2.exe", "game"));
         const Tree before = tree(c.game);
         Process p = startSetup(c);
-        if (!row.atGate) REQUIRE(press(toReview(p, c), L"Install"));
         ULONGLONG until = GetTickCount64() + StartMs;
         std::optional<MessageBoxView> box;
         while (!box && GetTickCount64() < until) box = waitErrorReport(p);
@@ -707,6 +704,10 @@ CASE(damaged_package_is_refused) {
         CHECK_EQ(box->text.substr(0, std::min(box->text.size(), lines.size())), lines);
         // The readme gate never showed: the report is the only window.
         if (row.atGate) CHECK(topWindows(p.pid()) == std::vector<HWND>{box->hwnd});
+        // Found before the wizard: no welcome page came up.
+        for (HWND w : topWindows(p.pid())) {
+            CHECK(!hasText(w, L"Welcome to the Quillet Wizard"));
+        }
         if (!row.atGate) screenshotTo(box->hwnd, L"damaged_package" + std::wstring(row.tag));
         answerAndWait(*box, L"OK");
         // The code a batch file sees of a damaged package.

@@ -161,21 +161,48 @@ CASE(package_cut_in_half_is_refused) {
     CHECK(tree(c.game).empty());
 }
 
-// A byte of cabs.ar changed in the package: caught as the file is copied, and
-// the game folder is put back as it was.
-CASE(changed_byte_in_a_file_is_refused) {
+// A byte of cabs.ar changed in the package: found while the loading screen and
+// the readme gate are up, before the welcome page opens; the game folder stays
+// as it was.
+CASE(changed_byte_in_a_file_is_found_before_the_welcome_page) {
     Case c = alone(L"flipped.exe");
     REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's older cabs.ar"));
     const Tree before = tree(c.game);
     Process p = start(c.exe, L"", c.game);
     REQUIRE(p.started());
-    REQUIRE(press(toReview(p), L"Install"));
     MessageBoxView box = expectBox(p.pid(), L"Quillet Error 321",
                                    L"The package file 'cabs.ar' is damaged: its content is not "
                                    L"what the package says; download the package again.");
+    for (HWND w : topWindows(p.pid())) {
+        CHECK(!hasText(w, L"Welcome to the Quillet Wizard"));
+    }
     answerAndWait(box, L"OK");
     expectEnd(p, ExitDamagedPackage);
     CHECK(tree(c.game) == before);
+}
+
+// The help screens and the copyright box need no package: on one cut in half
+// they come up as on a whole one, the copyright box with the version line alone.
+CASE(help_switches_work_on_a_package_cut_in_half) {
+    Case c = alone(L"cut.exe");
+    const struct {
+        const wchar_t* args;
+        const wchar_t* marker;  // what the help screen shows
+    } screens[] = {{L"command", L"Supported Command Line Switches"},
+                   {L"swahelp", L"Passing Switches (for a compiled package)"}};
+    for (const auto& screen : screens) {
+        Process p = start(c.exe, screen.args, c.folder);
+        REQUIRE(p.started());
+        REQUIRE(press(waitPage(p.pid(), screen.marker, StartMs), L"OK"));
+        expectEnd(p, ExitFinished);
+    }
+    Process p = start(c.exe, L"copyright", c.folder);
+    REQUIRE(p.started());
+    MessageBoxView box =
+        expectBox(p.pid(), L"Quillet 2.0 Copyright Information", L"Quillet 2.0 (Internal Version");
+    CHECK(box.text.find(L"Copyright Message") == std::wstring::npos);
+    answerAndWait(box, L"OK");
+    expectEnd(p, ExitFinished);
 }
 
 namespace {
