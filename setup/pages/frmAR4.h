@@ -12,6 +12,7 @@ public:
                        {720, 1140, 5535, 435},
                        L"Before you install, please review the settings found below.  If "
                        L"something's not right, simply click Back and fix it."};
+    ui::HiddenLabel lblSettings{*this, "lblSettings", {180, 1680}, L"Installation summary"};
     ui::TextBox txtSettings{*this, "txtSettings", {180, 1680, 6435, 2535}};
 
 private:
