@@ -213,6 +213,7 @@ public:
     bool value() const { return value_; }
     void setValue(bool v);
     int index() const { return index_; }
+    const OptionGroup& group() const { return group_; }
     bool click();  // the user selects it: checks it, then runs the group's onClick
 
 private:

@@ -117,6 +117,16 @@ public:
             if (&kindOf(*other->control) == this) win32::refresh(*other, Prop::Value);
         }
     }
+    // An option button's window keeps the Tab stop only while it is checked; in a
+    // group with none checked the first keeps it, so that Tab reaches the group.
+    void refresh(ControlPeer& cp, Prop p) const override {
+        CheckKind::refresh(cp, p);
+        auto& o = static_cast<const ui::OptionButton&>(*cp.control);
+        if (o.index() == 0 && o.group().selected() < 0) {
+            SetWindowLongPtrW(cp.hwnd, GWL_STYLE,
+                              GetWindowLongPtrW(cp.hwnd, GWL_STYLE) | WS_TABSTOP);
+        }
+    }
     bool takesFirstFocus(const ui::Control& c, bool) const override {
         return static_cast<const ui::OptionButton&>(c).value();
     }

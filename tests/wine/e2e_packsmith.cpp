@@ -486,6 +486,12 @@ CASE(keys_and_names_on_the_builders_pages) {
     REQUIRE(read.size() == 4);
     CHECK_EQ(read[0].shortcut, std::wstring(L"Alt+P"));
     CHECK_EQ(read[1].shortcut, std::wstring(L"Alt+F"));
+    // The label's access key moves the focus to its box, and back.
+    toFront(folder);
+    REQUIRE(pressKeys(folder, {VK_MENU, 'F'}));
+    CHECK(focusOf(folder) == read[1].hwnd);
+    REQUIRE(pressKeys(folder, {VK_MENU, 'P'}));
+    CHECK(focusOf(folder) == read[0].hwnd);
     REQUIRE(press(folder, L"Next >>"));
 
     HWND details = waitPage(p.pid(), DetailsPage);
@@ -506,6 +512,15 @@ CASE(keys_and_names_on_the_builders_pages) {
     REQUIRE(press(details, L"Next >>"));
 
     HWND options = waitPage(p.pid(), OptionsPage);
+    // Before a choice, Tab reaches each group at its first option.
+    checkKeysAndNames(options,
+                      {{L"Smooth Display", ROLE_SYSTEM_RADIOBUTTON},
+                       button(L"Start Example"),
+                       {L"Midtown Madness 1", ROLE_SYSTEM_RADIOBUTTON},
+                       box(L"Readme Delay:"),
+                       next,
+                       cancel},
+                      {L"Alt+S"});
     clickOption(options, L"&Smooth Display");
     clickOption(options, L"Midtown Madness &2");
     checkKeysAndNames(options,

@@ -68,39 +68,35 @@ std::string utf8(const std::wstring& s) {
     return check::show(s);
 }
 
-// Brings the page to the front, where the keys typed go.
+}  // namespace
+
 void toFront(HWND page) {
     SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(page);
     REQUIRE(waitUntil([&] { return GetForegroundWindow() == page && focusOf(page); }));
 }
 
-// Tab (with Shift: Shift+Tab) as the keyboard types it; then waits until the
-// focus has moved. False when it stays where it was.
-bool pressTab(HWND page, bool shift) {
+bool pressKeys(HWND page, const std::vector<WORD>& chord) {
     HWND before = focusOf(page);
-    INPUT keys[4]{};
-    int n = 0;
+    std::vector<INPUT> keys;
     auto key = [&](WORD vk, bool up) {
-        keys[n].type = INPUT_KEYBOARD;
-        keys[n].ki.wVk = vk;
-        keys[n].ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        keys[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        ++n;
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        keys.push_back(in);
     };
-    if (shift) key(VK_SHIFT, false);
-    key(VK_TAB, false);
-    key(VK_TAB, true);
-    if (shift) key(VK_SHIFT, true);
+    for (WORD vk : chord) key(vk, false);
+    for (auto vk = chord.rbegin(); vk != chord.rend(); ++vk) key(*vk, true);
     REQUIRE(GetForegroundWindow() == page);
-    REQUIRE(SendInput(static_cast<UINT>(n), keys, sizeof(INPUT)) == static_cast<UINT>(n));
+    UINT n = static_cast<UINT>(keys.size());
+    REQUIRE(SendInput(n, keys.data(), sizeof(INPUT)) == n);
     return waitUntil([&] {
         HWND now = focusOf(page);
         return now && now != before;
     });
 }
-
-}  // namespace
 
 std::vector<Reading> focusable(HWND top) {
     std::vector<Reading> out;
@@ -145,7 +141,7 @@ void checkKeysAndNames(HWND page, const std::vector<Stop>& order,
         if (count > 1 && !allowed)
             check::fail(__FILE__, __LINE__, "access key twice: " + utf8(key));
     }
-    if (!CHECK(names == wanted)) return;  // every one named, none twice
+    CHECK(names == wanted);  // every one named, none twice
 
     toFront(page);
     const int n = static_cast<int>(order.size());
@@ -159,7 +155,8 @@ void checkKeysAndNames(HWND page, const std::vector<Stop>& order,
     REQUIRE(at >= 0);
     for (int shift = 0; shift < 2; ++shift) {
         for (int k = 0; k < n; ++k) {
-            if (!pressTab(page, shift != 0)) {
+            if (!pressKeys(page, shift ? std::vector<WORD>{VK_SHIFT, VK_TAB}
+                                       : std::vector<WORD>{VK_TAB})) {
                 check::fail(__FILE__, __LINE__,
                             std::string(shift ? "Shift+Tab" : "Tab") + " stays on " +
                                 utf8(nameOf[focusOf(page)]));

@@ -22,6 +22,12 @@ struct Reading {
 // in the order of their windows, as MSAA reads them.
 std::vector<Reading> focusable(HWND top);
 
+// Brings the page to the front, where the keys typed go.
+void toFront(HWND page);
+// Types a chord of keys (VK_SHIFT, VK_TAB: Shift+Tab) as the keyboard does, into
+// the page in front, and waits until the focus has moved: false when it stays.
+bool pressKeys(HWND page, const std::vector<WORD>& chord);
+
 // A control a page should have: its name and role.
 struct Stop {
     std::wstring name;
