@@ -31,7 +31,7 @@ fi
 run() { wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" "$@"; }
 status=0
 if [ $# -gt 0 ]; then
-    run --jobs 3 "$@" || status=$?
+    run "$@" || status=$?  # as given: add --jobs N to run cases side by side
 else
     # The case that types Tab as a real key into the page in front runs alone,
     # so that no other case's window takes the activation from it.
