@@ -180,6 +180,8 @@ WizardPage::WizardPage(std::string_view pageName)
     applyButton(cmdBack, spec.back);
     applyButton(cmdNext, spec.next);
     cancelButton = &cmdCancel;
+    // Tab goes through the page's own controls first.
+    tabLast = {&cmdBack, &cmdNext, &cmdCancel};
     defaultButton = spec.nextIsDefault ? &cmdNext : nullptr;
     closeBox = spec.closeBox;
     programIcon = spec.programIcon;

@@ -28,7 +28,8 @@ public:
     ui::OptionButton optMMV1{
         *this, "optMMV(1)", {240, 690, 2760, 285}, L"Midtown Madness &2", optMMV, 1};
 
-    ui::Label lblReadmeDelay{*this, "lblReadmeDelay", {3480, 2430, 1335, 255}, L"Readme Delay:"};
+    ui::KeyLabel lblReadmeDelay{
+        *this, "lblReadmeDelay", {3480, 2430, 1335, 255}, L"Readme &Delay:"};
     ui::TextBox txtReadmeDelay{*this, "txtReadmeDelay", {4860, 2385, 495, 315}};
     ui::UpDown udDelay{*this, "udDelay", {5355, 2385, 255, 315}, txtReadmeDelay, 10, 99, 30};
     ui::Label lblDelayHint{*this,

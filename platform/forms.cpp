@@ -129,6 +129,16 @@ void Control::changed(Prop p) {
 Label::Label(Form& f, std::string_view name, Rect r, std::wstring_view caption)
     : Control(f, Kind::Label, name, r), caption_(caption) {}
 
+KeyLabel::KeyLabel(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+    : Label(f, name, r, caption) {
+    accessKey = true;
+}
+
+HiddenLabel::HiddenLabel(Form& f, std::string_view name, Rect at, std::wstring_view caption)
+    : Label(f, name, {at.left, at.top, 0, 0}, caption) {
+    setVisible(false);
+}
+
 // Setters tell the backend only about real changes: a page that sets the same
 // status line for every file should not repaint it every time.
 void Label::setCaption(std::wstring c) {

@@ -114,9 +114,28 @@ public:
     bool transparent = false;  // shows the container's background
     FontRole font = FontRole::Dialog;
     Align align = Align::Left;
+    // The "&" of the caption marks the access key of the control that follows
+    // the label on its form: the key moves the focus there. Otherwise "&" is
+    // shown as it is.
+    bool accessKey = false;
 
 private:
     std::wstring caption_;
+};
+
+// A label whose caption's "&" marks the access key of the control after it.
+class KeyLabel : public Label {
+public:
+    KeyLabel(Form& f, std::string_view name, Rect r, std::wstring_view caption);
+};
+
+// A label that is never shown. A list, box or bar without a label of its own
+// on the page has one of these just before it, so that a screen reader names
+// it (the label before a control names it, shown or not).
+class HiddenLabel : public Label {
+public:
+    // `at`: the place of the control it names (its size is none).
+    HiddenLabel(Form& f, std::string_view name, Rect at, std::wstring_view caption);
 };
 
 class TextBox : public Control {
@@ -194,6 +213,7 @@ public:
     bool value() const { return value_; }
     void setValue(bool v);
     int index() const { return index_; }
+    const OptionGroup& group() const { return group_; }
     bool click();  // the user selects it: checks it, then runs the group's onClick
 
 private:
@@ -516,6 +536,9 @@ public:
     // not, when enabled.
     Button* defaultButton = nullptr;
     Button* cancelButton = nullptr;
+    // The Tab key goes through the controls in their order on the form, these
+    // last (in this order).
+    std::vector<Control*> tabLast;
     void pressEnter();
     void pressEscape();
 

@@ -57,6 +57,12 @@ public:
                 throw;
             }
         }
+        // The Tab key follows the order of the windows (their z-order): the
+        // controls that come last go below the others.
+        for (ui::Control* c : f.tabLast) {
+            SetWindowPos(peerOf(*c)->hwnd, HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
         // Containers lie beneath what they hold, the outermost lowest. Frames that
         // hold nothing (the rules) keep their place above the banner they touch.
         std::vector<ControlPeer*> containers;

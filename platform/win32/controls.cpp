@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/text.h"
+#include "platform/win32/access.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/kinds.h"
 #include "platform/win32/systemdll.h"
@@ -16,8 +17,32 @@ namespace {
 
 using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+using SetWindowSubclassFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
+using DefSubclassProcFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
 
 SetWindowThemeFn setWindowTheme = nullptr;
+SetWindowSubclassFn setWindowSubclass = nullptr;
+DefSubclassProcFn defSubclassProc = nullptr;
+
+// What every control's window answers beside its class: Tab always moves the
+// focus on, as in a dialog (a multi-line box would take it as a character and
+// keep the focus), and a screen reader asks the control what it is.
+LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR peer) {
+    if (msg == WM_GETDLGCODE) {
+        LRESULT code = defSubclassProc(hwnd, msg, wp, lp);
+        const MSG* key = reinterpret_cast<const MSG*>(lp);
+        if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+            code &= ~static_cast<LRESULT>(DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        }
+        return code;
+    }
+    if (msg == WM_GETOBJECT && static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT)) {
+        if (LRESULT answer = accessibleObject(*reinterpret_cast<ControlPeer*>(peer), wp)) {
+            return answer;
+        }
+    }
+    return defSubclassProc(hwnd, msg, wp, lp);
+}
 
 // Shows, hides, enables and places the control and everything inside it, as
 // they and their containers are now.
@@ -86,6 +111,8 @@ void loadControlClasses() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS |
                                              ICC_UPDOWN_CLASS | ICC_ANIMATE_CLASS};
     if (init) init(&icc);
+    setWindowSubclass = systemFunction<SetWindowSubclassFn>(common, "SetWindowSubclass");
+    defSubclassProc = systemFunction<DefSubclassProcFn>(common, "DefSubclassProc");
     setWindowTheme =
         systemFunction<SetWindowThemeFn>(loadSystemDll(L"uxtheme.dll"), "SetWindowTheme");
 }
@@ -110,6 +137,9 @@ void createWindowFor(ControlPeer& cp) {
                               GetModuleHandleW(nullptr), nullptr);
     if (!cp.hwnd) throw notMade(*cp.form->form, L"its control " + text::fromUtf8(c.name()));
     SendMessageW(cp.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(kind.font(c, cp.form->dpi)), FALSE);
+    if (setWindowSubclass && defSubclassProc) {
+        setWindowSubclass(cp.hwnd, controlProc, 0, reinterpret_cast<DWORD_PTR>(&cp));
+    }
     kind.made(cp);
 }
 

@@ -87,6 +87,13 @@ public:
     virtual EnterKey enter(ControlPeer&) const { return EnterKey::Form; }
     // Whether the window keeps Enter and Esc to itself just now (an open drop-down).
     virtual bool keepsKeys(const ControlPeer&) const { return false; }
+
+    // What a screen reader is told the control is (ROLE_SYSTEM_*); 0 for what
+    // Windows tells of its window class.
+    virtual long role() const { return 0; }
+    // Whether the label before the control names it: the control has no
+    // caption of its own (a list, a box, a bar).
+    virtual bool namedByLabel() const { return false; }
 };
 
 // The one table from the model's kinds to their windows.

@@ -160,6 +160,14 @@ LRESULT handle(FormPeer& fp, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 SetFocus(target ? target : hwnd);
             }
             return 0;
+        // The dialog manager's move of the focus: to a given control (lp set), or
+        // to the next or (wp set) previous tab stop, as a label's access key does.
+        case WM_NEXTDLGCTL: {
+            HWND target = LOWORD(lp) ? reinterpret_cast<HWND>(wp)
+                                     : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0);
+            if (target) SetFocus(target);
+            return 0;
+        }
         case DM_GETDEFID:
             if (ui::Button* b = fp.form->defaultButton) {
                 if (ControlPeer* cp = peerOf(*b)) return MAKELRESULT(cp->id, DC_HASDEFID);

@@ -2,6 +2,8 @@
 // buttons), option buttons and check boxes.
 #include "platform/win32/kinds.h"
 
+#include <oleacc.h>
+
 #include "platform/win32/dpi.h"
 
 namespace win32 {
@@ -40,6 +42,7 @@ public:
         }
     }
     bool lastResortFocus() const override { return true; }
+    long role() const override { return ROLE_SYSTEM_PUSHBUTTON; }
 };
 
 class HyperLinkKind : public PressKind<ui::HyperLink> {
@@ -79,6 +82,7 @@ public:
         SelectObject(d.hDC, old);
     }
     HCURSOR cursor() const override { return LoadCursorW(nullptr, IDC_HAND); }
+    long role() const override { return ROLE_SYSTEM_LINK; }
 };
 
 // A control with a caption and a check, as option buttons and check boxes are.
@@ -113,9 +117,20 @@ public:
             if (&kindOf(*other->control) == this) win32::refresh(*other, Prop::Value);
         }
     }
+    // An option button's window keeps the Tab stop only while it is checked; in a
+    // group with none checked the first keeps it, so that Tab reaches the group.
+    void refresh(ControlPeer& cp, Prop p) const override {
+        CheckKind::refresh(cp, p);
+        auto& o = static_cast<const ui::OptionButton&>(*cp.control);
+        if (o.index() == 0 && o.group().selected() < 0) {
+            SetWindowLongPtrW(cp.hwnd, GWL_STYLE,
+                              GetWindowLongPtrW(cp.hwnd, GWL_STYLE) | WS_TABSTOP);
+        }
+    }
     bool takesFirstFocus(const ui::Control& c, bool) const override {
         return static_cast<const ui::OptionButton&>(c).value();
     }
+    long role() const override { return ROLE_SYSTEM_RADIOBUTTON; }
 };
 
 class CheckBoxKind : public CheckKind<ui::CheckBox> {
@@ -131,6 +146,7 @@ public:
         if (stillThere(serial)) win32::refresh(cp, Prop::Value);
     }
     bool takesFirstFocus(const ui::Control&, bool) const override { return true; }
+    long role() const override { return ROLE_SYSTEM_CHECKBUTTON; }
 };
 
 const ButtonKind button;

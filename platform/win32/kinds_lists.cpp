@@ -3,6 +3,8 @@
 // and the drive list (a drop-down combo box).
 #include "platform/win32/kinds.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 
 #include "platform/text.h"
@@ -29,12 +31,14 @@ int selectedItem(const ControlPeer& cp) {
     return static_cast<int>(SendMessageW(cp.hwnd, LB_GETCURSEL, 0, 0));
 }
 
-// A base for every list: refreshed from its items, and taking the focus when the
-// form opens.
+// A base for every list: refreshed from its items, taking the focus when the
+// form opens, and named by its label.
 class ListKind : public ControlKind {
 public:
     void refreshAll(ControlPeer& cp) const override { refresh(cp, Prop::Items); }
     bool takesFirstFocus(const ui::Control&, bool) const override { return true; }
+    long role() const override { return ROLE_SYSTEM_LIST; }
+    bool namedByLabel() const override { return true; }
 };
 
 // A list box of names, as the list box and the file list are.
@@ -190,6 +194,7 @@ public:
         }
         if (stillThere(serial)) win32::refresh(cp, Prop::Selection);
     }
+    long role() const override { return ROLE_SYSTEM_COMBOBOX; }
     // The open drop-down takes its own Enter and Esc.
     bool keepsKeys(const ControlPeer& cp) const override {
         return SendMessageW(cp.hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;

@@ -4,6 +4,7 @@
 #include "platform/win32/kinds.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include "platform/win32/dpi.h"
 
@@ -67,6 +68,8 @@ public:
     void refreshAll(ControlPeer& cp) const override { refresh(cp, Prop::Range); }
     // A bar that a working loop moves at every step.
     bool frequent(Prop p) const override { return p == Prop::Value; }
+    long role() const override { return ROLE_SYSTEM_PROGRESSBAR; }
+    bool namedByLabel() const override { return true; }
 
 private:
     // A progress bar takes its smooth and border styles only when it is created.

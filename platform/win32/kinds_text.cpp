@@ -2,6 +2,7 @@
 // controls) and the rich text box (a read-only rich edit control).
 #include "platform/win32/kinds.h"
 
+#include <oleacc.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -23,7 +24,7 @@ public:
         DWORD align = l.align == ui::Align::Center ? SS_CENTER
                       : l.wordWrap                 ? SS_LEFT
                                                    : SS_LEFTNOWORDWRAP;
-        return {L"STATIC", SS_NOPREFIX | align, 0, l.caption()};
+        return {L"STATIC", (l.accessKey ? 0 : SS_NOPREFIX) | align, 0, l.caption()};
     }
     void made(ControlPeer& cp) const override { place(cp); }  // an autosized label measures
     void refresh(ControlPeer& cp, Prop p) const override {
@@ -111,6 +112,8 @@ public:
         bool lineBreak = !cp.form->form->defaultButton && t.multiLine && !t.readOnly;
         return lineBreak ? EnterKey::Windows : EnterKey::Form;
     }
+    long role() const override { return ROLE_SYSTEM_TEXT; }
+    bool namedByLabel() const override { return true; }
 };
 
 struct StreamSource {
@@ -154,6 +157,8 @@ public:
         SendMessageW(cp.hwnd, EM_SCROLLCARET, 0, 0);
     }
     bool takesFirstFocus(const ui::Control&, bool) const override { return true; }
+    long role() const override { return ROLE_SYSTEM_TEXT; }
+    bool namedByLabel() const override { return true; }
 };
 
 const LabelKind label;

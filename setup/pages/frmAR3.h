@@ -16,7 +16,9 @@ public:
                      L"Midtown Madness 2 file would be installed to 'C:\\Program Files\\Microsoft "
                      L"Games\\Midtown Madness 2\\' (in this case, if you've accepted the MM2 "
                      L"installation defaults)."};
+    ui::HiddenLabel lblDrive{*this, "lblDrive", {360, 2160}, L"Drive"};
     ui::DriveList Drive1{*this, "Drive1", {360, 2160, 6255, 315}};
+    ui::HiddenLabel lblFolder{*this, "lblFolder", {360, 2520}, L"Folder"};
     ui::DirList Dir1{*this, "Dir1", {360, 2520, 6255, 1215}};
     ui::Label lblPath{*this, "lblPath", {300, 3840, 6435, 375}};
     // In the button row, between Cancel and Back; shown for a package of a game

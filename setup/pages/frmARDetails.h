@@ -7,6 +7,7 @@ class FrmARDetails : public WizardPage {
 public:
     FrmARDetails();
 
+    ui::HiddenLabel lblDetails{*this, "lblDetails", {300, 1140}, L"AR file details"};
     ui::TextBox txtDetails{*this, "txtDetails", {300, 1140, 6375, 2595}};
     ui::HyperLink HLink1{*this, "HLink1", {3300, 3900, 3375, 315}, L"Visit Author's Website"};
 

@@ -9,6 +9,7 @@ public:
     FrmARTake2();
 
     ui::Label lblAid{*this, "lblAid", {240, 1020, 6375, 615}};
+    ui::HiddenLabel lblPackages{*this, "lblPackages", {360, 1680}, L"Add-ons"};
     ui::ListBox lstPackages{*this, "lstPackages", {360, 1680, 6255, 1800}};
     ui::CheckBox chkAll{*this,
                         "chkAll",

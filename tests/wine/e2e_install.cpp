@@ -16,6 +16,9 @@
 #include <bcrypt.h>
 #include <tlhelp32.h>
 
+#include <oleacc.h>
+
+#include "lib/access.h"
 #include "lib/check.h"
 #include "lib/driver.h"
 #include "lib/files.h"
@@ -344,6 +347,73 @@ CASE(enter_alone) {
     CHECK_EQ(gameTree(c.game).size(), size_t{4});  // three files and their subfolder
     sendKey(finish, VK_RETURN);
     expectEnd(p, ExitFinished);
+}
+
+// The buttons of the frame, as Tab reaches them after the page's own controls.
+const Stop Back{L"<< Back", ROLE_SYSTEM_PUSHBUTTON}, Next{L"Next >>", ROLE_SYSTEM_PUSHBUTTON},
+    Cancel{L"Cancel", ROLE_SYSTEM_PUSHBUTTON};
+const Stop Drive{L"Drive", ROLE_SYSTEM_COMBOBOX}, Folder{L"Folder", ROLE_SYSTEM_LIST};
+
+Stop button(const wchar_t* caption) {
+    return {caption, ROLE_SYSTEM_PUSHBUTTON};
+}
+
+// Every page of the installation road and the help screens with the keyboard
+// alone and through a screen reader: Tab and Shift+Tab go round the page's own
+// controls, then Back, Next and Cancel, and never stay in a box; every control
+// that can take the focus is named after what it is or holds.
+CASE(keys_and_names_on_the_installation_road) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    Process p = startSetup(c);
+    HWND gate = readmeGate(p);
+    waitButton(gate, L"Next -->");
+    checkKeysAndNames(gate, {{L"Readme", ROLE_SYSTEM_TEXT}, button(L"Next -->")});
+    REQUIRE(press(gate, L"Next -->"));
+
+    HWND welcome = waitPage(p.pid(), L"Welcome to the Quillet Wizard");
+    checkKeysAndNames(
+        welcome,
+        {button(L"AR Details..."), {L"Quillet Web Site", ROLE_SYSTEM_LINK}, Back, Next, Cancel});
+    REQUIRE(press(welcome, L"AR Details..."));
+    HWND details = waitPage(p.pid(), L"AR File Details");
+    checkKeysAndNames(details, {{L"AR file details", ROLE_SYSTEM_TEXT},
+                                {L"Visit Author's Website", ROLE_SYSTEM_LINK},
+                                button(L"OK")});
+    REQUIRE(press(details, L"OK"));
+    REQUIRE(press(waitPage(p.pid(), L"Welcome to the Quillet Wizard"), L"Next >>"));
+
+    HWND site = waitPage(p.pid(), L"Visit Author's web site?");
+    checkKeysAndNames(site, {{L"Visit Site", ROLE_SYSTEM_LINK}, Back, Next, Cancel});
+    REQUIRE(press(site, L"Next >>"));
+    HWND destination = waitPage(p.pid(), L"Where do you want to install?");
+    checkKeysAndNames(destination, {Drive, Folder, Back, Next, Cancel});
+    REQUIRE(press(destination, L"Next >>"));
+    HWND review = waitPage(p.pid(), L"Ready to Install");
+    checkKeysAndNames(
+        review, {{L"Installation summary", ROLE_SYSTEM_TEXT}, Back, button(L"Install"), Cancel});
+    REQUIRE(press(review, L"Install"));
+    HWND finish = waitPage(p.pid(), L"Install Completed");
+    checkKeysAndNames(finish,
+                      {{L"Start Midtown Madness 2", ROLE_SYSTEM_CHECKBUTTON}, button(L"Finish")});
+    REQUIRE(press(finish, L"Finish"));
+    expectEnd(p, ExitFinished);
+
+    for (const wchar_t* help : {L"command", L"swahelp"}) {
+        Process h = start(c.package + L"\\setup.exe", help, c.game);
+        REQUIRE(h.started());
+        HWND page = waitPage(h.pid(),
+                             help == std::wstring(L"command")
+                                 ? L"Supported Command Line Switches"
+                                 : L"Passing Switches (for a compiled package)",
+                             StartMs);
+        checkKeysAndNames(page, {{help == std::wstring(L"command") ? L"Command line switches"
+                                                                   : L"Passing switches",
+                                  ROLE_SYSTEM_TEXT},
+                                 button(L"About"),
+                                 button(L"OK")});
+        h.kill();
+    }
 }
 
 // A package folder named outside the ANSI code page is read as it is named:
@@ -1771,6 +1841,43 @@ CASE(take_back_through_the_pages) {
     REQUIRE(press(done, L"Finish"));
     expectEnd(p, ExitFinished);
     CHECK(tree(c.game) == before);
+}
+
+// The take-back's pages with the keyboard alone and through a screen reader, as
+// the installation's above.
+CASE(keys_and_names_on_the_take_back) {
+    Case c = makeCase(Cabs, CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    installWhole(c);
+    Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
+    REQUIRE(p.started());
+    HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
+    checkKeysAndNames(folder, {Drive, Folder, Next, Cancel});
+    REQUIRE(press(folder, L"Next >>"));
+    HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
+    const Stop all{L"Take everything back (every add-on in the list, the newest first)",
+                   ROLE_SYSTEM_CHECKBUTTON};
+    // Next waits for a choice where the list offers one.
+    std::optional<Control> next = findByText(list, L"&Next >>");
+    REQUIRE(next);
+    if (next->enabled) {
+        checkKeysAndNames(list, {{L"Add-ons", ROLE_SYSTEM_LIST}, all, Back, Next, Cancel});
+    } else {
+        checkKeysAndNames(list, {{L"Add-ons", ROLE_SYSTEM_LIST}, all, Back, Cancel});
+    }
+    std::vector<Control> boxes = findByClass(list, L"ListBox");
+    REQUIRE(boxes.size() == 1);
+    std::vector<std::wstring> items = listItems(boxes[0].hwnd);
+    REQUIRE(items.size() == 1);
+    REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
+    HWND review = waitPage(p.pid(), L"Ready to Take Back");
+    checkKeysAndNames(
+        review, {{L"Take-back summary", ROLE_SYSTEM_TEXT}, Back, button(L"Take Back"), Cancel});
+    REQUIRE(press(review, L"Take Back"));
+    HWND done = waitPage(p.pid(), L"Take Back Completed");
+    checkKeysAndNames(done, {{L"Take-back result", ROLE_SYSTEM_TEXT}, button(L"Finish")});
+    REQUIRE(press(done, L"Finish"));
+    expectEnd(p, ExitFinished);
 }
 
 // The installed-programs entry's command, the record folder's own program with

@@ -20,12 +20,15 @@ status=0
 if [ $# -gt 0 ]; then
     run "$@" || status=$?
 else
-    # The cases that take the screenshots and the one that follows the keyboard's
-    # focus run one at a time, so that no other case's window covers their pages
-    # or takes the activation from them; the others run side by side.
+    # The cases that take the screenshots and those that follow the keyboard's
+    # focus (typing Tab as a real key into the page in front) run one at a time,
+    # so that no other case's window covers their pages or takes the activation
+    # from them; the others run side by side.
     run --only whole_installation --only enter_alone --only started_from_a_long_folder \
         --only take_back_through_the_pages --only take_back_without_a_record \
-        --only changes_window_pictured --only suggested_game_folder || status=$?
+        --only changes_window_pictured --only suggested_game_folder \
+        --only keys_and_names_on_the_installation_road --only keys_and_names_on_the_take_back ||
+        status=$?
     run --only killed_copy_is_undone_by_the_next_installation || status=$?
     # Two setups side by side, the first with a large copy; the first case takes
     # the waiting page's picture.

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "lib/access.h"
 #include "lib/check.h"
 #include "lib/driver.h"
 #include "lib/files.h"
 #include "lib/steps.h"
 // After windows.h, which the driver brings in.
+#include <oleacc.h>
 #include <tlhelp32.h>
 
 using namespace e2e;
@@ -457,6 +459,108 @@ CASE(whole_package) {
     CHECK(!exists(pkg + L"\\temp.ini"));
     for (const wchar_t* kept : {L"install.ini", L"readme.rtf", L"cabs.ar", L"setup.exe"})
         CHECK(exists(pkg + L"\\" + kept));
+}
+
+Stop button(const wchar_t* caption) {
+    return {caption, ROLE_SYSTEM_PUSHBUTTON};
+}
+
+Stop box(const wchar_t* name) {
+    return {name, ROLE_SYSTEM_TEXT};
+}
+
+Stop list(const wchar_t* name) {
+    return {name, ROLE_SYSTEM_LIST};
+}
+
+// Every page of the builder with the keyboard alone and through a screen reader:
+// Tab and Shift+Tab go round the page's own controls, then the frame's buttons
+// that can be pressed, never staying in a box; every control that can take the
+// focus is named, a box by its label, whose access key moves to it. Two captions
+// of the builder share an access key: Cancel and Create Setup on the AR file
+// page, Smooth Display and Start Example on the options page.
+CASE(keys_and_names_on_the_builders_pages) {
+    const Stop next = button(L"Next >>"), cancel = button(L"Cancel");
+    Case c = makeCase();
+    Process p = startBuilder(c);
+    HWND folder = waitPage(p.pid(), FolderPage, StartMs);
+    type(nth(folder, L"Edit", 0), L"Downtown Cabs");
+    checkKeysAndNames(folder, {box(L"Package Name:"), box(L"Package Folder:"), next, cancel});
+    std::vector<Reading> read = focusable(folder);
+    REQUIRE(read.size() == 4);
+    CHECK_EQ(read[0].shortcut, std::wstring(L"Alt+P"));
+    CHECK_EQ(read[1].shortcut, std::wstring(L"Alt+F"));
+    // The label's access key moves the focus to its box, and back.
+    toFront(folder);
+    REQUIRE(pressKeys(folder, {VK_MENU, 'F'}));
+    CHECK(focusOf(folder) == read[1].hwnd);
+    REQUIRE(pressKeys(folder, {VK_MENU, 'P'}));
+    CHECK(focusOf(folder) == read[0].hwnd);
+    REQUIRE(press(folder, L"Next >>"));
+
+    HWND details = waitPage(p.pid(), DetailsPage);
+    type(nth(details, L"Edit", 1), L"J. Doe");
+    REQUIRE(press(details, L"Browse..."));
+    HWND locate = waitPage(p.pid(), ReadmeWindow);
+    listNotify(nth(locate, L"ListBox", 1), L"readme.rtf", LBN_SELCHANGE);
+    checkKeysAndNames(locate, {{L"Volume:", ROLE_SYSTEM_COMBOBOX},
+                               list(L"Folder:"),
+                               list(L"File:"),
+                               button(L"Open"),
+                               cancel});
+    REQUIRE(press(locate, L"Open"));
+    CHECK(waitGone(locate, QuickMs));
+    checkKeysAndNames(
+        details, {box(L"Readme File:"), button(L"Browse..."), box(L"Author's Name:"),
+                  box(L"Author's Email:"), box(L"Web Site:"), box(L"Copyight:"), next, cancel});
+    REQUIRE(press(details, L"Next >>"));
+
+    HWND options = waitPage(p.pid(), OptionsPage);
+    // Before a choice, Tab reaches each group at its first option.
+    checkKeysAndNames(options,
+                      {{L"Smooth Display", ROLE_SYSTEM_RADIOBUTTON},
+                       button(L"Start Example"),
+                       {L"Midtown Madness 1", ROLE_SYSTEM_RADIOBUTTON},
+                       box(L"Readme Delay:"),
+                       next,
+                       cancel},
+                      {L"Alt+S"});
+    clickOption(options, L"&Smooth Display");
+    clickOption(options, L"Midtown Madness &2");
+    checkKeysAndNames(options,
+                      {{L"Smooth Display", ROLE_SYSTEM_RADIOBUTTON},
+                       button(L"Start Example"),
+                       {L"Midtown Madness 2", ROLE_SYSTEM_RADIOBUTTON},
+                       box(L"Readme Delay:"),
+                       next,
+                       cancel},
+                      {L"Alt+S"});
+    REQUIRE(press(options, L"Next >>"));
+
+    HWND files = waitPage(p.pid(), FilesPage);
+    REQUIRE(press(files, L"Add AR Files..."));
+    HWND collection = waitPage(p.pid(), Collection);
+    checkKeysAndNames(collection, {{L"Drive", ROLE_SYSTEM_COMBOBOX},
+                                   list(L"Folder"),
+                                   list(L"AR files in the folder"),
+                                   list(L"AR files picked"),
+                                   button(L"Help"),
+                                   button(L"Add"),
+                                   cancel});
+    listNotify(nth(collection, L"ListBox", 1), L"cabs.ar", LBN_DBLCLK);
+    CHECK(waitCount(collection, 1));
+    REQUIRE(press(collection, L"Add"));
+    CHECK(waitGone(collection, QuickMs));
+    checkKeysAndNames(
+        files,
+        {box(L"Package summary"), button(L"Add AR Files..."), button(L"Create Setup"), cancel},
+        {L"Alt+C"});
+    REQUIRE(press(files, L"Create Setup"));
+
+    HWND done = waitPage(p.pid(), DonePage);
+    checkKeysAndNames(done, {button(L"Test Package"), button(L"Finish")});
+    REQUIRE(press(done, L"Finish"));
+    expectEnd(p, ExitFinished);
 }
 
 // Cancel on each of the four pages that ask: No keeps the page, Yes ends the builder.

@@ -28,9 +28,28 @@ else
     echo "e2e_packsmith: no small disk for the full-disk case (mounting a tmpfs needs root)" >&2
 fi
 
+run() { wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" "$@"; }
 status=0
-wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" --jobs 3 "$@" ||
-    status=$?
+if [ $# -gt 0 ]; then
+    run "$@" || status=$?  # as given: add --jobs N to run cases side by side
+else
+    # The case that types Tab as a real key into the page in front runs alone,
+    # so that no other case's window takes the activation from it.
+    run --only keys_and_names_on_the_builders_pages || status=$?
+    run --jobs 3 --only whole_package --only cancel_on_folder_page --only cancel_on_details_page \
+        --only cancel_on_options_page --only cancel_on_files_page --only reopen_collection_window \
+        --only second_windows_come_to_the_front --only vanished_source_file --only full_disk \
+        --only folder_that_cannot_be_created --only names_outside_the_code_page || status=$?
+    # Every case of the driver runs in one of the groups above.
+    missing="$(comm -23 \
+        <(grep -o '^CASE([a-z_0-9]*)' "$QUILLET_SOURCE_DIR/tests/wine/e2e_packsmith.cpp" |
+            sed 's/^CASE(\(.*\))$/\1/' | sort -u) \
+        <(grep -o -- '--only [a-z_0-9]*' "${BASH_SOURCE[0]}" | awk '{print $2}' | sort -u))"
+    if [ -n "$missing" ]; then
+        echo "e2e_packsmith.test.sh: cases in no group:" $missing >&2
+        status=1
+    fi
+fi
 for bmp in "$shots"/builder_*.bmp; do
     [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
 done
