@@ -387,11 +387,17 @@ CASE(keys_and_names_on_the_installation_road) {
     checkKeysAndNames(site, {{L"Visit Site", ROLE_SYSTEM_LINK}, Back, Next, Cancel});
     REQUIRE(press(site, L"Next >>"));
     HWND destination = waitPage(p.pid(), L"Where do you want to install?");
-    checkKeysAndNames(destination, {Drive, Folder, Back, Next, Cancel});
+    checkKeysAndNames(destination, {Drive, Folder, button(L"Find the game"), Back, Next, Cancel});
     REQUIRE(press(destination, L"Next >>"));
     HWND review = waitPage(p.pid(), L"Ready to Install");
-    checkKeysAndNames(
-        review, {{L"Installation summary", ROLE_SYSTEM_TEXT}, Back, button(L"Install"), Cancel});
+    // &Changes... and &Cancel share Alt+C: both captions are given as they stand.
+    checkKeysAndNames(review,
+                      {{L"Installation summary", ROLE_SYSTEM_TEXT},
+                       button(L"Changes..."),
+                       Back,
+                       button(L"Install"),
+                       Cancel},
+                      {L"Alt+C"});
     REQUIRE(press(review, L"Install"));
     HWND finish = waitPage(p.pid(), L"Install Completed");
     checkKeysAndNames(finish,
@@ -1852,7 +1858,7 @@ CASE(keys_and_names_on_the_take_back) {
     Process p = start(c.package + L"\\setup.exe", L"remove", c.game);
     REQUIRE(p.started());
     HWND folder = waitPage(p.pid(), L"Which game folder?", StartMs);
-    checkKeysAndNames(folder, {Drive, Folder, Next, Cancel});
+    checkKeysAndNames(folder, {Drive, Folder, button(L"Find the game"), Next, Cancel});
     REQUIRE(press(folder, L"Next >>"));
     HWND list = waitPage(p.pid(), L"Which add-on do you want to take back?");
     const Stop all{L"Take everything back (every add-on in the list, the newest first)",
@@ -1871,8 +1877,13 @@ CASE(keys_and_names_on_the_take_back) {
     REQUIRE(items.size() == 1);
     REQUIRE(doubleClickItem(boxes[0].hwnd, items[0]));
     HWND review = waitPage(p.pid(), L"Ready to Take Back");
-    checkKeysAndNames(
-        review, {{L"Take-back summary", ROLE_SYSTEM_TEXT}, Back, button(L"Take Back"), Cancel});
+    checkKeysAndNames(review,
+                      {{L"Take-back summary", ROLE_SYSTEM_TEXT},
+                       button(L"Changes..."),
+                       Back,
+                       button(L"Take Back"),
+                       Cancel},
+                      {L"Alt+C"});
     REQUIRE(press(review, L"Take Back"));
     HWND done = waitPage(p.pid(), L"Take Back Completed");
     checkKeysAndNames(done, {{L"Take-back result", ROLE_SYSTEM_TEXT}, button(L"Finish")});
