@@ -16,22 +16,22 @@ std::optional<RecordedFile> PlannedNow(const Expected& current, const std::wstri
     return at == current.end() ? std::nullopt : at->second;
 }
 
-// The bytes of a span of a file (a one-file package's member), read whole.
-sys::Status HashSpanOf(const std::wstring& path, const sys::Span& span, RecordedFile& file) {
-    sys::OpenFile in;
-    sys::Status st = in.open(path);
-    if (!st.ok()) return st;
-    constexpr int64_t Piece = 1 << 20;
-    sha256::Hasher hasher;
-    std::string bytes;
-    const int64_t end = span.offset + span.length;
-    for (int64_t at = span.offset; at < end && st.ok(); at += static_cast<int64_t>(bytes.size())) {
-        st = in.read(at, static_cast<size_t>(std::min(Piece, end - at)), bytes);
-        if (st.ok() && bytes.empty()) st = sys::Status::failure(sys::errDamaged, L"cut short");
-        hasher.add(bytes.data(), bytes.size());
+// The name below the game folder of the kept file numbered `keep`.
+std::wstring KeptNameOf(const std::wstring& folder, int keep) {
+    return RecordKeptFileOf(folder, keep).substr(folder.size() + 1);
+}
+
+// The file at `path` under its name on the disk, which may be in other letters
+// (as the installation finds it, by its folder's listing); `path` where none is.
+std::wstring OnTheDisk(const std::wstring& path) {
+    const size_t cut = path.rfind(L'\\');
+    std::vector<sys::FolderEntry> entries;
+    if (sys::fileExists(path) || !sys::listEntries(path.substr(0, cut), entries).ok()) return path;
+    const std::wstring leaf = names::upper(path.substr(cut + 1));
+    for (const sys::FolderEntry& e : entries) {
+        if (names::upper(e.name) == leaf) return path.substr(0, cut + 1) + e.name;
     }
-    file = {span.length, hasher.finish()};
-    return st;
+    return path;
 }
 
 std::wstring LineWords(const ChangeLine& line) {
@@ -54,6 +54,9 @@ std::wstring LineWords(const ChangeLine& line) {
             if (line.how == TakeBackItem::Remove) return L"taken back (removed)";
             if (line.how == TakeBackItem::PassedOn) {
                 return L"taken back (the file of '" + line.package + L"', installed later, stays)";
+            }
+            if (line.how == TakeBackItem::Lost) {
+                return L"taken back (left as the add-on put it: the file it replaced is lost)";
             }
             return L"taken back (you changed it: it stays)";
         case ChangeLine::PutBack:
@@ -111,15 +114,19 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
     // Each name once, in the order of its first entry, with its last entry's bytes.
     std::vector<PlannedFile> unique;
     std::map<std::wstring, size_t> seen;
+    std::vector<bool> twice;
     for (const PlannedFile& f : files) {
         auto [at, added] = seen.try_emplace(names::upper(f.name), unique.size());
         if (added) {
             unique.push_back(f);
+            twice.push_back(false);
         } else {
             unique[at->second].bytes = f.bytes;
+            twice[at->second] = true;
         }
     }
-    for (const PlannedFile& f : unique) {
+    for (size_t i = 0; i < unique.size(); ++i) {
+        const PlannedFile& f = unique[i];
         const std::wstring key = names::upper(f.name);
         ChangeLine line{ChangeLine::Added, f.name, L"", TakeBackItem::PutBack};
         const std::optional<RecordedFile> now = PlannedNow(current, f.name);
@@ -135,7 +142,9 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
             line.package = writer->second.first->name;
         } else if (!now) {
             line.kind = ChangeLine::Added;
-        } else if (*now == f.bytes) {
+        } else if (*now == f.bytes && mine != ownTargets.end() && !twice[i]) {
+            // Only an update leaves a file alone: an installation replaces
+            // even the same bytes, and keeps what it replaced.
             line.kind = ChangeLine::Unchanged;
         } else if (writer == top.end()) {
             line.kind = ChangeLine::ReplacesOriginal;
@@ -158,8 +167,13 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
             if (ownAbove[j].package >= 0) {
                 line.how = TakeBackItem::PassedOn;
                 line.package = laterOf(j);
-            } else if (PlannedNow(current, t.name) == t.put) {
-                line.how = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
+            } else if (PlannedNow(current, t.name) != t.put) {
+            } else if (!t.replaced) {
+                line.how = TakeBackItem::Remove;
+            } else {
+                // The file it replaced must still be the one the record keeps.
+                const bool kept = PlannedNow(current, KeptNameOf(folder, t.keep)) == t.old;
+                line.how = kept ? TakeBackItem::PutBack : TakeBackItem::Lost;
             }
             plan.lines.push_back(std::move(line));
         }
@@ -184,10 +198,8 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
         sys::Status st;
         if (e.recorded) {
             f.bytes = *e.recorded;
-        } else if (e.span.length >= 0) {
-            st = HashSpanOf(e.source, e.span, f.bytes);
         } else {
-            st = HashFile(e.source, f.bytes);
+            st = HashFile(e.source, f.bytes, e.span);
         }
         if (!st.ok()) return st;
         looked.push_back(e.name);
@@ -196,6 +208,7 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
     if (const int own = record.find(package.name); own >= 0) {
         for (const RecordedTarget& t : record.packages[static_cast<size_t>(own)].targets) {
             looked.push_back(t.name);
+            if (t.replaced) looked.push_back(KeptNameOf(folder, t.keep));
         }
     }
     Expected current;
@@ -207,7 +220,7 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
 sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstring>& files,
                         Expected& current) {
     for (const std::wstring& name : files) {
-        const std::wstring path = folder + L"\\" + name;
+        const std::wstring path = OnTheDisk(folder + L"\\" + name);
         auto [at, added] = current.try_emplace(names::upper(name), std::nullopt);
         if (!added || !sys::fileExists(path)) continue;
         RecordedFile now;

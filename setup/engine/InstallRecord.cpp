@@ -272,16 +272,18 @@ sys::Status CommitRecord(const std::wstring& folder) {
     return ReplaceConfirmed(RecordDraftOf(folder), RecordPathOf(folder));
 }
 
-sys::Status HashFile(const std::wstring& path, RecordedFile& file) {
+sys::Status HashFile(const std::wstring& path, RecordedFile& file, const sys::Span& span) {
     sys::OpenFile in;
     sys::Status st = in.open(path);
     if (!st.ok()) return st;
-    constexpr size_t Piece = 1 << 20;
+    constexpr int64_t Piece = 1 << 20;
     sha256::Hasher hasher;
     std::string bytes;
-    const int64_t length = in.length();
-    for (int64_t at = 0; at < length && st.ok(); at += static_cast<int64_t>(bytes.size())) {
-        st = in.read(at, static_cast<size_t>(std::min<int64_t>(Piece, length - at)), bytes);
+    const int64_t length = span.length >= 0 ? span.length : in.length();
+    const int64_t end = span.offset + length;
+    for (int64_t at = span.offset; at < end && st.ok(); at += static_cast<int64_t>(bytes.size())) {
+        st = in.read(at, static_cast<size_t>(std::min(Piece, end - at)), bytes);
+        if (st.ok() && bytes.empty()) st = sys::Status::failure(sys::errDamaged, L"cut short");
         hasher.add(bytes.data(), bytes.size());
     }
     file = {length, hasher.finish()};

@@ -123,5 +123,6 @@ RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::w
 sys::Status WriteRecordDraft(const std::wstring& folder, const InstallRecord& record);
 sys::Status CommitRecord(const std::wstring& folder);
 
-// The size and SHA-256 of the file at `path`, read whole.
-sys::Status HashFile(const std::wstring& path, RecordedFile& file);
+// The size and SHA-256 of the file at `path`, read whole, or of its `span` (a
+// one-file package's member); a file cut short within the span fails.
+sys::Status HashFile(const std::wstring& path, RecordedFile& file, const sys::Span& span = {});

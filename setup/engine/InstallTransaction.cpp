@@ -285,11 +285,12 @@ sys::Status InstallTransaction::planUpdate() {
             untouched_.push_back({target.entries, std::nullopt});
             continue;
         }
-        // The new version's bytes, where they are known without a copy.
+        // The new version's bytes: what the package records, else its file
+        // (or its span of the exe) hashed, as the planner has them.
         std::optional<RecordedFile> bytes = last.recorded;
-        if (!bytes && last.span.length < 0) {
+        if (!bytes) {
             RecordedFile hashed;
-            st = HashFile(last.source, hashed);
+            st = HashFile(last.source, hashed, last.span);
             if (!st.ok()) return st;
             bytes = hashed;
         }

@@ -75,6 +75,7 @@ Expected FolderOfCabsThenBus() {
     set(L"dropped_under.ar", "bus dropped");
     set(L"shared.ar", "bus shared");
     set(L"midtown.ar", "game midtown");
+    set(L"~QUILLET.REC\\K0\\2", "game over");  // dropped_over.ar's original, kept
     return e;
 }
 
@@ -101,7 +102,8 @@ TEST(ChangePlanner, SaysWhatEachFileOfAnInstallationMeets) {
          {{K::Added, L"trams.ar", L"", H::PutBack},
           {K::ReplacesPackage, L"Shared.ar", L"City Bus", H::PutBack},
           {K::ReplacesOriginal, L"midtown.ar", L"", H::PutBack},
-          {K::Unchanged, L"cabs.ar", L"", H::PutBack},  // the same bytes
+          // The same bytes, replaced all the same: the record keeps the one under it.
+          {K::ReplacesPackage, L"cabs.ar", L"Downtown Cabs", H::PutBack},
           {K::ReplacesChanged, L"horn.ar", L"", H::PutBack}}},
         {"an update",
          {L"Downtown Cabs", L"", 2, L"", {}, L"2.0", {}},

@@ -16,11 +16,13 @@
 #include "platform/headless/machine.h"
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
+#include "setup/engine/InstallTransaction.h"
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/frmARTake1.h"
 #include "setup/pages/frmARTake2.h"
 #include "setup/pages/frmARTake3.h"
 #include "setup/pages/frmARTake4.h"
+#include "tests/setup/transaction_run.h"
 #include "wizard_fixture.h"
 
 namespace {
@@ -84,6 +86,7 @@ protected:
         freshMachine();
         for (const auto& [name, bytes] : OldFiles) writeFile(Dest + L"\\" + name, bytes);
         MakeReadOnly(host(Dest + L"\\locked.ar"));
+        if (update) installVersion1();
         writePackage(Cabs);
         for (const wchar_t* name :
              {L"cabs.ar", L"new.ar", L"locked.ar", L"sub\\old.ar", L"sealed.ar"}) {
@@ -91,6 +94,21 @@ protected:
         }
         MakeReadOnly(host(L"C:\\Package\\sealed.ar"));
         remember();
+    }
+    // For an update: version 1 of the package over two of the old files, with a
+    // file version 2 drops, then the player's edit of one of them.
+    void installVersion1() {
+        std::vector<InstallTransaction::Entry> entries;
+        for (const wchar_t* name : {L"cabs.ar", L"locked.ar", L"dropped.ar"}) {
+            const std::wstring source = L"C:\\Version1\\" + std::wstring(name);
+            writeFile(source, "version 1 " + text::toUtf8(name));
+            entries.push_back({source, name});
+        }
+        InstallTransaction v1(
+            Dest, RecordedPackage{L"Downtown Cabs", L"J. Doe", 2, L"now", {}, L"1.0", {}}, 1);
+        ASSERT_TRUE(RunInstallation(v1, entries).ok());
+        writeFile(Dest + L"\\cabs.ar", "the player's edit of version 1's cabs.ar");
+        newProcess();
     }
     // The settings of the package as the start-up and the destination page leave them.
     void remember() {
@@ -171,6 +189,7 @@ protected:
         std::vector<std::wstring> changed;
         Snapshot now = gameFiles();
         for (const auto& [name, bytes] : before) {
+            if (name.starts_with("~QUILLET.")) continue;  // an update's record: not the game's
             if (!now.count(name) || now[name] != bytes) changed.push_back(windowsPathOf(name));
         }
         for (const auto& [name, bytes] : now) {
@@ -210,7 +229,8 @@ protected:
     const std::wstring Product = L"Quillet 2.0";
     Snapshot before, after;
     long changes = 0;
-    bool fat = false;  // the game folder's volume has no hard links
+    bool fat = false;     // the game folder's volume has no hard links
+    bool update = false;  // the package's version 1 is installed first
     std::string lostFile;
     int workers = 1;
 };
@@ -220,14 +240,17 @@ protected:
 
 class DoubleFault : public GameFolder {};
 
-// A change fails during the installation, and another one while it is rolled
-// back, wherever either lands: no old file of the player is lost at any moment,
-// the report names every file that is not as it was, the journal stays while one
-// is not, and the next run puts the folder back as it was, attributes too.
+// A change fails during the installation (a first one or an update), and another
+// one while it is rolled back, wherever either lands: no old file of the player is lost at any
+// moment, the report names every file that is not as it was, the journal stays while one is not,
+// and the next run puts the folder back as it was, attributes too.
 TEST_F(DoubleFault, AFailureDuringTheRollbackLosesNothingAndTheNextRunFinishesTheJob) {
-    for (bool withoutHardLinks : {false, true}) {
+    for (auto [withoutHardLinks, isUpdate] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
         SCOPED_TRACE(withoutHardLinks ? "a volume without hard links" : "a volume with hard links");
+        SCOPED_TRACE(isUpdate ? "an update" : "a first installation");
         fat = withoutHardLinks;
+        update = isUpdate;
         measure();
         int notPutBack = 0;
         for (long k = 1; k <= changes; ++k) {

@@ -2667,11 +2667,14 @@ std::optional<DWORD> entryNumber(const std::wstring& game, const wchar_t* valueN
     return found;
 }
 
-// Version 1.0 of the case's package installed, cabs.ar edited by the player,
-// and version 2.0, which ships cabs.ar alone, in the package folder.
-Case updateScene() {
+// Version 1.0 of the case's package installed over the game's files
+// `originals` (those named in `readOnly` read-only), cabs.ar edited by the
+// player, and version 2.0, which ships cabs.ar alone, in the package folder.
+Case updateScene(const Tree& originals = {}, const std::vector<std::wstring>& readOnly = {}) {
     Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
     REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    for (const auto& [name, bytes] : originals) REQUIRE(writeFile(c.game + L"\\" + name, bytes));
+    for (const std::wstring& name : readOnly) makeReadOnly(c.game + L"\\" + name);
     installWhole(c);
     REQUIRE(writeFile(c.game + L"\\cabs.ar", "the player's own edit of cabs.ar"));
     REQUIRE(writeFile(c.package + L"\\install.ini",
@@ -2707,6 +2710,41 @@ CASE(entry_carries_version_size_and_address) {
     CHECK_EQ(run.code, DWORD(0));
     CHECK(entryValue(c.game, L"", L"DisplayVersion").empty());
     CHECK(!entryNumber(c.game, L"EstimatedSize"));
+}
+
+// The scene of an update with the real exe: version 1.0 over the game's
+// cabs.ar and its read-only cabs_sound.ar, the player's edit of cabs.ar, then
+// version 2.0 (cabs.ar alone) through /VERYSILENT: exit code 0, version 2.0's
+// cabs.ar in place with the player's edit kept under it, the dropped files
+// taken back (the game's cabs_sound.ar back, read-only; sub\\skin.ar gone).
+// Taken back: the folder as before version 1.0, but for the player's edit.
+CASE(update_keeps_the_edit_and_takes_back_the_dropped_files) {
+    const std::string gameCabs = "the game's cabs.ar", gameSound = "the game's cabs_sound.ar";
+    const std::string edit = "the player's own edit of cabs.ar";
+    Case c =
+        updateScene({{L"cabs.ar", gameCabs}, {L"cabs_sound.ar", gameSound}}, {L"cabs_sound.ar"});
+    Tree original = {{L"cabs.ar", gameCabs}, {L"cabs_sound.ar", gameSound}, {L"sub\\", "<folder>"}};
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    Unattended run =
+        runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK_EQ(run.windows, 0);
+    Tree updated = tree(c.game);
+    std::erase_if(updated, [](const auto& f) { return f.first.rfind(L"~QUILLET.REC", 0) == 0; });
+    CHECK(updated == Tree({{L"cabs.ar", arBytes("cabs 2.0", 5000)},
+                           {L"cabs_sound.ar", gameSound},
+                           {L"sub\\", "<folder>"}}));
+    CHECK((GetFileAttributesW((c.game + L"\\cabs_sound.ar").c_str()) & FILE_ATTRIBUTE_READONLY) !=
+          0);
+    CHECK_EQ(entryValue(c.game, L"", L"DisplayVersion"), std::wstring(L"2.0"));
+
+    run = runUnattended(c.package + L"\\setup.exe",
+                        quietArgs(L"/VERYSILENT /REMOVE=\"Downtown Cabs\"", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    original[0].second = edit;
+    CHECK(tree(c.game) == original);
+    CHECK((GetFileAttributesW((c.game + L"\\cabs_sound.ar").c_str()) & FILE_ATTRIBUTE_READONLY) !=
+          0);
 }
 
 // /WHATIF with the real exe: the plan in the log, exit code 0, no window, and

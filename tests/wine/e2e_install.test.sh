@@ -62,7 +62,8 @@ else
         --only hostile_name_in_a_batch_file --only log_on_the_lock_file_is_refused \
         --only wait_for_the_folder_has_a_limit \
         --only entry_carries_version_size_and_address --only what_if_and_list_change_nothing \
-        --only older_version_refused_unattended ||
+        --only older_version_refused_unattended \
+        --only update_keeps_the_edit_and_takes_back_the_dropped_files ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
