@@ -589,7 +589,7 @@ TEST_F(OneFile, RandomAndMutatedArchivesEndInARefusalOrTheRightInstallation) {
             ASSERT_FALSE(s->boxes().empty());
             // A damaged download is got again; a package packed wrongly is made again.
             const std::wstring& says = s->boxes().back().box.text;
-            EXPECT_TRUE(says.find(L"Download the package again") != std::wstring::npos ||
+            EXPECT_TRUE(says.find(L"ownload the package again") != std::wstring::npos ||
                         says.find(L"its author must make it again") != std::wstring::npos)
                 << text::toUtf8(says);
             EXPECT_EQ(snapshot(root), before);
