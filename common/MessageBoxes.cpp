@@ -52,16 +52,21 @@ bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer 
     return ui::msgBox(box) == ui::BoxAnswer::Yes;
 }
 
-void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring()>& name,
+std::wstring InWords(const Subject& subject, const std::wstring& end) {
+    if (subject.named) return L"'" + subject.text + end + L"'";
+    return subject.text + end;
+}
+
+void ConfirmCancelOf(const std::wstring& work, const std::function<Subject()>& subject,
                      const std::wstring& program, ExitCode code) {
-    if (!Ask(L"Are you sure you want to cancel the " + work + L" of '" + name() + L"?'",
+    if (!Ask(L"Are you sure you want to cancel the " + work + L" of " + InWords(subject(), L"?"),
              ProductTitle, ui::BoxAnswer::No)) {
         return;
     }
     std::wstring Work = work;
     if (!Work.empty()) Work[0] = names::upper(Work[0]);
-    Tell(Work + L" of '" + name() +
-             L"' was terminated early.  Your system isn't changed, and you may run " + program +
+    Tell(Work + L" of " + InWords(subject()) +
+             L" was terminated early.  Your system isn't changed, and you may run " + program +
              L" at another time if you want.",
          ProductTitle, ui::BoxIcon::Information);
     ui::endProgram(code);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/forms.h"
 #include "platform/program.h"
@@ -42,9 +43,22 @@ void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon)
 // cancels nothing), and the log has "<title>: <question> No".
 bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer preset);
 
+// What a box speaks of: the name of a package, which the box quotes, or words
+// that stand for packages ("every recorded add-on"), which it does not quote.
+struct Subject {
+    // A name, from any text.
+    Subject(std::wstring name) : text(std::move(name)) {}
+    Subject(std::wstring words, bool isName) : text(std::move(words)), named(isName) {}
+    std::wstring text;
+    bool named = true;
+};
+// The subject as a box writes it, followed by `end`: a name in quotes, with `end`
+// (a question's "?") inside them, as the wizards' Cancel question has it.
+std::wstring InWords(const Subject& subject, const std::wstring& end = L"");
+
 // What Cancel asks in both wizards: "Are you sure you want to cancel the <work>
 // of '<name>?'", No preset. On Yes it tells that the work was terminated early
 // and that `program` can be run again, and ends the program with `code`; on No
-// it returns. The name is read anew for each box.
-void ConfirmCancelOf(const std::wstring& work, const std::function<std::wstring()>& name,
+// it returns. The subject is read anew for each box.
+void ConfirmCancelOf(const std::wstring& work, const std::function<Subject()>& subject,
                      const std::wstring& program, ExitCode code = ExitCancelled);

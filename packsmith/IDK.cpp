@@ -143,7 +143,8 @@ void DeploySetup() {
 
 void ConfirmCancel() {
     ConfirmCancelOf(
-        L"creation", [] { return ReadIniString(InstallIniPath(), desc::Main, desc::Name, L""); },
+        L"creation",
+        [] { return Subject(ReadIniString(InstallIniPath(), desc::Main, desc::Name, L"")); },
         L"the IDK");
 }
 

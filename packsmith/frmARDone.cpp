@@ -21,6 +21,10 @@ void FrmARDone::Form_Load() {
     std::wstring package = OneFilePath(Builder.PackageFolder);
     lblPackage.setCaption(L"The package in one file, beside its folder: " +
                           package.substr(package.rfind(L'\\') + 1));
+    lblMakeAgain.setCaption(
+        L"It holds the folder as it is now: after any change in the folder, make it again "
+        L"(Create Setup, or packsmith.exe pack). Its full path:" +
+        std::wstring(text::CRLF) + package);
 }
 
 // The installer runs as a separate program, as an end user would start it.

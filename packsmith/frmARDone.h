@@ -18,6 +18,9 @@ public:
     // The one-file package, on a line of its own under the text.
     ui::Label lblPackage{*this, "lblPackage", {360, 2415, 6120, 255}};
     ui::Button cmdTest{*this, "cmdTest", {360, 2880, 1815, 375}, L"&Test Package"};
+    // Under the button: the one-file package is the folder as it was packed,
+    // made again after any change, and where it lies (its full path).
+    ui::Label lblMakeAgain{*this, "lblMakeAgain", {360, 3375, 6120, 855}};
 
 private:
     void Form_Load();

@@ -177,7 +177,7 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
     std::vector<std::string> lines = LinesOf(bytes);
     const bool first = !lines.empty() && lines[0] == FirstHeading;
     if (lines.size() < 3 || (!first && lines[0] != Heading) || lines.back() != "End") {
-        why = L"it is not a whole journal";
+        why = L"it is incomplete: the earlier run was cut off while it wrote it";
         return false;
     }
     std::vector<std::string> head = FieldsOf(lines[1]);

@@ -70,7 +70,9 @@ sys::Status Transaction::onDisk() const {
             // R3: the journal stays until the clean-up.
             if (!sys::fileExists(JournalPathOf(folder_))) {
                 return NotAsPlanned(
-                    folder_, L"the journal '" + JournalPathOf(folder_) + L"' is no longer there");
+                    folder_,
+                    L"the file '" + JournalPathOf(folder_) +
+                        L"', where the installer notes what it changes, is no longer there");
             }
             // R1 before the commit, R6 after it: the record is the one the
             // transaction read, or the one it wrote.

@@ -23,19 +23,23 @@ std::wstring Grouped(int64_t n) {
 
 // The report of a section Integrity that cannot be read: its key `key` holds
 // `value` (empty when the key is empty or missing), which is not `expected`.
+// The player reads of the checks of the package's files, not of the section.
 [[noreturn]] void RefuseKey(const std::wstring& key, const std::wstring& value,
                             const wchar_t* expected) {
-    std::wstring text = L"The key " + key + L" of section Integrity of install.ini ";
+    std::wstring text =
+        L"The checks of the package's files in its install.ini cannot be read: the line " + key +
+        L"= ";
     if (value.empty()) {
         text += L"is empty or missing";
     } else {
         text += L"holds '" + value + L"', ";
         text += expected;
     }
+    text += L". The installer cannot check the package's files.";
+    text += text::CRLF;
     text +=
-        L", so the installer cannot check the package's files. Nothing has been installed; "
-        L"download "
-        L"the package again.";
+        L"Nothing has been installed. Download the package again; if the new download says the "
+        L"same, the package itself is at fault: tell its author.";
     ReportError(sys::errDamaged, text);
 }
 
@@ -43,8 +47,7 @@ RecordedFile ReadLine(const IniSection& section, const std::wstring& key) {
     const std::wstring value = section.ReadString(key, L"");
     std::optional<RecordedFile> file = onefile::ParseIntegrityValue(value);
     if (!file) {
-        RefuseKey(key, value,
-                  L"which is not a length in bytes and a SHA-256 of 64 hexadecimal digits");
+        RefuseKey(key, value, L"which is not the size and the check of a file");
     }
     return *file;
 }
@@ -57,8 +60,7 @@ bool ReadIntegrity(const std::wstring& iniPath, bool withReadme, int total,
     if (section.Empty()) return false;
     const std::wstring format = section.ReadString(onefile::FormatKey, L"");
     if (format != onefile::IntegrityFormat) {
-        RefuseKey(onefile::FormatKey, format,
-                  L"a form of the record that this installer does not know");
+        RefuseKey(onefile::FormatKey, format, L"a kind of check that this installer does not know");
     }
     // A package without a readme records none.
     if (withReadme) record.readme = ReadLine(section, desc::Readme);

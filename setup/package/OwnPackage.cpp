@@ -39,10 +39,19 @@ struct Refusal {
     std::wstring text;
 };
 
+// What the player can do about a damaged download, and about a package that was
+// made wrongly, which a new download does not mend.
+const wchar_t* const DownloadAgain = L"Download the package again. Nothing has been installed.";
+const wchar_t* const MadeWrongly =
+    L"Nothing has been installed. The package itself is at fault: its author must make it again "
+    L"with packsmith.exe, which stores every file as it is.";
+
 // Refuses the package: `what` follows "The package '...exe' ", or with a file
-// "The package '...exe' is damaged: its packed file '...' "; `detail` follows it.
+// "The package '...exe' is damaged: its packed file '...' "; `detail` follows
+// it, and `remedy` on a line of its own.
 [[noreturn]] void Refuse(const wchar_t* what, const std::wstring* file = nullptr,
-                         const std::wstring* detail = nullptr) {
+                         const std::wstring* detail = nullptr,
+                         const wchar_t* remedy = DownloadAgain) {
     std::wstring text = L"The package '" + sys::exePath() + L"' ";
     if (file) {
         text += L"is damaged: its packed file '";
@@ -53,7 +62,7 @@ struct Refusal {
     if (detail) text += *detail;
     text += L".";
     text += text::CRLF;
-    text += L"Download the package again. Nothing has been installed.";
+    text += remedy;
     throw Refusal{std::move(text)};
 }
 
@@ -151,7 +160,7 @@ void ReadListed(const std::string& list, uint32_t& at, uint32_t begin, uint32_t 
     if (f.method != onefile::Stored || (f.flags & ~onefile::Utf8Name) != 0 ||
         f.version > onefile::NewestVersion || f.packedSize != f.size) {
         Refuse(L"is compressed or encrypted; the installer reads only files stored as they are",
-               &name);
+               &name, nullptr, MadeWrongly);
     }
     std::wstring why = RefusalOf(name);
     if (!why.empty()) Refuse(L"was refused: ", &name, &why);

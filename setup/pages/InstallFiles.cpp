@@ -212,7 +212,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     st = transaction.finish();
     if (st.ok()) st = transaction.commit();
     if (!st.ok()) StopInstallation(transaction, st);
-    LogStep(L"Committed the installation of '" + State.PackageName + L"'");
+    LogStep(L"The installation of '" + State.PackageName + L"' is complete");
     st = transaction.cleanUp();
     if (!st.ok()) {
         Tell(L"The files are installed, but the installer could not remove its work folder '" +

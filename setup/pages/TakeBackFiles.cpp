@@ -70,8 +70,8 @@ std::wstring DoneWith(const TakeBackItem& item) {
         case TakeBackItem::PassedOn:
             return L"Left in place: '" + item.laterPackage + L"' replaced it later.";
         case TakeBackItem::Lost:
-            return L"Left as the add-on put it: the file it replaced is lost (its copy in the "
-                   L"record folder is missing or changed).";
+            return L"Left as the add-on put it: the file it replaced is lost (its copy in "
+                   L"~QUILLET.REC is missing or changed).";
         case TakeBackItem::Changed:
             break;
     }
@@ -295,13 +295,14 @@ void PlanChosenTakeBack() {
     if (!st.ok()) ReportUnplanned(plans.back(), st);
 }
 
-std::wstring TakeBackSubject() {
-    if (State.TakeEverything) return L"every recorded add-on";
+Subject TakeBackSubject() {
+    if (State.TakeEverything) return {L"every recorded add-on", false};
     if (State.TakeBackIndex >= 0 &&
         static_cast<size_t>(State.TakeBackIndex) < State.Record.packages.size()) {
         return State.Record.packages[static_cast<size_t>(State.TakeBackIndex)].name;
     }
-    return State.TakeBackName.empty() ? L"the recorded add-ons" : State.TakeBackName;
+    if (State.TakeBackName.empty()) return {L"the recorded add-ons", false};
+    return State.TakeBackName;
 }
 
 void TakeBackFiles() {

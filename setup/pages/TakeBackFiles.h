@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/MessageBoxes.h"
+
 // The take-back path of the switch dispatch; `name` is the package the command
 // line names, or empty. Run from a game folder's record folder (the program the
 // installed-programs entry starts), the game folder is that folder's parent:
@@ -44,8 +46,8 @@ std::wstring NoRecordText(const std::wstring& folder);
 void PlanChosenTakeBack();
 
 // What the take-back's Cancel question names: the package chosen or named on
-// the command line, or the recorded add-ons.
-std::wstring TakeBackSubject();
+// the command line, or words for the recorded add-ons (not quoted as a name).
+Subject TakeBackSubject();
 
 // Runs the take-back within the review page's Take Back click, then opens the
 // done page. On the progress page it holds the game folder's lock and undoes an

@@ -74,7 +74,7 @@ std::wstring IniPath() {
 
 void ConfirmCancel(const std::wstring& source) {
     ConfirmCancelOf(
-        L"installation", [] { return State.PackageName; }, L"setup");
+        L"installation", [] { return Subject(State.PackageName); }, L"setup");
     // The caller switched its countdown off while the question was open; it goes
     // on from where it stood.
     if (source == L"Loader") {

@@ -31,7 +31,7 @@ std::wstring ReviewFiles(const TakeBackPlan& plan) {
                        L"Files that stay (changed since it installed them):") +
            ReviewGroup(plan, TakeBackItem::Lost,
                        L"Files that stay as it put them (the files they replaced are lost: "
-                       L"missing or changed in the record folder):");
+                       L"missing or changed in the folder ~QUILLET.REC):");
 }
 
 }  // namespace

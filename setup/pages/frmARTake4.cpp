@@ -52,7 +52,7 @@ void FrmARTake4::Form_Load() {
     if (!lost.empty()) {
         done += text::CRLF +
                 (L"Files left as the add-on put them (the files they replaced were lost from the "
-                 L"record folder: copy the game's own files back by hand, from the game's CD "
+                 L"folder ~QUILLET.REC: copy the game's own files back by hand, from the game's CD "
                  L"for one):" +
                  lost);
     }

@@ -65,6 +65,27 @@ public:
         ui::endProgram(code);
     }
 
+    // Ends the run on a refused command line, `why` the log's line; a log that
+    // /LOG may not name (`logged` false) is not written to. Where no log can say
+    // it, a run that shows its progress anyway (/SILENT) says it in a box;
+    // /VERYSILENT stays silent.
+    [[noreturn]] void refuse(const UnattendedCommand& command, const std::wstring& why,
+                             bool logged = true) {
+        if (logged && open_) {
+            line(why);
+            end(ExitBadCommandLine);
+        }
+        if (command.display == UnattendedCommand::Silent &&
+            command.action != UnattendedCommand::List) {
+            SetUnattendedBoxes(nullptr);
+            Tell(why + text::CRLF +
+                     L"Correct the command line (the README lists its switches) and start the "
+                     L"installer again.",
+                 ProductTitle, ui::BoxIcon::Warning);
+        }
+        ui::endProgram(ExitBadCommandLine);
+    }
+
 private:
     sys::FileWriter file_;
     bool open_ = false;
@@ -171,7 +192,7 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
                     L"'. Nothing was changed.");
             log.end(ExitNoRecord);
         }
-        LogStep(L"Taking back '" + TakeBackSubject() + L"' from '" + folder + L"'");
+        LogStep(L"Taking back " + InWords(TakeBackSubject()) + L" from '" + folder + L"'");
     }
     PlanChosenTakeBack();
     if (command.whatIf) UnattendedPlan(log, TakeBackChangeLines());
@@ -191,8 +212,23 @@ void RunUnattended(const UnattendedCommand& command) {
         const std::wstring path = FullPath(command.log);
         // Asked again once the log is open: a link to a file not yet there
         // (the lock file, say) leads nowhere until the open has made it.
-        if (!InstallersOwn(path).empty() || !log.open(path).ok() || !InstallersOwn(path).empty()) {
-            ui::endProgram(ExitBadCommandLine);  // nowhere to say why
+        std::wstring own = InstallersOwn(path);
+        sys::Status opened = own.empty() ? log.open(path) : sys::Status::success();
+        if (own.empty() && opened.ok()) own = InstallersOwn(path);
+        if (!own.empty()) {
+            log.refuse(command,
+                       L"Bad command line: the log '" + path +
+                           L"' that /LOG names is, or lies in, the installer's own " + own +
+                           L" of a game folder. Nothing was changed.",
+                       false);
+        }
+        if (!opened.ok()) {
+            log.refuse(command,
+                       L"Bad command line: the log '" + path +
+                           L"' that /LOG names cannot be written: " +
+                           Sentence(opened.cause.empty() ? opened.description : opened.cause) +
+                           L" Nothing was changed.",
+                       false);
         }
     }
     State.Unattended = true;
@@ -202,20 +238,17 @@ void RunUnattended(const UnattendedCommand& command) {
             text::dec(VersionMajor) + L"." + text::dec(VersionMinor) + L"." +
             text::dec(VersionRevision) + L") with: " + text::trim(sys::commandLineArgs()));
     if (!command.refusal.empty()) {
-        LogStep(L"Bad command line: " + command.refusal + L". Nothing was changed.");
-        log.end(ExitBadCommandLine);
+        log.refuse(command, L"Bad command line: " + command.refusal + L". Nothing was changed.");
     }
     const std::wstring folder = FullPath(command.folder);
     if (const std::wstring own = InstallersOwn(folder); !own.empty()) {
-        LogStep(L"Bad command line: the folder '" + folder +
-                L"' that /DIR names is, or lies in, the installer's own " + own +
-                L" of a game folder. Nothing was changed.");
-        log.end(ExitBadCommandLine);
+        log.refuse(command, L"Bad command line: the folder '" + folder +
+                                L"' that /DIR names is, or lies in, the installer's own " + own +
+                                L" of a game folder. Nothing was changed.");
     }
     if (!sys::folderExists(folder)) {
-        LogStep(L"Bad command line: the game folder '" + folder +
-                L"' that /DIR names is not there. Nothing was changed.");
-        log.end(ExitBadCommandLine);
+        log.refuse(command, L"Bad command line: the game folder '" + folder +
+                                L"' that /DIR names is not there. Nothing was changed.");
     }
     if (command.action == UnattendedCommand::List) {
         const bool logged = !command.log.empty();

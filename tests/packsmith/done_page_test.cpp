@@ -56,6 +56,16 @@ TEST_F(BuilderTest, CreateSetupWritesTheOneFilePackageBesideTheFolderAndTheDoneP
         EXPECT_GE(line.top, text.top + text.height);
         EXPECT_LE(line.top + line.height, d.cmdTest.rect().top);
         EXPECT_FALSE(d.lblPackage.wordWrap);
+        // Under the button: made again after any change, and its full path.
+        EXPECT_EQ(d.lblMakeAgain.caption(),
+                  L"It holds the folder as it is now: after any change in the folder, make it "
+                  L"again (Create Setup, or packsmith.exe pack). Its full path:\r\n"
+                  L"C:\\Kit\\Cabs.exe");
+        ui::Rect again = d.lblMakeAgain.rect();
+        EXPECT_EQ(again.left, text.left);
+        EXPECT_GE(again.top, d.cmdTest.rect().top + d.cmdTest.rect().height);
+        EXPECT_LE(again.top + again.height, d.fraBottomBorder.rect().top);
+        EXPECT_TRUE(d.lblMakeAgain.wordWrap);
     });
     thenQuit();
     runBuilder();

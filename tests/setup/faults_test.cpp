@@ -561,7 +561,8 @@ TEST_F(UntrustedJournal, IsRefusedWithItsReasonAndNothingOnTheDriveChanges) {
          line(L) + L" cannot be read"},
         {"a line of an unknown kind", J::of({J::added("new.ar"), J::unknownKind("cabs.ar")}),
          line(L + 1) + L" cannot be read"},
-        {"cut before its end", J::of({J::added("new.ar")}, false), L"it is not a whole journal"},
+        {"cut before its end", J::of({J::added("new.ar")}, false),
+         L"it is incomplete: the earlier run was cut off while it wrote it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

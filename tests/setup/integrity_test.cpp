@@ -108,9 +108,11 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
     const std::wstring BeforeFirstChange =
         L"\r\nNothing has been installed. The game folder is as it was before.";
     auto cannotCheck = [](const std::wstring& what) {
-        return what +
-               L", so the installer cannot check the package's files. Nothing has been installed; "
-               L"download the package again.";
+        return L"The checks of the package's files in its install.ini cannot be read: the line " +
+               what +
+               L". The installer cannot check the package's files.\r\nNothing has been "
+               L"installed. Download the package again; if the new download says the same, the "
+               L"package itself is at fault: tell its author.";
     };
     const std::wstring Content = L" is damaged: its content is not what the package says";
     // The hashes the package records of its two files.
@@ -175,55 +177,48 @@ TEST_F(Integrity, ADamagedPackageEndsInTheReportWithCode5AndTheFolderUnchanged) 
          L"package says 1,200,000" +
              Download},
         {"no Format line", [this] { editIni("Format=1\r\n", ""); },
-         cannotCheck(L"The key Format of section Integrity of install.ini is empty or missing")},
+         cannotCheck(L"Format= is empty or missing")},
         {"no Readme line", [this] { editIni("Readme=" + recordOf(L"readme.txt"), "Readme2=1"); },
-         cannotCheck(L"The key Readme of section Integrity of install.ini is empty or missing")},
+         cannotCheck(L"Readme= is empty or missing")},
         {"no line of a file",
          [this] { editIni("File2=" + recordOf(L"cabs_sound.ar"), "; File2=1"); },
-         cannotCheck(L"The key File2 of section Integrity of install.ini is empty or missing")},
+         cannotCheck(L"File2= is empty or missing")},
         {"an empty line", [this] { editIni("File1=" + recordOf(L"cabs.ar"), "File1="); },
-         cannotCheck(L"The key File1 of section Integrity of install.ini is empty or missing")},
+         cannotCheck(L"File1= is empty or missing")},
         {"an entry without its line",
          [this] {
              writeFile(L"C:\\Package\\extra.ar", "added by hand after packing");
              editIni("TotalFiles= 2", "TotalFiles= 3");
              editIni("[Files]\r\n", "[Files]\r\nFile3=extra.ar\r\n");
          },
-         cannotCheck(L"The key File3 of section Integrity of install.ini is empty or missing")},
+         cannotCheck(L"File3= is empty or missing")},
         {"a length with a separator", [this] { editIni("File1=3000 ", "File1=3,000 "); },
-         cannotCheck(L"The key File1 of section Integrity of install.ini holds '3,000 " + Cabs +
-                     L"', which is not a length in bytes and a SHA-256 of 64 hexadecimal "
-                     L"digits")},
+         cannotCheck(L"File1= holds '3,000 " + Cabs +
+                     L"', which is not the size and the check of a file")},
         {"a negative length", [this] { editIni("File1=3000 ", "File1=-3000 "); },
-         cannotCheck(L"The key File1 of section Integrity of install.ini holds '-3000 " + Cabs +
-                     L"', which is not a length in bytes and a SHA-256 of 64 hexadecimal "
-                     L"digits")},
+         cannotCheck(L"File1= holds '-3000 " + Cabs +
+                     L"', which is not the size and the check of a file")},
         {"no hash", [this] { editIni("File1=" + recordOf(L"cabs.ar"), "File1=3000"); },
-         cannotCheck(L"The key File1 of section Integrity of install.ini holds '3000', which is "
-                     L"not a length in bytes and a SHA-256 of 64 hexadecimal digits")},
+         cannotCheck(L"File1= holds '3000', which is "
+                     L"not the size and the check of a file")},
         {"a hash one digit short",
          [this, &Cabs] {
              editIni("File1=" + recordOf(L"cabs.ar"), "File1=3000 " + text::toUtf8(Cabs.substr(1)));
          },
-         cannotCheck(L"The key File1 of section Integrity of install.ini holds '3000 " +
-                     Cabs.substr(1) +
-                     L"', which is not a length in bytes and a SHA-256 of 64 hexadecimal "
-                     L"digits")},
+         cannotCheck(L"File1= holds '3000 " + Cabs.substr(1) +
+                     L"', which is not the size and the check of a file")},
         {"a hash that is not hexadecimal",
          [this] {
              editIni("Readme=" + recordOf(L"readme.txt"), "Readme=1200000 " + std::string(64, 'g'));
          },
-         cannotCheck(L"The key Readme of section Integrity of install.ini holds '1200000 " +
-                     std::wstring(64, L'g') +
-                     L"', which is not a length in bytes and a SHA-256 of 64 hexadecimal "
-                     L"digits")},
+         cannotCheck(L"Readme= holds '1200000 " + std::wstring(64, L'g') +
+                     L"', which is not the size and the check of a file")},
         {"two blanks", [this] { editIni("File2=5000 ", "File2=5000  "); },
-         cannotCheck(L"The key File2 of section Integrity of install.ini holds '5000  " + Sound +
-                     L"', which is not a length in bytes and a SHA-256 of 64 hexadecimal "
-                     L"digits")},
+         cannotCheck(L"File2= holds '5000  " + Sound +
+                     L"', which is not the size and the check of a file")},
         {"an unknown Format", [this] { editIni("Format=1", "Format=2"); },
-         cannotCheck(L"The key Format of section Integrity of install.ini holds '2', a form of "
-                     L"the record that this installer does not know")},
+         cannotCheck(L"Format= holds '2', a kind of "
+                     L"check that this installer does not know")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

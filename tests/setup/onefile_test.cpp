@@ -226,10 +226,17 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
     std::string compressed = with([](auto& e) { e[2].method = 8; });
     std::string encrypted = with([](auto& e) { e[2].flags = 1; });
     std::string notUtf8 = with([](auto& e) { e[3].name = "cabs_s\xe9und.ar"; });
+    // What the player is told to do: a damaged download is got again; a package
+    // made wrongly is its author's to make again, which a new download does not mend.
+    const std::wstring Download = L".\r\nDownload the package again. Nothing has been installed.";
+    const std::wstring MakeAgain =
+        L".\r\nNothing has been installed. The package itself is at fault: its author must make "
+        L"it again with packsmith.exe, which stores every file as it is.";
     struct Case {
         const char* what;
         std::string exe;
         std::wstring says;
+        std::wstring then = L"";
     } cases[] = {
         {"cut at its end record", good.bytes.substr(0, good.end + 12),
          L"is incomplete: it ends before the list of the files packed into it (the download was "
@@ -267,8 +274,10 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
         {"a compressed file", compressed,
          L"its packed file 'cabs.ar' is compressed or encrypted; the installer reads only files "
          L"stored "
-         L"as they are"},
-        {"an encrypted file", encrypted, L"its packed file 'cabs.ar' is compressed or encrypted"},
+         L"as they are",
+         MakeAgain},
+        {"an encrypted file", encrypted, L"its packed file 'cabs.ar' is compressed or encrypted",
+         MakeAgain},
         {"a name that is not UTF-8", notUtf8,
          L"the name of one of the files packed into it is not text"},
         {"a local header that disagrees", spoilt(good.local[2] + 14, 0, 4),
@@ -293,9 +302,11 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
         const std::wstring& says = s->boxes()[0].box.text;
         EXPECT_NE(says.find(L"The package 'C:\\Downloads\\Downtown Cabs.exe' "), std::wstring::npos)
             << text::toUtf8(says);
-        EXPECT_NE(says.find(L".\r\nDownload the package again. Nothing has been installed."),
-                  std::wstring::npos)
-            << text::toUtf8(says);
+        const std::wstring& then = c.then.empty() ? Download : c.then;
+        EXPECT_NE(says.find(then), std::wstring::npos) << text::toUtf8(says);
+        if (then == MakeAgain) {
+            EXPECT_EQ(says.find(L"Download the package"), std::wstring::npos);
+        }
         EXPECT_FALSE(transcriptHas("load frmAR0"));
         EXPECT_EQ(snapshot(root), before);
     }
@@ -576,9 +587,11 @@ TEST_F(OneFile, RandomAndMutatedArchivesEndInARefusalOrTheRightInstallation) {
             ++refusedRuns;
             EXPECT_EQ(s->exitCode(), ExitDamagedPackage);
             ASSERT_FALSE(s->boxes().empty());
-            EXPECT_NE(s->boxes().back().box.text.find(L"ownload the package again"),
-                      std::wstring::npos)
-                << text::toUtf8(s->boxes().back().box.text);
+            // A damaged download is got again; a package packed wrongly is made again.
+            const std::wstring& says = s->boxes().back().box.text;
+            EXPECT_TRUE(says.find(L"ownload the package again") != std::wstring::npos ||
+                        says.find(L"its author must make it again") != std::wstring::npos)
+                << text::toUtf8(says);
             EXPECT_EQ(snapshot(root), before);
         }
     }

@@ -446,9 +446,9 @@ TEST_F(TakeBack, AFolderWithoutARecordIsNamedOnThePageAndEndsWithCode6) {
             EXPECT_TRUE(p.cmdCancel.click());
         });
         s->answer(BoxAnswer::Yes,
-                  L"Are you sure you want to cancel the take-back of 'the recorded add-ons?'");
+                  L"Are you sure you want to cancel the take-back of the recorded add-ons?");
         s->answer(BoxAnswer::OK,
-                  L"Take-back of 'the recorded add-ons' was terminated early.  "
+                  L"Take-back of the recorded add-ons was terminated early.  "
                   L"Your system isn't changed, and you may run the installer at another "
                   L"time if you want.");
         runRemove();
@@ -1257,7 +1257,7 @@ TEST_F(TakeBack, ALostKeptFileStaysAsThePackagePutItAndTheRestIsTakenBack) {
             EXPECT_NE(static_cast<FrmARTake3&>(f).txtSettings.text().find(
                           L"Files to remove (the files it added):\r\n    cabs_sound.ar\r\nFiles "
                           L"that stay as it put them (the files they replaced are lost: missing or "
-                          L"changed in the record folder):\r\n    cabs.ar"),
+                          L"changed in the folder ~QUILLET.REC):\r\n    cabs.ar"),
                       std::wstring::npos)
                 << text::toUtf8(static_cast<FrmARTake3&>(f).txtSettings.text());
             static_cast<FrmARTake3&>(f).cmdNext.click();
@@ -1265,7 +1265,7 @@ TEST_F(TakeBack, ALostKeptFileStaysAsThePackagePutItAndTheRestIsTakenBack) {
         s->onForm(donePage, [](ui::Form& f) {
             EXPECT_NE(static_cast<FrmARTake4&>(f).txtDone.text().find(
                           L"Files put back: 0\r\nFiles removed: 1\r\nFiles left as the add-on put "
-                          L"them (the files they replaced were lost from the record folder"),
+                          L"them (the files they replaced were lost from the folder ~QUILLET.REC"),
                       std::wstring::npos)
                 << text::toUtf8(static_cast<FrmARTake4&>(f).txtDone.text());
             static_cast<FrmARTake4&>(f).cmdNext.click();

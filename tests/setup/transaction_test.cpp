@@ -550,7 +550,8 @@ TEST_F(Phases, ACallFindsTheDiskNotAsItsPhaseSaysAndStops) {
          L"the work folder 'C:\\Games\\MM2\\~QUILLET.TMP' of an earlier run is there",
          Transaction::Phase::Refused},
         {"the journal gone before the work", 1, [this] { fs::remove(host(JournalPathOf(Dest))); },
-         L"the journal 'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL' is no longer there",
+         L"the file 'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL', where the installer notes what it "
+         L"changes, is no longer there",
          Transaction::Phase::Failed},
         {"the record written by another before the commit", 2, renumberRecord,
          L"the record 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD' is not the one the installer read",

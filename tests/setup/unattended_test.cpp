@@ -376,7 +376,7 @@ TEST_F(UnattendedRun, VerySilentInstallsWithNoWindowAndLogsEachStep) {
                   "Holding the game folder 'C:\\Games\\MM2'",
                   "Installed 'C:\\Games\\MM2\\cabs.ar'",
                   "Installed 'C:\\Games\\MM2\\cabs_sound.ar'",
-                  "Committed the installation of 'Downtown Cabs'",
+                  "The installation of 'Downtown Cabs' is complete",
                   "Ended with exit code 0",
               }));
 }
@@ -428,6 +428,60 @@ TEST_F(UnattendedRun, ALogInTheInstallersOwnFilesIsRefused) {
         const Snapshot before = StateOf(host(Game));
         quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2 /LOG=\"" + log + L"\"");
         EXPECT_EQ(s->exitCode(), 8);
+        EXPECT_EQ(shown(), std::vector<std::string>{});
+        EXPECT_EQ(StateOf(host(Game)), before);
+    }
+}
+
+// A refused command line with no log to say it in: /SILENT, which shows its
+// progress anyway, says why in a box (answered OK, then exit code 8); with a
+// log it says it there alone, and /VERYSILENT says nothing. Nothing is changed.
+TEST_F(UnattendedRun, SilentShowsARefusedLineInABoxWhenNoLogCanSayIt) {
+    const std::wstring Again =
+        L"\r\nCorrect the command line (the README lists its switches) and start the installer "
+        L"again.";
+    struct Case {
+        const char* what;
+        std::wstring line;
+        std::wstring box;  // empty: none
+    } cases[] = {
+        {"an unknown word", L"/SILENT /DIR=C:\\Games\\MM2 /FAST",
+         L"Bad command line: Unknown switch '/FAST'. Nothing was changed." + Again},
+        {"a /DIR that is not there", L"/SILENT /DIR=C:\\Games\\MM3",
+         L"Bad command line: the game folder 'C:\\Games\\MM3' that /DIR names is not there. "
+         L"Nothing was changed." +
+             Again},
+        {"a log that cannot be opened",
+         L"/SILENT /DIR=C:\\Games\\MM2 /LOG=C:\\NoSuchFolder\\setup.log",
+         L"Bad command line: the log 'C:\\NoSuchFolder\\setup.log' that /LOG names cannot be "
+         L"written: "},
+        {"a log in the lock file", L"/SILENT /DIR=C:\\Games\\MM2 /LOG=C:\\Games\\MM2\\~QUILLET.LCK",
+         L"Bad command line: the log 'C:\\Games\\MM2\\~QUILLET.LCK' that /LOG names is, or lies "
+         L"in, "
+         L"the installer's own ~QUILLET.LCK of a game folder. Nothing was changed." +
+             Again},
+        {"an unknown word, logged", L"/SILENT /DIR=C:\\Games\\MM2 /FAST /LOG=C:\\Logs\\setup.log",
+         L""},
+        {"an unknown word, very silent", L"/VERYSILENT /DIR=C:\\Games\\MM2 /FAST", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextCase();
+        writePackage();
+        const Snapshot before = StateOf(host(Game));
+        if (!c.box.empty()) s->answer(ui::BoxAnswer::OK, c.box);
+        runWith(c.line);
+        EXPECT_EQ(s->failure(), "");
+        EXPECT_EQ(s->exitCode(), ExitBadCommandLine);
+        ASSERT_EQ(s->boxes().size(), c.box.empty() ? 0u : 1u);
+        if (!c.box.empty()) {
+            const ui::MessageBox& box = s->boxes()[0].box;
+            EXPECT_EQ(box.title, L"Quillet 2.0");
+            EXPECT_EQ(box.icon, ui::BoxIcon::Warning);
+            EXPECT_EQ(box.buttons, ui::BoxButtons::OK);
+            EXPECT_TRUE(box.text.starts_with(c.box)) << text::toUtf8(box.text);
+            EXPECT_TRUE(box.text.ends_with(Again)) << text::toUtf8(box.text);
+        }
         EXPECT_EQ(shown(), std::vector<std::string>{});
         EXPECT_EQ(StateOf(host(Game)), before);
     }

@@ -755,9 +755,11 @@ CASE(damaged_package_is_refused) {
              REQUIRE(WritePrivateProfileStringW(L"Integrity", L"Format", L"2",
                                                 (c.package + L"\\install.ini").c_str()));
          },
-         L"The key Format of section Integrity of install.ini holds '2', a form of the record "
-         L"that this installer does not know, so the installer cannot check the package's files. "
-         L"Nothing has been installed; download the package again.",
+         L"The checks of the package's files in its install.ini cannot be read: the line Format= "
+         L"holds '2', a kind of check that this installer does not know. The installer cannot "
+         L"check the package's files.\r\nNothing has been installed. Download the package "
+         L"again; if the new download says the same, the package itself is at fault: tell its "
+         L"author.",
          true},
     };
     for (const Row& row : rows) {
@@ -2017,7 +2019,7 @@ CASE(take_back_without_a_record) {
     REQUIRE(press(folder, L"Cancel"));
     answerAndWait(
         expectBox(p.pid(), Title,
-                  L"Are you sure you want to cancel the take-back of 'the recorded add-ons?'"),
+                  L"Are you sure you want to cancel the take-back of the recorded add-ons?"),
         L"Yes");
     answerAndWait(expectBox(p.pid(), Title, L"was terminated early."), L"OK");
     expectEnd(p, ExitNoRecord);
@@ -2421,7 +2423,7 @@ CASE(very_silent_install_and_take_back) {
     CHECK(lines[0].rfind(L"Started " + c.package + L"\\setup.exe (Quillet 2.0, version 2.0.", 0) ==
           0);
     CHECK(logHas(lines, L"Installed '" + c.game + L"\\sub\\skin.ar'"));
-    CHECK(logHas(lines, L"Committed the installation of 'Downtown Cabs'"));
+    CHECK(logHas(lines, L"The installation of 'Downtown Cabs' is complete"));
     CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 0"));
 
     const std::wstring quiet = entryValue(c.game, L"", L"QuietUninstallString");
