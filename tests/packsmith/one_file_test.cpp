@@ -373,9 +373,9 @@ TEST_F(OneFile, AFileThatChangesWhileItIsPackedNeverDisagreesWithTheSection) {
         SCOPED_TRACE(c.what);
         freshMachine();
         writePackage(Ini);
-        // The work file made, the image and install.ini's header and room, the
-        // readme's header, file and CRC; then cabs.ar's header.
-        afterChange(7, [&] { writeFile(Pkg + L"\\cabs.ar", c.now); });
+        // Once the work file is made, after the files were measured and before
+        // they are read.
+        afterChange(1, [&] { writeFile(Pkg + L"\\cabs.ar", c.now); });
         sys::Status st = pack();
         EXPECT_EQ(st.ok(), c.packed) << text::toUtf8(st.description);
         if (!c.packed) {
