@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -275,13 +274,12 @@ public:
         Hold hold(lock_);
         if (block.capacity() >= Block) spare_.push_back(std::move(block));
         Flow& f = flows_[i];
-        while (f.blocks.empty() && !f.ended) changed_.wait(lock_);
-        if (f.blocks.empty()) {
+        while (f.taken == f.blocks.size() && !f.ended) changed_.wait(lock_);
+        if (f.taken == f.blocks.size()) {
             st = f.status;
             return false;
         }
-        block = std::move(f.blocks.front());
-        f.blocks.pop_front();
+        block = std::move(f.blocks[f.taken++]);
         --queued_[static_cast<size_t>(f.worker)];
         changed_.wakeAll();
         return true;
@@ -291,7 +289,8 @@ private:
     static constexpr int Threads = 4;
     using Hold = std::lock_guard<sys::Mutex>;
     struct Flow {
-        std::deque<std::string> blocks;
+        std::vector<std::string> blocks;  // those before `taken` are the writer's
+        size_t taken = 0;
         bool ended = false;
         int worker = 0;
         Status status;
