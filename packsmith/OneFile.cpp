@@ -263,7 +263,7 @@ public:
             Hold hold(lock_);
             stop_ = true;
         }
-        changed_.wakeAll();
+        room_.wakeAll();
         workers_.reset();
     }
 
@@ -274,19 +274,21 @@ public:
         Hold hold(lock_);
         if (block.capacity() >= Block) spare_.push_back(std::move(block));
         Flow& f = flows_[i];
-        while (f.taken == f.blocks.size() && !f.ended) changed_.wait(lock_);
+        waitingFor_ = i;
+        while (f.taken == f.blocks.size() && !f.ended) arrived_.wait(lock_);
+        waitingFor_ = None;
         if (f.taken == f.blocks.size()) {
             st = f.status;
             return false;
         }
         block = std::move(f.blocks[f.taken++]);
-        --queued_[static_cast<size_t>(f.worker)];
-        changed_.wakeAll();
+        if (queued_[static_cast<size_t>(f.worker)]-- == Ahead) room_.wakeAll();
         return true;
     }
 
 private:
     static constexpr int Threads = 4;
+    static constexpr size_t None = SIZE_MAX;
     using Hold = std::lock_guard<sys::Mutex>;
     struct Flow {
         std::vector<std::string> blocks;  // those before `taken` are the writer's
@@ -310,7 +312,7 @@ private:
             Hold hold(lock_);
             flows_[i].status = st;
             flows_[i].ended = true;
-            changed_.wakeAll();
+            if (waitingFor_ == i) arrived_.wakeAll();
         }
     }
 
@@ -343,24 +345,26 @@ private:
             at += static_cast<int64_t>(block.size());
             hasher.add(block.data(), block.size());
             Hold hold(lock_);
-            while (!stop_ && queued_[static_cast<size_t>(w)] >= Ahead) changed_.wait(lock_);
+            while (!stop_ && queued_[static_cast<size_t>(w)] >= Ahead) room_.wait(lock_);
             if (stop_) return Status::success();
             flows_[i].blocks.push_back(std::move(block));
             ++queued_[static_cast<size_t>(w)];
-            changed_.wakeAll();
+            if (waitingFor_ == i) arrived_.wakeAll();
         }
         m.file.sha = hasher.finish();
         return st;
     }
 
     std::vector<Member>& members_;
-    std::vector<Flow> flows_;         // guarded by lock_, as are the four below
+    std::vector<Flow> flows_;         // guarded by lock_, as are the five below
     std::vector<int> queued_;         // each worker's blocks waiting for the writer
     std::vector<std::string> spare_;  // blocks the writer is done with
     size_t next_ = 0;                 // the next member to read
     bool stop_ = false;
+    size_t waitingFor_ = None;  // the member the writer waits for
     sys::Mutex lock_;
-    sys::Condition changed_;
+    sys::Condition arrived_;  // a block or the end of that member
+    sys::Condition room_;     // a worker may read another block
     std::unique_ptr<sys::Workers> workers_;
 };
 
