@@ -251,8 +251,8 @@ Status NamingOutput(Status st, const std::wstring& partial, const std::wstring& 
 // at most Ahead blocks waiting, so the file the writer is at always moves on.
 class PackReaders {
 public:
-    static constexpr size_t Block = 1 << 20;
-    static constexpr int Ahead = 8;
+    static constexpr size_t Block = 256 << 10;
+    static constexpr int Ahead = 32;
 
     explicit PackReaders(std::vector<Member>& members)
         : members_(members), flows_(members.size()), queued_(Threads) {
