@@ -1,7 +1,11 @@
 #include "packsmith/OneFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "platform/profilefile.h"
 #include "platform/sha256.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -34,10 +39,11 @@ struct Member {
 
 // The package as the installer reads it, and the archive that holds it.
 struct Package {
-    std::string ini;              // the bytes of the folder's install.ini
-    std::vector<Member> members;  // install.ini, the readme, each file once
-    int readme = -1;              // the readme's member, -1 without a readme
-    std::vector<size_t> files;    // the member of each of File1..FileN
+    std::string ini;                        // the bytes of the folder's install.ini
+    std::vector<Member> members;            // install.ini, the readme, each file once
+    int readme = -1;                        // the readme's member, -1 without a readme
+    std::vector<size_t> files;              // the member of each of File1..FileN
+    std::map<std::wstring, size_t> byName;  // each member's name in capitals
 };
 
 // A refusal whose text is the parts in a row.
@@ -82,9 +88,9 @@ std::wstring RefusalInArchive(const std::wstring& name) {
 Status AddMember(Package& p, const std::wstring& folder, const std::wstring& name,
                  const std::wstring& what, size_t& member) {
     std::wstring inArchive = slashed(name);
-    for (member = 0; member < p.members.size(); ++member) {
-        if (names::same(p.members[member].name, inArchive)) return Status::success();
-    }
+    auto [known, added] = p.byName.try_emplace(names::upper(inArchive), p.members.size());
+    member = known->second;
+    if (!added) return Status::success();
     Member m;
     m.source = folder + L"\\" + name;
     m.name = inArchive;
@@ -239,43 +245,158 @@ Status NamingOutput(Status st, const std::wstring& partial, const std::wstring& 
     return st;
 }
 
-// Writes the archive after `image`. Every file is read once: its CRC-32 and its
-// digest are taken of the very bytes written, and its length is held to the one
-// found before, on which install.ini's own length rests. install.ini goes first
-// with room for its section, which is written once the digests are known.
+// The bytes of the files to pack, read on workers a few files ahead of the
+// writer: each file by one worker, in blocks, whose SHA-256 it takes as it reads
+// them; the writer takes the blocks in the order of the archive. A worker keeps
+// at most Ahead blocks waiting, so the file the writer is at always moves on.
+class PackReaders {
+public:
+    static constexpr size_t Block = 256 << 10;
+    static constexpr int Ahead = 32;
+
+    explicit PackReaders(std::vector<Member>& members)
+        : members_(members), flows_(members.size()), queued_(Threads) {
+        workers_ = std::make_unique<sys::Workers>(Threads, [this](int w) { read(w); });
+    }
+    ~PackReaders() {
+        {
+            Hold hold(lock_);
+            stop_ = true;
+        }
+        room_.wakeAll();
+        workers_.reset();
+    }
+
+    // The next block of member `i` into `block`; false at the file's end, with
+    // the file's digest in place, or at a failure to read it (`st`). The block
+    // given back is read into again: the memory is not made anew for each.
+    bool next(size_t i, std::string& block, Status& st) {
+        Hold hold(lock_);
+        if (block.capacity() >= Block) spare_.push_back(std::move(block));
+        Flow& f = flows_[i];
+        waitingFor_ = i;
+        while (f.taken == f.blocks.size() && !f.ended) arrived_.wait(lock_);
+        waitingFor_ = None;
+        if (f.taken == f.blocks.size()) {
+            st = f.status;
+            return false;
+        }
+        block = std::move(f.blocks[f.taken++]);
+        if (queued_[static_cast<size_t>(f.worker)]-- == Ahead) room_.wakeAll();
+        return true;
+    }
+
+private:
+    static constexpr int Threads = 4;
+    static constexpr size_t None = SIZE_MAX;
+    using Hold = std::lock_guard<sys::Mutex>;
+    struct Flow {
+        std::vector<std::string> blocks;  // those before `taken` are the writer's
+        size_t taken = 0;
+        bool ended = false;
+        int worker = 0;
+        Status status;
+    };
+
+    void read(int w) {
+        for (;;) {
+            size_t i = 0;
+            {
+                Hold hold(lock_);
+                while (next_ < members_.size() && members_[next_].source.empty()) ++next_;
+                if (stop_ || next_ == members_.size()) return;
+                i = next_++;
+                flows_[i].worker = w;
+            }
+            Status st = readMember(w, i);
+            Hold hold(lock_);
+            flows_[i].status = st;
+            flows_[i].ended = true;
+            if (waitingFor_ == i) arrived_.wakeAll();
+        }
+    }
+
+    // Reads member `i`, which must still have the length that it had when it was
+    // measured: install.ini's section rests on it.
+    Status readMember(int w, size_t i) {
+        Member& m = members_[i];
+        sys::OpenFile file;
+        Status st = file.open(m.source);
+        if (st.ok() && file.length() != m.file.size) {
+            return refusal(
+                sys::errPathFileAccess,
+                {L"The file '", m.source, L"' changed while it was packed (it had ",
+                 text::dec(static_cast<long long>(m.file.size)), L" bytes, then ",
+                 text::dec(static_cast<long long>(file.length())), L"). Pack the package again."});
+        }
+        sha256::Hasher hasher;
+        for (int64_t at = 0; st.ok() && at < m.file.size;) {
+            std::string block;
+            {
+                Hold hold(lock_);
+                if (!spare_.empty()) {
+                    block = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            st = file.read(at, static_cast<size_t>(std::min<int64_t>(Block, m.file.size - at)),
+                           block);
+            if (!st.ok()) break;
+            at += static_cast<int64_t>(block.size());
+            hasher.add(block.data(), block.size());
+            Hold hold(lock_);
+            while (!stop_ && queued_[static_cast<size_t>(w)] >= Ahead) room_.wait(lock_);
+            if (stop_) return Status::success();
+            flows_[i].blocks.push_back(std::move(block));
+            ++queued_[static_cast<size_t>(w)];
+            if (waitingFor_ == i) arrived_.wakeAll();
+        }
+        m.file.sha = hasher.finish();
+        return st;
+    }
+
+    std::vector<Member>& members_;
+    std::vector<Flow> flows_;         // guarded by lock_, as are the five below
+    std::vector<int> queued_;         // each worker's blocks waiting for the writer
+    std::vector<std::string> spare_;  // blocks the writer is done with
+    size_t next_ = 0;                 // the next member to read
+    bool stop_ = false;
+    size_t waitingFor_ = None;  // the member the writer waits for
+    sys::Mutex lock_;
+    sys::Condition arrived_;  // a block or the end of that member
+    sys::Condition room_;     // a worker may read another block
+    std::unique_ptr<sys::Workers> workers_;
+};
+
+// Writes the archive after `image`. Every file is read once: its CRC-32 (here)
+// and its digest (by the reader) are taken of the very bytes written, and its
+// length is held to the one found before, on which install.ini's own length
+// rests. install.ini goes first with room for its section, which is written
+// once the digests are known.
 Status WriteArchive(sys::FileWriter& out, Package& p, const std::string& image) {
+    Member& ini = p.members[0];
+    std::string packedIni = PackedIni(p.ini, IntegrityText(p));  // digests of zeros: room only
+    PackReaders readers(p.members);  // which write the digests from here on
     Status st = out.write(image);
     uint64_t at = image.size();
-    Member& ini = p.members[0];
-    std::string packedIni;
-    for (Member& m : p.members) {
+    std::string block;
+    for (size_t i = 0; i < p.members.size(); ++i) {
+        Member& m = p.members[i];
         if (!st.ok()) return st;
         m.entry.offset = static_cast<uint32_t>(at);
         m.entry.size = static_cast<uint32_t>(m.file.size);
         st = out.write(onefile::localHeader(m.entry));
         if (!st.ok()) return st;
         if (m.source.empty()) {
-            packedIni = PackedIni(p.ini, IntegrityText(p));  // digests of zeros: room only
             st = out.write(packedIni);
         } else {
             uint32_t crc = 0;
-            sha256::Hasher hasher;
-            int64_t copied = 0;
-            st = out.writeFile(m.source, [&](const char* data, size_t size) {
-                crc = crc32::update(crc, data, size);
-                hasher.add(data, size);
-                copied += size;
-            });
-            if (!st.ok()) return st;
-            if (copied != m.file.size) {
-                return refusal(
-                    sys::errPathFileAccess,
-                    {L"The file '", m.source, L"' changed while it was packed (it had ",
-                     text::dec(static_cast<long long>(m.file.size)), L" bytes, then ",
-                     text::dec(static_cast<long long>(copied)), L"). Pack the package again."});
+            while (st.ok() && readers.next(i, block, st)) {
+                crc = crc32::update(crc, block.data(), block.size());
+                st = out.write(block);
             }
+            if (!st.ok()) return st;
             m.entry.crc = crc;
-            m.file.sha = hasher.finish();
             st = out.writeAt(m.entry.offset + onefile::LocalCrcAt, onefile::le32(m.entry.crc));
         }
         at += onefile::LocalHeaderBytes + m.entry.name.size() + static_cast<uint64_t>(m.file.size);

@@ -1,5 +1,6 @@
 // Threads for work that runs beside the window thread (the installation
-// engine's file work), and the lock for what they share with it.
+// engine's file work, the builder's reading of the files it packs), and the
+// lock and the condition for what they share with it.
 //
 // Only plain file work may run on these threads: no form, control, message box
 // or handler is ever touched from them. They report to the window thread
@@ -19,6 +20,24 @@ public:
     Mutex& operator=(const Mutex&) = delete;
     void lock();
     void unlock();
+
+private:
+    friend class Condition;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// What threads wait for under a Mutex: wait() releases the locked mutex while
+// it sleeps and holds it again when it returns, which it may do without a wake
+// (the waiter looks at what it waits for again); wakeAll() wakes every waiter.
+class Condition {
+public:
+    Condition();
+    ~Condition();
+    Condition(const Condition&) = delete;
+    Condition& operator=(const Condition&) = delete;
+    void wait(Mutex& locked);
+    void wakeAll();
 
 private:
     struct Impl;

@@ -24,6 +24,12 @@
 #     install.ini that the kit's packsmith.exe packs, with section Integrity
 #     (recorded), and the one-file package packsmith.exe makes of it (onefile;
 #     the kit's own setup.exe alone, which is what it packs).
+#   BENCH_PACK=0: leaves out the builder's `pack`, which is otherwise timed on
+#     the large set against the same bytes copied under Wine (the bare loop) and
+#     on 2,000 files of 4 KiB against `zip -0 -r` on the host, each command
+#     timed whole (with the start of Wine, which is also timed on its own).
+#   Every figure is printed with the machine's load (1-minute average) when it
+#   was measured: the machine may be shared.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kit="$(cd "${1:-$src/build/kit}" && pwd)"
@@ -171,41 +177,77 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
         (cd "$pkg" && find . -maxdepth 1 -name '*.ar' -print0 | xargs -0 cp -t "$dest")
         cp_all+=("$(($(now_ms) - start))")
     done
+    load="$(cut -d' ' -f1 /proc/loadavg)"
     d=0 l=0 c=0
     if [ -n "$refs" ]; then
         d="$(median "${durable_all[@]}")" l="$(median "${loop_all[@]}")" c="$(median "${cp_all[@]}")"
     fi
     for label in "${!setup_all[@]}"; do
         s="$(median ${setup_all[$label]})" a="$(median ${again_all[$label]})"
-        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$count" "$label" "$s" "$a" "$d" "$l" \
-            "$c" >>"$results"
-        echo "  $name, $label: first ${s} ms, again ${a} ms" >&2
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$count" "$label" "$s" "$a" "$d" \
+            "$l" "$c" "$load" >>"$results"
+        echo "  $name, $label: first ${s} ms, again ${a} ms (load $load)" >&2
     done
     unset setup_all again_all
     rm -rf "$dest"
 done
 
+# The builder's pack, each run taking turns with its reference: "NAME PACK_MS
+# REF_MS REFERENCE WINE_MS LOAD" lines.
+packs="$(mktemp)"
+trap 'rm -f "$results" "$packs"; wine_env_down' EXIT
+empty="$bench/empty/Package"
+mkdir -p "$empty" && printf '[install.ini]\r\nTotalFiles=0\r\n' >"$empty/install.ini"
+wall_ms() { local start; start="$(now_ms)"; "$@" >/dev/null; echo "$(($(now_ms) - start))"; }
+for spec in "large-4x256MiB 4 268435456 loop" "pack-2000 2000 4096 zip"; do
+    set -- $spec
+    [ "${BENCH_PACK:-1}" != 0 ] && [[ "$1" == *${BENCH_ONLY:-}* ]] || continue
+    name="$1" reference="$4"
+    make_package "$1" "$2" "$3"
+    pkg="$bench/$name/Package" dest="$bench/$name/dest" out="$bench/$name/packed.exe"
+    pack_all=() ref_all=() wine_all=()
+    for _ in $(seq 1 "$runs"); do
+        rm -f "$out" && sync
+        pack_all+=("$(wall_ms wine "$kit/packsmith.exe" pack "$(winpath "$pkg")" "$(winpath "$out")")")
+        fresh "$dest" && sync
+        if [ "$reference" = loop ]; then
+            ref_all+=("$(wall_ms loop "$(winpath "$pkg")" "$(winpath "$dest")")")
+        else
+            ref_all+=("$(cd "$pkg" && wall_ms zip -q -0 -r "$dest/packed.zip" .)")
+        fi
+        fresh "$dest"
+        wine_all+=("$(wall_ms loop "$(winpath "$empty")" "$(winpath "$dest")")")
+    done
+    unzip -tq "$out" >/dev/null || echo "  ($name: the packed archive does not test whole!)"
+    rm -rf "$dest" "$out"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$(median "${pack_all[@]}")" \
+        "$(median "${ref_all[@]}")" "$reference" "$(median "${wine_all[@]}")" \
+        "$(cut -d' ' -f1 /proc/loadavg)" >>"$packs"
+    echo "  $name, pack: $(median "${pack_all[@]}") ms, $reference $(median "${ref_all[@]}") ms" >&2
+done
+
 # The figures, and the targets for each installer from the medians above (a
 # target whose packages were not measured is left out).
-python3 - "$results" <<'PY'
+python3 - "$results" "$packs" <<'PY'
 import sys
 rows, order = {}, []
 for line in open(sys.argv[1]):
-    name, count, label, s, a, d, l, c = line.rstrip("\n").split("\t")
+    name, count, label, s, a, d, l, c, load = line.rstrip("\n").split("\t")
     order.append((name, label))
     rows[(label, name)] = dict(count=int(count), setup=float(s), again=float(a), durable=float(d),
-                               loop=float(l), cp=float(c))
+                               loop=float(l), cp=float(c), load=load)
 packages = list(dict.fromkeys(name for name, _ in order))
 order.sort(key=lambda k: (packages.index(k[0]), k[1]))
-print("%-15s %-17s %9s %9s %7s %7s %9s %8s %7s %9s %9s" % ("package", "installer", "setup_ms",
-      "again_ms", "ms/file", "again/f", "durable", "loop", "cp", "setup/dur", "again/set"))
+print("%-15s %-17s %9s %9s %7s %7s %9s %8s %7s %9s %9s %5s" % ("package", "installer",
+      "setup_ms", "again_ms", "ms/file", "again/f", "durable", "loop", "cp", "setup/dur",
+      "again/set", "load"))
 for name, label in order:
     r = rows[(label, name)]
     n, s, a, d = r["count"], r["setup"], r["again"], r["durable"]
     ref = lambda x, form: form % x if d > 0 else "-"  # references: large and 2,500 only
-    print("%-15s %-17s %9.0f %9.0f %7.2f %7.2f %9s %8s %7s %9s %9.2f" % (name, label, s, a, s / n,
-          a / n, ref(d, "%.0f"), ref(r["loop"], "%.0f"), ref(r["cp"], "%.0f"),
-          ref(s / max(d, 1), "%.2f"), a / s))
+    print("%-15s %-17s %9.0f %9.0f %7.2f %7.2f %9s %8s %7s %9s %9.2f %5s" % (name, label, s, a,
+          s / n, a / n, ref(d, "%.0f"), ref(r["loop"], "%.0f"), ref(r["cp"], "%.0f"),
+          ref(s / max(d, 1), "%.2f"), a / s, r["load"]))
 # Each target: what, then the two figures it divides (form, package, measurement),
 # and the limit.
 targets = [
@@ -229,15 +271,27 @@ targets = [
      ("onefile", "files-2500", "setup"), ("recorded", "files-2500", "setup"), 1.05),
 ]
 bases = list(dict.fromkeys(label.split("/")[0] for _, label in order))
-print("\n%-52s %-9s %7s %7s" % ("target", "installer", "figure", "limit"))
+print("\n%-52s %-9s %7s %7s %5s" % ("target", "installer", "figure", "limit", "load"))
+def verdict(ratio, limit):
+    return "met" if ratio <= limit else "MISSED"
 for base in bases:
     for what, (pf, pn, pk), (qf, qn, qk), limit in targets:
         p, q = rows.get((base + "/" + pf, pn)), rows.get((base + "/" + qf, qn))
         if not p or not q or q[qk] <= 0:
             continue
         ratio = p[pk] / q[qk]
-        print("%-52s %-9s %7.2f %7.2f  %s" % (what, base, ratio, limit,
-                                              "met" if ratio <= limit else "MISSED"))
+        print("%-52s %-9s %7.2f %7.2f %5s  %s" % (what, base, ratio, limit, p["load"],
+                                                  verdict(ratio, limit)))
+# The builder's pack: each command timed whole, Wine's start included (it is
+# timed on its own too: a command under Wine that does nothing).
+what = {"loop": ("pack of 4 x 256 MiB / the same bytes copied under Wine", 2.0),
+        "zip": ("pack of 2,000 x 4 KiB / zip -0 -r on the host", 1.5)}
+for line in open(sys.argv[2]):
+    name, pack, ref, reference, wine, load = line.rstrip("\n").split("\t")
+    text, limit = what[reference]
+    ratio = float(pack) / max(float(ref), 1)
+    print("%-52s %-9s %7.2f %7.2f %5s  %s  (%s ms / %s ms; Wine's start %s ms)" % (text, "kit",
+          ratio, limit, load, verdict(ratio, limit), pack, ref, wine))
 PY
 
 # What the hash costs on its own, beside the figures of the recorded forms.

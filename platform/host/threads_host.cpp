@@ -1,4 +1,5 @@
 // Threads of the host build: the standard library's.
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,6 +19,19 @@ void Mutex::lock() {
 }
 void Mutex::unlock() {
     impl_->m.unlock();
+}
+
+struct Condition::Impl {
+    std::condition_variable_any variable;
+};
+
+Condition::Condition() : impl_(std::make_unique<Impl>()) {}
+Condition::~Condition() = default;
+void Condition::wait(Mutex& locked) {
+    impl_->variable.wait(locked);
+}
+void Condition::wakeAll() {
+    impl_->variable.notify_all();
 }
 
 struct Workers::Impl {

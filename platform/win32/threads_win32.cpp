@@ -1,5 +1,6 @@
-// Threads on Windows: the system's own threads and slim reader/writer locks
-// (the cross compiler's standard library has no std::thread in its threading model).
+// Threads on Windows: the system's own threads, slim reader/writer locks and
+// condition variables (the cross compiler's standard library has no std::thread
+// in its threading model).
 #include <windows.h>
 
 #include <vector>
@@ -19,6 +20,19 @@ void Mutex::lock() {
 }
 void Mutex::unlock() {
     ReleaseSRWLockExclusive(&impl_->lock);
+}
+
+struct Condition::Impl {
+    CONDITION_VARIABLE variable = CONDITION_VARIABLE_INIT;
+};
+
+Condition::Condition() : impl_(std::make_unique<Impl>()) {}
+Condition::~Condition() = default;
+void Condition::wait(Mutex& locked) {
+    SleepConditionVariableSRW(&impl_->variable, &locked.impl_->lock, INFINITE, 0);
+}
+void Condition::wakeAll() {
+    WakeAllConditionVariable(&impl_->variable);
 }
 
 struct Workers::Impl {

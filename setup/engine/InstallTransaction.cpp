@@ -495,21 +495,24 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
 // hashing the bytes written on the way, on this worker, and checks them: against
 // what the package records of them (length and SHA-256) where it does, or else
 // against the CRC-32 the archive gives them. Bytes other than those fail the copy.
+// The SHA-256 is taken of every file, for the record; the CRC-32 only where no
+// SHA-256 is recorded to check the bytes by, since one hash of them is enough.
 sys::Status InstallTransaction::copy(const Entry& entry, const std::wstring& staging,
                                      RecordedFile& put) {
     sha256::Hasher hasher;
+    const bool byCrc = entry.crc && !entry.recorded;
     uint32_t crc = 0;
     int64_t length = 0;
     sys::Status st =
         sys::copyDurably(entry.source, staging, entry.span, [&](const char* data, size_t size) {
             hasher.add(data, size);
-            if (entry.crc) crc = crc32::update(crc, data, size);
+            if (byCrc) crc = crc32::update(crc, data, size);
             length += static_cast<int64_t>(size);
         });
     if (!st.ok()) return st;
     put = {length, hasher.finish()};
     if (entry.recorded) return Verify(L"file", entry.name, length, &put.sha, *entry.recorded);
-    if (entry.crc && crc != *entry.crc) return Damaged(L"file", entry.name);
+    if (byCrc && crc != *entry.crc) return Damaged(L"file", entry.name);
     return st;
 }
 

@@ -69,7 +69,8 @@ public:
     // An entry of the package: its full source path, its name below the game
     // folder, and what the package records of its bytes, if it does. A file packed
     // into another (a one-file package's exe) is the span of the source that holds
-    // it, with the CRC-32 that the archive gives its bytes.
+    // it, with the CRC-32 that the archive gives its bytes: the copy is checked by
+    // that where the package records nothing of them.
     struct Entry {
         std::wstring source;
         std::wstring name;

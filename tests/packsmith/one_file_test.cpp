@@ -242,6 +242,40 @@ TEST_F(OneFile, NamesOutsideAsciiAreUtf8AndAPackageWithoutReadmeHasNoReadmeLine)
               "crc ok\ninstall.ini|" + text::toUtf8(L"Caf\u00e9/") + taxi + "\n");
 }
 
+// The files are read on workers ahead of the writer, in blocks: files of many
+// blocks (more than a worker keeps waiting), of lengths at a block's edges and
+// many small ones all come out whole, each in its place, with its own digest.
+TEST_F(OneFile, FilesOfManyBlocksAndManySmallFilesArePackedWholeInTheirOrder) {
+    const size_t MiB = 1 << 20;
+    const std::vector<size_t> lengths = {9 * MiB + 3, 0,       1,   MiB - 1,
+                                         MiB,         MiB + 1, 777, 12 * MiB + 5};
+    std::vector<std::string> contents;
+    std::string ini = "[install.ini]\r\nName=Blocks\r\nTotalFiles=48\r\n[Files]\r\n";
+    for (size_t i = 0; i < 48; ++i) {
+        std::string bytes(i < lengths.size() ? lengths[i] : 100 + i, '\0');
+        for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = char((k * 131 + i * 7919) >> 5);
+        const std::wstring name = L"f" + text::dec(static_cast<long long>(i)) + L".ar";
+        writeFile(Pkg + L"\\" + name, bytes);
+        ini += "File" + std::to_string(i + 1) + "=" + text::toUtf8(name) + "\r\n";
+        contents.push_back(std::move(bytes));
+    }
+    writeFile(Pkg + L"\\install.ini", ini);
+    sys::Status st = pack();
+    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description);
+
+    std::vector<ZipFile> files = archive();
+    ASSERT_EQ(files.size(), 49u);
+    std::string section = "[Integrity]\r\nFormat=1\r\n";
+    for (size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(files[i + 1].name);
+        EXPECT_EQ(files[i + 1].name, "f" + std::to_string(i) + ".ar");
+        EXPECT_TRUE(files[i + 1].data == contents[i]);
+        section += line("File" + std::to_string(i + 1), contents[i]);
+    }
+    EXPECT_EQ(files[0].data, ini + section);
+    EXPECT_EQ(pythonNames(host(Exe)).substr(0, 7), "crc ok\n");
+}
+
 // What the installer would refuse, the packer refuses, saying why; nothing is
 // written and the folder stays as it was.
 TEST_F(OneFile, APackageTheInstallerWouldRefuseIsRefusedWithTheReason) {
@@ -373,9 +407,9 @@ TEST_F(OneFile, AFileThatChangesWhileItIsPackedNeverDisagreesWithTheSection) {
         SCOPED_TRACE(c.what);
         freshMachine();
         writePackage(Ini);
-        // The work file made, the image and install.ini's header and room, the
-        // readme's header, file and CRC; then cabs.ar's header.
-        afterChange(7, [&] { writeFile(Pkg + L"\\cabs.ar", c.now); });
+        // Once the work file is made, after the files were measured and before
+        // they are read.
+        afterChange(1, [&] { writeFile(Pkg + L"\\cabs.ar", c.now); });
         sys::Status st = pack();
         EXPECT_EQ(st.ok(), c.packed) << text::toUtf8(st.description);
         if (!c.packed) {

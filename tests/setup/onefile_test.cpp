@@ -471,6 +471,78 @@ TEST_F(OneFile, TheHelpSwitchesWorkOnADamagedPackage) {
     }
 }
 
+// A flipped byte of a packed file is caught by one hash of the bytes copied: by
+// the SHA-256 that section Integrity records where the package has it (then the
+// only hash of them taken beside the record's), by the archive's CRC-32 where it
+// has not. A fault that the archive's own CRC-32 agrees with (the archive made
+// again of damaged files) is caught by the section alone.
+TEST_F(OneFile, AFlippedByteIsCaughtByTheRecordedSha256OrElseByTheArchivesCrc) {
+    const std::vector<onefile::Entry> good = entriesOf();
+    auto record = recordOfBytes;
+    const std::string section = "[Integrity]\r\nFormat=1\r\nReadme=" + record(good[1].bytes) +
+                                "\r\nFile1=" + record(good[2].bytes) +
+                                "\r\nFile2=" + record(good[3].bytes) + "\r\n";
+    struct Case {
+        const char* what;
+        bool recorded;     // install.ini has section Integrity
+        bool crcAgrees;    // the archive's CRC-32 is that of the flipped bytes
+        size_t entry = 0;  // the flipped file's entry; 0: none
+        size_t at = 0;
+    } cases[] = {
+        {"no section, nothing flipped", false, true},
+        {"no section, first byte flipped", false, false, 2, 0},
+        {"no section, last byte flipped", false, false, 3, 4999},
+        {"section, nothing flipped", true, true},
+        {"section, a middle byte flipped", true, false, 2, 1500},
+        {"section, the archive made again of a flipped file", true, true, 2, 1500},
+        {"section, the archive made again, last byte flipped", true, true, 3, 4999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshMachine();
+        std::vector<onefile::Entry> entries = good;
+        if (c.recorded) entries[0].bytes += section;
+        std::vector<onefile::Entry> packed = entries;
+        if (c.entry && c.crcAgrees) packed[c.entry].bytes[c.at] ^= 0x20;
+        onefile::Written w = onefile::write(packed);
+        if (c.entry && !c.crcAgrees) w.bytes[w.data[c.entry] + c.at] ^= 0x20;
+        // The package with the file's bytes whole passes the check before the
+        // wizard (the same archive, its CRC-32s and all); the flipped bytes take
+        // their place before Install, so that the copy's own check must catch them.
+        std::string whole = w.bytes;
+        if (c.entry) whole[w.data[c.entry] + c.at] ^= 0x20;
+        writeExe(whole);
+        writeFile(Dest + L"\\cabs.ar", "the player's old cabs");
+        Snapshot before;
+        roadToReview(Dest);
+        s->onForm(reviewPage, [&](ui::Form&) {
+            writeExe(w.bytes);
+            before = snapshot(root);
+        });
+        s->click(reviewPage, "cmdNext");
+        if (c.entry) {
+            s->answer(BoxAnswer::OK,
+                      L"The package file '" + text::fromUtf8(good[c.entry].name) +
+                          L"' is damaged: its content is not what the package says; download the "
+                          L"package again.\r\nThe installation has stopped. The game folder is "
+                          L"as it was before");
+        } else {
+            finish();
+        }
+        runInstaller();
+
+        EXPECT_EQ(s->failure(), "");
+        if (c.entry) {
+            EXPECT_EQ(s->exitCode(), ExitDamagedPackage);
+            EXPECT_EQ(snapshot(root), before);
+        } else {
+            EXPECT_EQ(s->exitCode(), ExitFinished);
+            EXPECT_EQ(readFile(Dest + L"\\cabs.ar"), good[2].bytes);
+            EXPECT_EQ(readFile(Dest + L"\\cabs_sound.ar"), good[3].bytes);
+        }
+    }
+}
+
 // Random packages, packed and then spoilt at random: bytes changed, inserted or
 // dropped, the file cut. Every run ends in the report with code 5 and nothing
 // changed, or in the installation of exactly the package's files: never a

@@ -122,7 +122,9 @@ protected:
     }
     // What a packer records of a package file, as it is now: "<bytes> <sha256>".
     std::string recordOf(const std::wstring& name) {
-        std::string bytes = readFile(L"C:\\Package\\" + name);
+        return recordOfBytes(readFile(L"C:\\Package\\" + name));
+    }
+    static std::string recordOfBytes(const std::string& bytes) {
         return std::to_string(bytes.size()) + " " + text::toUtf8(sha256::hex(sha256::of(bytes)));
     }
     // Adds section Integrity to install.ini as the builder does when it packs:
