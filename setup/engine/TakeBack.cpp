@@ -181,28 +181,37 @@ sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& rec
 
 namespace {
 
+// What the check before the first change finds of each item of a plan, on the
+// workers: what of it is a link, its kept file and the file in place.
+struct Checked {
+    std::wstring link;
+    bool kept = true;     // there, of the record's size
+    sys::Status present;  // the file in place, and its attributes
+    uint32_t attributes = 0;
+};
+
 // The journal of a plan: a line for each file it puts back or removes, with
-// the package's file as it is now.
-sys::Status JournalOf(const std::wstring& folder, const TakeBackPlan& plan,
-                      const InstallRecord& record, Journal& journal, std::vector<int>& lines) {
+// the package's file as it is now (`checked`, the attributes of each).
+sys::Status JournalOf(const TakeBackPlan& plan, const InstallRecord& record,
+                      const std::vector<Checked>& checked, Journal& journal,
+                      std::vector<int>& lines) {
     journal = Journal{};
     journal.takeBack = true;
     journal.record = record.number + 1;
     journal.packageName = plan.packageName;
     const auto byName = ByName(record.packages[static_cast<size_t>(record.find(plan.packageName))]);
     int workKeeps = 0;
-    for (const TakeBackItem& item : plan.items) {
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        const TakeBackItem& item = plan.items[i];
         lines.push_back(-1);
         if (item.kind != TakeBackItem::PutBack && item.kind != TakeBackItem::Remove) continue;
         const RecordedTarget* t = byName.at(item.name);
-        sys::FileInfo info;
-        sys::Status st = sys::fileInfo(folder + L"\\" + item.name, info);
-        if (!st.ok()) return st;
+        if (!checked[i].present.ok()) return checked[i].present;
         JournalTarget line;
         line.kind =
             item.kind == TakeBackItem::PutBack ? JournalTarget::Restore : JournalTarget::Remove;
         line.name = item.name;
-        line.attributes = info.attributes;
+        line.attributes = checked[i].attributes;
         line.workKeep = ++workKeeps;
         line.file = t->put;
         if (t->replaced) {
@@ -217,25 +226,46 @@ sys::Status JournalOf(const std::wstring& folder, const TakeBackPlan& plan,
 
 // Every file the plan changes checked once more, just before the first change:
 // none is a link, and every kept file it puts back is there, of its size. (The
-// plan, made under the same lock, has hashed them.)
+// plan, made under the same lock, has hashed them.) Each item is looked at on
+// a worker; `checked` is what was found, for the journal.
 sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& plan,
-                              const InstallRecord& record, bool& untrusted, int& failedItem) {
+                              const InstallRecord& record, int workers,
+                              std::vector<Checked>& checked, bool& untrusted, int& failedItem) {
     std::wstring rootReal;
     sys::Status st = sys::realPath(folder, rootReal);
+    if (!st.ok()) return st;
     const auto byName = ByName(record.packages[static_cast<size_t>(record.find(plan.packageName))]);
-    for (size_t i = 0; st.ok() && i < plan.items.size(); ++i) {
+    std::vector<const RecordedTarget*> targets(plan.items.size(), nullptr);
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        const auto found = byName.find(plan.items[i].name);
+        if (found != byName.end()) targets[i] = found->second;
+    }
+    checked.assign(plan.items.size(), {});
+    RunTasks(workers, plan.items.size(), [&](size_t i, int, int&) {
         const TakeBackItem& item = plan.items[i];
-        const auto found = byName.find(item.name);
-        if (found == byName.end()) continue;
-        const RecordedTarget* t = found->second;
-        if (std::wstring why = LinkInItem(folder, rootReal, *t, item.kind); !why.empty()) {
-            untrusted = true;
-            return Untrusted(why);
+        const RecordedTarget* t = targets[i];
+        Checked& c = checked[i];
+        if (!t) return sys::Status::success();
+        c.link = LinkInItem(folder, rootReal, *t, item.kind);
+        sys::FileInfo info;
+        if (item.kind == TakeBackItem::PutBack) {
+            c.kept = sys::fileInfo(RecordKeptFileOf(folder, t->keep), info).ok() &&
+                     info.length == t->old.size;
         }
-        sys::FileInfo kept;
-        if (item.kind == TakeBackItem::PutBack &&
-            (!sys::fileInfo(RecordKeptFileOf(folder, t->keep), kept).ok() ||
-             kept.length != t->old.size)) {
+        if (item.kind == TakeBackItem::PutBack || item.kind == TakeBackItem::Remove) {
+            c.present = sys::fileInfo(folder + L"\\" + item.name, info);
+            c.attributes = info.attributes;
+        }
+        return sys::Status::success();
+    });
+    for (size_t i = 0; st.ok() && i < plan.items.size(); ++i) {
+        if (!targets[i]) continue;
+        const RecordedTarget* t = targets[i];
+        if (!checked[i].link.empty()) {
+            untrusted = true;
+            return Untrusted(checked[i].link);
+        }
+        if (!checked[i].kept) {
             failedItem = static_cast<int>(i);
             st = sys::Status::failure(sys::errFileNotFound,
                                       L"the file it replaced, kept as '" +
@@ -307,10 +337,11 @@ sys::Status TakeBackTransaction::prepare() {
                                         L"' has changed since the take-back was planned: " +
                                         (why.empty() ? L"start the installer again" : why));
     }
-    st = CheckBeforeChange(folder_, plan_, record, untrusted_, failedItem_);
+    std::vector<Checked> checked;
+    st = CheckBeforeChange(folder_, plan_, record, workers_, checked, untrusted_, failedItem_);
     if (!st.ok()) return st;
     package_ = record.packages[static_cast<size_t>(record.find(plan_.packageName))];
-    st = JournalOf(folder_, plan_, record, journal_, lines_);
+    st = JournalOf(plan_, record, checked, journal_, lines_);
     if (st.ok()) st = writeJournal(L"the take-back of '" + plan_.packageName + L"'");  // R3
     if (!st.ok()) return st;
     // The folders the package's files are kept in while it runs (R4).
