@@ -30,6 +30,11 @@
 #     timed whole (with the start of Wine, which is also timed on its own).
 #   Every figure is printed with the machine's load (1-minute average) when it
 #   was measured: the machine may be shared.
+#   The take-back: for the large package and for 2,500 and 20,000 files (all with
+#   BENCH_TAKEBACK=all) the kit's setup.exe installs the package unattended
+#   (/VERYSILENT) over a folder of small originals of the same names, and then
+#   takes it back (/REMOVE), the two timed as whole runs of the program in
+#   turns; the folder must then hold the originals and nothing else.
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kit="$(cd "${1:-$src/build/kit}" && pwd)"
@@ -63,7 +68,8 @@ fi
 export QUILLET_WINE_ROOT="${QUILLET_WINE_ROOT:-$src/build/wine-bench}"
 source "$src/tests/wine/env.sh"
 results="$(mktemp)"  # the medians: package, count, installer, setup, again, loops, cp
-trap 'rm -f "$results"; wine_env_down' EXIT
+takebacks="$(mktemp)"  # the medians: package, count, unattended installation, its take-back
+trap 'rm -f "$results" "$takebacks"; wine_env_down' EXIT
 wine_env_up
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
@@ -189,13 +195,45 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
         echo "  $name, $label: first ${s} ms, again ${a} ms (load $load)" >&2
     done
     unset setup_all again_all
+
+    # The take-back, against the unattended installation it undoes.
+    if [[ "$name" == large-* || "$name" == files-2500 || "$name" == files-20000 ||
+        "${BENCH_TAKEBACK:-}" == all ]]; then
+        exe="$kit/Redist/setup.exe"
+        cp "$exe" "$pkg/setup.exe"
+        originals="$bench/$name/Originals"
+        if [ ! -d "$originals" ] || [ "$(ls "$originals" | wc -l)" != "$count" ]; then
+            rm -rf "$originals" && mkdir -p "$originals"
+            (cd "$pkg" && for f in *.ar; do printf 'the original %s\n' "$f" >"$originals/$f"; done)
+        fi
+        unattended_all=() takeback_all=()
+        for _ in $(seq 1 "$runs"); do
+            fresh "$dest"
+            cp -r "$originals/." "$dest/"
+            sync
+            start="$(now_ms)"
+            wine "$pkg/setup.exe" /VERYSILENT /DIR="$(winpath "$dest")" >/dev/null 2>&1 ||
+                echo "  ($name: the unattended installation failed: $?)" >&2
+            unattended_all+=("$(($(now_ms) - start))")
+            sync
+            start="$(now_ms)"
+            wine "$pkg/setup.exe" /VERYSILENT /REMOVE=Benchmark /DIR="$(winpath "$dest")" \
+                >/dev/null 2>&1 || echo "  ($name: the take-back failed: $?)" >&2
+            takeback_all+=("$(($(now_ms) - start))")
+            diff -rq "$originals" "$dest" >/dev/null ||
+                echo "  ($name: the take-back did not leave the originals!)" >&2
+        done
+        u="$(median "${unattended_all[@]}")" t="$(median "${takeback_all[@]}")"
+        printf '%s\t%s\t%s\t%s\n' "$name" "$count" "$u" "$t" >>"$takebacks"
+        echo "  $name, take-back: installation ${u} ms, take-back ${t} ms" >&2
+    fi
     rm -rf "$dest"
 done
 
 # The builder's pack, each run taking turns with its reference: "NAME PACK_MS
 # REF_MS REFERENCE WINE_MS LOAD" lines.
 packs="$(mktemp)"
-trap 'rm -f "$results" "$packs"; wine_env_down' EXIT
+trap 'rm -f "$results" "$takebacks" "$packs"; wine_env_down' EXIT
 empty="$bench/empty/Package"
 mkdir -p "$empty" && printf '[install.ini]\r\nTotalFiles=0\r\n' >"$empty/install.ini"
 wall_ms() { local start; start="$(now_ms)"; "$@" >/dev/null; echo "$(($(now_ms) - start))"; }
@@ -228,7 +266,7 @@ done
 
 # The figures, and the targets for each installer from the medians above (a
 # target whose packages were not measured is left out).
-python3 - "$results" "$packs" <<'PY'
+python3 - "$results" "$packs" "$takebacks" <<'PY'
 import sys
 rows, order = {}, []
 for line in open(sys.argv[1]):
@@ -292,6 +330,25 @@ for line in open(sys.argv[2]):
     ratio = float(pack) / max(float(ref), 1)
     print("%-52s %-9s %7.2f %7.2f %5s  %s  (%s ms / %s ms; Wine's start %s ms)" % (text, "kit",
           ratio, limit, load, verdict(ratio, limit), pack, ref, wine))
+# The take-back: each run of the program timed whole (Wine's start included).
+tb = {}
+for line in open(sys.argv[3]):
+    name, count, u, t = line.rstrip("\n").split("\t")
+    tb[name] = dict(count=int(count), install=float(u), takeback=float(t))
+if tb:
+    print("\n%-15s %12s %12s %9s" % ("package", "install_ms", "takeback_ms", "tb/inst"))
+    for name, r in tb.items():
+        print("%-15s %12.0f %12.0f %9.2f" % (name, r["install"], r["takeback"],
+                                            r["takeback"] / max(r["install"], 1)))
+    for what, p, q, limit in [
+            ("take-back of 20,000 files / of 2,500", ("files-20000", "takeback"),
+             ("files-2500", "takeback"), 10.0),
+            ("take-back of 4 x 256 MiB / its installation", ("large-4x256MiB", "takeback"),
+             ("large-4x256MiB", "install"), 0.5)]:
+        if p[0] in tb and q[0] in tb:
+            ratio = tb[p[0]][p[1]] / max(tb[q[0]][q[1]], 1)
+            print("%-52s %-9s %7.2f %7.2f %5s  %s" % (what, "kit", ratio, limit, "",
+                                                      verdict(ratio, limit)))
 PY
 
 # What the hash costs on its own, beside the figures of the recorded forms.

@@ -9,9 +9,19 @@ sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
                                 L"Path/File access error: " + what + L": " + cause, cause);
 }
 
-sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to) {
+// A move or a replacement the system says is done, looked at on the disk. The
+// new name is looked up always; the old one only after a replacement (`to`
+// was there before it): a move takes a name that nothing had, so the file at
+// `to` afterwards is the one moved, and the old name of one rename is gone
+// with it. So a move never looks up the name it has just freed, which under
+// Wine, where a name that is not there is a read of the whole folder, costs
+// as much as the move itself in a large game folder; a replacement's old name
+// is always a staging, draft or kept file, in a folder of a few entries.
+sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to, bool replaced) {
     if (!st.ok()) return st;
-    if (sys::fileExists(from)) return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
+    if (replaced && sys::fileExists(from)) {
+        return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
+    }
     if (!sys::fileExists(to)) {
         const std::wstring cause = L"the system reported it done, but '" + to + L"' is not there";
         return sys::Status::failure(
@@ -35,11 +45,11 @@ sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
 }  // namespace
 
 sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to) {
-    return Moved(sys::moveFile(from, to), from, to);
+    return Moved(sys::moveFile(from, to), from, to, false);
 }
 
 sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to) {
-    return Moved(sys::replaceFile(from, to), from, to);
+    return Moved(sys::replaceFile(from, to), from, to, true);
 }
 
 sys::Status RemoveFile(const std::wstring& path) {

@@ -2,7 +2,8 @@
 // Wine reports a change done that the system then refuses (the file is
 // immutable, or its folder may not be written): the call says success and the
 // file stays. So every move and removal of the engine looks at the disk
-// afterwards and fails when the old name is still there or the new one is not.
+// afterwards and fails when the old name is still there or the new one is not
+// (for a move onto a free name, the new name there is the proof of both).
 //
 // Threads: any; each call is a few file operations of system.h.
 #pragma once
@@ -14,7 +15,9 @@
 // The engine's moves, each confirmed: once the system says a move is done, the
 // old name is gone and the new one is there, or the move has failed. (Wine says
 // a change is done that the folder then refuses.) Otherwise as sys::moveFile and
-// sys::replaceFile.
+// sys::replaceFile. A move looks up only its new name, which it alone can have
+// made (sys::moveFile never takes a name that is there); a replacement looks
+// up both.
 sys::Status MoveConfirmed(const std::wstring& from, const std::wstring& to);
 sys::Status ReplaceConfirmed(const std::wstring& from, const std::wstring& to);
 

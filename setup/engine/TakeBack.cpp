@@ -1,9 +1,14 @@
 #include "setup/engine/TakeBack.h"
 
+#include <atomic>
+#include <mutex>
 #include <utility>
 
+#include "platform/forms.h"
 #include "platform/names.h"
+#include "setup/engine/InstallTransaction.h"
 #include "setup/engine/Links.h"
+#include "setup/engine/TaskRunner.h"
 
 namespace {
 
@@ -52,16 +57,64 @@ sys::Status Untrusted(const std::wstring& why) {
     return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
 }
 
+// A package's targets by their names, as the record spells them.
+std::map<std::wstring, const RecordedTarget*> ByName(const RecordedPackage& package) {
+    std::map<std::wstring, const RecordedTarget*> byName;
+    for (const RecordedTarget& t : package.targets) byName.emplace(t.name, &t);
+    return byName;
+}
+
+// What the plan finds of one target on the disk, found on a worker.
+struct Looked {
+    sys::Status status;
+    std::optional<RecordedFile> now;   // the file at the target's name
+    std::optional<RecordedFile> kept;  // the old file it would put back
+    std::wstring link;                 // what of it is a link (LinkInItem)
+};
+
 }  // namespace
 
 sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
-                         TakeBackPlan& plan, Expected* expected) {
+                         TakeBackPlan& plan, Expected* expected, int workers) {
     const RecordedPackage& mine = record.packages[package];
     plan = TakeBackPlan{mine.name, {}, record, L""};
     std::wstring rootReal;
     if (sys::Status st = sys::realPath(folder, rootReal); !st.ok()) return st;
     std::vector<RecordedTarget> changed;
     const std::vector<InstallRecord::Above> above = record.above(package);
+    // The files to look at, hashed on the workers: first the files in place that
+    // the package was the newest to write, then, of those still its own, the
+    // old files it would put back (and what of either is a link).
+    std::vector<Looked> looked(mine.targets.size());
+    std::vector<size_t> todo;
+    for (size_t i = 0; i < mine.targets.size(); ++i) {
+        const std::wstring key = names::upper(mine.targets[i].name);
+        if (above[i].package >= 0) continue;
+        if (expected && expected->count(key)) {
+            looked[i].now = expected->at(key);
+        } else {
+            todo.push_back(i);
+        }
+    }
+    sys::Status st = RunTasks(workers, todo.size(), [&](size_t k, int, int&) {
+        Looked& l = looked[todo[k]];
+        return Current(folder, mine.targets[todo[k]].name, l.now);
+    });
+    if (!st.ok()) return st;
+    todo.clear();
+    for (size_t i = 0; i < mine.targets.size(); ++i) {
+        if (above[i].package < 0 && looked[i].now == mine.targets[i].put) todo.push_back(i);
+    }
+    RunTasks(workers, todo.size(), [&](size_t k, int, int&) {
+        const RecordedTarget& t = mine.targets[todo[k]];
+        Looked& l = looked[todo[k]];
+        const TakeBackItem::Kind kind = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
+        l.link = LinkInItem(folder, rootReal, t, kind);
+        if (l.link.empty() && kind == TakeBackItem::PutBack) {
+            l.status = Current(folder, KeptName(folder, t), l.kept);
+        }
+        return sys::Status::success();
+    });
     for (size_t i = 0; i < mine.targets.size(); ++i) {
         const RecordedTarget& t = mine.targets[i];
         const std::wstring key = names::upper(t.name);
@@ -74,39 +127,29 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
             plan.items.push_back(std::move(item));
             continue;
         }
-        std::optional<RecordedFile> now;
-        if (expected && expected->count(key)) {
-            now = expected->at(key);
-        } else {
-            sys::Status st = Current(folder, t.name, now);
-            if (!st.ok()) return st;
-        }
-        if (now != t.put) {
+        const Looked& l = looked[i];
+        if (l.now != t.put) {
             item.kind = TakeBackItem::Changed;
             changed.push_back(t);
             plan.items.push_back(std::move(item));
             continue;
         }
         item.kind = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
-        plan.untrusted = LinkInItem(folder, rootReal, t, item.kind);
+        plan.untrusted = l.link;
         if (!plan.untrusted.empty()) return Untrusted(plan.untrusted);
-        std::optional<RecordedFile> kept;
-        if (item.kind == TakeBackItem::PutBack) {
-            sys::Status st = Current(folder, KeptName(folder, t), kept);
-            if (!st.ok()) return st;
-            if (kept != t.old) {
-                item.kind = TakeBackItem::Lost;
-                // The file that stays is an installer's, not the player's: the
-                // package below, whose own file was the one lost, takes it as
-                // its file, so that its take-back still puts its original back.
-                if (RecordedTarget* below = WrittenBelow(plan.after, package, t.name)) {
-                    below->put = t.put;
-                }
+        if (!l.status.ok()) return l.status;
+        if (item.kind == TakeBackItem::PutBack && l.kept != t.old) {
+            item.kind = TakeBackItem::Lost;
+            // The file that stays is an installer's, not the player's: the
+            // package below, whose own file was the one lost, takes it as
+            // its file, so that its take-back still puts its original back.
+            if (RecordedTarget* below = WrittenBelow(plan.after, package, t.name)) {
+                below->put = t.put;
             }
         }
         if (expected) {
-            (*expected)[key] = item.kind == TakeBackItem::PutBack ? kept
-                               : item.kind == TakeBackItem::Lost  ? now
+            (*expected)[key] = item.kind == TakeBackItem::PutBack ? l.kept
+                               : item.kind == TakeBackItem::Lost  ? l.now
                                                                   : std::nullopt;
         }
         plan.items.push_back(std::move(item));
@@ -121,7 +164,7 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
 }
 
 sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
-                            std::vector<TakeBackPlan>& plans) {
+                            std::vector<TakeBackPlan>& plans, int workers) {
     plans.clear();
     Expected expected;
     InstallRecord now = record;
@@ -129,7 +172,7 @@ sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& rec
         plans.emplace_back();
         sys::Status st =
             PlanTakeBack(folder, now, static_cast<size_t>(now.find(record.packages[i].name)),
-                         plans.back(), &expected);
+                         plans.back(), &expected, workers);
         if (!st.ok()) return st;
         now = plans.back().after;
     }
@@ -138,32 +181,37 @@ sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& rec
 
 namespace {
 
+// What the check before the first change finds of each item of a plan, on the
+// workers: what of it is a link, its kept file and the file in place.
+struct Checked {
+    std::wstring link;
+    bool kept = true;     // there, of the record's size
+    sys::Status present;  // the file in place, and its attributes
+    uint32_t attributes = 0;
+};
+
 // The journal of a plan: a line for each file it puts back or removes, with
-// the package's file as it is now.
-sys::Status JournalOf(const std::wstring& folder, const TakeBackPlan& plan,
-                      const InstallRecord& record, Journal& journal, std::vector<int>& lines) {
+// the package's file as it is now (`checked`, the attributes of each).
+sys::Status JournalOf(const TakeBackPlan& plan, const InstallRecord& record,
+                      const std::vector<Checked>& checked, Journal& journal,
+                      std::vector<int>& lines) {
     journal = Journal{};
     journal.takeBack = true;
     journal.record = record.number + 1;
     journal.packageName = plan.packageName;
-    const RecordedPackage& mine =
-        record.packages[static_cast<size_t>(record.find(plan.packageName))];
+    const auto byName = ByName(record.packages[static_cast<size_t>(record.find(plan.packageName))]);
     int workKeeps = 0;
-    for (const TakeBackItem& item : plan.items) {
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        const TakeBackItem& item = plan.items[i];
         lines.push_back(-1);
         if (item.kind != TakeBackItem::PutBack && item.kind != TakeBackItem::Remove) continue;
-        const RecordedTarget* t = nullptr;
-        for (const RecordedTarget& r : mine.targets) {
-            if (r.name == item.name) t = &r;
-        }
-        sys::FileInfo info;
-        sys::Status st = sys::fileInfo(folder + L"\\" + item.name, info);
-        if (!st.ok()) return st;
+        const RecordedTarget* t = byName.at(item.name);
+        if (!checked[i].present.ok()) return checked[i].present;
         JournalTarget line;
         line.kind =
             item.kind == TakeBackItem::PutBack ? JournalTarget::Restore : JournalTarget::Remove;
         line.name = item.name;
-        line.attributes = info.attributes;
+        line.attributes = checked[i].attributes;
         line.workKeep = ++workKeeps;
         line.file = t->put;
         if (t->replaced) {
@@ -178,28 +226,46 @@ sys::Status JournalOf(const std::wstring& folder, const TakeBackPlan& plan,
 
 // Every file the plan changes checked once more, just before the first change:
 // none is a link, and every kept file it puts back is there, of its size. (The
-// plan, made under the same lock, has hashed them.)
+// plan, made under the same lock, has hashed them.) Each item is looked at on
+// a worker; `checked` is what was found, for the journal.
 sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& plan,
-                              const InstallRecord& record, bool& untrusted, int& failedItem) {
+                              const InstallRecord& record, int workers,
+                              std::vector<Checked>& checked, bool& untrusted, int& failedItem) {
     std::wstring rootReal;
     sys::Status st = sys::realPath(folder, rootReal);
-    const RecordedPackage& mine =
-        record.packages[static_cast<size_t>(record.find(plan.packageName))];
-    for (size_t i = 0; st.ok() && i < plan.items.size(); ++i) {
+    if (!st.ok()) return st;
+    const auto byName = ByName(record.packages[static_cast<size_t>(record.find(plan.packageName))]);
+    std::vector<const RecordedTarget*> targets(plan.items.size(), nullptr);
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        const auto found = byName.find(plan.items[i].name);
+        if (found != byName.end()) targets[i] = found->second;
+    }
+    checked.assign(plan.items.size(), {});
+    RunTasks(workers, plan.items.size(), [&](size_t i, int, int&) {
         const TakeBackItem& item = plan.items[i];
-        const RecordedTarget* t = nullptr;
-        for (const RecordedTarget& r : mine.targets) {
-            if (r.name == item.name) t = &r;
+        const RecordedTarget* t = targets[i];
+        Checked& c = checked[i];
+        if (!t) return sys::Status::success();
+        c.link = LinkInItem(folder, rootReal, *t, item.kind);
+        sys::FileInfo info;
+        if (item.kind == TakeBackItem::PutBack) {
+            c.kept = sys::fileInfo(RecordKeptFileOf(folder, t->keep), info).ok() &&
+                     info.length == t->old.size;
         }
-        if (!t) continue;
-        if (std::wstring why = LinkInItem(folder, rootReal, *t, item.kind); !why.empty()) {
+        if (item.kind == TakeBackItem::PutBack || item.kind == TakeBackItem::Remove) {
+            c.present = sys::fileInfo(folder + L"\\" + item.name, info);
+            c.attributes = info.attributes;
+        }
+        return sys::Status::success();
+    });
+    for (size_t i = 0; st.ok() && i < plan.items.size(); ++i) {
+        if (!targets[i]) continue;
+        const RecordedTarget* t = targets[i];
+        if (!checked[i].link.empty()) {
             untrusted = true;
-            return Untrusted(why);
+            return Untrusted(checked[i].link);
         }
-        sys::FileInfo kept;
-        if (item.kind == TakeBackItem::PutBack &&
-            (!sys::fileInfo(RecordKeptFileOf(folder, t->keep), kept).ok() ||
-             kept.length != t->old.size)) {
+        if (!checked[i].kept) {
             failedItem = static_cast<int>(i);
             st = sys::Status::failure(sys::errFileNotFound,
                                       L"the file it replaced, kept as '" +
@@ -247,8 +313,10 @@ sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, con
     return st;
 }
 
-TakeBackTransaction::TakeBackTransaction(std::wstring folder, TakeBackPlan plan)
-    : Transaction(std::move(folder), "TakeBackTransaction", 1), plan_(std::move(plan)) {}
+TakeBackTransaction::TakeBackTransaction(std::wstring folder, TakeBackPlan plan, int workers)
+    : Transaction(std::move(folder), "TakeBackTransaction", workers),
+      plan_(std::move(plan)),
+      workers_(std::max(1, workers)) {}
 
 sys::Status TakeBackTransaction::prepare() {
     expect({Phase::Planned}, "prepare");
@@ -269,10 +337,11 @@ sys::Status TakeBackTransaction::prepare() {
                                         L"' has changed since the take-back was planned: " +
                                         (why.empty() ? L"start the installer again" : why));
     }
-    st = CheckBeforeChange(folder_, plan_, record, untrusted_, failedItem_);
+    std::vector<Checked> checked;
+    st = CheckBeforeChange(folder_, plan_, record, workers_, checked, untrusted_, failedItem_);
     if (!st.ok()) return st;
     package_ = record.packages[static_cast<size_t>(record.find(plan_.packageName))];
-    st = JournalOf(folder_, plan_, record, journal_, lines_);
+    st = JournalOf(plan_, record, checked, journal_, lines_);
     if (st.ok()) st = writeJournal(L"the take-back of '" + plan_.packageName + L"'");  // R3
     if (!st.ok()) return st;
     // The folders the package's files are kept in while it runs (R4).
@@ -288,19 +357,61 @@ sys::Status TakeBackTransaction::run(const std::function<void(size_t item)>& ste
     expect({Phase::Prepared}, "run");
     sys::Status st = onDisk();
     phase_ = Phase::Working;
-    bool hardLinks = true;
-    for (size_t i = 0; st.ok() && i < plan_.items.size(); ++i) {
-        if (lines_[i] >= 0) {
-            const JournalTarget& t = journal_.targets[static_cast<size_t>(lines_[i])];
-            const RecordedTarget* recorded = nullptr;
-            for (const RecordedTarget& r : package_.targets) {
-                if (r.name == t.name) recorded = &r;
-            }
-            st = TakeBackFile(folder_, journal_, t, recorded->attributes, hardLinks);
-            if (!st.ok()) failedItem_ = static_cast<int>(i);
-        }
-        if (st.ok() && step) step(i);
+    if (!st.ok()) {
+        phase_ = Phase::Failed;
+        return st;
     }
+    const auto byName = ByName(package_);
+    // The items with a file to take back are the workers' tasks; the rest are
+    // done as the work begins. News of each item done is handed over under the
+    // runner's lock, the window thread woken once for all it has not taken.
+    std::vector<size_t> tasks, done;
+    for (size_t i = 0; i < plan_.items.size(); ++i) (lines_[i] >= 0 ? tasks : done).push_back(i);
+    std::atomic<bool> hardLinks{true};
+    TaskRunner runner;
+    size_t told = 0;
+    bool woken = false;
+    using Hold = std::lock_guard<sys::Mutex>;
+    runner.start(workers_, tasks.size(), [&](size_t task, int, int& item) {
+        const size_t i = tasks[task];
+        item = static_cast<int>(i);
+        if (runner.stopping()) return sys::Status::success();
+        const JournalTarget& t = journal_.targets[static_cast<size_t>(lines_[i])];
+        bool links = hardLinks.load();
+        sys::Status taken =
+            TakeBackFile(folder_, journal_, t, byName.at(t.name)->attributes, links);
+        if (!links) hardLinks = false;
+        if (!taken.ok()) return taken;
+        bool wake = false;
+        {
+            Hold hold(runner.lock());
+            done.push_back(i);
+            wake = !std::exchange(woken, true);
+        }
+        if (wake) ui::wake();
+        return taken;
+    });
+    while (true) {
+        ui::waitForWork([&] {
+            const bool working = runner.running();
+            Hold hold(runner.lock());
+            return told == done.size() && working;
+        });
+        ui::waitForWork([&] { return runner.running(); }, InstallTransaction::PaceMs);
+        std::vector<size_t> news;
+        {
+            Hold hold(runner.lock());
+            woken = false;
+            news.assign(done.begin() + static_cast<std::ptrdiff_t>(told), done.end());
+            told = done.size();
+        }
+        if (news.empty()) break;
+        for (size_t i : news) {
+            if (step) step(i);
+        }
+    }
+    st = runner.finish();
+    if (!st.ok()) failedItem_ = runner.failedItem();
     phase_ = st.ok() ? Phase::Finished : Phase::Failed;
     return st;
 }
@@ -312,9 +423,9 @@ InstallRecord TakeBackTransaction::newRecord() const {
 }
 
 TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
-                        const std::function<void(size_t item)>& step) {
+                        const std::function<void(size_t item)>& step, int workers) {
     TakeBackResult result;
-    TakeBackTransaction t(folder, plan);
+    TakeBackTransaction t(folder, plan, workers);
     result.status = t.prepare();
     if (result.status.ok()) result.status = t.run(step);
     if (result.status.ok()) result.status = t.commit();

@@ -16,7 +16,11 @@
 // kill at any point is undone by the next run, or finished by it once the new
 // record is written.
 //
-// Threads: everything here runs on the window thread.
+// Threads: the calls here are the window thread's. Their file work runs on
+// `workers` worker threads of a TaskRunner, as the installation's does: the
+// plan's hashing of the current and the kept files, the take-back of each file
+// and the record folder's clean-up; the workers touch no form, and `step` is
+// told on the window thread.
 #pragma once
 
 #include <functional>
@@ -65,12 +69,12 @@ using Expected = std::map<std::wstring, std::optional<RecordedFile>>;
 // it would change, or a kept file on its way back, is a link (the plan's
 // `untrusted` then says which).
 sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
-                         TakeBackPlan& plan, Expected* expected = nullptr);
+                         TakeBackPlan& plan, Expected* expected = nullptr, int workers = 1);
 
 // The plans that take every package back, the newest first, each on the record
 // the one before it leaves. On failure the last plan is the one that failed.
 sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
-                            std::vector<TakeBackPlan>& plans);
+                            std::vector<TakeBackPlan>& plans, int workers = 1);
 
 // One file of a take-back, or of an update that drops it, as the journal's
 // line `t` says: the package's file kept in the work folder (by a second name
@@ -85,7 +89,7 @@ sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, con
 // must be held (R1) and have no unfinished transaction (R2).
 class TakeBackTransaction : public Transaction {
 public:
-    TakeBackTransaction(std::wstring folder, TakeBackPlan plan);
+    TakeBackTransaction(std::wstring folder, TakeBackPlan plan, int workers = 1);
 
     // Checks that the record is the one the plan was made on and writes the
     // journal: a line for each file the plan puts back or removes, with the
@@ -93,8 +97,10 @@ public:
     // failure before the journal is written nothing is left behind (Refused);
     // after it (Failed), roll the take-back back.
     sys::Status prepare();
-    // Takes the plan's files back in its order, telling `step(i)` as its item
-    // i is done: Finished, or Failed at the item failedItem().
+    // Takes the plan's files back on the workers, telling `step(i)` on this
+    // thread as its item i is done (news gathered for InstallTransaction::PaceMs
+    // at a time, in the order it came): Finished, or Failed at the item
+    // failedItem() (the other workers stopped at it).
     sys::Status run(const std::function<void(size_t item)>& step);
     int failedItem() const { return failedItem_; }
     // The failure was a record that cannot be trusted, or a file to change
@@ -106,7 +112,8 @@ private:
 
     TakeBackPlan plan_;
     RecordedPackage package_;  // as the record names it
-    std::vector<int> lines_;   // each item's line in the journal, or -1
+    int workers_;
+    std::vector<int> lines_;  // each item's line in the journal, or -1
     int failedItem_ = -1;
     bool untrusted_ = false;
 };
@@ -130,4 +137,4 @@ struct TakeBackResult {
     bool committed = false;
 };
 TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
-                        const std::function<void(size_t item)>& step);
+                        const std::function<void(size_t item)>& step, int workers = 1);

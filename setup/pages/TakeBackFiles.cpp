@@ -17,6 +17,7 @@
 #include "setup/engine/ProgramEntries.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/pages/GameFolder.h"
+#include "setup/pages/InstallFiles.h"
 #include "setup/pages/Utility.h"
 #include "setup/pages/frmAR5a.h"
 #include "setup/pages/frmARTake1.h"
@@ -110,7 +111,8 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     const int index = State.Record.find(packageName);
     if (index < 0) return std::nullopt;
     TakeBackPlan plan;
-    sys::Status st = PlanTakeBack(folder, State.Record, static_cast<size_t>(index), plan);
+    sys::Status st = PlanTakeBack(folder, State.Record, static_cast<size_t>(index), plan, nullptr,
+                                  InstallWorkers);
     if (!st.ok()) ReportUnplanned(plan, st);
     return plan;
 }
@@ -164,14 +166,18 @@ void RunTakeBack(FrmAR5a& page) {
         const TakeBackPlan& plan = *again;
         page.lblStatus.setCaption(L"Status: Taking back '" + plan.packageName + L"'");
         ui::doEvents();
-        TakeBackResult result = TakeBack(folder, plan, [&](size_t item) {
-            page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
-                                       FileInFolder(plan.items[item]) + text::CRLF +
-                                       DoneWith(plan.items[item]));
-            LogStep(L"'" + FileInFolder(plan.items[item]) + L"': " + DoneWith(plan.items[item]));
-            page.pgbStatus.setValue(std::min(++done, page.pgbStatus.max()));
-            ui::doEvents();
-        });
+        TakeBackResult result = TakeBack(
+            folder, plan,
+            [&](size_t item) {
+                page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
+                                           FileInFolder(plan.items[item]) + text::CRLF +
+                                           DoneWith(plan.items[item]));
+                LogStep(L"'" + FileInFolder(plan.items[item]) + L"': " +
+                        DoneWith(plan.items[item]));
+                page.pgbStatus.setValue(std::min(++done, page.pgbStatus.max()));
+                ui::doEvents();
+            },
+            InstallWorkers);
         if (!result.status.ok() && !result.committed) StopTakeBack(plan, result);
         if (!result.status.ok()) {
             Tell(L"'" + plan.packageName +
@@ -286,11 +292,12 @@ void PlanChosenTakeBack() {
     plans.clear();
     sys::Status st;
     if (State.TakeEverything) {
-        st = PlanTakeBackAll(State.TakeBackFolder, State.Record, plans);
+        st = PlanTakeBackAll(State.TakeBackFolder, State.Record, plans, InstallWorkers);
     } else {
         plans.emplace_back();
         st = PlanTakeBack(State.TakeBackFolder, State.Record,
-                          static_cast<size_t>(State.TakeBackIndex), plans.back());
+                          static_cast<size_t>(State.TakeBackIndex), plans.back(), nullptr,
+                          InstallWorkers);
     }
     if (!st.ok()) ReportUnplanned(plans.back(), st);
 }

@@ -206,7 +206,7 @@ struct Model {
     }
 };
 
-class TakeBackModel : public MachineTest {
+class TakeBackModel : public MachineTest, public testing::WithParamInterface<int> {
 protected:
     void furnishMachine() override {
         writeFile(Dest + L"\\MIDTOWN2.exe", "game");
@@ -231,9 +231,10 @@ protected:
     sys::Status takeBack(const std::wstring& name) {
         InstallRecord record = recordNow();
         TakeBackPlan plan;
-        sys::Status st = PlanTakeBack(Dest, record, static_cast<size_t>(record.find(name)), plan);
+        sys::Status st = PlanTakeBack(Dest, record, static_cast<size_t>(record.find(name)), plan,
+                                      nullptr, GetParam());
         if (!st.ok()) return st;
-        TakeBackResult r = TakeBack(Dest, plan, {});
+        TakeBackResult r = TakeBack(Dest, plan, {}, GetParam());
         EXPECT_TRUE(r.notRestored.empty());
         EXPECT_EQ(text::toUtf8(r.status.description), "");
         return r.status;
@@ -275,6 +276,8 @@ protected:
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(, TakeBackModel, testing::ValuesIn(TakeBackWorkers), WorkersName);
+
 struct Step {
     enum { Install, TakeBack, Change } kind;
     size_t package;
@@ -284,7 +287,7 @@ struct Step {
 
 // Between the steps the player now and then changes a file by hand: one a
 // package wrote, the game's own, or a file of the player's own.
-TEST_F(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
+TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
     const std::wstring changed[] = {L"cabs.ar",      L"shared.ar",    L"alpha.ar",
                                     L"sub\\city.ar", L"MIDTOWN2.exe", L"notes.txt"};
     int changes = 0, kept = 0;
@@ -318,16 +321,17 @@ TEST_F(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
         }
         // Then everything back, the newest first, as "take everything back" does.
         std::vector<TakeBackPlan> plans;
-        ASSERT_TRUE(PlanTakeBackAll(Dest, recordNow(), plans).ok());
+        ASSERT_TRUE(PlanTakeBackAll(Dest, recordNow(), plans, GetParam()).ok());
         ASSERT_EQ(plans.size(), model.order.size());
         for (const TakeBackPlan& planned : plans) {
             InstallRecord record = recordNow();
             TakeBackPlan plan;
             ASSERT_TRUE(PlanTakeBack(Dest, record,
-                                     static_cast<size_t>(record.find(planned.packageName)), plan)
+                                     static_cast<size_t>(record.find(planned.packageName)), plan,
+                                     nullptr, GetParam())
                             .ok());
             EXPECT_EQ(plan.after.packages, planned.after.packages);
-            ASSERT_TRUE(TakeBack(Dest, plan, {}).status.ok());
+            ASSERT_TRUE(TakeBack(Dest, plan, {}, GetParam()).status.ok());
             model.takeBack(static_cast<size_t>(
                 std::find_if(std::begin(Packages), std::end(Packages),
                              [&](const Package& p) { return p.name == planned.packageName; }) -
@@ -338,7 +342,7 @@ TEST_F(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
     EXPECT_GT(kept, 0);  // some take-back met a file changed by hand
 }
 
-TEST_F(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun) {
+TEST_P(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun) {
     // Updates among them: files left alone, replaced, dropped (one of them
     // changed by hand), added, and one the player changed kept under the new
     // version's file.

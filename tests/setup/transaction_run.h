@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "setup/engine/InstallTransaction.h"
@@ -27,3 +28,10 @@ inline sys::Status RunInstallation(InstallTransaction& t,
     }
     return st;
 }
+
+// The suites of the take-back run with its work on one worker and on four: the
+// parameter's name in the test's name.
+inline std::string WorkersName(const testing::TestParamInfo<int>& info) {
+    return info.param == 1 ? "OneWorker" : std::to_string(info.param) + "Workers";
+}
+inline const int TakeBackWorkers[] = {1, 4};

@@ -66,7 +66,7 @@ const Case Cases[] = {
     {"every package", {}},
 };
 
-class TakeBackTransactions : public MachineTest {
+class TakeBackRun : public MachineTest {
 protected:
     void TearDown() override {
         headless::machine().faults.watch = nullptr;
@@ -111,7 +111,7 @@ protected:
         std::vector<std::wstring> names = c.names;
         if (names.empty()) {
             std::vector<TakeBackPlan> plans;
-            EXPECT_TRUE(PlanTakeBackAll(Dest, recordNow(), plans).ok());
+            EXPECT_TRUE(PlanTakeBackAll(Dest, recordNow(), plans, workers).ok());
             for (const TakeBackPlan& p : plans) names.push_back(p.packageName);
         }
         TakeBackResult last;
@@ -130,7 +130,7 @@ protected:
             TakeBackPlan plan;
             EXPECT_TRUE(
                 PlanTakeBack(Dest, record, static_cast<size_t>(record.find(names[i])), plan).ok());
-            last = TakeBack(Dest, plan, {});
+            last = TakeBack(Dest, plan, {}, workers);
             if (!last.status.ok() && !last.committed) return last;
             if (done) done(i);
         }
@@ -214,9 +214,19 @@ protected:
     int firstNumber = 0;
     bool fat = false;  // the volume has no hard links
     std::string lost;
+    int workers = 1;  // the take-back's
 };
 
-TEST_F(TakeBackTransactions, EveryOriginalComesBackWithItsAttributesInEitherOrder) {
+class TakeBackTransactions : public TakeBackRun, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        TakeBackRun::SetUp();
+        workers = GetParam();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(, TakeBackTransactions, testing::ValuesIn(TakeBackWorkers), WorkersName);
+
+TEST_P(TakeBackTransactions, EveryOriginalComesBackWithItsAttributesInEitherOrder) {
     arrange();
     Snapshot installed = StateOf(host(Dest));
     // Installed: the originals kept, not read-only, and Bravo's files in place.
@@ -254,7 +264,7 @@ TEST_F(TakeBackTransactions, EveryOriginalComesBackWithItsAttributesInEitherOrde
 // Bravo's kept copy of Alpha's locked.ar lost (deleted by hand): Bravo's file
 // stays where Alpha's was, and Alpha takes it as its own, so that taking Alpha
 // back, later or with everything, still puts the game's read-only original back.
-TEST_F(TakeBackTransactions, AFileLostUnderTheNewerPackageLeavesTheOriginalToTheOlder) {
+TEST_P(TakeBackTransactions, AFileLostUnderTheNewerPackageLeavesTheOriginalToTheOlder) {
     const Case cases[] = {{"every package", {}},
                           {"the newer, then the older", {L"Bravo", L"Alpha"}}};
     for (const Case& c : cases) {
@@ -275,7 +285,7 @@ TEST_F(TakeBackTransactions, AFileLostUnderTheNewerPackageLeavesTheOriginalToThe
     }
 }
 
-TEST_F(TakeBackTransactions, AKillAfterAnyChangeIsRecoveredToTheRightFolderAndTheNextRunFinishes) {
+TEST_P(TakeBackTransactions, AKillAfterAnyChangeIsRecoveredToTheRightFolderAndTheNextRunFinishes) {
     onEveryCase(true, [&](const Case& c) {
         for (long k = 1;; ++k) {
             SCOPED_TRACE("killed after change " + std::to_string(k));
@@ -301,7 +311,7 @@ TEST_F(TakeBackTransactions, AKillAfterAnyChangeIsRecoveredToTheRightFolderAndTh
     });
 }
 
-TEST_F(TakeBackTransactions, AFailureAtAnyChangeIsRolledBackToTheRightFolderAndTheNextRunFinishes) {
+TEST_P(TakeBackTransactions, AFailureAtAnyChangeIsRolledBackToTheRightFolderAndTheNextRunFinishes) {
     onEveryCase(true, [&](const Case& c) {
         for (long k = 1;; ++k) {
             SCOPED_TRACE("change " + std::to_string(k) + " fails");
@@ -337,7 +347,7 @@ TEST_F(TakeBackTransactions, AFailureAtAnyChangeIsRolledBackToTheRightFolderAndT
 // wherever either lands: no original is lost at any moment, the journal stays
 // for what is named as not put back, and the next run's recovery leaves the
 // right folder.
-TEST_F(TakeBackTransactions, AFailureDuringTheRollbackLosesNothingAndTheNextRunFinishes) {
+TEST_P(TakeBackTransactions, AFailureDuringTheRollbackLosesNothingAndTheNextRunFinishes) {
     int notPutBack = 0;
     onEveryCase(true, [&](const Case& c) {
         for (long k = 1; k <= ends.back(); ++k) {
@@ -384,7 +394,7 @@ TEST_F(TakeBackTransactions, AFailureDuringTheRollbackLosesNothingAndTheNextRunF
 // run recovers it: the recovery says what it could not do, the journal stays
 // while a file is not back, no original is lost, and the run after it leaves
 // the right folder.
-TEST_F(TakeBackTransactions, AFailureDuringTheRecoveryIsReportedAndTheRunAfterFinishes) {
+TEST_P(TakeBackTransactions, AFailureDuringTheRecoveryIsReportedAndTheRunAfterFinishes) {
     int notUndone = 0;
     onEveryCase(false, [&](const Case& c) {
         for (long k = 1; k <= ends.back(); ++k) {
@@ -438,7 +448,7 @@ struct Either {
     std::function<sys::Status()> prepare, work;
 };
 
-class Phases : public TakeBackTransactions {
+class Phases : public TakeBackRun {
 protected:
     Either make(bool takeBack) {
         Either e;
