@@ -1162,9 +1162,11 @@ CASE(lock_file_left_behind_is_taken_over) {
 }
 
 // Read-only package files are installed read-only, and a second installation
-// replaces them; a third that fails after some of its files are in place (the
-// game holds its last file open, as a running game does) leaves the folder as it
-// was, read-only attributes included.
+// replaces them; a third, of another package over the same files, that fails
+// after some of its files are in place (the game holds its last file open, as a
+// running game does) leaves the folder as it was, read-only attributes included.
+// (An update of the same package would meet the held file before any change: it
+// reads each file it put there to see whether the player changed it.)
 CASE(read_only_files_twice_then_a_failed_installation) {
     // More targets than the four workers, the held one last: it is taken up only
     // after another target is in place.
@@ -1189,6 +1191,11 @@ CASE(read_only_files_twice_then_a_failed_installation) {
         CHECK(readOnly(attributeTree(c.game)) == readOnlyFiles);
     }
 
+    const std::wstring ini = c.package + L"\\install.ini";
+    std::optional<std::string> settings = readFile(ini);
+    REQUIRE(settings && settings->find("Name=Downtown Cabs\r\n") != std::string::npos);
+    settings->replace(settings->find("Name=Downtown Cabs\r\n"), 20, "Name=Uptown Cabs\r\n");
+    REQUIRE(writeFile(ini, *settings));
     AttributeTree attributes = attributeTree(c.game);
     HANDLE held = CreateFileW((c.game + L"\\cabs_sound.ar").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
