@@ -522,6 +522,7 @@ CASE(keys_and_names_on_the_builders_pages) {
                        button(L"Start Example"),
                        {L"Midtown Madness 1", ROLE_SYSTEM_RADIOBUTTON},
                        box(L"Readme Delay:"),
+                       box(L"Version:"),
                        next,
                        cancel},
                       {L"Alt+S"});
@@ -532,6 +533,7 @@ CASE(keys_and_names_on_the_builders_pages) {
                        button(L"Start Example"),
                        {L"Midtown Madness 2", ROLE_SYSTEM_RADIOBUTTON},
                        box(L"Readme Delay:"),
+                       box(L"Version:"),
                        next,
                        cancel},
                       {L"Alt+S"});
