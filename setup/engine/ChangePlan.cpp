@@ -16,11 +16,6 @@ std::optional<RecordedFile> PlannedNow(const Expected& current, const std::wstri
     return at == current.end() ? std::nullopt : at->second;
 }
 
-// The name below the game folder of the kept file numbered `keep`.
-std::wstring KeptNameOf(const std::wstring& folder, int keep) {
-    return RecordKeptFileOf(folder, keep).substr(folder.size() + 1);
-}
-
 // The file at `path` under its name on the disk, which may be in other letters
 // (as the installation finds it, by its folder's listing); `path` where none is.
 std::wstring OnTheDisk(const std::wstring& path) {
@@ -172,7 +167,7 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
                 line.how = TakeBackItem::Remove;
             } else {
                 // The file it replaced must still be the one the record keeps.
-                const bool kept = PlannedNow(current, KeptNameOf(folder, t.keep)) == t.old;
+                const bool kept = PlannedNow(current, RecordKeptNameOf(t.keep)) == t.old;
                 line.how = kept ? TakeBackItem::PutBack : TakeBackItem::Lost;
             }
             plan.lines.push_back(std::move(line));
@@ -208,7 +203,7 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
     if (const int own = record.find(package.name); own >= 0) {
         for (const RecordedTarget& t : record.packages[static_cast<size_t>(own)].targets) {
             looked.push_back(t.name);
-            if (t.replaced) looked.push_back(KeptNameOf(folder, t.keep));
+            if (t.replaced) looked.push_back(RecordKeptNameOf(t.keep));
         }
     }
     Expected current;
@@ -222,11 +217,9 @@ sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstri
     for (const std::wstring& name : files) {
         const std::wstring path = OnTheDisk(folder + L"\\" + name);
         auto [at, added] = current.try_emplace(names::upper(name), std::nullopt);
-        if (!added || !sys::fileExists(path)) continue;
-        RecordedFile now;
-        sys::Status st = HashFile(path, now);
+        if (!added) continue;
+        sys::Status st = HashIfThere(path, at->second);
         if (!st.ok()) return st;
-        at->second = now;
     }
     return sys::Status::success();
 }

@@ -256,9 +256,9 @@ namespace {
 
 // The digest of the file at `path`, or none when there is no file to read.
 std::optional<RecordedFile> Contents(const std::wstring& path) {
-    RecordedFile file;
-    if (!sys::fileExists(path) || !HashFile(path, file).ok()) return std::nullopt;
-    return file;
+    std::optional<RecordedFile> now;
+    HashIfThere(path, now);
+    return now;
 }
 
 // The files the workers' hash logs name, by their target's index. A line cut

@@ -126,6 +126,10 @@ std::wstring RecordKeptFileOf(const std::wstring& folder, int keep) {
     return KeptFileIn(RecordFolderOf(folder), keep);
 }
 
+std::wstring RecordKeptNameOf(int keep) {
+    return KeptFileIn(RecordFolderName, keep);
+}
+
 std::string FormatRecord(const InstallRecord& record) {
     std::string out = std::string(RecordHeading) + "\nRecord\t" + std::to_string(record.number) +
                       "\t" + std::to_string(record.lastKeep) + "\n";
@@ -270,6 +274,15 @@ sys::Status CommitRecord(const std::wstring& folder) {
         return MoveConfirmed(RecordDraftOf(folder), RecordPathOf(folder));
     }
     return ReplaceConfirmed(RecordDraftOf(folder), RecordPathOf(folder));
+}
+
+sys::Status HashIfThere(const std::wstring& path, std::optional<RecordedFile>& now) {
+    now.reset();
+    if (!sys::fileExists(path)) return sys::Status::success();
+    RecordedFile file;
+    sys::Status st = HashFile(path, file);
+    if (st.ok()) now = file;
+    return st;
 }
 
 sys::Status HashFile(const std::wstring& path, RecordedFile& file, const sys::Span& span) {

@@ -101,6 +101,8 @@ std::wstring RecordReadmeOf(const std::wstring& folder);
 std::wstring TakeBackProgramOf(const std::wstring& folder);
 std::wstring RecordKeepFolderOf(const std::wstring& folder, int keep);
 std::wstring RecordKeptFileOf(const std::wstring& folder, int keep);
+// The same kept file, named below the game folder ("~QUILLET.REC\K0\1").
+std::wstring RecordKeptNameOf(int keep);
 
 std::string FormatRecord(const InstallRecord& record);
 // False, with the reason, when `bytes` is not a whole record whose every target
@@ -126,3 +128,6 @@ sys::Status CommitRecord(const std::wstring& folder);
 // The size and SHA-256 of the file at `path`, read whole, or of its `span` (a
 // one-file package's member); a file cut short within the span fails.
 sys::Status HashFile(const std::wstring& path, RecordedFile& file, const sys::Span& span = {});
+// What the file at `path` holds now: its size and SHA-256, or nothing where no
+// file is there (and on a failure to read it).
+sys::Status HashIfThere(const std::wstring& path, std::optional<RecordedFile>& now);

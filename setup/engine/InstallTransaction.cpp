@@ -244,19 +244,7 @@ sys::Status InstallTransaction::resolveTargets() {
     return sys::Status::success();
 }
 
-namespace {
-
-// What the file at `path` holds now, or nothing where there is none.
-sys::Status Holds(const std::wstring& path, std::optional<RecordedFile>& now) {
-    now.reset();
-    if (!sys::fileExists(path)) return sys::Status::success();
-    RecordedFile file;
-    sys::Status st = HashFile(path, file);
-    if (st.ok()) now = file;
-    return st;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // An update's part of the plan (none for a package the record does not hold):
 // which targets stay as they are, which hold the player's own file, and which
@@ -278,7 +266,7 @@ sys::Status InstallTransaction::planUpdate() {
         JournalTarget& plan = journal_.targets[i];
         const Entry& last = entries_[static_cast<size_t>(target.entries.back())];
         std::optional<RecordedFile> now;
-        sys::Status st = Holds(target.path, now);
+        sys::Status st = HashIfThere(target.path, now);
         if (!st.ok()) return st;
         // A later package holds the name: its file stays on top.
         if (later_.count(names::upper(plan.name))) {
@@ -337,7 +325,7 @@ sys::Status InstallTransaction::planUpdate() {
 sys::Status InstallTransaction::planDropped(const RecordedTarget& t, int& workKeeps) {
     const std::wstring path = folder_ + L"\\" + t.name;
     std::optional<RecordedFile> now;
-    sys::Status st = Holds(path, now);
+    sys::Status st = HashIfThere(path, now);
     if (!st.ok()) return st;
     if (now != t.put) {
         if (now) keptAsYours_.push_back(path);
@@ -346,17 +334,12 @@ sys::Status InstallTransaction::planDropped(const RecordedTarget& t, int& workKe
     std::wstring rootReal;
     st = sys::realPath(folder_, rootReal);
     if (!st.ok()) return st;
-    std::wstring why = LinkAt(path);
-    if (why.empty() && t.replaced) {
-        why = LinkOnTheWay(folder_, rootReal,
-                           RecordKeptFileOf(folder_, t.keep).substr(folder_.size() + 1));
-    }
-    if (!why.empty()) {
-        return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
-    }
+    const std::wstring why =
+        LinkInItem(folder_, rootReal, t, t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove);
+    if (!why.empty()) return Untrusted(why);
     if (t.replaced) {
         std::optional<RecordedFile> kept;
-        st = Holds(RecordKeptFileOf(folder_, t.keep), kept);
+        st = HashIfThere(RecordKeptFileOf(folder_, t.keep), kept);
         if (!st.ok()) return st;
         if (kept != t.old) return st;
     }

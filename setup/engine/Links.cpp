@@ -37,6 +37,10 @@ std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderR
     return LinkRefusal(real, folderReal, name, attributes);
 }
 
+sys::Status Untrusted(const std::wstring& why) {
+    return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
+}
+
 bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {
     if (names::same(real, rootReal)) return true;
     std::wstring root = rootReal;

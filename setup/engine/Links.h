@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system.h"
+
 // Why `path`, the entry `name` of the folder whose real path is `folderReal`,
 // with the attributes `attributes` (as its folder's listing gives them), is not
 // that entry itself: "a link to '...'" where it leads somewhere else, "a link"
@@ -29,6 +31,9 @@ std::wstring LinkRefusal(const std::wstring& real, const std::wstring& folderRea
 
 // The real path of the entry `name` of the folder whose real path is `folderReal`.
 std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& name);
+
+// The failure of a change refused because of a link: `why` says what leads where.
+sys::Status Untrusted(const std::wstring& why);
 
 // Whether the real path `real` is the folder `rootReal` or lies below it, part
 // by part: "C:\Games\MM22\x.ar" does not lie in "C:\Games\MM2".

@@ -46,7 +46,7 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
                                int workers) {
     const std::wstring root = RecordFolderOf(folder);
     if (std::wstring why = LinkInRecordFolder(folder); !why.empty()) {
-        return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
+        return Untrusted(why);
     }
     // The list of installed programs first: an entry whose package is gone goes
     // before the program its command would run.

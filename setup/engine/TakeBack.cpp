@@ -15,31 +15,7 @@ namespace {
 // What the file `name` below the game folder holds now.
 sys::Status Current(const std::wstring& folder, const std::wstring& name,
                     std::optional<RecordedFile>& now) {
-    now.reset();
-    const std::wstring path = folder + L"\\" + name;
-    if (!sys::fileExists(path)) return sys::Status::success();
-    RecordedFile file;
-    sys::Status st = HashFile(path, file);
-    if (st.ok()) now = file;
-    return st;
-}
-
-// The kept file of `t` below the game folder.
-std::wstring KeptName(const std::wstring& folder, const RecordedTarget& t) {
-    return RecordKeptFileOf(folder, t.keep).substr(folder.size() + 1);
-}
-
-// Why the take-back cannot trust a file that `kind` changes for the target
-// `t`: the target is a link, or the kept file it puts back is one or lies
-// behind one (Links.h). Empty when none is.
-std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal,
-                        const RecordedTarget& t, TakeBackItem::Kind kind) {
-    if (kind != TakeBackItem::PutBack && kind != TakeBackItem::Remove) return L"";
-    std::wstring why = LinkAt(folder + L"\\" + t.name);
-    if (why.empty() && kind == TakeBackItem::PutBack) {
-        why = LinkOnTheWay(folder, rootReal, KeptName(folder, t));
-    }
-    return why;
+    return HashIfThere(folder + L"\\" + name, now);
 }
 
 // The target `name` of the nearest package below `package` that wrote it: the
@@ -51,10 +27,6 @@ RecordedTarget* WrittenBelow(InstallRecord& record, size_t package, const std::w
         }
     }
     return nullptr;
-}
-
-sys::Status Untrusted(const std::wstring& why) {
-    return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
 }
 
 // A package's targets by their names, as the record spells them.
@@ -73,6 +45,16 @@ struct Looked {
 };
 
 }  // namespace
+
+std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal,
+                        const RecordedTarget& t, TakeBackItem::Kind kind) {
+    if (kind != TakeBackItem::PutBack && kind != TakeBackItem::Remove) return L"";
+    std::wstring why = LinkAt(folder + L"\\" + t.name);
+    if (why.empty() && kind == TakeBackItem::PutBack) {
+        why = LinkOnTheWay(folder, rootReal, RecordKeptNameOf(t.keep));
+    }
+    return why;
+}
 
 sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
                          TakeBackPlan& plan, Expected* expected, int workers) {
@@ -111,7 +93,7 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
         const TakeBackItem::Kind kind = t.replaced ? TakeBackItem::PutBack : TakeBackItem::Remove;
         l.link = LinkInItem(folder, rootReal, t, kind);
         if (l.link.empty() && kind == TakeBackItem::PutBack) {
-            l.status = Current(folder, KeptName(folder, t), l.kept);
+            l.status = Current(folder, RecordKeptNameOf(t.keep), l.kept);
         }
         return sys::Status::success();
     });

@@ -62,6 +62,12 @@ struct TakeBackPlan {
 // files it changes, by name in capitals, for the plans after it.
 using Expected = std::map<std::wstring, std::optional<RecordedFile>>;
 
+// Why a take-back cannot trust a file that `kind` changes for the target `t`:
+// the target is a link, or the kept file it puts back is one or lies behind
+// one (Links.h). Empty when none is, and for a kind that changes nothing.
+std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal,
+                        const RecordedTarget& t, TakeBackItem::Kind kind);
+
 // Plans the take-back of record.packages[package], looking at each of its files
 // that it is the newest to have written (hashing it, unless `expected` names it)
 // and at each old file it would put back (hashing it: one that is not the
