@@ -251,12 +251,7 @@ namespace {}  // namespace
 // of the recorded version's files go.
 sys::Status InstallTransaction::planUpdate() {
     if (place_ < 0) {
-        for (size_t t = 0; t < targets_.size(); ++t) {
-            for (int e : targets_[t].entries) {
-                entryPaths_.resize(entries_.size());
-                entryPaths_[static_cast<size_t>(e)] = targets_[t].path;
-            }
-        }
+        mapEntryPaths();
         return sys::Status::success();
     }
     std::vector<Target> targets;
@@ -305,6 +300,11 @@ sys::Status InstallTransaction::planUpdate() {
         if (!st.ok()) return st;
     }
     kept_.clear();
+    mapEntryPaths();
+    return sys::Status::success();
+}
+
+void InstallTransaction::mapEntryPaths() {
     entryPaths_.assign(entries_.size(), L"");
     for (const Target& t : targets_) {
         for (int e : t.entries) entryPaths_[static_cast<size_t>(e)] = t.path;
@@ -315,7 +315,6 @@ sys::Status InstallTransaction::planUpdate() {
                 folder_ + L"\\" + Normalized(entries_[static_cast<size_t>(e)].name);
         }
     }
-    return sys::Status::success();
 }
 
 // A file that only the recorded version had: taken back where it is still what

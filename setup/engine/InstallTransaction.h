@@ -143,6 +143,7 @@ private:
     sys::Status readRecord();
     sys::Status resolveTargets();
     sys::Status planUpdate();
+    void mapEntryPaths();  // entryPaths_ from the targets and the untouched entries
     sys::Status planDropped(const RecordedTarget& t, int& workKeeps);
     sys::Status install(size_t target, int worker, int& entry);
     sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
