@@ -4,6 +4,7 @@
 #include "platform/program.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "setup/engine/GameFinder.h"
 #include "setup/pages/Utility.h"
 
 ui::FormSlot<FrmAR6> frmAR6;
@@ -46,14 +47,9 @@ void FrmAR6::cmdNext_Click() {
 // the same.
 void FrmAR6::Form_QueryUnload() {
     if (!chkMM.value()) return;
-    std::wstring game;
-    if (State.GameType == 1) {
-        game = State.DestinationFolder + L"\\MIDTOWN.exe";
-    } else if (State.GameType == 2) {
-        game = State.DestinationFolder + L"\\MIDTOWN2.exe";
-    } else {
-        return;
-    }
+    const std::wstring program = GameExeOf(State.GameType);  // none for another game type
+    if (program.empty()) return;
+    const std::wstring game = State.DestinationFolder + L"\\" + program;
     sys::Status started = sys::startProgram(game);
     if (!started.ok()) {
         Tell(L"The installer could not start " + State.GameName + L" from '" + game + L"': " +
