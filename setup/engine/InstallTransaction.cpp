@@ -254,29 +254,45 @@ sys::Status InstallTransaction::planUpdate() {
         mapEntryPaths();
         return sys::Status::success();
     }
+    // What each target holds now and, where a later package does not hold its
+    // name, the new version's bytes: what the package records, else its file
+    // (or its span of the exe) hashed, as the planner has them. The hashes are
+    // taken on the workers; the targets are then weighed in their order, so
+    // the first failure is the first target's that fails.
+    struct Hashed {
+        sys::Status nowRead, bytesRead;
+        std::optional<RecordedFile> now, bytes;
+    };
+    std::vector<Hashed> hashed(targets_.size());
+    const auto laterHolds = [&](size_t i) {
+        return later_.count(names::upper(journal_.targets[i].name)) > 0;
+    };
+    RunTasks(workerCount_, targets_.size(), [&](size_t i, int, int&) {
+        Hashed& h = hashed[i];
+        const Entry& last = entries_[static_cast<size_t>(targets_[i].entries.back())];
+        h.nowRead = HashIfThere(targets_[i].path, h.now);
+        h.bytes = last.recorded;
+        if (!h.bytes && !laterHolds(i)) {
+            RecordedFile file;
+            h.bytesRead = HashFile(last.source, file, last.span);
+            if (h.bytesRead.ok()) h.bytes = file;
+        }
+        return sys::Status::success();
+    });
     std::vector<Target> targets;
     std::vector<JournalTarget> lines;
     for (size_t i = 0; i < targets_.size(); ++i) {
         Target& target = targets_[i];
         JournalTarget& plan = journal_.targets[i];
-        const Entry& last = entries_[static_cast<size_t>(target.entries.back())];
-        std::optional<RecordedFile> now;
-        sys::Status st = HashIfThere(target.path, now);
-        if (!st.ok()) return st;
+        const std::optional<RecordedFile>& now = hashed[i].now;
+        if (!hashed[i].nowRead.ok()) return hashed[i].nowRead;
         // A later package holds the name: its file stays on top.
-        if (later_.count(names::upper(plan.name))) {
+        if (laterHolds(i)) {
             untouched_.push_back({target.entries, std::nullopt});
             continue;
         }
-        // The new version's bytes: what the package records, else its file
-        // (or its span of the exe) hashed, as the planner has them.
-        std::optional<RecordedFile> bytes = last.recorded;
-        if (!bytes) {
-            RecordedFile hashed;
-            st = HashFile(last.source, hashed, last.span);
-            if (!st.ok()) return st;
-            bytes = hashed;
-        }
+        if (!hashed[i].bytesRead.ok()) return hashed[i].bytesRead;
+        const std::optional<RecordedFile>& bytes = hashed[i].bytes;
         if (target.prior && now && now == bytes && target.entries.size() == 1) {
             RecordedTarget same = *target.prior;
             same.put = *now;
