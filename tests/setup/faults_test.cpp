@@ -108,7 +108,21 @@ protected:
             Dest, RecordedPackage{L"Downtown Cabs", L"J. Doe", 2, L"now", {}, L"1.0", {}}, 1);
         ASSERT_TRUE(RunInstallation(v1, entries).ok());
         writeFile(Dest + L"\\cabs.ar", "the player's edit of version 1's cabs.ar");
+        if (underLater) installLater();
         newProcess();
+    }
+    // A later package over a file version 1 put there, one version 2 drops and
+    // one version 2 adds: the update writes its files under two of them.
+    void installLater() {
+        std::vector<InstallTransaction::Entry> entries;
+        for (const wchar_t* name : {L"locked.ar", L"dropped.ar", L"new.ar"}) {
+            const std::wstring source = L"C:\\Bus\\" + std::wstring(name);
+            writeFile(source, "city bus " + text::toUtf8(name));
+            entries.push_back({source, name});
+        }
+        InstallTransaction bus(Dest,
+                               RecordedPackage{L"City Bus", L"J. Doe", 2, L"now", {}, L"", {}}, 1);
+        ASSERT_TRUE(RunInstallation(bus, entries).ok());
     }
     // The settings of the package as the start-up and the destination page leave them.
     void remember() {
@@ -229,8 +243,9 @@ protected:
     const std::wstring Product = L"Quillet 2.0";
     Snapshot before, after;
     long changes = 0;
-    bool fat = false;     // the game folder's volume has no hard links
-    bool update = false;  // the package's version 1 is installed first
+    bool fat = false;         // the game folder's volume has no hard links
+    bool update = false;      // the package's version 1 is installed first
+    bool underLater = false;  // and then a later package over some of its files
     std::string lostFile;
     int workers = 1;
 };
@@ -240,17 +255,26 @@ protected:
 
 class DoubleFault : public GameFolder {};
 
-// A change fails during the installation (a first one or an update), and another
-// one while it is rolled back, wherever either lands: no old file of the player is lost at any
-// moment, the report names every file that is not as it was, the journal stays while one is not,
-// and the next run puts the folder back as it was, attributes too.
+// A change fails during the installation (a first one, an update, or an update
+// that writes files under a later package's), and another one while it is
+// rolled back, wherever either lands: no old file of the player is lost at any
+// moment, the report names every file that is not as it was, the journal stays
+// while one is not, and the next run puts the folder back as it was (record
+// folder included), attributes too.
 TEST_F(DoubleFault, AFailureDuringTheRollbackLosesNothingAndTheNextRunFinishesTheJob) {
-    for (auto [withoutHardLinks, isUpdate] :
-         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
-        SCOPED_TRACE(withoutHardLinks ? "a volume without hard links" : "a volume with hard links");
-        SCOPED_TRACE(isUpdate ? "an update" : "a first installation");
-        fat = withoutHardLinks;
-        update = isUpdate;
+    struct Case {
+        bool withoutHardLinks, isUpdate, isUnderLater;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, false},
+                         Case{false, true, false}, Case{false, true, true}}) {
+        SCOPED_TRACE(c.withoutHardLinks ? "a volume without hard links"
+                                        : "a volume with hard links");
+        SCOPED_TRACE(c.isUnderLater ? "an update under a later package"
+                     : c.isUpdate   ? "an update"
+                                    : "a first installation");
+        fat = c.withoutHardLinks;
+        update = c.isUpdate;
+        underLater = c.isUnderLater;
         measure();
         int notPutBack = 0;
         for (long k = 1; k <= changes; ++k) {
