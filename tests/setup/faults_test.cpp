@@ -96,33 +96,28 @@ protected:
         remember();
     }
     // For an update: version 1 of the package over two of the old files, with a
-    // file version 2 drops, then the player's edit of one of them.
+    // file version 2 drops, then the player's edit of one of them; and where
+    // asked, a later package over a file version 1 put there, one version 2
+    // drops and one version 2 adds, so that the update writes its files under
+    // two of them.
     void installVersion1() {
-        std::vector<InstallTransaction::Entry> entries;
-        for (const wchar_t* name : {L"cabs.ar", L"locked.ar", L"dropped.ar"}) {
-            const std::wstring source = L"C:\\Version1\\" + std::wstring(name);
-            writeFile(source, "version 1 " + text::toUtf8(name));
-            entries.push_back({source, name});
-        }
-        InstallTransaction v1(
-            Dest, RecordedPackage{L"Downtown Cabs", L"J. Doe", 2, L"now", {}, L"1.0", {}}, 1);
-        ASSERT_TRUE(RunInstallation(v1, entries).ok());
+        installPackage(L"Downtown Cabs", L"1.0", {L"cabs.ar", L"locked.ar", L"dropped.ar"});
         writeFile(Dest + L"\\cabs.ar", "the player's edit of version 1's cabs.ar");
-        if (underLater) installLater();
+        if (underLater) installPackage(L"City Bus", L"", {L"locked.ar", L"dropped.ar", L"new.ar"});
         newProcess();
     }
-    // A later package over a file version 1 put there, one version 2 drops and
-    // one version 2 adds: the update writes its files under two of them.
-    void installLater() {
+    // A package of these files, each holding its package's name and its own.
+    void installPackage(const std::wstring& package, const std::wstring& version,
+                        const std::vector<std::wstring>& names) {
         std::vector<InstallTransaction::Entry> entries;
-        for (const wchar_t* name : {L"locked.ar", L"dropped.ar", L"new.ar"}) {
-            const std::wstring source = L"C:\\Bus\\" + std::wstring(name);
-            writeFile(source, "city bus " + text::toUtf8(name));
+        for (const std::wstring& name : names) {
+            const std::wstring source = L"C:\\" + package + L" " + version + L"\\" + name;
+            writeFile(source, text::toUtf8(package + L" " + version + L" " + name));
             entries.push_back({source, name});
         }
-        InstallTransaction bus(Dest,
-                               RecordedPackage{L"City Bus", L"J. Doe", 2, L"now", {}, L"", {}}, 1);
-        ASSERT_TRUE(RunInstallation(bus, entries).ok());
+        InstallTransaction t(Dest, RecordedPackage{package, L"J. Doe", 2, L"now", {}, version, {}},
+                             1);
+        ASSERT_TRUE(RunInstallation(t, entries).ok());
     }
     // The settings of the package as the start-up and the destination page leave them.
     void remember() {
