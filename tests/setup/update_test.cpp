@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/machine.h"
 #include "platform/names.h"
 #include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
@@ -552,6 +553,45 @@ TEST_F(Update, EachFileItMeetsEndsAsThePlanSaysAndTheTakeBackLeavesOnlyThePlayer
 // then City Bus onto the game's folder would have put under it.
 TEST_F(Update, UnderALaterPackageTheNewVersionsFilesComeBackWhenThatOneIsTakenBack) {
     scene(true);
+}
+
+// The game holds a file open, sharing it with no reader: where a later
+// package holds its name, the update does not look at it and goes on (the
+// planner too); where the update weighs the file, it stops before any change.
+TEST_F(Update, AFileHeldOpenUnderALaterPackageDoesNotStopIt) {
+    // The game's files of the table's scene, and these two.
+    const auto withThese = [](const std::string& held, const std::string& weighed) {
+        Snapshot out = folderOf([](const Row& r) { return r.original; });
+        for (const Row& r : Rows) {
+            if (r.original && r.readOnly) out[text::toUtf8(r.disk)] += " (read-only)";
+        }
+        out["held.ar"] = held;
+        out["weighed.ar"] = weighed;
+        return out;
+    };
+    install(
+        L"Downtown Cabs", L"1.0",
+        {entry(L"Cabs 1.0", L"held.ar", "held 1"), entry(L"Cabs 1.0", L"weighed.ar", "weighed 1")});
+    install(L"City Bus", L"", {entry(L"City Bus", L"held.ar", "bus held")});
+    const std::vector<InstallTransaction::Entry> v2 = {
+        entry(L"Cabs 2.0", L"held.ar", "held 2"), entry(L"Cabs 2.0", L"weighed.ar", "weighed 2")};
+
+    headless::machine().heldFromReaders = {Dest + L"\\weighed.ar"};
+    const Snapshot before = StateOf(host(Dest));
+    InstallTransaction stopped(Dest, package(L"Downtown Cabs", L"2.0"), 2);
+    EXPECT_FALSE(RunInstallation(stopped, v2).ok());
+    EXPECT_EQ(StateOf(host(Dest)), before);
+
+    headless::machine().heldFromReaders = {Dest + L"\\held.ar"};
+    ChangePlan plan;
+    ASSERT_TRUE(PlanChangesOf(Dest, package(L"Downtown Cabs", L"2.0"), v2, plan).ok());
+    EXPECT_EQ(plan.lines[0], (ChangeLine{K::Unchanged, L"held.ar", L"City Bus", H::PutBack}));
+    install(L"Downtown Cabs", L"2.0", v2);
+    EXPECT_EQ(withoutRecord(), withThese("bus held", "weighed 2"));
+
+    headless::machine().heldFromReaders.clear();
+    takeBack(L"City Bus");
+    EXPECT_EQ(withoutRecord(), withThese("held 2", "weighed 2"));
 }
 
 }  // namespace
