@@ -1146,6 +1146,49 @@ TEST(JournalText, HoldsEachPackageFilesSizeAndReadsTheOlderForms) {
     }
 }
 
+// An update's file written under a later package's is a line of its own, with
+// the kept number (rising with the others) and the file, which it always has.
+TEST(JournalText, AnUpdatesFileUnderALaterPackageIsALineOfItsOwn) {
+    Journal journal;
+    journal.record = 4;
+    journal.packageName = L"Downtown Cabs";
+    JournalTarget keep;
+    keep.kind = JournalTarget::Keep;
+    keep.name = L"cabs.ar";
+    keep.keep = 7;
+    keep.attributes = 0x20;
+    keep.size = 12;
+    JournalTarget under;
+    under.kind = JournalTarget::Under;
+    under.name = L"sub\\shared.ar";
+    under.keep = 8;
+    under.file = RecordedFile{8, sha256::of("shared 2")};
+    journal.targets = {keep, under};
+    const std::string text = FormatJournal(journal);
+    const std::string line = "Under\t8\t" + FileFields(*under.file) + "\tsub\\shared.ar\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    Journal read;
+    std::wstring why;
+    ASSERT_TRUE(ParseJournal(text, read, why)) << text::toUtf8(why);
+    ASSERT_EQ(read.targets.size(), 2u);
+    EXPECT_EQ(read.targets[1].kind, JournalTarget::Under);
+    EXPECT_EQ(read.targets[1].name, L"sub\\shared.ar");
+    EXPECT_EQ(read.targets[1].keep, 8);
+    EXPECT_EQ(read.targets[1].file, under.file);
+    EXPECT_FALSE(read.targets[1].existed());
+
+    const std::string head = "Quillet installation journal 2\nInstall\t4\tX\n";
+    const std::string file = FileFields(*under.file);
+    for (const std::string& bad : {
+             head + "Keep\t8\t20\t12\t-\tcabs.ar\nUnder\t8\t" + file + "\tshared.ar\nEnd\n",
+             head + "Under\t0\t" + file + "\tshared.ar\nEnd\n",
+             head + "Under\t9\t-\t-\tshared.ar\nEnd\n",
+             head + "Under\t9\t8\tshared.ar\nEnd\n",
+         }) {
+        EXPECT_FALSE(ParseJournal(bad, read, why)) << bad;
+    }
+}
+
 // A player's own file put at the name of a target that the killed installation
 // had not yet put in place (after any change) is not the installation's: its
 // size is not the one the journal holds. Recovery leaves it and names it.
