@@ -1111,6 +1111,17 @@ TEST(LiesIn, ComparesWholePartsOfThePath) {
     }
 }
 
+// A journal's line that keeps the old file of cabs.ar, of 12 bytes, as kept file 7.
+JournalTarget KeepLine() {
+    JournalTarget keep;
+    keep.kind = JournalTarget::Keep;
+    keep.name = L"cabs.ar";
+    keep.keep = 7;
+    keep.attributes = 0x20;
+    keep.size = 12;
+    return keep;
+}
+
 // The journal holds the size of each file the installation puts in place, known
 // before its first change, and journals written before it did are read as
 // ever.
@@ -1121,13 +1132,7 @@ TEST(JournalText, HoldsEachPackageFilesSizeAndReadsTheOlderForms) {
     JournalTarget add;
     add.name = L"city4.ar";
     add.size = 150'000'000;
-    JournalTarget keep;
-    keep.kind = JournalTarget::Keep;
-    keep.name = L"cabs.ar";
-    keep.keep = 7;
-    keep.attributes = 0x20;
-    keep.size = 12;
-    journal.targets = {add, keep};
+    journal.targets = {add, KeepLine()};
     const std::string text = FormatJournal(journal);
     EXPECT_NE(text.find("Add\t150000000\t-\tcity4.ar\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Keep\t7\t20\t12\t-\tcabs.ar\n"), std::string::npos) << text;
@@ -1152,18 +1157,12 @@ TEST(JournalText, AnUpdatesFileUnderALaterPackageIsALineOfItsOwn) {
     Journal journal;
     journal.record = 4;
     journal.packageName = L"Downtown Cabs";
-    JournalTarget keep;
-    keep.kind = JournalTarget::Keep;
-    keep.name = L"cabs.ar";
-    keep.keep = 7;
-    keep.attributes = 0x20;
-    keep.size = 12;
     JournalTarget under;
     under.kind = JournalTarget::Under;
     under.name = L"sub\\shared.ar";
     under.keep = 8;
     under.file = RecordedFile{8, sha256::of("shared 2")};
-    journal.targets = {keep, under};
+    journal.targets = {KeepLine(), under};
     const std::string text = FormatJournal(journal);
     const std::string line = "Under\t8\t" + FileFields(*under.file) + "\tsub\\shared.ar\n";
     EXPECT_NE(text.find(line), std::string::npos) << text;
