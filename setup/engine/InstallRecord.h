@@ -17,7 +17,9 @@
 // file on the disk is the newest one's, and each one's kept old file is the file
 // of the one below it (or the game's own). Taking a package back keeps that true:
 // where it is the newest, its old file is put back; where a later package has
-// replaced its file, its old file passes to that package's record.
+// replaced its file, its old file passes to that package's record. So does an
+// update: where a later package holds a name, the new version's file becomes
+// that package's kept file (InstallTransaction.h).
 //
 // RECORD changes only as a whole: a transaction writes the new record beside it
 // (RECORD.NEW) and renames it onto RECORD in its commit. The record's number,
