@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/names.h"
 #include "platform/text.h"
@@ -42,7 +43,8 @@ std::wstring LineWords(const ChangeLine& line) {
         case ChangeLine::Unchanged:
             return line.package.empty()
                        ? L"unchanged"
-                       : L"unchanged (the file of '" + line.package + L"', installed later, stays)";
+                       : L"unchanged (the file of '" + line.package +
+                             L"', installed later, stays; this version's goes under it)";
         case ChangeLine::TakenBack:
             if (line.how == TakeBackItem::PutBack)
                 return L"taken back (the file it replaced comes back)";
@@ -186,6 +188,14 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
                                         L"' of the add-ons installed into '" + folder +
                                         L"' cannot be used: " + why + L".");
     }
+    // A name that a package after it holds keeps that package's file, whatever
+    // it holds: it is not looked at.
+    const int own = record.find(package.name);
+    std::set<std::wstring> later;
+    for (size_t p = static_cast<size_t>(own + 1); own >= 0 && p < record.packages.size(); ++p) {
+        for (const RecordedTarget& t : record.packages[p].targets)
+            later.insert(names::upper(t.name));
+    }
     std::vector<PlannedFile> files;
     std::vector<std::wstring> looked;
     for (const InstallTransaction::Entry& e : entries) {
@@ -197,11 +207,12 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
             st = HashFile(e.source, f.bytes, e.span);
         }
         if (!st.ok()) return st;
-        looked.push_back(e.name);
+        if (!later.count(names::upper(e.name))) looked.push_back(e.name);
         files.push_back(std::move(f));
     }
-    if (const int own = record.find(package.name); own >= 0) {
+    if (own >= 0) {
         for (const RecordedTarget& t : record.packages[static_cast<size_t>(own)].targets) {
+            if (later.count(names::upper(t.name))) continue;
             looked.push_back(t.name);
             if (t.replaced) looked.push_back(RecordKeptNameOf(t.keep));
         }
