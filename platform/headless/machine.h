@@ -92,6 +92,9 @@ struct Machine {
     // Files that another program holds open without sharing (a game that runs):
     // they cannot be moved, replaced or removed, nor opened as a removal opens them.
     std::vector<std::wstring> held;
+    // The held files cannot be opened to be read either: their holder shares
+    // nothing (the game, as it runs, holds the add-on files it has loaded so).
+    bool heldUnread = false;
     Faults faults;
     std::wstring startFailure;  // the system's reason for a failed start, when given
     std::vector<std::wstring> started;

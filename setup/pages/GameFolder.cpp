@@ -30,6 +30,16 @@ std::wstring GoneText(const std::wstring& folder) {
            L"disconnected.";
 }
 
+std::wstring CloseProgramsText(const std::wstring& files) {
+    return L"Close the programs that use " + files +
+           L" (the game, for one) and start the installer again";
+}
+
+std::wstring CloseProgramsAfter(const sys::Status& failure) {
+    if (failure.number != sys::errPermissionDenied) return L"";
+    return L" " + CloseProgramsText(L"it") + L".";
+}
+
 namespace {
 
 // What a player can do when an earlier run left what the installer cannot undo:
@@ -151,16 +161,13 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
         case Recovery::NotUndone:
             ReportError(sys::errPathFileAccess,
                         earlier + L", and these of its files could not be put back:" +
-                            ListOf(r.failed) + text::CRLF +
-                            L"Nothing else has been changed. Close the programs that use these "
-                            L"files (the game, for one) and start the installer again: it puts "
-                            L"them back first.");
+                            ListOf(r.failed) + text::CRLF + L"Nothing else has been changed. " +
+                            CloseProgramsText(L"these files") + L": it puts them back first.");
         case Recovery::NotCleared:
             ReportError(sys::errPathFileAccess,
                         L"The installer cannot remove the work folder '" + WorkFolderOf(folder) +
                             L"' of an earlier installation: " + Sentence(r.why) + text::CRLF +
-                            L"Nothing else has been changed. Close the programs that use files "
-                            L"in that folder and start the installer again: it removes it "
-                            L"first.");
+                            L"Nothing else has been changed. " +
+                            CloseProgramsText(L"files in that folder") + L": it removes it first.");
     }
 }

@@ -372,8 +372,9 @@ TEST_F(UnattendedRun, VerySilentInstallsWithNoWindowAndLogsEachStep) {
                   "Started C:\\Package\\setup.exe (Quillet 2.0, version 2.0.8) with: /VERYSILENT "
                   "/DIR=\"C:\\Games\\MM2\" /LOG=\"C:\\Logs\\setup.log\"",
                   "Installing 'Downtown Cabs' (2 files) into 'C:\\Games\\MM2'",
-                  "Checked the 2 entries of the package",
-                  "Holding the game folder 'C:\\Games\\MM2'",
+                  "Checked the 2 files that the package lists",
+                  "Working in the game folder 'C:\\Games\\MM2' (another installation into it "
+                  "waits until this run ends)",
                   "Installed 'C:\\Games\\MM2\\cabs.ar'",
                   "Installed 'C:\\Games\\MM2\\cabs_sound.ar'",
                   "The installation of 'Downtown Cabs' is complete",
