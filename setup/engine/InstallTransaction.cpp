@@ -213,8 +213,11 @@ sys::Status InstallTransaction::resolveTargets() {
             const sys::FolderEntry& old = there->second;
             if (old.attributes & sys::attrFolder) {
                 failedEntry_ = static_cast<int>(i);
-                return sys::Status::failure(sys::errPathFileAccess,
-                                            L"'" + folder + L"\\" + old.name + L"' is a folder");
+                return sys::Status::failure(
+                    sys::errPathFileAccess,
+                    L"'" + folder + L"\\" + old.name +
+                        L"' is a folder, where the package puts a file: move the folder out of "
+                        L"the game folder, and start the installer again");
             }
             planned.kind = JournalTarget::Keep;
             planned.name = inside + old.name;
@@ -564,9 +567,9 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
         std::wstring why =
             LinkRefusal(real, folderReals_[target.folder], target.leaf, plan.attributes);
         if (!why.empty()) {
-            why =
-                L"it is " + why +
-                L", and the installer cannot replace a link without changing the file it leads to";
+            why = L"it is " + why +
+                  L", and the installer cannot replace a link without changing the file it leads "
+                  L"to: put the file itself in the link's place, and start the installer again";
             return sys::Status::failure(sys::errPathFileAccess,
                                         L"Path/File access error: '" + target.path + L"': " + why,
                                         why);

@@ -212,7 +212,10 @@ TEST_F(Engine, AFailureHalfWayLeavesTheGameFolderAsItWas) {
          L"Nothing has been installed. The game folder is as it was before. Get the whole "
          L"package again, from where you downloaded it."},
         {"target is a folder", "cabs_sound.ar", [this] { makeFolder(Dest + L"\\cabs_sound.ar"); },
-         L"The installer could not install 'C:\\Package\\cabs_sound.ar': "},
+         L"The installer could not install 'C:\\Package\\cabs_sound.ar': 'C:\\Games\\MM2\\"
+         L"cabs_sound.ar' is a folder, where the package puts a file: move the folder out of the "
+         L"game folder, and start the installer again.\r\nNothing has been installed. The game "
+         L"folder is as it was before.\r\n"},
         {"destination subfolder missing", "sub\\x.ar",
          [this] { writeFile(L"C:\\Package\\sub\\x.ar", "x"); },
          L"The installer could not install 'C:\\Package\\sub\\x.ar': The game folder has no "
@@ -346,7 +349,9 @@ TEST_F(Transaction, AFailedCopyLeavesTheTargetAsItWas) {
     makeFolder(L"C:\\Dest\\dir");
     InstallTransaction t(L"C:\\Dest", L"Test");
     sys::Status st = t.prepare({{L"C:\\Src\\a", L"dir"}});
-    EXPECT_EQ(st.description, L"'C:\\Dest\\dir' is a folder");
+    EXPECT_EQ(st.description,
+              L"'C:\\Dest\\dir' is a folder, where the package puts a file: move the folder out "
+              L"of the game folder, and start the installer again");
     EXPECT_EQ(snapshot(host(L"C:\\Dest")),
               (Snapshot{{"a", "old a"}, {"dir", "<folder>"}, {"keep", "kept"}}));
 }
@@ -980,8 +985,10 @@ TEST_F(Links, AFileThatIsALinkStopsTheInstallationAndWhatItLeadsToStays) {
             const Snapshot there = outside();
             installToReport(L"as '" + Dest + L"\\" + linked +
                             L"': it is a link to 'C:\\Elsewhere\\shared.ar', and the installer "
-                            L"cannot replace a link without changing the file it leads to.\r\nThe "
-                            L"installation has stopped. The game folder is as it was before");
+                            L"cannot replace a link without changing the file it leads to: put "
+                            L"the file itself in the link's place, and start the installer "
+                            L"again.\r\nThe installation has stopped. The game folder is as it "
+                            L"was before");
             EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
             EXPECT_EQ(outside(), there);
             EXPECT_TRUE(std::filesystem::is_symlink(host(Dest + L"\\" + linked)));

@@ -843,7 +843,10 @@ CASE(failed_copy_restores_the_game_folder) {
     REQUIRE(press(toReview(p, c), L"Install"));
     std::optional<MessageBoxView> box = waitErrorReport(p);
     REQUIRE(box);
-    CHECK(box->text.find(L"The installer could not install '" + c.package + L"\\sub\\skin.ar'") !=
+    CHECK(box->text.find(L"The installer could not install '" + c.package + L"\\sub\\skin.ar': '" +
+                         c.game +
+                         L"\\sub\\skin.ar' is a folder, where the package puts a file: move the "
+                         L"folder out of the game folder, and start the installer again.") !=
           std::wstring::npos);
     CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
     if (box->text.find(L"as it was before") == std::wstring::npos)
@@ -1419,7 +1422,9 @@ CASE(file_that_is_a_link_is_never_replaced) {
         CHECK_EQ(box->title, std::wstring(L"Quillet Error 75"));
         CHECK(box->text.find(L"as '" + c.game + L"\\cabs_sound.ar': it is a link to '" + elsewhere +
                              L"\\shared.ar', and the installer cannot replace a link "
-                             L"without changing the file it leads to") != std::wstring::npos);
+                             L"without changing the file it leads to: put the file itself in "
+                             L"the link's place, and start the installer again.") !=
+              std::wstring::npos);
         CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
         if (box->text.find(L"as it was before") == std::wstring::npos)
             check::note(check::show(box->text));
