@@ -81,7 +81,8 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
             if (waitSeconds >= 0 && waitedMs >= waitSeconds * int64_t{1000}) {
                 LogStep(L"Another installation into '" + folder + L"' still runs after " +
                         text::dec(waitSeconds) + (waitSeconds == 1 ? L" second" : L" seconds") +
-                        L", the longest /WAIT lets this run wait. Nothing was changed.");
+                        L", the longest /WAIT lets this run wait. Nothing was changed. Run it "
+                        L"again once the other has finished, or with a longer /WAIT.");
                 if (UnattendedBoxes* sink = UnattendedSink()) sink->end(ExitFolderBusy);
                 ui::endProgram(ExitFolderBusy);
             }

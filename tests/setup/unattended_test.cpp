@@ -554,7 +554,8 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
          L"/VERYSILENT /DIR=C:\\Games\\MM2 /WAIT=3 /LOG=C:\\Logs\\setup.log",
          [] { headless::holdLockElsewhere(Game + L"\\~QUILLET.LCK"); }, 9,
          "Another installation into 'C:\\Games\\MM2' still runs after 3 seconds, the longest "
-         "/WAIT lets this run wait. Nothing was changed."},
+         "/WAIT lets this run wait. Nothing was changed. Run it again once the other has "
+         "finished, or with a longer /WAIT."},
         {"another run, /WAIT=0",
          L"/VERYSILENT /DIR=C:\\Games\\MM2 /WAIT=0 /LOG=C:\\Logs\\setup.log",
          [] { headless::holdLockElsewhere(Game + L"\\~QUILLET.LCK"); }, 9,

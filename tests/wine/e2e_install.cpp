@@ -2645,7 +2645,8 @@ CASE(wait_for_the_folder_has_a_limit) {
     CHECK(logHas(lines, L"Waiting for another installation into '" + c.game + L"' to finish"));
     CHECK(logHas(lines, L"Another installation into '" + c.game +
                             L"' still runs after 2 seconds, the longest /WAIT lets this run "
-                            L"wait. Nothing was changed."));
+                            L"wait. Nothing was changed. Run it again once the other has "
+                            L"finished, or with a longer /WAIT."));
     CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 9"));
     CHECK(tree(c.game) == before);
 }
