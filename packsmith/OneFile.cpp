@@ -77,8 +77,8 @@ std::wstring RefusalInArchive(const std::wstring& name) {
     std::wstring why = RefusalOf(name);
     if (why.empty() && names::same(slashed(name), desc::InstallIni)) {
         why =
-            L"the one-file package holds its own install.ini, with its section Integrity, in "
-            L"that place";
+            L"the one-file package holds its own install.ini in that place (with the checks of "
+            L"the package's files)";
     }
     return why;
 }

@@ -1,6 +1,7 @@
 #include "packsmith/PackCommand.h"
 
 #include "common/FullPath.h"
+#include "common/MessageBoxes.h"
 #include "packsmith/IDK.h"
 #include "packsmith/OneFile.h"
 #include "platform/forms.h"
@@ -38,7 +39,10 @@ void PackCommand(const std::vector<std::wstring>& arguments) {
     std::wstring output = arguments.size() == 3 ? FullPath(arguments[2]) : OneFilePath(folder);
     sys::Status packed =
         WriteOneFilePackage(folder, BuilderFolder() + L"\\Redist\\setup.exe", output);
-    if (!packed.ok()) Fail(packed.description);
+    if (!packed.ok()) {
+        Fail(Sentence(packed.description) +
+             L" The one-file package has not been made: mend what this names and pack again.");
+    }
     sys::consoleLine(L"The one-file package '" + output + L"' is complete.", false);
     ui::endProgram(ExitFinished);
 }

@@ -215,6 +215,13 @@ Status sharingViolation(const std::wstring& path) {
                            L"Sharing violation");
 }
 
+// Whether `path` may be opened to be read.
+Status readable(const std::wstring& path) {
+    if (unready(path)) return deviceUnavailable(path);
+    if (heldFromReaders(path)) return sharingViolation(path);
+    return Status::success();
+}
+
 // Whether `to` may be written: its folder exists and it is no read-only file.
 Status writable(const std::wstring& to) {
     if (unready(to)) return deviceUnavailable(to);
@@ -449,8 +456,7 @@ Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
 }
 
 Status readFile(const std::wstring& path, std::string& bytes) {
-    if (unready(path)) return deviceUnavailable(path);
-    if (heldFromReaders(path)) return sharingViolation(path);
+    if (Status st = readable(path); !st.ok()) return st;
     std::ifstream in(host(path), std::ios::binary);
     if (!in) return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -459,7 +465,7 @@ Status readFile(const std::wstring& path, std::string& bytes) {
 
 Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& bytes,
                      int64_t& length) {
-    if (unready(path)) return deviceUnavailable(path);
+    if (Status st = readable(path); !st.ok()) return st;
     std::error_code ec;
     fs::path p = host(path);
     std::ifstream in(p, std::ios::binary);
@@ -494,10 +500,11 @@ OpenFile::OpenFile() = default;
 OpenFile::~OpenFile() = default;
 
 Status OpenFile::open(const std::wstring& path) {
-    if (heldFromReaders(path)) return sharingViolation(path);
+    Status st = readable(path);
+    if (!st.ok()) return st;
     auto held = std::make_unique<Held>();
     held->path = path;
-    Status st = fileLength(path, held->length);
+    st = fileLength(path, held->length);
     if (!st.ok()) return st;
     held->in.open(host(path), std::ios::binary);
     if (!held->in) return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");

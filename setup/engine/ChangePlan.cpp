@@ -184,9 +184,11 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
     std::wstring why;
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
         return sys::Status::failure(sys::errPathFileAccess,
-                                    L"The record '" + RecordPathOf(folder) +
-                                        L"' of the add-ons installed into '" + folder +
-                                        L"' cannot be used: " + why + L".");
+                                    DamagedRecordText(folder, why) +
+                                        L" The installer cannot say what the installation would "
+                                        L"change, and would not install over it. To install "
+                                        L"anyway, " +
+                                        SetRecordAsideText(folder));
     }
     // A name that a package after it holds keeps that package's file, whatever
     // it holds: it is not looked at.

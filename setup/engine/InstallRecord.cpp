@@ -154,7 +154,7 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
     record = InstallRecord{};
     std::vector<std::string> lines = LinesOf(bytes);
     if (lines.size() < 3 || lines[0] != RecordHeading || lines.back() != "End") {
-        why = L"it is not a whole record";
+        why = L"it is cut short, or it is not one that the installer wrote";
         return false;
     }
     std::vector<std::string> head = FieldsOf(lines[1]);
@@ -225,6 +225,17 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
         record.packages.back().targets.push_back(std::move(t));
     }
     return true;
+}
+
+std::wstring DamagedRecordText(const std::wstring& folder, const std::wstring& why) {
+    return L"The installer's record of the add-ons installed into '" + folder + L"' (the file '" +
+           RecordPathOf(folder) + L"') cannot be used: " + why + L".";
+}
+
+std::wstring SetRecordAsideText(const std::wstring& folder) {
+    return L"move the folder '" + RecordFolderOf(folder) +
+           L"' out of the game folder, to the desktop for one, and keep it: it holds the game's "
+           L"files that the add-ons replaced, which you can copy back by hand.";
 }
 
 std::wstring LinkInRecordFolder(const std::wstring& folder) {

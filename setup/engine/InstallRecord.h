@@ -122,6 +122,14 @@ std::wstring LinkInRecordFolder(const std::wstring& folder);
 enum class RecordState { Absent, Read, Damaged };
 RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why);
 
+// What a message says of the record of `folder` that ReadRecord found Damaged
+// for `why`: "The installer's record of the add-ons installed into '<folder>'
+// (the file '<path>') cannot be used: <why>."
+std::wstring DamagedRecordText(const std::wstring& folder, const std::wstring& why);
+// What the player can do with it, after "To install anyway, " or the like: move
+// the record folder out of the game folder and keep it, for the game's files in it.
+std::wstring SetRecordAsideText(const std::wstring& folder);
+
 // Writes RECORD.NEW, whole and on the disk, into the record folder, which must
 // exist; CommitRecord then renames it onto RECORD.
 sys::Status WriteRecordDraft(const std::wstring& folder, const InstallRecord& record);

@@ -104,15 +104,12 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
 sys::Status InstallTransaction::readRecord() {
     std::wstring why;
     if (ReadRecord(folder_, record_, why) == RecordState::Damaged) {
-        return sys::Status::failure(
-            sys::errPathFileAccess,
-            L"The installer cannot read the record of the add-ons installed into '" + folder_ +
-                L"' ('" + RecordPathOf(folder_) + L"'): " + why +
-                L". The installer does not install over it, so that the files it keeps can "
-                L"still be put back. To install anyway, move the folder '" +
-                RecordFolderOf(folder_) +
-                L"' out of the game folder, to the desktop for one, and keep it: it holds the "
-                L"game's files that the add-ons replaced.");
+        return sys::Status::failure(sys::errPathFileAccess,
+                                    DamagedRecordText(folder_, why) +
+                                        L" The installer does not install over it, so that the "
+                                        L"game's files it keeps can still be put back. To "
+                                        L"install anyway, " +
+                                        SetRecordAsideText(folder_));
     }
     place_ = record_.find(package_.name);
     TakenOut out = TakeOutForUpdate(record_, package_.name);
@@ -224,8 +221,11 @@ sys::Status InstallTransaction::resolveTargets() {
             const sys::FolderEntry& old = there->second;
             if (old.attributes & sys::attrFolder) {
                 failedEntry_ = static_cast<int>(i);
-                return sys::Status::failure(sys::errPathFileAccess,
-                                            L"'" + folder + L"\\" + old.name + L"' is a folder");
+                return sys::Status::failure(
+                    sys::errPathFileAccess,
+                    L"'" + folder + L"\\" + old.name +
+                        L"' is a folder, where the package puts a file: move the folder out of "
+                        L"the game folder, and start the installer again");
             }
             planned.kind = JournalTarget::Keep;
             planned.name = inside + old.name;
@@ -251,6 +251,19 @@ sys::Status InstallTransaction::resolveTargets() {
     }
     return sys::Status::success();
 }
+
+namespace {
+
+// An update's read of a file in the game folder that failed, in the player's
+// words: the file, why the installer reads it (`why`, after a comma), and the
+// system's reason.
+sys::Status NotRead(const std::wstring& path, const wchar_t* why, const sys::Status& read) {
+    const std::wstring cause = read.cause.empty() ? read.description : read.cause;
+    return sys::Status::failure(
+        read.number, L"The installer could not read '" + path + L"'" + why + L": " + cause, cause);
+}
+
+}  // namespace
 
 // An update's part of the plan (none for a package the record does not hold):
 // which targets stay as they are, which hold the player's own file, which go
@@ -292,7 +305,13 @@ sys::Status InstallTransaction::planUpdate() {
         Target& target = targets_[i];
         JournalTarget& plan = journal_.targets[i];
         const std::optional<RecordedFile>& now = hashed[i].now;
-        if (!hashed[i].nowRead.ok()) return hashed[i].nowRead;
+        if (!hashed[i].nowRead.ok()) {
+            return NotRead(target.path,
+                           target.prior ? L", which the add-on's earlier version put there, to see "
+                                          L"whether you changed it"
+                                        : L"",
+                           hashed[i].nowRead);
+        }
         if (!hashed[i].bytesRead.ok()) return hashed[i].bytesRead;
         const std::optional<RecordedFile>& bytes = hashed[i].bytes;
         if (laterHolds(i)) {
@@ -406,7 +425,12 @@ sys::Status InstallTransaction::planDropped(const RecordedTarget& t, int& workKe
     const std::wstring path = folder_ + L"\\" + t.name;
     std::optional<RecordedFile> now;
     sys::Status st = HashIfThere(path, now);
-    if (!st.ok()) return st;
+    if (!st.ok()) {
+        return NotRead(path,
+                       L", which the add-on's earlier version put there and this one no longer "
+                       L"has, to see whether you changed it",
+                       st);
+    }
     if (now != t.put) {
         if (now) keptAsYours_.push_back(path);
         return st;
@@ -637,9 +661,9 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
         std::wstring why =
             LinkRefusal(real, folderReals_[target.folder], target.leaf, plan.attributes);
         if (!why.empty()) {
-            why =
-                L"it is " + why +
-                L", and the installer cannot replace a link without changing the file it leads to";
+            why = L"it is " + why +
+                  L", and the installer cannot replace a link without changing the file it leads "
+                  L"to: put the file itself in the link's place, and start the installer again";
             return sys::Status::failure(sys::errPathFileAccess,
                                         L"Path/File access error: '" + target.path + L"': " + why,
                                         why);

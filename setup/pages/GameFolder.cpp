@@ -30,6 +30,16 @@ std::wstring GoneText(const std::wstring& folder) {
            L"disconnected.";
 }
 
+std::wstring CloseProgramsText(const std::wstring& files) {
+    return L"Close the programs that use " + files +
+           L" (the game, for one) and start the installer again";
+}
+
+std::wstring CloseProgramsAfter(const sys::Status& failure) {
+    if (failure.number != sys::errPermissionDenied) return L"";
+    return L" " + CloseProgramsText(L"it") + L".";
+}
+
 namespace {
 
 // What a player can do when an earlier run left what the installer cannot undo:
@@ -71,7 +81,8 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
             if (waitSeconds >= 0 && waitedMs >= waitSeconds * int64_t{1000}) {
                 LogStep(L"Another installation into '" + folder + L"' still runs after " +
                         text::dec(waitSeconds) + (waitSeconds == 1 ? L" second" : L" seconds") +
-                        L", the longest /WAIT lets this run wait. Nothing was changed.");
+                        L", the longest /WAIT lets this run wait. Nothing was changed. Run it "
+                        L"again once the other has finished, or with a longer /WAIT.");
                 if (UnattendedBoxes* sink = UnattendedSink()) sink->end(ExitFolderBusy);
                 ui::endProgram(ExitFolderBusy);
             }
@@ -151,16 +162,13 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
         case Recovery::NotUndone:
             ReportError(sys::errPathFileAccess,
                         earlier + L", and these of its files could not be put back:" +
-                            ListOf(r.failed) + text::CRLF +
-                            L"Nothing else has been changed. Close the programs that use these "
-                            L"files (the game, for one) and start the installer again: it puts "
-                            L"them back first.");
+                            ListOf(r.failed) + text::CRLF + L"Nothing else has been changed. " +
+                            CloseProgramsText(L"these files") + L": it puts them back first.");
         case Recovery::NotCleared:
             ReportError(sys::errPathFileAccess,
                         L"The installer cannot remove the work folder '" + WorkFolderOf(folder) +
                             L"' of an earlier installation: " + Sentence(r.why) + text::CRLF +
-                            L"Nothing else has been changed. Close the programs that use files "
-                            L"in that folder and start the installer again: it removes it "
-                            L"first.");
+                            L"Nothing else has been changed. " +
+                            CloseProgramsText(L"files in that folder") + L": it removes it first.");
     }
 }

@@ -17,6 +17,16 @@ std::wstring ListOf(const std::vector<NotRestored>& failed);
 // The report's words for a game folder that is not there any more.
 std::wstring GoneText(const std::wstring& folder);
 
+// What a report tells the player to do about files that another program has
+// open (the game, still running): "Close the programs that use <files> (the
+// game, for one) and start the installer again", without a full stop.
+std::wstring CloseProgramsText(const std::wstring& files);
+
+// The same for a report that stops at the file `failure` names: where Windows
+// refused the file (another program has it open, the game most often), a
+// sentence that begins with a blank; else nothing.
+std::wstring CloseProgramsAfter(const sys::Status& failure);
+
 // Takes the lock of the game folder `folder` into `lock`, waiting on the progress
 // page while another run holds it; ends in the error report when the folder
 // cannot be written or has gone. With `waitSeconds` of 0 or more (an

@@ -72,11 +72,13 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
 [[noreturn]] void StopInstallation(InstallTransaction& transaction, const sys::Status& failure) {
     std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
     std::wstring what = L"The installer could not complete the installation: " + Sentence(cause);
+    std::wstring then;
     if (failure.number == sys::errDamaged) {
         what = cause;
     } else if (int entry = transaction.failedEntry(); entry >= 0) {
         what = L"The installer could not install '" + SourceOf(transaction.entryOf(entry)) +
                L"' as '" + transaction.targetOf(entry) + L"': " + Sentence(cause);
+        then = CloseProgramsAfter(failure);
     }
     std::vector<NotRestored> failed = transaction.rollBack();
     std::wstring outcome;
@@ -85,12 +87,12 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
     } else if (failed.empty()) {
         outcome =
             L"The installation has stopped. The game folder is as it was before: the "
-            L"files it replaced are back and the files it added are removed.";
+            L"files it replaced are back and the files it added are removed." +
+            then;
     } else {
         outcome = L"The installation has stopped, but these files could not be put back:" +
-                  ListOf(failed) + text::CRLF +
-                  L"Close the programs that use them (the game, for one) and start the "
-                  L"installer again: it puts them back first.";
+                  ListOf(failed) + text::CRLF + CloseProgramsText(L"them") +
+                  L": it puts them back first.";
     }
     ReportError(failure.number, what + text::CRLF + outcome);
 }
@@ -130,7 +132,8 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     const std::wstring& folder = State.DestinationFolder;
     sys::FolderLock lock;  // to the end of the clean-up
     HoldFolder(page, lock, folder, State.WaitSeconds);
-    LogStep(L"Holding the game folder '" + folder + L"'");
+    LogStep(L"Working in the game folder '" + folder +
+            L"' (another installation into it waits until this run ends)");
     UndoUnfinishedInstallation(folder);
     InstallTransaction transaction(folder,
                                    {State.PackageName,
@@ -148,7 +151,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     }
     if (!st.ok()) {
         std::wstring what = Sentence(st.description);
-        std::wstring then;
+        std::wstring then = CloseProgramsAfter(st);
         if (int failed = transaction.failedEntry(); failed >= 0) {
             State.CurrentSource = SourceOf(entries[static_cast<size_t>(failed)]);
             if (st.number == sys::errFileNotFound) {
@@ -242,7 +245,7 @@ void InstallFiles() {
         RunDemo(*page, total);
     } else if (total > 0) {
         const std::vector<InstallTransaction::Entry> entries = ReadCheckedEntries(total);
-        LogStep(L"Checked the " + text::dec(total) + L" entries of the package");
+        LogStep(L"Checked the " + text::dec(total) + L" files that the package lists");
         RunInstallation(*page, entries);
     }
     State.CurrentFileIndex = static_cast<int16_t>(std::max(total, 0) + 1);

@@ -138,12 +138,12 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
         outcome =
             L"The take-back has stopped. The game folder is as it was before: the files "
             L"of '" +
-            plan.packageName + L"' are in place, and it is still recorded.";
+            plan.packageName + L"' are in place, and it is still recorded." +
+            (result.failedItem >= 0 ? CloseProgramsAfter(failure) : L"");
     } else {
         outcome = L"The take-back has stopped, but these files could not be put back:" +
-                  ListOf(result.notRestored) + text::CRLF +
-                  L"Close the programs that use them (the game, for one) and start the "
-                  L"installer again: it puts them back first.";
+                  ListOf(result.notRestored) + text::CRLF + CloseProgramsText(L"them") +
+                  L": it puts them back first.";
     }
     if (!State.TakenBack.empty()) {
         outcome += text::CRLF + (L"Taken back before it: " + NamesTakenBack() + L".");
@@ -155,7 +155,8 @@ void RunTakeBack(FrmAR5a& page) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
     HoldFolder(page, lock, folder, State.WaitSeconds);
-    LogStep(L"Holding the game folder '" + folder + L"'");
+    LogStep(L"Working in the game folder '" + folder +
+            L"' (another installation into it waits until this run ends)");
     int done = 0;
     for (const TakeBackPlan& planned : State.TakeBackPlans) {
         // Each take-back begins on a settled folder (R2, Transaction.h): the
@@ -273,10 +274,10 @@ bool ReadGameFolderRecord(const std::wstring& folder) {
     std::wstring why;
     if (ReadRecord(folder, State.Record, why) == RecordState::Damaged) {
         ReportError(sys::errPathFileAccess,
-                    L"The record '" + RecordPathOf(folder) + L"' of the add-ons installed into '" +
-                        folder + L"' cannot be used: " + why + L". " + UnchangedSince() +
+                    DamagedRecordText(folder, why) + L" " + UnchangedSince() +
                         L" The add-ons it records stay installed, but the installer cannot take "
-                        L"them back.",
+                        L"them back. To install into the folder again, " +
+                        SetRecordAsideText(folder),
                     ExitRecordDamaged);
     }
     return !State.Record.packages.empty();

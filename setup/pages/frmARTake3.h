@@ -11,7 +11,7 @@ public:
     ui::Label lblReady{*this,
                        "lblReady",
                        {720, 1140, 5535, 435},
-                       L"Before you take back, please review what Setup will do below.  If "
+                       L"Before you take back, please review what the installer will do below.  If "
                        L"something's not right, simply click Back and fix it."};
     ui::HiddenLabel lblSettings{*this, "lblSettings", {180, 1680}, L"Take-back summary"};
     ui::TextBox txtSettings{*this, "txtSettings", {180, 1680, 6435, 2535}};

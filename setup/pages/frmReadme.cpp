@@ -119,8 +119,12 @@ void ReportUnread(const sys::Status& loaded) {
                                        L"from where you downloaded it.");
     }
     if (!loaded.ok() && loaded.number != sys::errDamaged) {
-        ReportError(loaded.number,
-                    Sentence(loaded.description) + text::CRLF + L"Nothing has been installed.");
+        ReportError(loaded.number, L"The installer could not read the package readme: " +
+                                       Sentence(loaded.description) + text::CRLF +
+                                       L"Nothing has been installed. Make sure that the "
+                                       L"package's files can be read (close the programs that "
+                                       L"use them, or copy the whole package to a folder on this "
+                                       L"computer's own disk), and start the installer again.");
     }
     if (!loaded.ok()) ReportError(loaded);
 }

@@ -14,13 +14,16 @@
 ExitCode ListGameFolder(const std::wstring& folder,
                         const std::function<void(const std::wstring&, bool error)>& line) {
     if (!sys::folderExists(folder)) {
-        line(L"The game folder '" + folder + L"' is not there.", true);
+        line(L"The game folder '" + folder +
+                 L"' is not there. Check where the game is, and name its folder: setup.exe "
+                 L"list \"<game folder>\"",
+             true);
         return ExitBadCommandLine;
     }
     if (sys::Status st = NoRunUnfinished(folder,
-                                         L"the next installation or take-back there "
-                                         L"finishes or undoes it first. Nothing is "
-                                         L"listed until then.");
+                                         L"nothing is listed until it is over. Wait for it "
+                                         L"to end; if none runs, the next installation or "
+                                         L"take-back into the folder undoes it first.");
         !st.ok()) {
         line(st.description, true);
         return ExitErrorReport;
@@ -28,8 +31,10 @@ ExitCode ListGameFolder(const std::wstring& folder,
     InstallRecord record;
     std::wstring why;
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
-        line(L"The record '" + RecordPathOf(folder) + L"' of the add-ons installed into '" +
-                 folder + L"' cannot be used: " + why + L".",
+        line(DamagedRecordText(folder, why) +
+                 L" Nothing has been changed; the installer can neither list the add-ons it "
+                 L"records nor take them back. To install into the folder again, " +
+                 SetRecordAsideText(folder),
              true);
         return ExitRecordDamaged;
     }

@@ -82,12 +82,14 @@ TEST_F(PackCommandTest, AProblemEndsWithCode2AndOneLineOnStandardError) {
          L"Name the package folder to pack: packsmith.exe pack \"<package folder>\" "
          L"[\"<out.exe>\"]"},
         {"a folder that does not exist", L"pack \"C:\\No Such Folder\"",
-         L"The package folder 'C:\\No Such Folder' does not exist."},
+         L"The package folder 'C:\\No Such Folder' does not exist. The one-file package has "
+         L"not been made: mend what this names and pack again."},
         {"a drive's root", L"pack C:\\",
          L"The package folder 'C:\\' is a drive's root; a package lies in a folder of its own."},
         {"a package the installer would refuse", L"pack Redist",
          L"There is no install.ini in the package folder 'C:\\Kit\\Redist', so there is no "
-         L"package to pack."},
+         L"package to pack. The one-file package has not been made: mend what this names and "
+         L"pack again."},
         {"an output that cannot be written", L"pack Cabs C:\\Gone\\x.exe", L"'C:\\Gone\\x.exe': "},
     };
     for (const Case& c : cases) {

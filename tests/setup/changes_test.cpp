@@ -3,6 +3,7 @@
 // against records made here; and the words the window and the log show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 #include "setup/engine/InstallJournal.h"
+#include "setup/engine/InstallRecord.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/pages/InstallFiles.h"
 #include "setup/pages/frmARChanges.h"
@@ -398,7 +400,9 @@ TEST_F(FolderView, ListShowsEachFilesStackAndTheEditsByHand) {
         std::wstring said;
     } refused[] = {
         {L"LIST", 8, L"error: Name the game folder to list: setup.exe list \"<game folder>\""},
-        {L"list C:\\Games\\MM3", 8, L"error: The game folder 'C:\\Games\\MM3' is not there."},
+        {L"list C:\\Games\\MM3", 8,
+         L"error: The game folder 'C:\\Games\\MM3' is not there. Check where the game is, and "
+         L"name its folder: setup.exe list \"<game folder>\""},
         {L"list C:\\Package", 6,
          L"error: No add-on that the installer installed is recorded in 'C:\\Package'."},
     };
@@ -423,6 +427,68 @@ TEST_F(FolderView, ListShowsEachFilesStackAndTheEditsByHand) {
     EXPECT_EQ(s->exitCode(), 2);
     ASSERT_EQ(console().size(), 1u);
     EXPECT_NE(console()[0].find(L"is under way or did not finish"), std::wstring::npos);
+}
+
+// A record cut short, met by each command that reads it: each says what it
+// found, that nothing changed, and what the player can do, in the player's
+// words, with its own exit code; the game folder stays as it was.
+TEST_F(FolderView, ADamagedRecordSaysWhatToDoWhereverItIsMet) {
+    installVersionOne();
+    const std::wstring record = RecordPathOf(Game);
+    const std::string whole = readFile(record);
+    writeFile(record, whole.substr(0, whole.size() / 2));
+    const Snapshot before = StateOf(host(Game));
+    const std::wstring found =
+        L"The installer's record of the add-ons installed into 'C:\\Games\\MM2' (the file "
+        L"'C:\\Games\\MM2\\~QUILLET.REC\\RECORD') cannot be used: it is cut short, or it is "
+        L"not one that the installer wrote.";
+    const std::wstring setAside =
+        L"move the folder 'C:\\Games\\MM2\\~QUILLET.REC' out of the game folder, to the "
+        L"desktop for one, and keep it: it holds the game's files that the add-ons replaced, "
+        L"which you can copy back by hand.";
+    const std::wstring log = L" /LOG=C:\\Logs\\setup.log";
+    const struct {
+        const char* what;
+        std::wstring line;
+        int code;
+        std::wstring said;  // the console's line, or the log's last but one
+    } rows[] = {
+        {"list", L"list C:\\Games\\MM2", 7,
+         L"error: " + found +
+             L" Nothing has been changed; the installer can neither list the add-ons it records "
+             L"nor take them back. To install into the folder again, " +
+             setAside},
+        {"the plan of an installation", L"/VERYSILENT /WHATIF /DIR=C:\\Games\\MM2" + log, 2,
+         found +
+             L" The installer cannot say what the installation would change, and would not "
+             L"install over it. To install anyway, " +
+             setAside + L" Nothing was changed."},
+        {"an installation", L"/VERYSILENT /DIR=C:\\Games\\MM2" + log, 2,
+         L"Quillet Error 75: " + found +
+             L" The installer does not install over it, so that the game's files it keeps can "
+             L"still be put back. To install anyway, " +
+             setAside + L" | Nothing has been installed. The game folder is as it was before."},
+        {"a take-back", L"/VERYSILENT /REMOVE=* /DIR=C:\\Games\\MM2" + log, 7,
+         L"Quillet Error 75: " + found +
+             L" Nothing has been taken back; the game folder is unchanged. The add-ons it "
+             L"records stay installed, but the installer cannot take them back. To install into "
+             L"the folder again, " +
+             setAside},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove(host(L"C:\\Logs\\setup.log"));
+        quiet(row.line);
+        EXPECT_EQ(s->exitCode(), row.code);
+        if (row.line.find(log) == std::wstring::npos) {
+            EXPECT_EQ(console(), std::vector<std::wstring>{row.said});
+        } else {
+            const std::vector<std::wstring> lines = logged();
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], row.said);
+        }
+        EXPECT_EQ(StateOf(host(Game)), before);
+    }
 }
 
 // The review page's Changes window: the plan of the installation the page sums

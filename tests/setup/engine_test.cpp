@@ -212,7 +212,10 @@ TEST_F(Engine, AFailureHalfWayLeavesTheGameFolderAsItWas) {
          L"Nothing has been installed. The game folder is as it was before. Get the whole "
          L"package again, from where you downloaded it."},
         {"target is a folder", "cabs_sound.ar", [this] { makeFolder(Dest + L"\\cabs_sound.ar"); },
-         L"The installer could not install 'C:\\Package\\cabs_sound.ar': "},
+         L"The installer could not install 'C:\\Package\\cabs_sound.ar': 'C:\\Games\\MM2\\"
+         L"cabs_sound.ar' is a folder, where the package puts a file: move the folder out of the "
+         L"game folder, and start the installer again.\r\nNothing has been installed. The game "
+         L"folder is as it was before.\r\n"},
         {"destination subfolder missing", "sub\\x.ar",
          [this] { writeFile(L"C:\\Package\\sub\\x.ar", "x"); },
          L"The installer could not install 'C:\\Package\\sub\\x.ar': The game folder has no "
@@ -346,7 +349,9 @@ TEST_F(Transaction, AFailedCopyLeavesTheTargetAsItWas) {
     makeFolder(L"C:\\Dest\\dir");
     InstallTransaction t(L"C:\\Dest", L"Test");
     sys::Status st = t.prepare({{L"C:\\Src\\a", L"dir"}});
-    EXPECT_EQ(st.description, L"'C:\\Dest\\dir' is a folder");
+    EXPECT_EQ(st.description,
+              L"'C:\\Dest\\dir' is a folder, where the package puts a file: move the folder out "
+              L"of the game folder, and start the installer again");
     EXPECT_EQ(snapshot(host(L"C:\\Dest")),
               (Snapshot{{"a", "old a"}, {"dir", "<folder>"}, {"keep", "kept"}}));
 }
@@ -847,6 +852,57 @@ TEST_F(Recovery, AnOldFileHeldOpenStopsTheInstallationCleanly) {
     }
 }
 
+// A held file says what to do about it: an update stops at the first file of
+// its earlier version that the game holds, before any change, since it reads
+// each to see whether the player changed it; a first installation stops at
+// its copy over the held file and puts back what it changed. Either report
+// names the file, says the game folder is as it was and asks to close the game.
+TEST_F(Recovery, AHeldFileReportSaysToCloseTheGame) {
+    const std::wstring close =
+        L"Close the programs that use it (the game, for one) and start the installer again.";
+    const struct {
+        const char* what;
+        bool update;
+        std::wstring says;
+    } rows[] = {
+        {"an update reads the earlier version's file", true,
+         L"The following error has occured:\r\nThe installer could not read "
+         L"'C:\\Games\\MM2\\sub\\old.ar', which the add-on's earlier version put there, to "
+         L"see whether you changed it: Sharing violation.\r\nNothing has been installed. The "
+         L"game folder is as it was before. " +
+             close + L"\r\nError ID: 70\r\n"},
+        {"a first installation copies over the game's file", false,
+         L"The following error has occured:\r\nThe installer could not install "
+         L"'C:\\Package\\sub\\old.ar' as 'C:\\Games\\MM2\\sub\\old.ar': Sharing violation.\r\n"
+         L"The installation has stopped. The game folder is as it was before: the files it "
+         L"replaced are back and the files it added are removed. " +
+             close + L"\r\nError ID: 70\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        arrange();
+        InstallWorkers = 4;
+        if (row.update) {
+            installWith({});
+            ASSERT_TRUE(s->boxes().empty());
+            newProcess();
+            remember(cabs);
+        }
+        before = StateOf(host(Dest));
+        headless::machine().heldFromReaders = {Dest + L"\\sub\\old.ar"};
+        s->click(reviewPage, "cmdNext");
+        s->answer(BoxAnswer::OK);
+        s->run([] { frmAR4->show(); });
+        ASSERT_EQ(s->failure(), "");
+        ASSERT_EQ(s->boxes().size(), 1u);
+        EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 70");
+        EXPECT_EQ(s->boxes()[0].box.text.substr(0, row.says.size()), row.says)
+            << text::toUtf8(s->boxes()[0].box.text);
+        EXPECT_EQ(s->exitCode(), ExitErrorReport);
+        EXPECT_EQ(StateOf(host(Dest)), before);
+    }
+}
+
 // A change the system reports done but does not make (Wine's delete in a folder
 // that refuses it) is never taken as done: the installation ends as it would
 // have, or stops with a report that names every file that stays.
@@ -928,8 +984,10 @@ TEST_F(Links, AFileThatIsALinkStopsTheInstallationAndWhatItLeadsToStays) {
             const Snapshot there = outside();
             installToReport(L"as '" + Dest + L"\\" + linked +
                             L"': it is a link to 'C:\\Elsewhere\\shared.ar', and the installer "
-                            L"cannot replace a link without changing the file it leads to.\r\nThe "
-                            L"installation has stopped. The game folder is as it was before");
+                            L"cannot replace a link without changing the file it leads to: put "
+                            L"the file itself in the link's place, and start the installer "
+                            L"again.\r\nThe installation has stopped. The game folder is as it "
+                            L"was before");
             EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
             EXPECT_EQ(outside(), there);
             EXPECT_TRUE(std::filesystem::is_symlink(host(Dest + L"\\" + linked)));

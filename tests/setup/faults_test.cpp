@@ -421,8 +421,8 @@ TEST_F(DoubleFault, ARecoveryThatFailsEndsInTheReportAndTheNextInstallationFinis
          L"The following error has occured:\r\nThe installer cannot remove the work folder "
          L"'C:\\Games\\MM2\\~QUILLET.TMP' of an earlier installation: Permission denied: "
          L"'C:\\Games\\MM2\\~QUILLET.TMP'.\r\nNothing else has been changed. Close the "
-         L"programs that use files in that folder and start the installer again: it removes it "
-         L"first.\r\nError ID: 75\r\n"},
+         L"programs that use files in that folder (the game, for one) and start the installer "
+         L"again: it removes it first.\r\nError ID: 75\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

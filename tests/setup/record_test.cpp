@@ -91,9 +91,10 @@ TEST(InstallRecordText, RefusesARecordThatIsNotWholeOrLeavesTheGameFolder) {
         std::string bytes;
         const char* reason;
     } cases[] = {
-        {"", "not a whole record"},
-        {Record(package).substr(0, 40), "not a whole record"},
-        {"Quillet installation record 2\nRecord\t1\t0\nEnd\n", "not a whole record"},
+        {"", "cut short, or it is not one that the installer wrote"},
+        {Record(package).substr(0, 40), "cut short, or it is not one that the installer wrote"},
+        {"Quillet installation record 2\nRecord\t1\t0\nEnd\n",
+         "cut short, or it is not one that the installer wrote"},
         {"Quillet installation record 1\nRecord\t1\nEnd\n", "line 2"},
         {Record(put + "cabs.ar\n"), "line 3"},  // a file before any package
         {Record(package + put + "..\\win.ini\n"), "'..\\win.ini'"},
@@ -219,9 +220,12 @@ TEST_F(RecordRun, ADamagedRecordStopsAnInstallationBeforeAnyChange) {
     sys::Status st = t.prepare({{L"C:\\Packages\\bravo.ar", L"bravo.ar"}});
     EXPECT_FALSE(st.ok());
     EXPECT_NE(
-        st.description.find(L"The installer cannot read the record of the add-ons installed into "
-                            L"'C:\\Games\\MM2' ('C:\\Games\\MM2\\~QUILLET.REC\\RECORD'): "
-                            L"its line 4 cannot be read"),
+        st.description.find(L"The installer's record of the add-ons installed into "
+                            L"'C:\\Games\\MM2' (the file 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD') "
+                            L"cannot be used: its line 4 cannot be read. The installer does not "
+                            L"install over it, so that the game's files it keeps can still be "
+                            L"put back. To install anyway, move the folder "
+                            L"'C:\\Games\\MM2\\~QUILLET.REC' out of the game folder"),
         std::wstring::npos)
         << text::toUtf8(st.description);
     EXPECT_EQ(snapshot(root), withSource);

@@ -489,7 +489,7 @@ TEST_F(TakeBack, ADamagedRecordEndsInTheReportWithCode7AndChangesNothing) {
         const wchar_t* why;
     } damages[] = {
         {"cut short", [](std::string r) { return r.substr(0, r.size() / 2); },
-         L"it is not a whole record"},
+         L"it is cut short, or it is not one that the installer wrote"},
         {"naming a file outside the folder",
          [](std::string r) {
              r.replace(r.find("cabs_sound.ar"), 13, "..\\win.ini");
@@ -520,12 +520,20 @@ TEST_F(TakeBack, ADamagedRecordEndsInTheReportWithCode7AndChangesNothing) {
             const ui::MessageBox& box = s->boxes()[0].box;
             EXPECT_EQ(box.title, L"Quillet Error 75");
             EXPECT_TRUE(box.systemModal);
-            EXPECT_NE(box.text.find(L"The record 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD' of the "
-                                    L"add-ons installed into 'C:\\Games\\MM2' cannot be used: "),
+            EXPECT_NE(box.text.find(L"The installer's record of the add-ons installed into "
+                                    L"'C:\\Games\\MM2' (the file "
+                                    L"'C:\\Games\\MM2\\~QUILLET.REC\\RECORD') cannot be used: "),
                       std::wstring::npos)
                 << text::toUtf8(box.text);
-            EXPECT_NE(box.text.find(L"Nothing has been taken back; the game folder is unchanged."),
-                      std::wstring::npos);
+            EXPECT_NE(box.text.find(L"Nothing has been taken back; the game folder is unchanged. "
+                                    L"The add-ons it records stay installed, but the installer "
+                                    L"cannot take them back. To install into the folder again, "
+                                    L"move the folder 'C:\\Games\\MM2\\~QUILLET.REC' out of "
+                                    L"the game folder, to the desktop for one, and keep it: it "
+                                    L"holds the game's files that the add-ons replaced, which you "
+                                    L"can copy back by hand.\r\nError ID: 75"),
+                      std::wstring::npos)
+                << text::toUtf8(box.text);
             EXPECT_EQ(snapshot(root), before);
         }
     }
@@ -724,7 +732,7 @@ TEST_F(TakeBack, AFailureAtAnyChangeIsReportedAndLeavesTheFolderAsTheRecordSays)
 
     const std::wstring asBefore =
         L"\r\nThe take-back has stopped. The game folder is as it was before: the files of "
-        L"'Downtown Cabs' are in place, and it is still recorded.\r\n";
+        L"'Downtown Cabs' are in place, and it is still recorded.";
     int tidied = 0;
     std::vector<std::wstring> named;  // the files the reports name
     for (long k = 1; k <= changes; ++k) {
@@ -807,8 +815,10 @@ TEST_F(TakeBack, AFileHeldOpenStopsTheTakeBackAndTheFilesBeforeItAreTheirsAgain)
         << text::toUtf8(text);
     EXPECT_NE(text.find(L"\r\nThe take-back has stopped. The game folder is as it was before: "
                         L"the files of 'Downtown Cabs' are in place, and it is still "
-                        L"recorded.\r\nError ID: "),
-              std::wstring::npos);
+                        L"recorded. Close the programs that use it (the game, for one) and "
+                        L"start the installer again.\r\nError ID: 70\r\n"),
+              std::wstring::npos)
+        << text::toUtf8(text);
     EXPECT_EQ(gameFolder(), installed);
     EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.TMP"));
     EXPECT_EQ(namesIn(RecordFolder), (std::vector<std::string>{"K0", "README.TXT", "RECORD"}));

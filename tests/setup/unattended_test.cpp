@@ -372,8 +372,9 @@ TEST_F(UnattendedRun, VerySilentInstallsWithNoWindowAndLogsEachStep) {
                   "Started C:\\Package\\setup.exe (Quillet 2.0, version 2.0.8) with: /VERYSILENT "
                   "/DIR=\"C:\\Games\\MM2\" /LOG=\"C:\\Logs\\setup.log\"",
                   "Installing 'Downtown Cabs' (2 files) into 'C:\\Games\\MM2'",
-                  "Checked the 2 entries of the package",
-                  "Holding the game folder 'C:\\Games\\MM2'",
+                  "Checked the 2 files that the package lists",
+                  "Working in the game folder 'C:\\Games\\MM2' (another installation into it "
+                  "waits until this run ends)",
                   "Installed 'C:\\Games\\MM2\\cabs.ar'",
                   "Installed 'C:\\Games\\MM2\\cabs_sound.ar'",
                   "The installation of 'Downtown Cabs' is complete",
@@ -553,7 +554,8 @@ TEST_F(UnattendedRun, EachFailureEndsWithItsCodeAndItsCauseInTheLog) {
          L"/VERYSILENT /DIR=C:\\Games\\MM2 /WAIT=3 /LOG=C:\\Logs\\setup.log",
          [] { headless::holdLockElsewhere(Game + L"\\~QUILLET.LCK"); }, 9,
          "Another installation into 'C:\\Games\\MM2' still runs after 3 seconds, the longest "
-         "/WAIT lets this run wait. Nothing was changed."},
+         "/WAIT lets this run wait. Nothing was changed. Run it again once the other has "
+         "finished, or with a longer /WAIT."},
         {"another run, /WAIT=0",
          L"/VERYSILENT /DIR=C:\\Games\\MM2 /WAIT=0 /LOG=C:\\Logs\\setup.log",
          [] { headless::holdLockElsewhere(Game + L"\\~QUILLET.LCK"); }, 9,

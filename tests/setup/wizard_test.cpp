@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/ErrorReport.h"
+#include "platform/headless/machine.h"
 #include "platform/headless/richtext.h"
 #include "wizard_fixture.h"
 
@@ -358,6 +359,7 @@ TEST_F(WizardRun, AReadmeOrDelayTheGateCannotUseEndsInTheErrorReport) {
         const char* title;
         std::wstring description;
         bool withoutIni = false;
+        bool readmeHeld = false;  // by a program that shares nothing
     } cases[] = {
         {{.timer = "40000"},
          "Quillet Error 6",
@@ -383,12 +385,24 @@ TEST_F(WizardRun, AReadmeOrDelayTheGateCannotUseEndsInTheErrorReport) {
          L"install: the installer installs the package of the folder it lies in. Start the "
          L"setup.exe that came with the package, in its own folder.",
          true},
+        {{},
+         "Quillet Error 70",
+         L"The installer could not read the package readme: Permission denied: "
+         L"'C:\\Package\\readme.txt' (Sharing violation).\r\nNothing has been installed. Make "
+         L"sure that the package's files can be read (close the programs that use them, or copy "
+         L"the whole package to a folder on this computer's own disk), and start the installer "
+         L"again.",
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         freshMachine();
         writePackage(c.package);
         if (c.withoutIni) std::filesystem::remove(host(L"C:\\Package\\install.ini"));
+        if (c.readmeHeld) {
+            headless::machine().heldFromReaders = {L"C:\\Package\\readme.txt"};
+        }
         s->answer(BoxAnswer::OK, L"occured:\r\n" + c.description + L"\r\nError ID: ");
         runInstaller();
 

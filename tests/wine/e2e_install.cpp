@@ -843,7 +843,10 @@ CASE(failed_copy_restores_the_game_folder) {
     REQUIRE(press(toReview(p, c), L"Install"));
     std::optional<MessageBoxView> box = waitErrorReport(p);
     REQUIRE(box);
-    CHECK(box->text.find(L"The installer could not install '" + c.package + L"\\sub\\skin.ar'") !=
+    CHECK(box->text.find(L"The installer could not install '" + c.package + L"\\sub\\skin.ar': '" +
+                         c.game +
+                         L"\\sub\\skin.ar' is a folder, where the package puts a file: move the "
+                         L"folder out of the game folder, and start the installer again.") !=
           std::wstring::npos);
     CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
     if (box->text.find(L"as it was before") == std::wstring::npos)
@@ -1208,7 +1211,9 @@ CASE(read_only_files_twice_then_a_failed_installation) {
     if (!CHECK(box->text.find(L"The installer could not install '" + c.package +
                               L"\\cabs_sound.ar'") != std::wstring::npos) ||
         !CHECK(box->text.find(L"The game folder is as it was before: the files it replaced are "
-                              L"back and the files it added are removed.") != std::wstring::npos)) {
+                              L"back and the files it added are removed. Close the programs that "
+                              L"use it (the game, for one) and start the installer again.") !=
+               std::wstring::npos)) {
         check::note(check::show(box->text));
     }
     answerAndWait(*box, L"OK");
@@ -1417,7 +1422,9 @@ CASE(file_that_is_a_link_is_never_replaced) {
         CHECK_EQ(box->title, std::wstring(L"Quillet Error 75"));
         CHECK(box->text.find(L"as '" + c.game + L"\\cabs_sound.ar': it is a link to '" + elsewhere +
                              L"\\shared.ar', and the installer cannot replace a link "
-                             L"without changing the file it leads to") != std::wstring::npos);
+                             L"without changing the file it leads to: put the file itself in "
+                             L"the link's place, and start the installer again.") !=
+              std::wstring::npos);
         CHECK(box->text.find(L"The game folder is as it was before") != std::wstring::npos);
         if (box->text.find(L"as it was before") == std::wstring::npos)
             check::note(check::show(box->text));
@@ -2043,10 +2050,11 @@ CASE(take_back_without_a_record) {
     std::optional<MessageBoxView> report = waitErrorReport(again);
     REQUIRE(report);
     CHECK_EQ(report->title, std::wstring(L"Quillet Error 75"));
-    CHECK(
-        report->text.find(L"The record '" + record + L"' of the add-ons installed into '" + c.game +
-                          L"' cannot be used: it is not a whole record. Nothing has "
-                          L"been taken back; the game folder is unchanged.") != std::wstring::npos);
+    CHECK(report->text.find(L"The installer's record of the add-ons installed into '" + c.game +
+                            L"' (the file '" + record +
+                            L"') cannot be used: it is cut short, or it is not one that the "
+                            L"installer wrote. Nothing has been taken back; the game folder is "
+                            L"unchanged.") != std::wstring::npos);
     answerAndWait(*report, L"OK");
     expectEnd(again, ExitRecordDamaged);
     CHECK(tree(c.game) == before);
@@ -2637,7 +2645,8 @@ CASE(wait_for_the_folder_has_a_limit) {
     CHECK(logHas(lines, L"Waiting for another installation into '" + c.game + L"' to finish"));
     CHECK(logHas(lines, L"Another installation into '" + c.game +
                             L"' still runs after 2 seconds, the longest /WAIT lets this run "
-                            L"wait. Nothing was changed."));
+                            L"wait. Nothing was changed. Run it again once the other has "
+                            L"finished, or with a longer /WAIT."));
     CHECK_EQ(lines.back(), std::wstring(L"Ended with exit code 9"));
     CHECK(tree(c.game) == before);
 }
@@ -2799,6 +2808,43 @@ CASE(update_under_a_later_package_then_both_taken_back) {
                                {L"sub\\skin.ar", arBytes("skin", 1234)}}));
     CHECK_EQ(quietly(c, L"/VERYSILENT /REMOVE=\"Downtown Cabs\""), DWORD(0));
     CHECK(tree(c.game) == Tree({{L"cabs.ar", gameCabs}, {L"sub\\", "<folder>"}}));
+}
+
+// The update meets a file of version 1.0 that the game holds open, sharing
+// nothing (cabs_sound.ar, which version 2.0 no longer has): it stops before its
+// first change with the error report's code, the game folder (names, bytes,
+// attributes) as it was, and the log's report names the file and asks to close
+// the game. Once the file is let go, the same update goes through.
+CASE(update_meets_a_file_the_game_holds) {
+    Case c = updateScene();
+    const Tree before = tree(c.game);
+    const AttributeTree attributes = attributeTree(c.game);
+    const std::wstring held = c.game + L"\\cabs_sound.ar";
+    HANDLE handle = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    REQUIRE(handle != INVALID_HANDLE_VALUE);
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    Unattended run =
+        runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
+    CloseHandle(handle);
+    CHECK_EQ(run.code, DWORD(2));
+    CHECK_EQ(run.windows, 0);
+    CHECK(tree(c.game) == before);
+    CHECK(attributeTree(c.game) == attributes);
+    std::vector<std::wstring> lines = logLines(log);
+    if (!CHECK(logHas(lines, L"Quillet Error 70: The installer could not read '" + held +
+                                 L"', which the add-on's earlier version put there and this "
+                                 L"one no longer has, to see whether you changed it: ")) ||
+        !CHECK(logHas(lines,
+                      L" | Nothing has been installed. The game folder is as it was "
+                      L"before. Close the programs that use it (the game, for one) and "
+                      L"start the installer again."))) {
+        for (const std::wstring& line : lines) check::note(check::show(line));
+    }
+
+    run =
+        runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
+    CHECK_EQ(run.code, DWORD(0));
+    CHECK(!exists(held));
 }
 
 // /WHATIF with the real exe: the plan in the log, exit code 0, no window, and

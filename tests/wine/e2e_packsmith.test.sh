@@ -119,7 +119,7 @@ if [ $# -eq 0 ]; then
     said="$(cat "$work/pack.err")"
     [ "$rc" = 2 ] || fail "pack of a folder that does not exist: exit code $rc"
     [ -z "$out" ] || fail "pack of a folder that does not exist says on standard output: $out"
-    [ "$said" = "The package folder 'C:\No Such Package' does not exist."$'\r' ] ||
+    [ "$said" = "The package folder 'C:\No Such Package' does not exist. The one-file package has not been made: mend what this names and pack again."$'\r' ] ||
         fail "pack of a folder that does not exist says: $said"
     echo "e2e_packsmith: packsmith.exe pack from the shell and the ZIP tools' view checked"
 fi
