@@ -65,6 +65,20 @@ quillet_build() {
     _build_one build/win -DCMAKE_TOOLCHAIN_FILE="$QUILLET_ROOT/cmake/mingw-i686.cmake"
 }
 
+# How many Wine tests a ctest run of the build folder $1 can run at once: one for
+# each resource lock of theirs (tests/CMakeLists.txt, one a Wine prefix).
+#   quillet_wine_lanes BUILD_DIR
+quillet_wine_lanes() {
+    ctest --test-dir "$1" --show-only=json-v1 | python3 -c '
+import json, sys
+locks = set()
+for test in json.load(sys.stdin)["tests"]:
+    for p in test.get("properties", []):
+        if test["name"].startswith("wine_") and p["name"] == "RESOURCE_LOCK":
+            locks.update(p["value"])
+print(len(locks))'
+}
+
 # A table of where a ctest run's time went, from its JUnit file: each suite (the
 # part of a test's name before its first dot: a GoogleTest suite, or a Wine
 # test whole), its tests, the seconds they took together and how many failed,

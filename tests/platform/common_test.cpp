@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "common/ErrorReport.h"
 #include "common/INIFuncs.h"
 #include "common/ProgressStyle.h"
@@ -20,12 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Drive C: on a fresh temporary folder, with C:\Pkg in it.
+// Drive C: on a fresh temporary folder of this test process (runs of the suite
+// side by side never share one), with C:\Pkg in it.
 class OnDriveC : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / "quillet-common-tests" / info->name();
+        root = fs::temp_directory_path() / "quillet-common-tests" /
+               (std::string(info->name()) + "." + std::to_string(getpid()));
         fs::remove_all(root);
         s.mapDrive(L'C', root);
         fs::create_directories(s.host(L"C:\\Pkg"));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/crc32.h"
 
 namespace {
@@ -25,7 +27,8 @@ TEST(Crc32, GivesTheCheckValues) {
 // The CRC of each of the first `lengths` bytes of `bytes`, by the zlib of the
 // machine's Python.
 std::vector<uint32_t> referenceCrcs(const std::string& bytes, const std::vector<size_t>& lengths) {
-    const std::string path = testing::TempDir() + "quillet-crc.bin";
+    const std::string path =
+        testing::TempDir() + "quillet-crc." + std::to_string(getpid()) + ".bin";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);

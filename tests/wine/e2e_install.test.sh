@@ -9,13 +9,31 @@ kit="$(cd "$1" && pwd)" win="$(cd "$2" && pwd)"
 shift 2
 [ $# -gt 0 ] && [[ "$1" != --* ]] && shift  # the host test folder: not needed here
 
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 driver="$win/tools/e2e_install.exe"
-source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+# A Wine prefix of its own (and a second one for the cases that run side by side),
+# so that this test runs beside the others.
+export QUILLET_WINE_ROOT="${QUILLET_WINE_ROOT:-$here/../../build/wine}-install"
+source "$here/env.sh"
 wine_test_begin e2e_install "$kit/Redist/setup.exe" "$driver"
-shots="$QUILLET_SOURCE_DIR/build/e2e-shots"
+shots="$work/shots"
 mkdir -p "$shots"
 
 run() { wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$shots")" "$@"; }
+
+# Runs the driver with the given options in a Wine prefix and on a virtual
+# display of their own, beside the cases of this one: a window there can neither
+# cover a page here nor take the activation from it.
+run_beside() (
+    export QUILLET_WINE_ROOT="$QUILLET_WINE_ROOT-beside"
+    export WINEPREFIX="$QUILLET_WINE_ROOT/prefix"
+    unset DISPLAY
+    _started_xvfb=""
+    trap wine_env_down EXIT
+    wine_env_up
+    run "$@"
+)
+
 status=0
 if [ $# -gt 0 ]; then
     run "$@" || status=$?
@@ -23,21 +41,10 @@ else
     # The cases that take the screenshots and those that follow the keyboard's
     # focus (typing Tab as a real key into the page in front) run one at a time,
     # so that no other case's window covers their pages or takes the activation
-    # from them; the others run side by side.
-    run --only whole_installation --only enter_alone --only started_from_a_long_folder \
-        --only take_back_through_the_pages --only take_back_without_a_record \
-        --only changes_window_pictured --only suggested_game_folder \
-        --only keys_and_names_on_the_installation_road --only keys_and_names_on_the_take_back ||
-        status=$?
-    run --only killed_copy_is_undone_by_the_next_installation || status=$?
-    # Two setups side by side, the first with a large copy; the first case takes
-    # the waiting page's picture.
-    # A program that goes for every copy's folder of the temporary folder, other
-    # cases' copies included: alone.
-    run --only copy_cannot_be_replaced_while_held || status=$?
-    run --only second_setup_waits_for_the_first || status=$?
-    run --only first_killed_while_the_second_waits || status=$?
-    run --jobs 3 --only demo_package --only readme_cancel_no_then_yes \
+    # from them; the others run side by side, in a prefix and on a display of their
+    # own, while those run (their output follows).
+    beside_status=0
+    run_beside --jobs 6 --only demo_package --only readme_cancel_no_then_yes \
         --only readme_of_any_size --only readme_that_cannot_be_shown \
         --only back_through_every_page --only refused_entry \
         --only failed_copy_restores_the_game_folder --only package_folder_outside_the_code_page \
@@ -65,8 +72,28 @@ else
         --only older_version_refused_unattended \
         --only update_keeps_the_edit_and_takes_back_the_dropped_files \
         --only update_under_a_later_package_then_both_taken_back \
-        --only update_meets_a_file_the_game_holds ||
+        --only update_meets_a_file_the_game_holds \
+        >"$work/beside.out" 2>&1 &
+    beside=$!
+    # A run that ends early ends the cases beside it too.
+    trap 'WINEPREFIX="$QUILLET_WINE_ROOT-beside/prefix" wineserver -k 2>/dev/null || true
+          wait "$beside" 2>/dev/null || true; wine_env_down; rm -rf "$work"' EXIT
+    run --only whole_installation --only enter_alone --only started_from_a_long_folder \
+        --only take_back_through_the_pages --only take_back_without_a_record \
+        --only changes_window_pictured --only suggested_game_folder \
+        --only keys_and_names_on_the_installation_road --only keys_and_names_on_the_take_back ||
         status=$?
+    run --only killed_copy_is_undone_by_the_next_installation || status=$?
+    # Two setups side by side, the first with a large copy; the first case takes
+    # the waiting page's picture.
+    # A program that goes for every copy's folder of the temporary folder, other
+    # cases' copies included: alone.
+    run --only copy_cannot_be_replaced_while_held || status=$?
+    run --only second_setup_waits_for_the_first || status=$?
+    run --only first_killed_while_the_second_waits || status=$?
+    wait "$beside" || beside_status=$?
+    cat "$work/beside.out"
+    [ "$beside_status" = 0 ] || status=$beside_status
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
         <(grep -o '^CASE([a-z_0-9]*)' "$QUILLET_SOURCE_DIR/tests/wine/e2e_install.cpp" |
@@ -77,7 +104,8 @@ else
         status=1
     fi
 fi
+mkdir -p "$QUILLET_SOURCE_DIR/build/e2e-shots"
 for bmp in "$shots"/*.bmp; do
-    [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+    [ -f "$bmp" ] && convert "$bmp" "$QUILLET_SOURCE_DIR/build/e2e-shots/$(basename "${bmp%.bmp}").png"
 done
 exit $status

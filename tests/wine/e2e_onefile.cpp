@@ -6,7 +6,10 @@
 //
 //   e2e_onefile.exe <kit folder> <work folder> <folder of the made packages> [--only CASE]
 //
-// The cases run one at a time: they hold the temporary folder to be unchanged.
+// The cases hold the temporary folder to be unchanged, so each has one of its own
+// (the programs of other cases and suites, which may run meanwhile in the same
+// Wine prefix, write to theirs: a take-back's copy of the installer, for one),
+// and they run side by side.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -36,10 +39,15 @@ struct Case {
 };
 
 // The made package `name`, alone in an empty folder of this case, as "Downtown
-// Cabs.exe", and an empty game folder elsewhere.
+// Cabs.exe", and an empty game folder elsewhere; the programs that the case
+// starts from here on get a temporary folder of the case's own.
 Case alone(const std::wstring& name) {
     std::wstring base = caseFolder();
     CreateDirectoryW(base.c_str(), nullptr);
+    const std::wstring temp = base + L"\\temp";
+    REQUIRE(CreateDirectoryW(temp.c_str(), nullptr));
+    REQUIRE(SetEnvironmentVariableW(L"TMP", temp.c_str()));
+    REQUIRE(SetEnvironmentVariableW(L"TEMP", temp.c_str()));
     Case c{base + L"\\Download", base + L"\\Download\\Downtown Cabs.exe", base + L"\\Game Folder"};
     REQUIRE(CreateDirectoryW(c.folder.c_str(), nullptr));
     REQUIRE(CreateDirectoryW(c.game.c_str(), nullptr));
@@ -258,14 +266,5 @@ CASE(cut_in_half_unattended_ends_with_code_5) {
 }
 
 int wmain(int argc, wchar_t** argv) {
-    // The cases hold the temporary folder to be unchanged, so it is this suite's
-    // own: the programs of other suites, which may run meanwhile in the same Wine
-    // prefix, write to the prefix's (a take-back's copy of the installer, for one).
-    if (argc > 2) {
-        const std::wstring temp = std::wstring(argv[2]) + L"\\temp";
-        CreateDirectoryW(temp.c_str(), nullptr);
-        SetEnvironmentVariableW(L"TMP", temp.c_str());
-        SetEnvironmentVariableW(L"TEMP", temp.c_str());
-    }
     return check::main(argc, argv, 3, L"<kit> <work> <made packages>");
 }

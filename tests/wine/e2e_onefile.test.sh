@@ -55,4 +55,6 @@ data[at] ^= 0x01
 open(sys.argv[2], "wb").write(data)
 PY
 
-wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$made")" "$@"
+# The cases mostly wait for the loading screen and the readme gate, so several
+# run at once.
+wine "$driver" "$(winpath "$kit")" "$(winpath "$work")" "$(winpath "$made")" --jobs 4 "$@"

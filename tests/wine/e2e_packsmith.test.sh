@@ -14,7 +14,7 @@ driver="$win/tools/e2e_packsmith.exe"
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 wine_test_begin e2e_packsmith "$kit/packsmith.exe" "$kit/filecopy.avi" "$kit/Redist/setup.exe" \
     "$driver"
-shots="$QUILLET_SOURCE_DIR/build/e2e-shots"
+shots="$work/shots"
 mkdir -p "$shots"
 
 # A small disk for the full-disk case: a tmpfs of its own, drive Q: for Wine.
@@ -50,8 +50,9 @@ else
         status=1
     fi
 fi
-for bmp in "$shots"/builder_*.bmp; do
-    [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+mkdir -p "$QUILLET_SOURCE_DIR/build/e2e-shots"
+for bmp in "$shots"/*.bmp; do
+    [ -f "$bmp" ] && convert "$bmp" "$QUILLET_SOURCE_DIR/build/e2e-shots/$(basename "${bmp%.bmp}").png"
 done
 
 fail() {

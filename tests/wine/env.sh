@@ -16,21 +16,28 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 
 _started_xvfb=""
 
+# A virtual display of the test's own, unless one is given: Xvfb takes a free
+# display number itself and writes it once it accepts connections, so tests that
+# start side by side never share one.
 wine_display_up() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        _started_xvfb=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 1 50); do
-            xdpyinfo >/dev/null 2>&1 && return 0
-            sleep 0.1
-        done
-        kill "$_started_xvfb" 2>/dev/null
-        _started_xvfb=""
+    local ready n
+    ready="$(mktemp "${TMPDIR:-/tmp}/xvfb.XXXXXX")"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+    _started_xvfb=$!
+    for _ in $(seq 1 600); do
+        n="$(cat "$ready")"
+        if [[ "$n" =~ ^[0-9]+$ ]]; then
+            rm -f "$ready"
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill -0 "$_started_xvfb" 2>/dev/null || break
+        sleep 0.1
     done
+    rm -f "$ready"
+    kill "$_started_xvfb" 2>/dev/null
+    _started_xvfb=""
     echo "env.sh: could not start a virtual display" >&2
     return 1
 }
