@@ -34,7 +34,9 @@
 #   BENCH_TAKEBACK=all) the kit's setup.exe installs the package unattended
 #   (/VERYSILENT) over a folder of small originals of the same names, and then
 #   takes it back (/REMOVE), the two timed as whole runs of the program in
-#   turns; the folder must then hold the originals and nothing else.
+#   turns; the folder must then hold the originals and nothing else. Beside
+#   them: a run that finds no such package to take back (the program's start)
+#   and the take-back's plan alone (/WHATIF), which change nothing.
 #   BENCH_MANY=N (default 400; 0 leaves it out): the take-back of a record of
 #   many packages. N packages of one file of 4 KiB each, every file over a small
 #   original of its own, are installed one after the other (/VERYSILENT), once,
@@ -215,26 +217,39 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
             rm -rf "$originals" && mkdir -p "$originals"
             (cd "$pkg" && for f in *.ar; do printf 'the original %s\n' "$f" >"$originals/$f"; done)
         fi
-        unattended_all=() takeback_all=()
+        # Where the take-back's time goes: a run that finds no such package
+        # (the program's start and the record's reading), and the plan alone
+        # (/WHATIF: the hashing of the files in place), both changing nothing.
+        unattended_all=() takeback_all=() start_all=() plan_all=()
+        at="$(winpath "$dest")"  # a run of Wine itself: not to be timed
         for _ in $(seq 1 "$runs"); do
             fresh "$dest"
             cp -r "$originals/." "$dest/"
             sync
             start="$(now_ms)"
-            wine "$pkg/setup.exe" /VERYSILENT /DIR="$(winpath "$dest")" >/dev/null 2>&1 ||
+            wine "$pkg/setup.exe" /VERYSILENT /DIR="$at" >/dev/null 2>&1 ||
                 echo "  ($name: the unattended installation failed: $?)" >&2
             unattended_all+=("$(($(now_ms) - start))")
             sync
             start="$(now_ms)"
-            wine "$pkg/setup.exe" /VERYSILENT /REMOVE=Benchmark /DIR="$(winpath "$dest")" \
+            wine "$pkg/setup.exe" /VERYSILENT /REMOVE=None /DIR="$at" >/dev/null 2>&1 || true
+            start_all+=("$(($(now_ms) - start))")
+            start="$(now_ms)"
+            wine "$pkg/setup.exe" /VERYSILENT /WHATIF /REMOVE=Benchmark /DIR="$at" \
+                >/dev/null 2>&1 || echo "  ($name: the take-back's plan failed: $?)" >&2
+            plan_all+=("$(($(now_ms) - start))")
+            start="$(now_ms)"
+            wine "$pkg/setup.exe" /VERYSILENT /REMOVE=Benchmark /DIR="$at" \
                 >/dev/null 2>&1 || echo "  ($name: the take-back failed: $?)" >&2
             takeback_all+=("$(($(now_ms) - start))")
             diff -rq "$originals" "$dest" >/dev/null ||
                 echo "  ($name: the take-back did not leave the originals!)" >&2
         done
         u="$(median "${unattended_all[@]}")" t="$(median "${takeback_all[@]}")"
-        printf '%s\t%s\t%s\t%s\n' "$name" "$count" "$u" "$t" >>"$takebacks"
-        echo "  $name, take-back: installation ${u} ms, take-back ${t} ms" >&2
+        b="$(median "${start_all[@]}")" p="$(median "${plan_all[@]}")"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$count" "$u" "$t" "$b" "$p" >>"$takebacks"
+        echo "  $name, take-back: installation ${u} ms, take-back ${t} ms (a run finding no" \
+            "package ${b} ms, the plan alone ${p} ms)" >&2
     fi
     rm -rf "$dest"
 done
@@ -296,8 +311,9 @@ if [ "$many_count" -gt 0 ] && [[ "many" == *${BENCH_ONLY:-}* || "${BENCH_TAKEBAC
             sync
             what='*'
             [ "$count" != 1 ] || what='Many 00001'
+            at="$(winpath "$dest")"
             start="$(now_ms)"
-            wine "$base/Packages/p1/setup.exe" /VERYSILENT /REMOVE="$what" /DIR="$(winpath "$dest")" \
+            wine "$base/Packages/p1/setup.exe" /VERYSILENT /REMOVE="$what" /DIR="$at" \
                 >/dev/null 2>&1 || echo "  (many: the take-back of $count failed: $?)" >&2
             ms="$(($(now_ms) - start))"
             diff -rq "$base/Originals-$count" "$dest" >/dev/null ||
@@ -418,15 +434,19 @@ for line in open(sys.argv[2]):
     print("%-52s %-9s %7.2f %7.2f %5s  %s  (%s ms / %s ms; Wine's start %s ms)" % (text, "kit",
           ratio, limit, load, verdict(ratio, limit), pack, ref, wine))
 # The take-back: each run of the program timed whole (Wine's start included).
+# Beside it: a run that finds no such package (the program's start) and the
+# plan alone (/WHATIF), each also timed whole.
 tb = {}
 for line in open(sys.argv[3]):
-    name, count, u, t = line.rstrip("\n").split("\t")
-    tb[name] = dict(count=int(count), install=float(u), takeback=float(t))
+    name, count, u, t, b, p = line.rstrip("\n").split("\t")
+    tb[name] = dict(count=int(count), install=float(u), takeback=float(t), start=float(b),
+                    plan=float(p))
 if tb:
-    print("\n%-15s %12s %12s %9s" % ("package", "install_ms", "takeback_ms", "tb/inst"))
+    print("\n%-15s %12s %12s %9s %9s %9s" % ("package", "install_ms", "takeback_ms", "tb/inst",
+                                            "start_ms", "plan_ms"))
     for name, r in tb.items():
-        print("%-15s %12.0f %12.0f %9.2f" % (name, r["install"], r["takeback"],
-                                            r["takeback"] / max(r["install"], 1)))
+        print("%-15s %12.0f %12.0f %9.2f %9.0f %9.0f" % (name, r["install"], r["takeback"],
+              r["takeback"] / max(r["install"], 1), r["start"], r["plan"]))
     for what, p, q, limit in [
             ("take-back of 20,000 files / of 2,500", ("files-20000", "takeback"),
              ("files-2500", "takeback"), 10.0),

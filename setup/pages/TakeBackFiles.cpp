@@ -160,12 +160,11 @@ void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
     for (const std::wstring& name : names) {
         // Each take-back begins on a settled folder (R2, Transaction.h): the
         // first after an unfinished run, the next after a clean-up cut short.
-        if (sys::folderExists(WorkFolderOf(folder))) {
+        if (!read || sys::folderExists(WorkFolderOf(folder))) {
             UndoUnfinishedInstallation(folder);
-            read = false;
+            ReadGameFolderRecord(folder);
+            read = true;
         }
-        if (!read) ReadGameFolderRecord(folder);
-        read = true;
         const std::optional<TakeBackPlan> again = PlanAgain(name);
         if (!again) continue;
         const TakeBackPlan& plan = *again;
