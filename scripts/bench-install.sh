@@ -267,10 +267,17 @@ many_installed() {
         cp -r "$base/Originals-$count/." "$dir/"
         local at i
         at="$(winpath "$dir")"
+        # The installations' entries in the list of installed programs would stay
+        # in the prefix, for every later take-back's last clean-up to read: the
+        # prefix's registry is put back as it was before them.
+        wineserver -w
+        cp "$WINEPREFIX/user.reg" "$base/user.reg"
         for i in $(seq 1 "$count"); do
             wine "$base/Packages/p$i/setup.exe" /VERYSILENT /DIR="$at" >/dev/null 2>&1 ||
                 echo "  (many: the installation of package $i failed: $?)" >&2
         done
+        wineserver -w
+        cp "$base/user.reg" "$WINEPREFIX/user.reg"
         touch "$dir/.complete"
     fi
     echo "$dir"
