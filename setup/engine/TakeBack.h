@@ -62,9 +62,11 @@ struct TargetChange {
 // What a take-back makes of the record it was planned on, as the change alone
 // (so that a plan costs what its package holds, not what the record holds).
 struct RecordAfter {
-    std::vector<TargetChange>
-        others;  // a later package takes an old file, or one below a lost one's
-    std::vector<RecordedTarget> left;  // the package's files that stay; none: it leaves the record
+    // The files of other packages: a later one takes over an old file, or the
+    // one below a lost one takes the file that stays.
+    std::vector<TargetChange> others;
+    // The package's files that stay; none: it leaves the record.
+    std::vector<RecordedTarget> left;
     bool operator==(const RecordAfter&) const = default;
 };
 
