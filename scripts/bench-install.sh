@@ -34,7 +34,18 @@
 #   BENCH_TAKEBACK=all) the kit's setup.exe installs the package unattended
 #   (/VERYSILENT) over a folder of small originals of the same names, and then
 #   takes it back (/REMOVE), the two timed as whole runs of the program in
-#   turns; the folder must then hold the originals and nothing else.
+#   turns; the folder must then hold the originals and nothing else. Beside
+#   them: a run that finds no such package to take back (the program's start)
+#   and the take-back's plan alone (/WHATIF), which change nothing.
+#   BENCH_MANY=N (default 400; 0 leaves it out): the take-back of a record of
+#   many packages. N packages of one file of 4 KiB each, every file over a small
+#   original of its own, are installed one after the other (/VERYSILENT), once,
+#   and the folder kept for later runs (build/bench/many-N/Installed); the same
+#   for N/4 of them. Each run takes every package back (/REMOVE=*) from a copy
+#   of each folder, and takes the one package of a record of one back, each
+#   timed as a whole run; the folder must then hold the originals and nothing
+#   else. Printed: all of N against one (limit N: each package costs what one
+#   does) and all of N against all of N/4 (limit 5: the cost grows with N).
 set -euo pipefail
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kit="$(cd "${1:-$src/build/kit}" && pwd)"
@@ -206,34 +217,133 @@ for spec in "large-4x256MiB 4 268435456 ref" "files-1000 1000 4096" "files-2500 
             rm -rf "$originals" && mkdir -p "$originals"
             (cd "$pkg" && for f in *.ar; do printf 'the original %s\n' "$f" >"$originals/$f"; done)
         fi
-        unattended_all=() takeback_all=()
+        # Where the take-back's time goes: a run that finds no such package
+        # (the program's start and the record's reading), and the plan alone
+        # (/WHATIF: the hashing of the files in place), both changing nothing.
+        unattended_all=() takeback_all=() start_all=() plan_all=()
+        at="$(winpath "$dest")"  # a run of Wine itself: not to be timed
         for _ in $(seq 1 "$runs"); do
             fresh "$dest"
             cp -r "$originals/." "$dest/"
             sync
             start="$(now_ms)"
-            wine "$pkg/setup.exe" /VERYSILENT /DIR="$(winpath "$dest")" >/dev/null 2>&1 ||
+            wine "$pkg/setup.exe" /VERYSILENT /DIR="$at" >/dev/null 2>&1 ||
                 echo "  ($name: the unattended installation failed: $?)" >&2
             unattended_all+=("$(($(now_ms) - start))")
             sync
             start="$(now_ms)"
-            wine "$pkg/setup.exe" /VERYSILENT /REMOVE=Benchmark /DIR="$(winpath "$dest")" \
+            wine "$pkg/setup.exe" /VERYSILENT /REMOVE=None /DIR="$at" >/dev/null 2>&1 || true
+            start_all+=("$(($(now_ms) - start))")
+            start="$(now_ms)"
+            wine "$pkg/setup.exe" /VERYSILENT /WHATIF /REMOVE=Benchmark /DIR="$at" \
+                >/dev/null 2>&1 || echo "  ($name: the take-back's plan failed: $?)" >&2
+            plan_all+=("$(($(now_ms) - start))")
+            start="$(now_ms)"
+            wine "$pkg/setup.exe" /VERYSILENT /REMOVE=Benchmark /DIR="$at" \
                 >/dev/null 2>&1 || echo "  ($name: the take-back failed: $?)" >&2
             takeback_all+=("$(($(now_ms) - start))")
             diff -rq "$originals" "$dest" >/dev/null ||
                 echo "  ($name: the take-back did not leave the originals!)" >&2
         done
         u="$(median "${unattended_all[@]}")" t="$(median "${takeback_all[@]}")"
-        printf '%s\t%s\t%s\t%s\n' "$name" "$count" "$u" "$t" >>"$takebacks"
-        echo "  $name, take-back: installation ${u} ms, take-back ${t} ms" >&2
+        b="$(median "${start_all[@]}")" p="$(median "${plan_all[@]}")"
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$count" "$u" "$t" "$b" "$p" >>"$takebacks"
+        echo "  $name, take-back: installation ${u} ms, take-back ${t} ms (a run finding no" \
+            "package ${b} ms, the plan alone ${p} ms)" >&2
     fi
     rm -rf "$dest"
 done
 
+# The take-back of a record of many packages: "COUNT ONE_MS QUARTER_MS ALL_MS LOAD".
+many="$(mktemp)"
+trap 'rm -f "$results" "$takebacks" "$many"; wine_env_down' EXIT
+many_count="${BENCH_MANY:-400}"
+# many_installed COUNT: the game folder with packages 1 to COUNT installed, made once.
+many_installed() {
+    local count="$1" base="$bench/many-$many_count" dir
+    dir="$base/Installed-$count"
+    if [ ! -f "$dir/.complete" ]; then
+        rm -rf "$dir" && mkdir -p "$dir"
+        cp -r "$base/Originals-$count/." "$dir/"
+        local at i
+        at="$(winpath "$dir")"
+        # The installations' entries in the list of installed programs would stay
+        # in the prefix, for every later take-back's last clean-up to read: the
+        # prefix's registry is put back as it was before them.
+        wineserver -w
+        cp "$WINEPREFIX/user.reg" "$base/user.reg"
+        for i in $(seq 1 "$count"); do
+            wine "$base/Packages/p$i/setup.exe" /VERYSILENT /DIR="$at" >/dev/null 2>&1 ||
+                echo "  (many: the installation of package $i failed: $?)" >&2
+        done
+        wineserver -w
+        cp "$base/user.reg" "$WINEPREFIX/user.reg"
+        touch "$dir/.complete"
+    fi
+    echo "$dir"
+}
+if [ "$many_count" -gt 0 ] && [[ "many" == *${BENCH_ONLY:-}* || "${BENCH_TAKEBACK:-}" == all ]]; then
+    base="$bench/many-$many_count" quarter=$((many_count / 4))
+    if [ ! -f "$base/Packages/.complete" ]; then
+        rm -rf "$base" && mkdir -p "$base/Packages"
+        for i in $(seq 1 "$many_count"); do
+            p="$base/Packages/p$i"
+            mkdir -p "$p"
+            printf '[install.ini]\r\nName=Many %05d\r\nAuthor=Quillet\r\nReadme=readme.txt\r\nmmType=2\r\nTotalFiles= 1\r\n[Files]\r\nFile1=m%05d.ar\r\n' \
+                "$i" "$i" >"$p/install.ini"
+            echo "Benchmark package." >"$p/readme.txt"
+            head -c 4096 /dev/urandom >"$p/$(printf 'm%05d.ar' "$i")"
+        done
+        for count in 1 "$quarter" "$many_count"; do
+            mkdir -p "$base/Originals-$count"
+            for i in $(seq 1 "$count"); do
+                printf 'the original m%05d.ar\n' "$i" >"$base/Originals-$count/$(printf 'm%05d.ar' "$i")"
+            done
+        done
+        touch "$base/Packages/.complete"
+    fi
+    # The kit's program in every package (the folders made again if it changed).
+    for i in $(seq 1 "$many_count"); do
+        cmp -s "$kit/Redist/setup.exe" "$base/Packages/p$i/setup.exe" ||
+            cp "$kit/Redist/setup.exe" "$base/Packages/p$i/setup.exe"
+    done
+    dest="$bench/many-$many_count/dest"
+    one_all=() quarter_all=() all_all=()
+    for _ in $(seq 1 "$runs"); do
+        for count in 1 "$quarter" "$many_count"; do
+            installed="$(many_installed "$count")"
+            fresh "$dest"
+            cp -r "$installed/." "$dest/"
+            rm -f "$dest/.complete"
+            sync
+            what='*'
+            [ "$count" != 1 ] || what='Many 00001'
+            at="$(winpath "$dest")"
+            start="$(now_ms)"
+            wine "$base/Packages/p1/setup.exe" /VERYSILENT /REMOVE="$what" /DIR="$at" \
+                >/dev/null 2>&1 || echo "  (many: the take-back of $count failed: $?)" >&2
+            ms="$(($(now_ms) - start))"
+            diff -rq "$base/Originals-$count" "$dest" >/dev/null ||
+                echo "  (many: the take-back of $count did not leave the originals!)" >&2
+            case "$count" in
+                1) one_all+=("$ms") ;;
+                "$quarter") quarter_all+=("$ms") ;;
+                *) all_all+=("$ms") ;;
+            esac
+        done
+    done
+    rm -rf "$dest"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$many_count" "$(median "${one_all[@]}")" \
+        "$(median "${quarter_all[@]}")" "$(median "${all_all[@]}")" \
+        "$(cut -d' ' -f1 /proc/loadavg)" >>"$many"
+    echo "  many: one $(median "${one_all[@]}") ms, $quarter $(median "${quarter_all[@]}") ms," \
+        "$many_count $(median "${all_all[@]}") ms" >&2
+fi
+
 # The builder's pack, each run taking turns with its reference: "NAME PACK_MS
 # REF_MS REFERENCE WINE_MS LOAD" lines.
 packs="$(mktemp)"
-trap 'rm -f "$results" "$takebacks" "$packs"; wine_env_down' EXIT
+trap 'rm -f "$results" "$takebacks" "$many" "$packs"; wine_env_down' EXIT
 empty="$bench/empty/Package"
 mkdir -p "$empty" && printf '[install.ini]\r\nTotalFiles=0\r\n' >"$empty/install.ini"
 wall_ms() { local start; start="$(now_ms)"; "$@" >/dev/null; echo "$(($(now_ms) - start))"; }
@@ -266,7 +376,7 @@ done
 
 # The figures, and the targets for each installer from the medians above (a
 # target whose packages were not measured is left out).
-python3 - "$results" "$packs" "$takebacks" <<'PY'
+python3 - "$results" "$packs" "$takebacks" "$many" <<'PY'
 import sys
 rows, order = {}, []
 for line in open(sys.argv[1]):
@@ -331,15 +441,19 @@ for line in open(sys.argv[2]):
     print("%-52s %-9s %7.2f %7.2f %5s  %s  (%s ms / %s ms; Wine's start %s ms)" % (text, "kit",
           ratio, limit, load, verdict(ratio, limit), pack, ref, wine))
 # The take-back: each run of the program timed whole (Wine's start included).
+# Beside it: a run that finds no such package (the program's start) and the
+# plan alone (/WHATIF), each also timed whole.
 tb = {}
 for line in open(sys.argv[3]):
-    name, count, u, t = line.rstrip("\n").split("\t")
-    tb[name] = dict(count=int(count), install=float(u), takeback=float(t))
+    name, count, u, t, b, p = line.rstrip("\n").split("\t")
+    tb[name] = dict(count=int(count), install=float(u), takeback=float(t), start=float(b),
+                    plan=float(p))
 if tb:
-    print("\n%-15s %12s %12s %9s" % ("package", "install_ms", "takeback_ms", "tb/inst"))
+    print("\n%-15s %12s %12s %9s %9s %9s" % ("package", "install_ms", "takeback_ms", "tb/inst",
+                                            "start_ms", "plan_ms"))
     for name, r in tb.items():
-        print("%-15s %12.0f %12.0f %9.2f" % (name, r["install"], r["takeback"],
-                                            r["takeback"] / max(r["install"], 1)))
+        print("%-15s %12.0f %12.0f %9.2f %9.0f %9.0f" % (name, r["install"], r["takeback"],
+              r["takeback"] / max(r["install"], 1), r["start"], r["plan"]))
     for what, p, q, limit in [
             ("take-back of 20,000 files / of 2,500", ("files-20000", "takeback"),
              ("files-2500", "takeback"), 10.0),
@@ -349,6 +463,18 @@ if tb:
             ratio = tb[p[0]][p[1]] / max(tb[q[0]][q[1]], 1)
             print("%-52s %-9s %7.2f %7.2f %5s  %s" % (what, "kit", ratio, limit, "",
                                                       verdict(ratio, limit)))
+# The take-back of a record of many packages, each run of the program timed whole.
+for line in open(sys.argv[4]):
+    count, one, quarter, every, load = line.rstrip("\n").split("\t")
+    count, one, quarter, every = int(count), float(one), float(quarter), float(every)
+    print("\ntake-back of a record of many packages: one %.0f ms, %d %.0f ms, %d %.0f ms"
+          " (%.1f ms a package)" % (one, count // 4, quarter, count, every, every / count))
+    for what, ratio, limit in [
+            ("take-back of all %d packages / of one" % count, every / max(one, 1), count),
+            ("take-back of all %d packages / of all %d" % (count, count // 4),
+             every / max(quarter, 1), 5.0)]:
+        print("%-52s %-9s %7.2f %7.2f %5s  %s" % (what, "kit", ratio, limit, load,
+                                                  verdict(ratio, limit)))
 PY
 
 # What the hash costs on its own, beside the figures of the recorded forms.

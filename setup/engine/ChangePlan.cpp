@@ -8,6 +8,7 @@
 #include "platform/names.h"
 #include "platform/text.h"
 #include "setup/engine/InstallJournal.h"
+#include "setup/engine/TaskRunner.h"
 #include "setup/engine/Versions.h"
 
 namespace {
@@ -179,7 +180,8 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
 }
 
 sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& package,
-                          const std::vector<InstallTransaction::Entry>& entries, ChangePlan& plan) {
+                          const std::vector<InstallTransaction::Entry>& entries, ChangePlan& plan,
+                          int workers) {
     InstallRecord record;
     std::wstring why;
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
@@ -198,20 +200,18 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
         for (const RecordedTarget& t : record.packages[p].targets)
             later.insert(names::upper(t.name));
     }
+    // The package's files that it does not record the bytes of, hashed on the workers.
     std::vector<PlannedFile> files;
     std::vector<std::wstring> looked;
     for (const InstallTransaction::Entry& e : entries) {
-        PlannedFile f{e.name, {}};
-        sys::Status st;
-        if (e.recorded) {
-            f.bytes = *e.recorded;
-        } else {
-            st = HashFile(e.source, f.bytes, e.span);
-        }
-        if (!st.ok()) return st;
+        files.push_back({e.name, e.recorded.value_or(RecordedFile{})});
         if (!later.count(names::upper(e.name))) looked.push_back(e.name);
-        files.push_back(std::move(f));
     }
+    sys::Status hashed = RunTasks(workers, entries.size(), [&](size_t i, int, int&) {
+        const InstallTransaction::Entry& e = entries[i];
+        return e.recorded ? sys::Status::success() : HashFile(e.source, files[i].bytes, e.span);
+    });
+    if (!hashed.ok()) return hashed;
     if (own >= 0) {
         for (const RecordedTarget& t : record.packages[static_cast<size_t>(own)].targets) {
             if (later.count(names::upper(t.name))) continue;
@@ -220,21 +220,22 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
         }
     }
     Expected current;
-    sys::Status st = HashFilesOf(folder, looked, current);
+    sys::Status st = HashFilesOf(folder, looked, current, workers);
     if (st.ok()) plan = PlanChanges(folder, record, package, files, current);
     return st;
 }
 
 sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstring>& files,
-                        Expected& current) {
+                        Expected& current, int workers) {
+    // Each name once, hashed on a worker into its place in `current`.
+    std::vector<std::pair<std::wstring, std::optional<RecordedFile>*>> todo;
     for (const std::wstring& name : files) {
-        const std::wstring path = OnTheDisk(folder + L"\\" + name);
         auto [at, added] = current.try_emplace(names::upper(name), std::nullopt);
-        if (!added) continue;
-        sys::Status st = HashIfThere(path, at->second);
-        if (!st.ok()) return st;
+        if (added) todo.emplace_back(name, &at->second);
     }
-    return sys::Status::success();
+    return RunTasks(workers, todo.size(), [&](size_t i, int, int&) {
+        return HashIfThere(OnTheDisk(folder + L"\\" + todo[i].first), *todo[i].second);
+    });
 }
 
 std::wstring PackageNamed(const std::wstring& name, const std::wstring& version) {

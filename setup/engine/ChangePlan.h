@@ -71,16 +71,18 @@ ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
 
 // The same, read from the disk: the folder's record, each entry's bytes (what
 // the package records of them, else the package file hashed) and each file of
-// the game folder the plan looks at, hashed. Fails, naming the cause, when the
-// record cannot be used or a file cannot be read.
+// the game folder the plan looks at, hashed on `workers` worker threads (the
+// calling thread lets window events run meanwhile: RunTasks). Fails, naming
+// the cause, when the record cannot be used or a file cannot be read.
 sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& package,
-                          const std::vector<InstallTransaction::Entry>& entries, ChangePlan& plan);
+                          const std::vector<InstallTransaction::Entry>& entries, ChangePlan& plan,
+                          int workers = 1);
 
-// What each of the files `files` of `folder` holds, hashed, into `current` (by
-// name in capitals; nothing for a name that is no file). Fails, naming the
-// file, when one cannot be read.
+// What each of the files `files` of `folder` holds, hashed on `workers` worker
+// threads, into `current` (by name in capitals; nothing for a name that is no
+// file). Fails, naming the file, when one cannot be read.
 sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstring>& files,
-                        Expected& current);
+                        Expected& current, int workers = 1);
 
 // A package's name quoted, with its version where it has one: "'Downtown Cabs' 2.0".
 std::wstring PackageNamed(const std::wstring& name, const std::wstring& version);

@@ -20,6 +20,14 @@ std::string Utf8(const std::wstring& s) {
     return text::toUtf8(s);
 }
 
+// The record's line 2: "Record", its number and the highest kept number.
+bool ParseHead(const std::string& line, long long& number, long long& lastKeep) {
+    const std::vector<std::string> head = FieldsOf(line);
+    return head.size() == 3 && head[0] == "Record" &&
+           ParseNumber(head[1], 10, 1'000'000'000, number) &&
+           ParseNumber(head[2], 10, 1'000'000'000, lastKeep);
+}
+
 }  // namespace
 
 std::string FileFields(const RecordedFile& f) {
@@ -157,11 +165,8 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
         why = L"it is cut short, or it is not one that the installer wrote";
         return false;
     }
-    std::vector<std::string> head = FieldsOf(lines[1]);
     long long number = 0, lastKeep = 0;
-    if (head.size() != 3 || head[0] != "Record" ||
-        !ParseNumber(head[1], 10, 1'000'000'000, number) ||
-        !ParseNumber(head[2], 10, 1'000'000'000, lastKeep)) {
+    if (!ParseHead(lines[1], number, lastKeep)) {
         why = L"its line 2 cannot be read";
         return false;
     }
@@ -238,18 +243,17 @@ std::wstring SetRecordAsideText(const std::wstring& folder) {
            L"files that the add-ons replaced, which you can copy back by hand.";
 }
 
-std::wstring LinkInRecordFolder(const std::wstring& folder) {
+std::wstring LinkInRecordFolder(const std::wstring& folder, bool whole) {
     std::wstring rootReal;
     if (!sys::folderExists(RecordFolderOf(folder)) || !sys::realPath(folder, rootReal).ok()) {
         return L"";
     }
-    return LinkInTree(RecordFolderOf(folder), rootReal, RecordFolderName);
+    return LinkInTree(RecordFolderOf(folder), rootReal, RecordFolderName, whole);
 }
 
-RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why) {
-    record = InstallRecord{};
-    why = LinkInRecordFolder(folder);
-    if (!why.empty()) return RecordState::Damaged;
+namespace {
+
+RecordState ReadRecordFile(const std::wstring& folder, InstallRecord& record, std::wstring& why) {
     if (!sys::fileExists(RecordPathOf(folder))) {
         // A record folder without its record is one that a killed first
         // installation left, or damage: in either case nothing is recorded.
@@ -268,6 +272,41 @@ RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::w
         return RecordState::Damaged;
     }
     return ParseRecord(bytes, record, why) ? RecordState::Read : RecordState::Damaged;
+}
+
+}  // namespace
+
+RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why) {
+    record = InstallRecord{};
+    why = LinkInRecordFolder(folder);
+    if (!why.empty()) return RecordState::Damaged;
+    return ReadRecordFile(folder, record, why);
+}
+
+RecordState ReadRecordInTransaction(const std::wstring& folder, InstallRecord& record,
+                                    std::wstring& why) {
+    record = InstallRecord{};
+    why = LinkInRecordFolder(folder, false);
+    if (!why.empty()) return RecordState::Damaged;
+    return ReadRecordFile(folder, record, why);
+}
+
+bool ReadRecordNumber(const std::wstring& folder, int& number) {
+    number = 0;
+    if (!sys::fileExists(RecordPathOf(folder))) return true;
+    // The heading and line 2 fit in this many bytes.
+    constexpr size_t HeadBytes = 128;
+    std::string bytes;
+    int64_t length = 0;
+    if (!sys::readFileStart(RecordPathOf(folder), HeadBytes, bytes, length).ok()) return false;
+    const std::vector<std::string> lines = LinesOf(bytes);
+    long long n = 0, lastKeep = 0;
+    // The second line is whole where a third begins.
+    if (lines.size() < 3 || lines[0] != RecordHeading || !ParseHead(lines[1], n, lastKeep)) {
+        return false;
+    }
+    number = static_cast<int>(n);
+    return true;
 }
 
 sys::Status WriteRecordDraft(const std::wstring& folder, const InstallRecord& record) {

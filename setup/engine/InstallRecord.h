@@ -113,14 +113,27 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
 
 // Why the record folder of `folder` cannot be trusted: it, or anything in it,
 // is a link (Links.h), through which a change to the record folder would change
-// what it leads to. Empty when none is, or when there is no record folder.
-std::wstring LinkInRecordFolder(const std::wstring& folder);
+// what it leads to. Empty when none is, or when there is no record folder. Not
+// `whole`: the folder and its own entries alone, not what lies in its keep
+// folders.
+std::wstring LinkInRecordFolder(const std::wstring& folder, bool whole = true);
 
 // Reads the record of `folder`: Absent without RECORD (the record is then
 // empty), Damaged with the reason when it cannot be read or trusted (a record
 // folder that holds a link, or is one, is Damaged with or without RECORD).
 enum class RecordState { Absent, Read, Damaged };
 RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::wstring& why);
+// The same as a transaction reads it, in a folder whose record folder was
+// looked at whole when the run opened it: the record folder and its own
+// entries are looked at for links, and each kept file the transaction touches
+// is looked at on its way (TakeBack.h), but not the rest of the keep folders,
+// so that the read costs what the record holds and not what the folder keeps.
+RecordState ReadRecordInTransaction(const std::wstring& folder, InstallRecord& record,
+                                    std::wstring& why);
+// The record's number (0 without RECORD) from its first two lines alone, for
+// a check that the record is still the one a transaction read or wrote: false
+// where they cannot be read.
+bool ReadRecordNumber(const std::wstring& folder, int& number);
 
 // What a message says of the record of `folder` that ReadRecord found Damaged
 // for `why`: "The installer's record of the add-ons installed into '<folder>'

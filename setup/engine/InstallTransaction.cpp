@@ -693,7 +693,7 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
 
 // The record after the commit: the package, with what it put in place, at the
 // end of the record as it was without it.
-InstallRecord InstallTransaction::newRecord() const {
+InstallRecord InstallTransaction::newRecord() {
     InstallRecord record = record_;
     record.number = journal_.record;
     RecordedPackage package = package_;

@@ -166,7 +166,7 @@ private:
     sys::Status keep(Target& target, const JournalTarget& plan, bool& linked);
     sys::Status logPut(int worker, size_t target);
     void tell(News::Kind kind, int entry);
-    InstallRecord newRecord() const override;
+    InstallRecord newRecord() override;
 
     RecordedPackage package_;
     int workerCount_;

@@ -49,7 +49,7 @@ bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {
 }
 
 std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
-                        const std::wstring& name) {
+                        const std::wstring& name, bool whole) {
     std::wstring why = LinkRefusalOf(path, parentReal, name, sys::attrFolder);
     if (!why.empty()) return L"'" + path + L"' is " + why;
     const std::wstring real = InRealFolder(parentReal, name);
@@ -57,7 +57,7 @@ std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal
     sys::listEntries(path, entries);  // what cannot be listed cannot be removed either
     for (const sys::FolderEntry& e : entries) {
         const std::wstring inner = path + L"\\" + e.name;
-        if ((e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink)) {
+        if (whole && (e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink)) {
             why = LinkInTree(inner, real, e.name);
             if (!why.empty()) return why;
         } else {

@@ -42,8 +42,9 @@ bool LiesIn(const std::wstring& real, const std::wstring& rootReal);
 // Why the folder `path`, the entry `name` of the folder whose real path is
 // `parentReal`, or anything in it, is not what its name says: "'<path>' is a
 // link to '...'" for the first one found that is a link. Empty when none is.
+// Not `whole`: the folder and its own entries alone.
 std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
-                        const std::wstring& name);
+                        const std::wstring& name, bool whole = true);
 
 // The same for the file or folder `path` alone, in whatever folder it is (a
 // folder on its way may be a link the player made, as the installation writes

@@ -21,6 +21,12 @@ std::wstring RealFolder(const std::wstring& folder) {
     return sys::realPath(folder, real).ok() ? real : folder;
 }
 
+// The key of a package of the folder whose real path is `real`.
+std::wstring KeyOf(const std::wstring& real, const std::wstring& packageName) {
+    const std::string id = text::toUtf8(names::upper(real) + L"\n" + packageName);
+    return KeyPrefix + sha256::hex(sha256::of(id)).substr(0, 16);
+}
+
 // Whether cmd can read the character as something other than itself: a quote,
 // which opens or closes a quoted part; & | < > ( ), which end a command,
 // redirect it or open and close a block; ^, which escapes the next character;
@@ -53,11 +59,30 @@ bool HasKeyForm(const std::wstring& s) {
 // the folder's path cannot be read as another; by its key otherwise. Not
 // plain: a name that is empty, "*" (which /REMOVE reads as every package),
 // has a key's form, or holds a character that cmd reads as other than itself.
-std::wstring CommandNameOf(const std::wstring& folder, const std::wstring& packageName) {
+std::wstring CommandNameOf(const std::wstring& folder, const std::wstring& real,
+                           const std::wstring& packageName) {
     const bool plain = !packageName.empty() && packageName != L"*" && !HasKeyForm(packageName) &&
                        std::none_of(packageName.begin(), packageName.end(), ReadAsOther) &&
                        !Expands(folder);
-    return plain ? packageName : ProgramKeyOf(folder, packageName);
+    return plain ? packageName : KeyOf(real, packageName);
+}
+
+// The command the entry runs, of the folder whose real path is `real`.
+std::wstring TakeBackCommandIn(const std::wstring& folder, const std::wstring& real,
+                               const std::wstring& packageName) {
+    return L"\"" + TakeBackProgramOf(folder) + L"\" remove " +
+           QuoteArgument(CommandNameOf(folder, real, packageName));
+}
+
+// The command without a window, of the folder whose real path is `real`.
+std::wstring UnattendedCommandIn(const std::wstring& folder, const std::wstring& real,
+                                 const std::wstring& packageName) {
+    // The folder's path is in it twice: a batch file could read the text
+    // between the two as a variable, quotes and all.
+    if (Expands(folder)) return L"";
+    return L"\"" + TakeBackProgramOf(folder) + L"\" /VERYSILENT /REMOVE=" +
+           QuoteArgument(CommandNameOf(folder, real, packageName)) + L" /DIR=" +
+           QuoteArgument(folder);
 }
 
 std::wstring GameNameOf(int game) {
@@ -77,29 +102,24 @@ uint32_t SizeInKiB(const RecordedPackage& p) {
 }  // namespace
 
 std::wstring ProgramKeyOf(const std::wstring& folder, const std::wstring& packageName) {
-    const std::string id = text::toUtf8(names::upper(RealFolder(folder)) + L"\n" + packageName);
-    return KeyPrefix + sha256::hex(sha256::of(id)).substr(0, 16);
+    return KeyOf(RealFolder(folder), packageName);
 }
 
 std::wstring TakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName) {
-    return L"\"" + TakeBackProgramOf(folder) + L"\" remove " +
-           QuoteArgument(CommandNameOf(folder, packageName));
+    return TakeBackCommandIn(folder, RealFolder(folder), packageName);
 }
 
 std::wstring UnattendedTakeBackCommandOf(const std::wstring& folder,
                                          const std::wstring& packageName) {
-    // The folder's path is in it twice: a batch file could read the text
-    // between the two as a variable, quotes and all.
-    if (Expands(folder)) return L"";
-    return L"\"" + TakeBackProgramOf(folder) + L"\" /VERYSILENT /REMOVE=" +
-           QuoteArgument(CommandNameOf(folder, packageName)) + L" /DIR=" + QuoteArgument(folder);
+    return UnattendedCommandIn(folder, RealFolder(folder), packageName);
 }
 
 int FindNamedPackage(const std::wstring& folder, const InstallRecord& record,
                      const std::wstring& nameOrKey) {
     if (HasKeyForm(nameOrKey)) {
+        const std::wstring real = RealFolder(folder);
         for (size_t i = 0; i < record.packages.size(); ++i) {
-            if (names::same(ProgramKeyOf(folder, record.packages[i].name), nameOrKey)) {
+            if (names::same(KeyOf(real, record.packages[i].name), nameOrKey)) {
                 return static_cast<int>(i);
             }
         }
@@ -107,27 +127,43 @@ int FindNamedPackage(const std::wstring& folder, const InstallRecord& record,
     return record.find(nameOrKey);
 }
 
-sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& record) {
+sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& record,
+                               const std::vector<std::wstring>* only) {
+    const std::wstring real = RealFolder(folder);
     std::set<std::wstring> keys;
-    for (const RecordedPackage& p : record.packages) {
+    auto write = [&](const RecordedPackage& p) {
         const std::wstring game = GameNameOf(p.game);
         std::wstring date;
         for (wchar_t c : p.time.substr(0, 10)) {
             if (c != L'-') date += c;
         }
-        sys::ProgramEntry entry{ProgramKeyOf(folder, p.name),
+        sys::ProgramEntry entry{KeyOf(real, p.name),
                                 game.empty() ? p.name : p.name + L" (" + game + L")",
                                 p.author,
                                 folder,
-                                TakeBackCommandOf(folder, p.name),
+                                TakeBackCommandIn(folder, real, p.name),
                                 TakeBackProgramOf(folder),
                                 date,
-                                UnattendedTakeBackCommandOf(folder, p.name),
+                                UnattendedCommandIn(folder, real, p.name),
                                 p.version,
                                 p.address,
                                 SizeInKiB(p)};
         keys.insert(names::upper(entry.key));
-        sys::Status st = sys::writeProgramEntry(entry);
+        return sys::writeProgramEntry(entry);
+    };
+    if (only) {
+        sys::Status st;
+        for (const std::wstring& name : *only) {
+            const int found = record.find(name);
+            if (st.ok()) {
+                st = found >= 0 ? write(record.packages[static_cast<size_t>(found)])
+                                : sys::removeProgramEntry(KeyOf(real, name));
+            }
+        }
+        return st;
+    }
+    for (const RecordedPackage& p : record.packages) {
+        sys::Status st = write(p);
         if (!st.ok()) return st;
     }
     std::vector<sys::ProgramEntry> listed;

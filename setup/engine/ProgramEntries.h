@@ -45,7 +45,10 @@ int FindNamedPackage(const std::wstring& folder, const InstallRecord& record,
 
 // Brings the list in line with the record: an entry for each package it names
 // (made or replaced), and none for a package of this folder it no longer names.
-sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& record);
+// With `only`: the entries of the packages of those names alone, each made,
+// replaced or, where the record no longer names it, removed.
+sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& record,
+                               const std::vector<std::wstring>* only = nullptr);
 
 // The game folders that the installer's entries in the list record, each once
 // (letter case aside), in the order of the entries' keys; none when the list

@@ -40,28 +40,45 @@ sys::Status EmptyAroundProgram(const std::wstring& folder) {
     return RemoveFile(RecordPathOf(folder));
 }
 
-}  // namespace
+// Why the record folder cannot be trusted with `change`: it or one of its own
+// entries is a link, or the way to one of the kept files it names is.
+std::wstring LinkInChange(const std::wstring& folder, const RecordChange& change) {
+    std::wstring why = LinkInRecordFolder(folder, false);
+    std::wstring rootReal;
+    if (!why.empty() || !sys::realPath(folder, rootReal).ok()) return why;
+    for (const std::vector<int>* keeps : {&change.taken, &change.dropped}) {
+        for (int keep : *keeps) {
+            why = LinkOnTheWay(folder, rootReal, RecordKeptNameOf(keep));
+            if (!why.empty()) return why;
+        }
+    }
+    return why;
+}
 
-sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record,
-                               int workers) {
+// The kept files `change` drops removed, where they are there, and then each
+// keep folder that held one of its kept files, if nothing is left in it.
+sys::Status SettleChange(const std::wstring& folder, const RecordChange& change) {
+    sys::Status st;
+    std::set<std::wstring> keepFolders;
+    for (int keep : change.taken) keepFolders.insert(RecordKeepFolderOf(folder, keep));
+    for (int keep : change.dropped) {
+        keepFolders.insert(RecordKeepFolderOf(folder, keep));
+        const std::wstring kept = RecordKeptFileOf(folder, keep);
+        if (st.ok() && sys::fileExists(kept)) st = RemoveFile(kept);
+    }
+    for (const std::wstring& path : keepFolders) {
+        std::vector<sys::FolderEntry> left;
+        if (st.ok() && sys::listEntries(path, left).ok() && left.empty()) st = sys::removeDir(path);
+    }
+    return st;
+}
+
+// The kept files that `record` does not name removed from every keep folder
+// (each on a worker), each keep folder with nothing left in it too, and what a
+// clean-up cut short left of a draft.
+sys::Status SettleKeepFolders(const std::wstring& folder, const InstallRecord& record,
+                              int workers) {
     const std::wstring root = RecordFolderOf(folder);
-    if (std::wstring why = LinkInRecordFolder(folder); !why.empty()) {
-        return Untrusted(why);
-    }
-    // The list of installed programs first: an entry whose package is gone goes
-    // before the program its command would run.
-    sys::Status st = SyncProgramEntries(folder, record);
-    if (!st.ok() || !sys::folderExists(root)) return st;
-    if (record.packages.empty()) {
-        // The program in the folder may be running: this one, or the one this
-        // is a copy of, whose file goes once it has ended.
-        const std::wstring program = TakeBackProgramOf(folder);
-        if (IsFileOf(sys::exePath(), program)) return EmptyAroundProgram(folder);
-        if (!IsFileOf(sys::starterPath(), program)) return RemoveTree(root);
-        st = EmptyAroundProgram(folder);
-        if (st.ok()) sys::removeAfterStarter(program);
-        return st;
-    }
     std::set<int> named;
     for (const RecordedPackage& p : record.packages) {
         for (const RecordedTarget& t : p.targets) {
@@ -69,7 +86,7 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
         }
     }
     std::vector<sys::FolderEntry> entries;
-    st = sys::listEntries(root, entries);
+    sys::Status st = sys::listEntries(root, entries);
     if (!st.ok()) return st;
     std::vector<std::wstring> keepFolders;
     for (const sys::FolderEntry& e : entries) {
@@ -102,6 +119,34 @@ sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& 
         if (listed.ok() && left == 0) listed = sys::removeDir(keepFolders[i]);
         return listed;
     });
+    return st;
+}
+
+}  // namespace
+
+sys::Status SettleRecordFolder(const std::wstring& folder, const InstallRecord& record, int workers,
+                               const RecordChange* change) {
+    const std::wstring root = RecordFolderOf(folder);
+    if (std::wstring why = change ? LinkInChange(folder, *change) : LinkInRecordFolder(folder);
+        !why.empty()) {
+        return Untrusted(why);
+    }
+    // The list of installed programs first: an entry whose package is gone goes
+    // before the program its command would run.
+    sys::Status st = SyncProgramEntries(
+        folder, record, change && !record.packages.empty() ? &change->packages : nullptr);
+    if (!st.ok() || !sys::folderExists(root)) return st;
+    if (record.packages.empty()) {
+        // The program in the folder may be running: this one, or the one this
+        // is a copy of, whose file goes once it has ended.
+        const std::wstring program = TakeBackProgramOf(folder);
+        if (IsFileOf(sys::exePath(), program)) return EmptyAroundProgram(folder);
+        if (!IsFileOf(sys::starterPath(), program)) return RemoveTree(root);
+        st = EmptyAroundProgram(folder);
+        if (st.ok()) sys::removeAfterStarter(program);
+        return st;
+    }
+    st = change ? SettleChange(folder, *change) : SettleKeepFolders(folder, record, workers);
     // The program that the entries' commands run (where the running program's
     // own file is there to be copied: on Windows it always is).
     if (st.ok() && sys::fileExists(sys::exePath())) {

@@ -1,7 +1,10 @@
 #include "setup/engine/TakeBack.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/forms.h"
@@ -18,15 +21,28 @@ sys::Status Current(const std::wstring& folder, const std::wstring& name,
     return HashIfThere(folder + L"\\" + name, now);
 }
 
-// The target `name` of the nearest package below `package` that wrote it: the
-// one whose file the package kept. Null where none did.
-RecordedTarget* WrittenBelow(InstallRecord& record, size_t package, const std::wstring& name) {
+// The target `name` of the nearest package below `package` that wrote it (the
+// one whose file the package kept), as its place in the record; none where no
+// package did.
+std::optional<TargetChange> WrittenBelow(const InstallRecord& record, size_t package,
+                                         const std::wstring& name) {
     for (size_t i = package; i-- > 0;) {
-        for (RecordedTarget& t : record.packages[i].targets) {
-            if (names::same(t.name, name)) return &t;
+        const std::vector<RecordedTarget>& targets = record.packages[i].targets;
+        for (size_t j = 0; j < targets.size(); ++j) {
+            if (names::same(targets[j].name, name)) return TargetChange{i, j, targets[j]};
         }
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+// Whether `after` fits `record`: every target of another package that it
+// changes is there, of the name it gives.
+bool Fits(const InstallRecord& record, const RecordAfter& after) {
+    return std::all_of(after.others.begin(), after.others.end(), [&](const TargetChange& c) {
+        return c.package < record.packages.size() &&
+               c.target < record.packages[c.package].targets.size() &&
+               record.packages[c.package].targets[c.target].name == c.now.name;
+    });
 }
 
 // A package's targets by their names, as the record spells them.
@@ -59,7 +75,7 @@ std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal
 sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record, size_t package,
                          TakeBackPlan& plan, Expected* expected, int workers) {
     const RecordedPackage& mine = record.packages[package];
-    plan = TakeBackPlan{mine.name, {}, record, L""};
+    plan = TakeBackPlan{mine.name, {}, {}, L"", record.number};
     std::wstring rootReal;
     if (sys::Status st = sys::realPath(folder, rootReal); !st.ok()) return st;
     std::vector<RecordedTarget> changed;
@@ -102,10 +118,13 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
         const std::wstring key = names::upper(t.name);
         TakeBackItem item{TakeBackItem::PutBack, t.name, L""};
         if (above[i].package >= 0) {
-            RecordedPackage& holder = plan.after.packages[static_cast<size_t>(above[i].package)];
+            const size_t holder = static_cast<size_t>(above[i].package);
+            const size_t target = static_cast<size_t>(above[i].target);
+            TargetChange passed{holder, target, record.packages[holder].targets[target]};
             item.kind = TakeBackItem::PassedOn;
-            item.laterPackage = holder.name;
-            PassOldFile(t, holder.targets[static_cast<size_t>(above[i].target)]);
+            item.laterPackage = record.packages[holder].name;
+            PassOldFile(t, passed.now);
+            plan.after.others.push_back(std::move(passed));
             plan.items.push_back(std::move(item));
             continue;
         }
@@ -125,8 +144,9 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
             // The file that stays is an installer's, not the player's: the
             // package below, whose own file was the one lost, takes it as
             // its file, so that its take-back still puts its original back.
-            if (RecordedTarget* below = WrittenBelow(plan.after, package, t.name)) {
-                below->put = t.put;
+            if (std::optional<TargetChange> below = WrittenBelow(record, package, t.name)) {
+                below->now.put = t.put;
+                plan.after.others.push_back(std::move(*below));
             }
         }
         if (expected) {
@@ -136,27 +156,31 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
         }
         plan.items.push_back(std::move(item));
     }
-    if (changed.empty()) {
-        plan.after.packages.erase(plan.after.packages.begin() +
-                                  static_cast<std::ptrdiff_t>(package));
-    } else {
-        plan.after.packages[package].targets = std::move(changed);
-    }
+    plan.after.left = std::move(changed);
     return sys::Status::success();
+}
+
+void ApplyTakeBack(InstallRecord& record, size_t package, const RecordAfter& after) {
+    for (const TargetChange& c : after.others) record.packages[c.package].targets[c.target] = c.now;
+    if (after.left.empty()) {
+        record.packages.erase(record.packages.begin() + static_cast<std::ptrdiff_t>(package));
+    } else {
+        record.packages[package].targets = after.left;
+    }
 }
 
 sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
                             std::vector<TakeBackPlan>& plans, int workers) {
     plans.clear();
     Expected expected;
+    // The newest is the last: a take-back leaves the places of those below it.
     InstallRecord now = record;
     for (size_t i = record.packages.size(); i-- > 0;) {
         plans.emplace_back();
-        sys::Status st =
-            PlanTakeBack(folder, now, static_cast<size_t>(now.find(record.packages[i].name)),
-                         plans.back(), &expected, workers);
+        sys::Status st = PlanTakeBack(folder, now, i, plans.back(), &expected, workers);
         if (!st.ok()) return st;
-        now = plans.back().after;
+        ApplyTakeBack(now, i, plans.back().after);
+        ++now.number;
     }
     return sys::Status::success();
 }
@@ -305,24 +329,27 @@ sys::Status TakeBackTransaction::prepare() {
     sys::Status st = onDisk();
     phase_ = Phase::Refused;
     if (!st.ok()) return st;
-    InstallRecord record;
+    InstallRecord& record = record_;
     std::wstring why;
-    const RecordState read = ReadRecord(folder_, record, why);
+    const RecordState read = ReadRecordInTransaction(folder_, record, why);
     if (read == RecordState::Damaged) {
         untrusted_ = true;
         return Untrusted(L"the record '" + RecordPathOf(folder_) + L"' cannot be used: " + why);
     }
-    if (read != RecordState::Read || record.number != plan_.after.number ||
-        record.find(plan_.packageName) < 0) {
+    const int index = record.find(plan_.packageName);
+    if (read != RecordState::Read || record.number != plan_.record || index < 0 ||
+        !Fits(record, plan_.after)) {
         return sys::Status::failure(sys::errPathFileAccess,
                                     L"The record of '" + folder_ +
                                         L"' has changed since the take-back was planned: " +
                                         (why.empty() ? L"start the installer again" : why));
     }
+    index_ = static_cast<size_t>(index);
     std::vector<Checked> checked;
     st = CheckBeforeChange(folder_, plan_, record, workers_, checked, untrusted_, failedItem_);
     if (!st.ok()) return st;
-    package_ = record.packages[static_cast<size_t>(record.find(plan_.packageName))];
+    package_ = record.packages[index_];
+    change_ = changeIn(record, index_);
     st = JournalOf(plan_, record, checked, journal_, lines_);
     if (st.ok()) st = writeJournal(L"the take-back of '" + plan_.packageName + L"'");  // R3
     if (!st.ok()) return st;
@@ -398,10 +425,41 @@ sys::Status TakeBackTransaction::run(const std::function<void(size_t item)>& ste
     return st;
 }
 
-InstallRecord TakeBackTransaction::newRecord() const {
-    InstallRecord after = plan_.after;
-    after.number = journal_.record;
-    return after;
+InstallRecord TakeBackTransaction::newRecord() {
+    ApplyTakeBack(record_, index_, plan_.after);
+    record_.number = journal_.record;
+    return std::move(record_);
+}
+
+RecordChange TakeBackTransaction::changeIn(const InstallRecord& record, size_t index) const {
+    RecordChange change;
+    // The kept files the record names before and after, of the targets that change.
+    std::set<int> before, after;
+    auto keepOf = [](const RecordedTarget& t, std::set<int>& keeps) {
+        if (t.replaced) keeps.insert(t.keep);
+    };
+    change.packages.push_back(plan_.packageName);
+    for (const RecordedTarget& t : record.packages[index].targets) keepOf(t, before);
+    for (const RecordedTarget& t : plan_.after.left) keepOf(t, after);
+    for (const TargetChange& c : plan_.after.others) {
+        const RecordedPackage& p = record.packages[c.package];
+        keepOf(p.targets[c.target], before);
+        keepOf(c.now, after);
+        if (std::find(change.packages.begin(), change.packages.end(), p.name) ==
+            change.packages.end()) {
+            change.packages.push_back(p.name);
+        }
+    }
+    // The kept files put back are gone from the record folder already.
+    const auto byName = ByName(record.packages[index]);
+    for (const TakeBackItem& item : plan_.items) {
+        if (item.kind != TakeBackItem::PutBack) continue;
+        change.taken.push_back(byName.at(item.name)->keep);
+        before.erase(change.taken.back());
+    }
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(change.dropped));
+    return change;
 }
 
 TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
@@ -420,6 +478,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
         // is cut short.
         result.committed = true;
         result.status = t.cleanUp();
+        result.record = t.takeCommitted();
     } else if (t.phase() == Transaction::Phase::Refused &&
                sys::folderExists(WorkFolderOf(folder))) {
         // Nothing changed, but a work folder stays for the next run to clear.

@@ -30,6 +30,7 @@
 
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
+#include "setup/engine/RecordFolder.h"
 #include "setup/engine/Transaction.h"
 
 // What taking a package back does to one of its files.
@@ -48,14 +49,40 @@ struct TakeBackItem {
     std::wstring laterPackage;
 };
 
+// A file of another package whose record a take-back changes: the target
+// `target` of packages[package] (their places in the record the plan was made
+// on) becomes `now`.
+struct TargetChange {
+    size_t package = 0;
+    size_t target = 0;
+    RecordedTarget now;
+    bool operator==(const TargetChange&) const = default;
+};
+
+// What a take-back makes of the record it was planned on, as the change alone
+// (so that a plan costs what its package holds, not what the record holds).
+struct RecordAfter {
+    // The files of other packages: a later one takes over an old file, or the
+    // one below a lost one takes the file that stays.
+    std::vector<TargetChange> others;
+    // The package's files that stay; none: it leaves the record.
+    std::vector<RecordedTarget> left;
+    bool operator==(const RecordAfter&) const = default;
+};
+
 struct TakeBackPlan {
     std::wstring packageName;
     std::vector<TakeBackItem> items;  // in the package's order of its files
-    InstallRecord after;              // the record once the take-back is done
+    RecordAfter after;                // what the take-back makes of the record
     // What leads elsewhere through a link where the take-back would change a
     // file ("'<path>' is a link to '...'"): nothing may be changed.
     std::wstring untrusted;
+    int record = 0;  // the number of the record it was planned on
 };
+
+// What the take-back of record.packages[package] makes of `record`, as its
+// plan says (the plan made on that record).
+void ApplyTakeBack(InstallRecord& record, size_t package, const RecordAfter& after);
 
 // What a file in the game folder holds, as far as a plan knows: its size and
 // digest, or nothing (no such file). Each earlier plan of a sequence sets the
@@ -78,7 +105,8 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
                          TakeBackPlan& plan, Expected* expected = nullptr, int workers = 1);
 
 // The plans that take every package back, the newest first, each on the record
-// the one before it leaves. On failure the last plan is the one that failed.
+// the one before it leaves (numbered as its commit would number it). On
+// failure the last plan is the one that failed.
 sys::Status PlanTakeBackAll(const std::wstring& folder, const InstallRecord& record,
                             std::vector<TakeBackPlan>& plans, int workers = 1);
 
@@ -97,8 +125,9 @@ class TakeBackTransaction : public Transaction {
 public:
     TakeBackTransaction(std::wstring folder, TakeBackPlan plan, int workers = 1);
 
-    // Checks that the record is the one the plan was made on and writes the
-    // journal: a line for each file the plan puts back or removes, with the
+    // Reads the record (once: the transaction's later checks look at its
+    // number alone), checks that it is the one the plan was made on and writes
+    // the journal: a line for each file the plan puts back or removes, with the
     // package's file as it is now. Nothing in the game folder changes. On
     // failure before the journal is written nothing is left behind (Refused);
     // after it (Failed), roll the take-back back.
@@ -114,10 +143,18 @@ public:
     bool untrusted() const { return untrusted_; }
 
 private:
-    InstallRecord newRecord() const override;
+    // What the clean-up looks at: this package's entry and those of the
+    // packages it changes, and the keep folders of its kept files.
+    std::optional<RecordChange> change() const override { return change_; }
+    // What the clean-up looks at, of the record as prepare() read it.
+    RecordChange changeIn(const InstallRecord& record, size_t index) const;
+    InstallRecord newRecord() override;
 
     TakeBackPlan plan_;
+    InstallRecord record_;     // as prepare() read it
+    size_t index_ = 0;         // the package's place in it
     RecordedPackage package_;  // as the record names it
+    RecordChange change_;
     int workers_;
     std::vector<int> lines_;  // each item's line in the journal, or -1
     int failedItem_ = -1;
@@ -125,15 +162,14 @@ private:
 };
 
 // Carries a plan out as one transaction: `step(i)` is told as the plan's item i
-// is done. The game folder must be held (sys::FolderLock) and have no
-// unfinished transaction (RecoverFolder). On failure the folder is put back
-// as it was; `notRestored` lists what could not be, and the journal then stays
-// for the next run. `failedItem` is the item whose file failed, if one did. A
-// failure after the commit (`committed`) is one of the clean-up: the take-back
-// is final, and the next run finishes the rest. Before its first change it
-// reads the record again and checks every file it changes as the plan does,
-// but for the hash of a kept file: a record that cannot be read or trusted, or
-// a file it would change that is a link, fails it with nothing changed
+// is done; the record it commits is handed back, for the plan of the next. The game folder must be
+// held (sys::FolderLock) and have no unfinished transaction (RecoverFolder). On failure the folder
+// is put back as it was; `notRestored` lists what could not be, and the journal then stays for the
+// next run. `failedItem` is the item whose file failed, if one did. A failure after the commit
+// (`committed`) is one of the clean-up: the take-back is final, and the next run finishes the rest.
+// Before its first change it reads the record again and checks every file it changes as the plan
+// does, but for the hash of a kept file: a record that cannot be read or trusted, or a file it
+// would change that is a link, fails it with nothing changed
 // (`untrusted`).
 struct TakeBackResult {
     sys::Status status;
@@ -141,6 +177,7 @@ struct TakeBackResult {
     std::vector<NotRestored> notRestored;
     int failedItem = -1;
     bool committed = false;
+    InstallRecord record;  // once committed: the record it wrote
 };
 TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
                         const std::function<void(size_t item)>& step, int workers = 1);

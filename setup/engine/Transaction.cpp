@@ -75,11 +75,10 @@ sys::Status Transaction::onDisk() const {
                         L"', where the installer notes what it changes, is no longer there");
             }
             // R1 before the commit, R6 after it: the record is the one the
-            // transaction read, or the one it wrote.
-            InstallRecord record;
-            std::wstring why;
+            // transaction read, or the one it wrote, as its number says.
+            int number = 0;
             const int want = phase_ == Phase::Committed ? journal_.record : journal_.record - 1;
-            if (ReadRecord(folder_, record, why) == RecordState::Damaged || record.number != want) {
+            if (!ReadRecordNumber(folder_, number) || number != want) {
                 return NotAsPlanned(folder_, L"the record '" + RecordPathOf(folder_) +
                                                  L"' is not the one the installer " +
                                                  (phase_ == Phase::Committed ? L"wrote" : L"read"));
@@ -134,7 +133,9 @@ sys::Status Transaction::cleanUp() {
     // Until the record folder is settled the work folder stays, without its
     // journal: a clean-up cut short is finished by the next run's recovery.
     st = RemoveFile(JournalPathOf(folder_));
-    if (st.ok()) st = SettleRecordFolder(folder_, committed_, workers_);
+    const std::optional<RecordChange> changed = change();
+    if (st.ok())
+        st = SettleRecordFolder(folder_, committed_, workers_, changed ? &*changed : nullptr);
     if (st.ok()) st = RemoveWorkFolder(folder_);
     return st;
 }

@@ -72,12 +72,14 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
 #include "setup/engine/InstallJournal.h"
 #include "setup/engine/InstallRecord.h"
+#include "setup/engine/RecordFolder.h"
 
 class Transaction {
 public:
@@ -109,6 +111,8 @@ public:
     // Puts the game folder back as it was. Returns what could not be put back;
     // the work folder stays, with the journal, until it is all back (R7).
     std::vector<NotRestored> rollBack();
+    // The record the commit wrote, handed over (once) after the clean-up.
+    InstallRecord takeCommitted() { return std::move(committed_); }
 
 protected:
     // `kind` names the transaction in the faults of the program; `workers` is
@@ -122,8 +126,11 @@ protected:
     // The work folder made and the journal written into it (R3); on failure
     // nothing of it is left, or else the failure names what is.
     sys::Status writeJournal(const std::wstring& what);
-    // The record the commit writes.
-    virtual InstallRecord newRecord() const = 0;
+    // The record the commit writes (asked for once).
+    virtual InstallRecord newRecord() = 0;
+    // What the clean-up needs to look at, where the transaction knows it; none:
+    // the whole record folder.
+    virtual std::optional<RecordChange> change() const { return std::nullopt; }
 
     std::wstring folder_;
     Phase phase_ = Phase::Planned;

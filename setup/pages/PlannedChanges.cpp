@@ -17,7 +17,7 @@ sys::Status InstallationChanges(std::vector<std::wstring>& lines) {
     // The demo package copies nothing.
     if (!IsDemoPackage() && State.TotalFiles > 0) entries = ReadCheckedEntries(State.TotalFiles);
     ChangePlan plan;
-    st = PlanChangesOf(folder, package, entries, plan);
+    st = PlanChangesOf(folder, package, entries, plan, InstallWorkers);
     if (st.ok()) lines = ChangeText(plan);
     return st;
 }

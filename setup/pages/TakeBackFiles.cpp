@@ -100,19 +100,18 @@ std::wstring DoneWith(const TakeBackItem& item) {
     ReportError(st.number, st.description + text::CRLF + UnchangedSince());
 }
 
-// The package planned again on the record as it is now: recovery, or another
-// Setup that held the folder before this one, may have changed it since the
-// review page. Nothing when the record no longer names the package: it is
-// taken back already (an earlier take-back of it that was cut short has been
-// finished).
+// The package planned under the folder's lock on the record as it is now
+// (State.Record: what the take-back before it committed, or what was read once
+// the folder was held or settled): recovery, or another Setup that held the
+// folder before this one, may have changed it since the review page. Nothing
+// when the record no longer names the package: it is taken back already (an
+// earlier take-back of it that was cut short has been finished).
 std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
-    const std::wstring& folder = State.TakeBackFolder;
-    ReadGameFolderRecord(folder);
     const int index = State.Record.find(packageName);
     if (index < 0) return std::nullopt;
     TakeBackPlan plan;
-    sys::Status st = PlanTakeBack(folder, State.Record, static_cast<size_t>(index), plan, nullptr,
-                                  InstallWorkers);
+    sys::Status st = PlanTakeBack(State.TakeBackFolder, State.Record, static_cast<size_t>(index),
+                                  plan, nullptr, InstallWorkers);
     if (!st.ok()) ReportUnplanned(plan, st);
     return plan;
 }
@@ -151,18 +150,23 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     ReportError(failure.number, what + text::CRLF + outcome);
 }
 
-void RunTakeBack(FrmAR5a& page) {
+void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
     HoldFolder(page, lock, folder, State.WaitSeconds);
     LogStep(L"Working in the game folder '" + folder +
             L"' (another installation into it waits until this run ends)");
     int done = 0;
-    for (const TakeBackPlan& planned : State.TakeBackPlans) {
+    bool read = false;  // State.Record is the record as it is now
+    for (const std::wstring& name : names) {
         // Each take-back begins on a settled folder (R2, Transaction.h): the
         // first after an unfinished run, the next after a clean-up cut short.
-        UndoUnfinishedInstallation(folder);
-        const std::optional<TakeBackPlan> again = PlanAgain(planned.packageName);
+        if (!read || sys::folderExists(WorkFolderOf(folder))) {
+            UndoUnfinishedInstallation(folder);
+            ReadGameFolderRecord(folder);
+            read = true;
+        }
+        const std::optional<TakeBackPlan> again = PlanAgain(name);
         if (!again) continue;
         const TakeBackPlan& plan = *again;
         page.lblStatus.setCaption(L"Status: Taking back '" + plan.packageName + L"'");
@@ -180,6 +184,7 @@ void RunTakeBack(FrmAR5a& page) {
             },
             InstallWorkers);
         if (!result.status.ok() && !result.committed) StopTakeBack(plan, result);
+        State.Record = std::move(result.record);
         if (!result.status.ok()) {
             Tell(L"'" + plan.packageName +
                      L"' is taken back, but the installer could not tidy up after "
@@ -316,9 +321,16 @@ Subject TakeBackSubject() {
 void TakeBackFiles() {
     FrmAR5a* page = &OpenProgressPage();
     ui::doEvents();
+    // What was chosen, in the record as the choice was made: each package has
+    // an item for each of its files.
+    std::vector<std::wstring> names;
     int total = 0;
-    for (const TakeBackPlan& plan : State.TakeBackPlans) {
-        total += static_cast<int>(plan.items.size());
+    const std::vector<RecordedPackage>& packages = State.Record.packages;
+    for (size_t i = packages.size(); i-- > 0;) {
+        if (State.TakeEverything || static_cast<int>(i) == State.TakeBackIndex) {
+            names.push_back(packages[i].name);
+            total += static_cast<int>(packages[i].targets.size());
+        }
     }
     page->pgbStatus.setMin(0);
     page->pgbStatus.setMax(total);
@@ -326,7 +338,7 @@ void TakeBackFiles() {
     if (FrmARTake3* review = frmARTake3.ifLoaded()) review->unload();
     ui::doEvents();
 
-    RunTakeBack(*page);
+    RunTakeBack(*page, names);
 
     page->pgbStatus.setValue(page->pgbStatus.max());
     ui::doEvents();

@@ -49,11 +49,14 @@ void PlanChosenTakeBack();
 // the command line, or words for the recorded add-ons (not quoted as a name).
 Subject TakeBackSubject();
 
-// Runs the take-back within the review page's Take Back click, then opens the
-// done page. On the progress page it holds the game folder's lock and undoes an
-// unfinished run first, as an installation does; each package is planned again
-// on the record as it is then (one it no longer names is taken back already)
-// and taken back, the newest first. A take-back
+// Runs the take-back of what was chosen (State.TakeEverything, or
+// State.TakeBackIndex of State.Record) within the review page's Take Back
+// click, or for /REMOVE, then opens the done page. On the progress page it
+// holds the game folder's lock and undoes an unfinished run first, as an
+// installation does, and reads the record once; each package is planned under
+// the lock on the record as it is then, as the take-back before it committed it
+// (one it no longer names is taken back already), and taken back, the newest
+// first. A take-back
 // that fails puts the game folder back as it was before that package and ends
 // in the error report, which names the file and what state the folder is in.
 void TakeBackFiles();

@@ -194,8 +194,12 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
         }
         LogStep(L"Taking back " + InWords(TakeBackSubject()) + L" from '" + folder + L"'");
     }
-    PlanChosenTakeBack();
-    if (command.whatIf) UnattendedPlan(log, TakeBackChangeLines());
+    // The take-back plans each package under the folder's lock, as it runs:
+    // a plan made before it would only be made again there.
+    if (command.whatIf) {
+        PlanChosenTakeBack();
+        UnattendedPlan(log, TakeBackChangeLines());
+    }
     TakeBackFiles();
 }
 

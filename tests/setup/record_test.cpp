@@ -210,6 +210,36 @@ TEST_F(RecordRun, ALaterPackageTakesOverTheOriginalAndAChangedFileKeepsIt) {
               "the game's shared.ar");
 }
 
+// A plan names the files of other packages it changes by their places in the
+// record it was made on: a record of the same number that another program wrote
+// without them (a later package's file gone, or named otherwise) stops the
+// take-back before its first change, and the record stays as it is.
+TEST_F(RecordRun, ARecordOfThePlansNumberWithoutWhatItChangesStopsTheTakeBack) {
+    install(L"Alpha", {L"shared.ar"});
+    install(L"Bravo", {L"shared.ar", L"cabs.ar"});
+    const TakeBackPlan p = plan(L"Alpha");
+    ASSERT_EQ(p.after.others.size(), 1u);
+    const InstallRecord was = record();
+    auto without = [](InstallRecord r) {
+        r.packages[1].targets.erase(r.packages[1].targets.begin());
+        return r;
+    };
+    auto renamed = [](InstallRecord r) {
+        r.packages[1].targets[0].name = L"other.ar";
+        return r;
+    };
+    for (const InstallRecord& other : {without(was), renamed(was)}) {
+        writeFile(RecordPathOf(Dest), FormatRecord(other));
+        const Snapshot before = snapshot(root);
+        const TakeBackResult r = TakeBack(Dest, p, {});
+        EXPECT_FALSE(r.status.ok());
+        EXPECT_NE(r.status.description.find(L"has changed since the take-back was planned"),
+                  std::wstring::npos)
+            << text::toUtf8(r.status.description);
+        EXPECT_EQ(snapshot(root), before);
+    }
+}
+
 TEST_F(RecordRun, ADamagedRecordStopsAnInstallationBeforeAnyChange) {
     install(L"Alpha", {L"cabs.ar"});
     writeFile(Dest + L"\\~QUILLET.REC\\RECORD", Record("Package\tA\t\t2\t\nPut\t1\t-\tcabs.ar\n"));

@@ -376,7 +376,7 @@ TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
                                      static_cast<size_t>(record.find(planned.packageName)), plan,
                                      nullptr, GetParam())
                             .ok());
-            EXPECT_EQ(plan.after.packages, planned.after.packages);
+            EXPECT_EQ(plan.after, planned.after);
             ASSERT_TRUE(TakeBack(Dest, plan, {}, GetParam()).status.ok());
             model.takeBack(static_cast<size_t>(
                 std::find_if(std::begin(Packages), std::end(Packages),

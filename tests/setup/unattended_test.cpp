@@ -697,6 +697,42 @@ TEST_F(UnattendedRun, AnotherGameFoldersEntriesStayWhenOneFoldersChange) {
     }
 }
 
+// A take-back writes the entries of the packages it changes alone: another
+// package's entry, changed by hand, stays as it is (so that taking back every
+// package of a long record costs what each one holds). The last one leaves no
+// entry of the folder, not even one the record never named.
+TEST_F(UnattendedRun, ATakeBackWritesOnlyTheEntriesOfWhatItChanges) {
+    for (const auto& [name, file] : {std::pair{"Alpha", "cabs.ar"}, {"Bravo", "cabs_sound.ar"}}) {
+        newProcess();
+        writePackage(Package{
+            .name = name, .totalFiles = "1", .files = std::string("File1=") + file + "\r\n"});
+        quiet(L"/VERYSILENT /DIR=C:\\Games\\MM2");
+        ASSERT_EQ(s->exitCode(), 0);
+    }
+    auto& programs = headless::machine().programs;
+    const std::wstring alpha = names::upper(ProgramKeyOf(Game, L"Alpha"));
+    const std::wstring bravo = names::upper(ProgramKeyOf(Game, L"Bravo"));
+    ASSERT_TRUE(programs.count(alpha));
+    programs.at(alpha).displayName = L"changed by hand";
+    sys::ProgramEntry stray = programs.at(alpha);
+    stray.key = L"Quillet.0000000000000000";
+    programs[names::upper(stray.key)] = stray;
+
+    newProcess();
+    quiet(L"/VERYSILENT /REMOVE=Bravo /DIR=C:\\Games\\MM2");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_FALSE(programs.count(bravo));
+    ASSERT_TRUE(programs.count(alpha));
+    EXPECT_EQ(programs.at(alpha).displayName, L"changed by hand");
+    EXPECT_TRUE(programs.count(names::upper(stray.key)));
+
+    newProcess();
+    quiet(L"/VERYSILENT /REMOVE=Alpha /DIR=C:\\Games\\MM2");
+    EXPECT_EQ(s->exitCode(), 0);
+    EXPECT_TRUE(programs.empty());
+    EXPECT_FALSE(folderExists(Game + L"\\~QUILLET.REC"));
+}
+
 // The dispatch of every other command line is as it was: /prompt is an
 // unknown switch, named in its box.
 TEST_F(UnattendedRun, OtherCommandLinesAreDispatchedAsBefore) {
