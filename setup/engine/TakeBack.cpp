@@ -103,9 +103,17 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
         TakeBackItem item{TakeBackItem::PutBack, t.name, L""};
         if (above[i].package >= 0) {
             RecordedPackage& holder = plan.after.packages[static_cast<size_t>(above[i].package)];
-            item.kind = TakeBackItem::PassedOn;
+            RecordedTarget& theirs = holder.targets[static_cast<size_t>(above[i].target)];
             item.laterPackage = holder.name;
-            PassOldFile(t, holder.targets[static_cast<size_t>(above[i].target)]);
+            if (theirs.replaced && theirs.old == t.put) {
+                item.kind = TakeBackItem::PassedOn;
+                PassOldFile(t, theirs);
+            } else {
+                // What the later package keeps is the player's: it stays its
+                // kept file, and this package keeps its own old file.
+                item.kind = TakeBackItem::ChangedUnder;
+                changed.push_back(t);
+            }
             plan.items.push_back(std::move(item));
             continue;
         }
