@@ -56,6 +56,10 @@ Package Uptown() {
         .name = "Uptown Cabs", .author = "R. Roe", .files = "File1=cabs.ar\r\nFile2=uptown.ar\r\n"};
 }
 
+// The list page's lines once both are installed, at the times the tests give.
+const std::vector<std::wstring> BothListed = {L"Downtown Cabs (installed 2026-12-21 10:00)",
+                                              L"Uptown Cabs (installed 2026-12-22 09:30)"};
+
 class TakeBack : public WizardRun {
 protected:
     // One worker, so that the k-th change to the disk is the same in every run.
@@ -111,6 +115,21 @@ protected:
         s->onForm(folderPage,
                   [](ui::Form& f) { openFolder(static_cast<FrmARTake1&>(f).Dir1, Game); });
         s->click(folderPage, "cmdNext");
+    }
+    // In a new process, takes back "Uptown Cabs", installed after "Downtown
+    // Cabs", picking it from the list page, to the done page.
+    void takeBackUptown() {
+        newProcess();
+        pickGameFolder();
+        s->onForm(listPage, [](ui::Form& f) {
+            auto& p = static_cast<FrmARTake2&>(f);
+            EXPECT_EQ(p.lstPackages.items(), BothListed);
+            p.lstPackages.userDoubleClick(1);
+        });
+        s->click(takeReviewPage, "cmdNext");
+        s->click(donePage, "cmdNext");
+        runRemove();
+        EXPECT_EQ(s->failure(), "");
     }
     // Takes "Downtown Cabs" back through the pages to the done page.
     void takeBackToTheEnd() {
@@ -282,9 +301,7 @@ TEST_F(TakeBack, TakeEverythingBackUndoesBothPackagesThatShareAFile) {
     pickGameFolder();
     s->onForm(listPage, [](ui::Form& f) {
         auto& p = static_cast<FrmARTake2&>(f);
-        EXPECT_EQ(p.lstPackages.items(),
-                  (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
-                                             L"Uptown Cabs (installed 2026-12-22 09:30)"}));
+        EXPECT_EQ(p.lstPackages.items(), BothListed);
         // Of two, none is chosen before the player chooses.
         EXPECT_EQ(p.lstPackages.listIndex(), -1);
         EXPECT_FALSE(p.cmdNext.enabled());
@@ -367,19 +384,7 @@ TEST_F(TakeBack, TheOlderPackageLeavesTheSharedFileToTheNewerAndAChangedFileAlon
     expected["cabs_sound.ar"] = "changed by the player";
     EXPECT_EQ(gameFolder(), expected);
     // Taking the newer one back then brings the game's own cabs.ar back.
-    newProcess();
-    pickGameFolder();
-    s->onForm(listPage, [](ui::Form& f) {
-        auto& p = static_cast<FrmARTake2&>(f);
-        EXPECT_EQ(p.lstPackages.items(),
-                  (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
-                                             L"Uptown Cabs (installed 2026-12-22 09:30)"}));
-        p.lstPackages.userDoubleClick(1);
-    });
-    s->click(takeReviewPage, "cmdNext");
-    s->click(donePage, "cmdNext");
-    runRemove();
-    EXPECT_EQ(s->failure(), "");
+    takeBackUptown();
     EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the game's own cabs.ar");
     EXPECT_FALSE(fileExists(Game + L"\\uptown.ar"));
 }
@@ -466,19 +471,7 @@ TEST_F(TakeBack, AFileChangedUnderALaterPackageIsNamedAndNeitherFileIsLost) {
 
     // Uptown Cabs taken back: the player's file is back, and Downtown Cabs
     // stays recorded with the game's own file kept.
-    newProcess();
-    pickGameFolder();
-    s->onForm(listPage, [](ui::Form& f) {
-        auto& p = static_cast<FrmARTake2&>(f);
-        EXPECT_EQ(p.lstPackages.items(),
-                  (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
-                                             L"Uptown Cabs (installed 2026-12-22 09:30)"}));
-        p.lstPackages.userDoubleClick(1);
-    });
-    s->click(takeReviewPage, "cmdNext");
-    s->click(donePage, "cmdNext");
-    runRemove();
-    EXPECT_EQ(s->failure(), "");
+    takeBackUptown();
     EXPECT_EQ(s->exitCode(), ExitFinished);
     EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the player's cabs.ar");
     EXPECT_FALSE(fileExists(Game + L"\\uptown.ar"));
