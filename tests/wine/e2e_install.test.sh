@@ -64,7 +64,8 @@ else
         --only entry_carries_version_size_and_address --only what_if_and_list_change_nothing \
         --only older_version_refused_unattended \
         --only update_keeps_the_edit_and_takes_back_the_dropped_files \
-        --only update_under_a_later_package_then_both_taken_back ||
+        --only update_under_a_later_package_then_both_taken_back \
+        --only take_back_under_a_later_package_keeps_the_players_edit ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
