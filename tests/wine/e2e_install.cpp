@@ -2756,6 +2756,24 @@ CASE(update_keeps_the_edit_and_takes_back_the_dropped_files) {
           0);
 }
 
+// Version 1.0 of Downtown Cabs (its three files) to go over the game's cabs.ar,
+// `gameCabs`, in a game folder with a subfolder.
+Case versionOneOver(const std::string& gameCabs) {
+    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", gameCabs));
+    return c;
+}
+
+// The case's setup.exe run unattended with `args`, logging to `log`: its exit
+// code; it shows no window.
+DWORD quietRun(const Case& of, const std::wstring& args, const std::wstring& log) {
+    Unattended run =
+        runUnattended(of.package + L"\\setup.exe", quietArgs(args, of, log), caseFolder());
+    CHECK_EQ(run.windows, 0);
+    return run.code;
+}
+
 // An update under a later package with the real exe, all through /VERYSILENT:
 // version 1.0 over the game's cabs.ar, City Bus over it, then version 2.0
 // (cabs.ar and sub\\skin.ar): City Bus's cabs.ar stays on top. City Bus taken
@@ -2763,15 +2781,10 @@ CASE(update_keeps_the_edit_and_takes_back_the_dropped_files) {
 // the game's.
 CASE(update_under_a_later_package_then_both_taken_back) {
     const std::string gameCabs = "the game's cabs.ar";
-    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
-    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
-    REQUIRE(writeFile(c.game + L"\\cabs.ar", gameCabs));
+    Case c = versionOneOver(gameCabs);
     const std::wstring log = caseFolder() + L"\\setup.log";
     const auto quietly = [&log](const Case& of, const std::wstring& args) {
-        Unattended run =
-            runUnattended(of.package + L"\\setup.exe", quietArgs(args, of, log), caseFolder());
-        CHECK_EQ(run.windows, 0);
-        return run.code;
+        return quietRun(of, args, log);
     };
     const auto gameFiles = [&c] {
         Tree files = tree(c.game);
@@ -2810,15 +2823,10 @@ CASE(update_under_a_later_package_then_both_taken_back) {
 CASE(take_back_under_a_later_package_keeps_the_players_edit) {
     const std::string gameCabs = "the game's cabs.ar", edit = "the player's own edit of cabs.ar";
     const std::string busCabs = arBytes("city bus cabs", 3000);
-    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
-    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
-    REQUIRE(writeFile(c.game + L"\\cabs.ar", gameCabs));
+    Case c = versionOneOver(gameCabs);
     const std::wstring log = caseFolder() + L"\\setup.log";
     const auto quietly = [&log](const Case& of, const std::wstring& args) {
-        Unattended run =
-            runUnattended(of.package + L"\\setup.exe", quietArgs(args, of, log), caseFolder());
-        CHECK_EQ(run.windows, 0);
-        return run.code;
+        return quietRun(of, args, log);
     };
     REQUIRE(quietly(c, L"/VERYSILENT") == 0);
     REQUIRE(writeFile(c.game + L"\\cabs.ar", edit));
