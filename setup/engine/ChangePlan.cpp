@@ -68,6 +68,10 @@ std::wstring LineWords(const ChangeLine& line) {
             if (line.how == TakeBackItem::Lost) {
                 return L"left as the add-on put it (the file it replaced is lost)";
             }
+            if (line.how == TakeBackItem::ChangedUnder) {
+                return L"left (changed since it was installed, then a later add-on, '" +
+                       line.package + L"', replaced it; both files stay kept)";
+            }
             return L"left (changed since it was installed)";
     }
     return L"";

@@ -28,7 +28,8 @@ struct ChangeLine {
                            // `package`, installed later, stays on top (an update's
                            // file goes under it, as that package's kept file)
         TakenBack,         // an update's dropped file, taken back as `how` says
-        // A take-back's files (`how`: PassedOn or Changed for Left).
+        // A take-back's files (`how`: PassedOn, Changed, ChangedUnder or Lost
+        // for Left).
         PutBack,
         Removed,
         Left,

@@ -17,9 +17,11 @@
 // file on the disk is the newest one's, and each one's kept old file is the file
 // of the one below it (or the game's own). Taking a package back keeps that true:
 // where it is the newest, its old file is put back; where a later package has
-// replaced its file, its old file passes to that package's record. So does an
-// update: where a later package holds a name, the new version's file becomes
-// that package's kept file (InstallTransaction.h).
+// replaced its file as it put it, its old file passes to that package's record
+// (where the player had changed or removed it first, the later package keeps
+// the player's file and the package keeps its old file, staying recorded with
+// it: TakeBack.h). So does an update: where a later package holds a name, the
+// new version's file becomes that package's kept file (InstallTransaction.h).
 //
 // RECORD changes only as a whole: a transaction writes the new record beside it
 // (RECORD.NEW) and renames it onto RECORD in its commit. The record's number,

@@ -120,11 +120,19 @@ sys::Status PlanTakeBack(const std::wstring& folder, const InstallRecord& record
         if (above[i].package >= 0) {
             const size_t holder = static_cast<size_t>(above[i].package);
             const size_t target = static_cast<size_t>(above[i].target);
-            TargetChange passed{holder, target, record.packages[holder].targets[target]};
-            item.kind = TakeBackItem::PassedOn;
+            const RecordedTarget& theirs = record.packages[holder].targets[target];
             item.laterPackage = record.packages[holder].name;
-            PassOldFile(t, passed.now);
-            plan.after.others.push_back(std::move(passed));
+            if (theirs.replaced && theirs.old == t.put) {
+                TargetChange passed{holder, target, theirs};
+                item.kind = TakeBackItem::PassedOn;
+                PassOldFile(t, passed.now);
+                plan.after.others.push_back(std::move(passed));
+            } else {
+                // What the later package keeps is the player's: it stays its
+                // kept file, and this package keeps its own old file.
+                item.kind = TakeBackItem::ChangedUnder;
+                changed.push_back(t);
+            }
             plan.items.push_back(std::move(item));
             continue;
         }

@@ -8,7 +8,10 @@
 // for attribute, what installing the remaining packages in their order onto the
 // original folder gives. A file the player has changed since (its size or
 // SHA-256 is not the record's) is left as it is, and its old file stays in the
-// record with the package, which stays listed with just those files.
+// record with the package, which stays listed with just those files. So does a
+// file the player changed (or removed) before a later package replaced it: the
+// later package keeps the player's file and the package its old one, so that
+// neither is lost, whichever of the two is taken back first.
 //
 // A take-back is a transaction as an installation is (Transaction.h): the same
 // phases, rules and checks, the installation's journal (of the take-back kind,
@@ -36,14 +39,19 @@
 // What taking a package back does to one of its files.
 struct TakeBackItem {
     enum Kind {
-        PutBack,   // the old file it replaced is put back
-        Remove,    // it put the file where there was none: the file goes
-        PassedOn,  // a later package has replaced it: the file stays, and that
-                   // package's record takes the old file (`laterPackage`)
-        Changed,   // changed since it was put there: left as it is, old file kept
-        Lost,      // the old file it replaced is missing or changed in the record
-                   // folder: the package's file stays, and leaves the record (a
-                   // package below, whose file was lost, takes it as its own)
+        PutBack,       // the old file it replaced is put back
+        Remove,        // it put the file where there was none: the file goes
+        PassedOn,      // a later package has replaced it: the file stays, and that
+                       // package's record takes the old file (`laterPackage`)
+        Changed,       // changed since it was put there: left as it is, old file kept
+        ChangedUnder,  // a later package (`laterPackage`) has replaced it, but what
+                       // that one keeps under it is not the file this package put
+                       // there (the player had changed or removed it): the file
+                       // stays, that package keeps the player's file, and this
+                       // one stays in the record with its old file
+        Lost,          // the old file it replaced is missing or changed in the record
+                       // folder: the package's file stays, and leaves the record (a
+                       // package below, whose file was lost, takes it as its own)
     } kind = PutBack;
     std::wstring name;  // below the game folder
     std::wstring laterPackage;

@@ -73,6 +73,9 @@ std::wstring DoneWith(const TakeBackItem& item) {
         case TakeBackItem::Lost:
             return L"Left as the add-on put it: the file it replaced is lost (its copy in "
                    L"~QUILLET.REC is missing or changed).";
+        case TakeBackItem::ChangedUnder:
+            return L"Left in place: it was changed since it was installed, then '" +
+                   item.laterPackage + L"' replaced it; both files stay kept.";
         case TakeBackItem::Changed:
             break;
     }

@@ -17,7 +17,7 @@ std::wstring ReviewGroup(const TakeBackPlan& plan, TakeBackItem::Kind kind,
     for (const TakeBackItem& item : plan.items) {
         if (item.kind != kind) continue;
         lines += text::CRLF + (L"    " + item.name);
-        if (kind == TakeBackItem::PassedOn) lines += L" (by '" + item.laterPackage + L"')";
+        if (!item.laterPackage.empty()) lines += L" (by '" + item.laterPackage + L"')";
     }
     return lines.empty() ? L"" : text::CRLF + (heading + lines);
 }
@@ -29,6 +29,9 @@ std::wstring ReviewFiles(const TakeBackPlan& plan) {
                        L"Files that stay (a later add-on replaced them):") +
            ReviewGroup(plan, TakeBackItem::Changed,
                        L"Files that stay (changed since it installed them):") +
+           ReviewGroup(plan, TakeBackItem::ChangedUnder,
+                       L"Files that stay (changed since it installed them, then replaced by a "
+                       L"later add-on; both files stay kept):") +
            ReviewGroup(plan, TakeBackItem::Lost,
                        L"Files that stay as it put them (the files they replaced are lost: "
                        L"missing or changed in the folder ~QUILLET.REC):");

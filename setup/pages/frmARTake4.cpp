@@ -30,8 +30,11 @@ void FrmARTake4::Form_Load() {
     for (const TakeBackPlan& plan : State.TakenBack) {
         for (const TakeBackItem& item : plan.items) {
             ++counts[item.kind];
-            if (item.kind != TakeBackItem::Changed && item.kind != TakeBackItem::Lost) continue;
-            std::wstring& list = item.kind == TakeBackItem::Changed ? changed : lost;
+            if (item.kind != TakeBackItem::Changed && item.kind != TakeBackItem::ChangedUnder &&
+                item.kind != TakeBackItem::Lost) {
+                continue;
+            }
+            std::wstring& list = item.kind == TakeBackItem::Lost ? lost : changed;
             list += text::CRLF + (L"    " + item.name);
             if (State.TakeEverything) list += L" ('" + plan.packageName + L"')";
         }

@@ -56,6 +56,10 @@ Package Uptown() {
         .name = "Uptown Cabs", .author = "R. Roe", .files = "File1=cabs.ar\r\nFile2=uptown.ar\r\n"};
 }
 
+// The list page's lines once both are installed, at the times the tests give.
+const std::vector<std::wstring> BothListed = {L"Downtown Cabs (installed 2026-12-21 10:00)",
+                                              L"Uptown Cabs (installed 2026-12-22 09:30)"};
+
 class TakeBack : public WizardRun {
 protected:
     // One worker, so that the k-th change to the disk is the same in every run.
@@ -111,6 +115,21 @@ protected:
         s->onForm(folderPage,
                   [](ui::Form& f) { openFolder(static_cast<FrmARTake1&>(f).Dir1, Game); });
         s->click(folderPage, "cmdNext");
+    }
+    // In a new process, takes back "Uptown Cabs", installed after "Downtown
+    // Cabs", picking it from the list page, to the done page.
+    void takeBackUptown() {
+        newProcess();
+        pickGameFolder();
+        s->onForm(listPage, [](ui::Form& f) {
+            auto& p = static_cast<FrmARTake2&>(f);
+            EXPECT_EQ(p.lstPackages.items(), BothListed);
+            p.lstPackages.userDoubleClick(1);
+        });
+        s->click(takeReviewPage, "cmdNext");
+        s->click(donePage, "cmdNext");
+        runRemove();
+        EXPECT_EQ(s->failure(), "");
     }
     // Takes "Downtown Cabs" back through the pages to the done page.
     void takeBackToTheEnd() {
@@ -282,9 +301,7 @@ TEST_F(TakeBack, TakeEverythingBackUndoesBothPackagesThatShareAFile) {
     pickGameFolder();
     s->onForm(listPage, [](ui::Form& f) {
         auto& p = static_cast<FrmARTake2&>(f);
-        EXPECT_EQ(p.lstPackages.items(),
-                  (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
-                                             L"Uptown Cabs (installed 2026-12-22 09:30)"}));
+        EXPECT_EQ(p.lstPackages.items(), BothListed);
         // Of two, none is chosen before the player chooses.
         EXPECT_EQ(p.lstPackages.listIndex(), -1);
         EXPECT_FALSE(p.cmdNext.enabled());
@@ -367,19 +384,7 @@ TEST_F(TakeBack, TheOlderPackageLeavesTheSharedFileToTheNewerAndAChangedFileAlon
     expected["cabs_sound.ar"] = "changed by the player";
     EXPECT_EQ(gameFolder(), expected);
     // Taking the newer one back then brings the game's own cabs.ar back.
-    newProcess();
-    pickGameFolder();
-    s->onForm(listPage, [](ui::Form& f) {
-        auto& p = static_cast<FrmARTake2&>(f);
-        EXPECT_EQ(p.lstPackages.items(),
-                  (std::vector<std::wstring>{L"Downtown Cabs (installed 2026-12-21 10:00)",
-                                             L"Uptown Cabs (installed 2026-12-22 09:30)"}));
-        p.lstPackages.userDoubleClick(1);
-    });
-    s->click(takeReviewPage, "cmdNext");
-    s->click(donePage, "cmdNext");
-    runRemove();
-    EXPECT_EQ(s->failure(), "");
+    takeBackUptown();
     EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the game's own cabs.ar");
     EXPECT_FALSE(fileExists(Game + L"\\uptown.ar"));
 }
@@ -415,6 +420,69 @@ TEST_F(TakeBack, TheChangesWindowShowsWhatTheTakeBackPutsBackRemovesAndLeaves) {
               L"cabs_sound.ar: left (changed since it was installed)");
     EXPECT_NE(StateOf(host(Game)), before) << "the take-back itself ran";
     EXPECT_EQ(readFile(Game + L"\\cabs_sound.ar"), "changed by the player");
+}
+
+// A file the player changed before a later package replaced it: the review,
+// the Changes window and the done page name it with that package; it stays,
+// the later package keeps the player's file and the package stays recorded with
+// the game's own, so that taking the later package back brings the player's
+// file back and the game's stays kept.
+TEST_F(TakeBack, AFileChangedUnderALaterPackageIsNamedAndNeitherFileIsLost) {
+    install();
+    writeFile(Game + L"\\cabs.ar", "the player's cabs.ar");
+    install(Uptown(), L"2026-12-22 09:30");
+    const std::string uptown = readFile(Game + L"\\cabs.ar");
+    std::wstring shown;
+    pickGameFolder();
+    s->click(listPage, "cmdNext");
+    s->onForm(takeReviewPage, [](ui::Form& f) {
+        EXPECT_EQ(static_cast<FrmARTake3&>(f).txtSettings.text(),
+                  L"AR Package Name: Downtown Cabs\r\nAuthor's Name: J. Doe\r\nGame Folder: "
+                  L"C:\\Games\\MM2\r\nFiles to remove (the files it added):\r\n    "
+                  L"cabs_sound.ar\r\nFiles that stay (changed since it installed them, then "
+                  L"replaced by a later add-on; both files stay kept):\r\n    cabs.ar (by 'Uptown "
+                  L"Cabs')");
+        static_cast<FrmARTake3&>(f).cmdChanges.click();
+    });
+    s->onForm(changesWindow, [&](ui::Form& f) {
+        shown = static_cast<FrmARChanges&>(f).txtChanges.text();
+        f.userClose();
+    });
+    s->click(takeReviewPage, "cmdNext");
+    s->onForm(donePage, [](ui::Form& f) {
+        EXPECT_EQ(static_cast<FrmARTake4&>(f).txtDone.text(),
+                  L"Game Folder: C:\\Games\\MM2\r\nFiles put back: 0\r\nFiles removed: "
+                  L"1\r\nFiles left as they are (changed since they were installed; the add-on "
+                  L"stays recorded with them):\r\n    cabs.ar");
+        static_cast<FrmARTake4&>(f).cmdNext.click();
+    });
+    runRemove(L"remove \"Downtown Cabs\"");
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(shown,
+              L"Take-back of 'Downtown Cabs' from 'C:\\Games\\MM2'\r\n"
+              L"2 files; put back: 0, removed: 1, left: 1\r\n"
+              L"cabs.ar: left (changed since it was installed, then a later add-on, 'Uptown "
+              L"Cabs', replaced it; both files stay kept)\r\n"
+              L"cabs_sound.ar: removed (the file it added)");
+    EXPECT_EQ(readFile(Game + L"\\cabs.ar"), uptown);
+    EXPECT_FALSE(fileExists(Game + L"\\cabs_sound.ar"));
+
+    // Uptown Cabs taken back: the player's file is back, and Downtown Cabs
+    // stays recorded with the game's own file kept.
+    takeBackUptown();
+    EXPECT_EQ(s->exitCode(), ExitFinished);
+    EXPECT_EQ(readFile(Game + L"\\cabs.ar"), "the player's cabs.ar");
+    EXPECT_FALSE(fileExists(Game + L"\\uptown.ar"));
+    InstallRecord record;
+    std::wstring why;
+    ASSERT_EQ(ReadRecord(Game, record, why), RecordState::Read) << text::toUtf8(why);
+    ASSERT_EQ(record.packages.size(), 1u);
+    ASSERT_EQ(record.packages[0].targets.size(), 1u);
+    const RecordedTarget& kept = record.packages[0].targets[0];
+    EXPECT_EQ(kept.name, L"cabs.ar");
+    EXPECT_EQ(readFile(RecordKeptFileOf(Game, kept.keep)), "the game's own cabs.ar");
 }
 
 // A folder that records no add-on: the page says so and stays; a script learns

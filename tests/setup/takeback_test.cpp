@@ -65,8 +65,12 @@ std::string ContentOf(const Package& p, const std::wstring& file, int version) {
 // that wrote it put there, in the order of the record, and the player's own
 // files that an update kept. The folder shows each file's newest layer, which
 // the player may have changed by hand. Taking a package back removes its
-// layers, except the newest of a file the player has changed since, which
-// stays with the package (so it stays recorded). An update keeps the package's
+// layers, except the newest of a file the player has changed since, and one
+// under a later package's that the player had changed (or whose later layer
+// kept the player's file) before that package came: those stay with the
+// package (so it stays recorded), and nothing of the player's is lost. Any
+// other layer under a later package's goes, that package taking over what was
+// under it. An update keeps the package's
 // place; InstallTransaction.h says what it does to each file: under a later
 // package's layer its new file takes the place of its old layer, or of what
 // that package kept, when that was not its old file as it put it.
@@ -87,6 +91,9 @@ struct Model {
     // place of what that package kept, which was not the update's old file as
     // it put it (the player had changed or removed it before).
     int under = 0, underThePlayer = 0;
+    // Take-backs of a package whose layer stayed under a later package's, over
+    // the player's file.
+    int keptUnder = 0;
 
     static int layerOf(const std::vector<Layer>& layers, size_t p) {
         for (size_t i = 0; i < layers.size(); ++i) {
@@ -104,11 +111,10 @@ struct Model {
     static void erase(std::vector<Layer>& layers, size_t from, size_t to) {
         layers.erase(layers.begin() + std::ptrdiff_t(from), layers.begin() + std::ptrdiff_t(to));
     }
-    // A layer under a later package goes; that package takes over what was
-    // under it, and so a file of the player's kept right above goes too.
-    static void passOn(std::vector<Layer>& layers, size_t i) {
-        erase(layers, i, i + 1);
-        if (i < layers.size() && layers[i].package == Player) erase(layers, i, i + 1);
+    // Layer i of p is under a later package's layer right above it, which
+    // kept it as p put it.
+    static bool keptAsPut(const std::vector<Layer>& layers, size_t i) {
+        return layers[i + 1].package >= 0 && layers[i].now == layers[i].put;
     }
     // The player's file at the top, from layer i up, becomes the player's own
     // layer: what the package kept under layer i goes, unless it is a package's.
@@ -174,13 +180,14 @@ struct Model {
             done.push_back(name);
             if (!newest(layers, i)) {
                 const size_t later = laterLayer(layers, p).value();
-                if (later == i + 1 && layers[i].now == layers[i].put) {
-                    // That package kept p's file as p put it.
+                if (later == i + 1 && keptAsPut(layers, i)) {
+                    // That package kept p's file as p put it, and takes over
+                    // what was under it where this version drops the name.
                     if (content) {
                         layers[i] = {int(p), content, content};
                         ++under;
                     } else {
-                        passOn(layers, i);
+                        erase(layers, i, i + 1);
                     }
                 } else {
                     underThePlayers(layers, i, later, content, int(p));
@@ -213,8 +220,11 @@ struct Model {
             const int found = layerOf(layers, p);
             if (found < 0) continue;
             const size_t i = size_t(found);
-            if (!newest(layers, i)) {
-                passOn(layers, i);
+            if (!newest(layers, i) && keptAsPut(layers, i)) {
+                erase(layers, i, i + 1);  // the later package takes over what was under it
+            } else if (!newest(layers, i)) {
+                kept = true;  // the player's file under a later package's, and p's old file
+                ++keptUnder;
             } else if (layers.back().now != layers[i].put) {
                 kept = true;  // changed by hand: it stays, and so does the package
             } else {
@@ -274,9 +284,12 @@ protected:
 
     sys::Status takeBack(const std::wstring& name) {
         InstallRecord record = recordNow();
+        const int found = record.find(name);
+        if (found < 0)
+            return sys::Status::failure(sys::errFileNotFound, name + L" is not recorded");
         TakeBackPlan plan;
-        sys::Status st = PlanTakeBack(Dest, record, static_cast<size_t>(record.find(name)), plan,
-                                      nullptr, GetParam());
+        sys::Status st =
+            PlanTakeBack(Dest, record, static_cast<size_t>(found), plan, nullptr, GetParam());
         if (!st.ok()) return st;
         TakeBackResult r = TakeBack(Dest, plan, {}, GetParam());
         EXPECT_TRUE(r.notRestored.empty());
@@ -322,6 +335,107 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(, TakeBackModel, testing::ValuesIn(TakeBackWorkers), WorkersName);
 
+// What a take-back meets where a later package has replaced one of its files:
+// cabs.ar, the game's, then Alpha's, then Bravo's, by what the player did to
+// Alpha's file before Bravo came; taken back in either order, and with Alpha
+// installed again or updated in between. After each step, the file, and the
+// bytes each recorded package keeps under its cabs.ar, read from the record
+// folder: neither the player's file nor the game's is ever lost.
+class TakeBackUnder : public TakeBackModel {
+protected:
+    std::string keptUnderCabs() {
+        std::string out;
+        for (const RecordedPackage& p : recordNow().packages) {
+            out += (out.empty() ? "" : "; ") + text::toUtf8(p.name) + ":";
+            for (const RecordedTarget& t : p.targets) {
+                if (t.name != L"cabs.ar") continue;
+                out += t.replaced ? " over '" + readFile(RecordKeptFileOf(Dest, t.keep)) + "'"
+                                  : " over nothing";
+            }
+        }
+        return out;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, TakeBackUnder, testing::ValuesIn(TakeBackWorkers), WorkersName);
+
+TEST_P(TakeBackUnder, NeitherThePlayersFileNorTheGamesIsLostInAnyOrder) {
+    const std::string game = "the game's cabs.ar", mine = "the player's cabs.ar";
+    const std::string alpha = "Alpha cabs.ar v1", alpha2 = "Alpha cabs.ar v2",
+                      bravo = "Bravo cabs.ar v1";
+    const std::string bothKept = "Alpha: over '" + game + "'; Bravo: over '" + mine + "'";
+    const std::string alphaKeepsTheGames = "Alpha: over '" + game + "'";
+    enum Edit { Untouched, Changed, Removed };
+    struct Do {
+        enum { Install, TakeBack } kind;
+        size_t package;
+        std::optional<std::string> cabs;  // the file after the step
+        std::string kept;                 // keptUnderCabs() after it
+        int version = 1;
+    };
+    struct Case {
+        const char* name;
+        Edit edit;
+        std::vector<Do> steps;
+    };
+    const Case cases[] = {
+        {"untouched, Alpha first",
+         Untouched,
+         {{Do::TakeBack, 0, bravo, "Bravo: over '" + game + "'"}, {Do::TakeBack, 1, game, ""}}},
+        {"untouched, Bravo first",
+         Untouched,
+         {{Do::TakeBack, 1, alpha, alphaKeepsTheGames}, {Do::TakeBack, 0, game, ""}}},
+        {"changed, Alpha first",
+         Changed,
+         {{Do::TakeBack, 0, bravo, bothKept}, {Do::TakeBack, 1, mine, alphaKeepsTheGames}}},
+        {"changed, Bravo first",
+         Changed,
+         {{Do::TakeBack, 1, mine, alphaKeepsTheGames},
+          {Do::TakeBack, 0, mine, alphaKeepsTheGames}}},
+        {"removed, Alpha first",
+         Removed,
+         {{Do::TakeBack, 0, bravo, "Alpha: over '" + game + "'; Bravo: over nothing"},
+          {Do::TakeBack, 1, std::nullopt, alphaKeepsTheGames}}},
+        {"removed, Bravo first",
+         Removed,
+         {{Do::TakeBack, 1, std::nullopt, alphaKeepsTheGames},
+          {Do::TakeBack, 0, std::nullopt, alphaKeepsTheGames}}},
+        // Installed again, Alpha is an update of what stayed recorded: the
+        // player's file becomes what it keeps, as under any file the player
+        // had changed before the later package came.
+        {"changed, Alpha taken back and installed again",
+         Changed,
+         {{Do::TakeBack, 0, bravo, bothKept},
+          {Do::Install, 0, bravo, "Alpha: over '" + mine + "'; Bravo: over '" + alpha + "'"},
+          {Do::TakeBack, 1, alpha, "Alpha: over '" + mine + "'"},
+          {Do::TakeBack, 0, mine, ""}}},
+        {"changed, Alpha updated under Bravo, then both taken back",
+         Changed,
+         {{Do::Install, 0, bravo, "Alpha: over '" + mine + "'; Bravo: over '" + alpha2 + "'", 2},
+          {Do::TakeBack, 0, bravo, "Bravo: over '" + mine + "'"},
+          {Do::TakeBack, 1, mine, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshMachine();
+        ASSERT_TRUE(install(0, 1).ok());
+        if (c.edit == Changed) writeFile(Dest + L"\\cabs.ar", mine);
+        if (c.edit == Removed) fs::remove(host(Dest + L"\\cabs.ar"));
+        ASSERT_TRUE(install(1, 1).ok());
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Do& step = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
+            ASSERT_TRUE((step.kind == Do::Install ? install(step.package, step.version)
+                                                  : takeBack(Packages[step.package].name))
+                            .ok());
+            const std::wstring cabs = Dest + L"\\cabs.ar";
+            EXPECT_EQ(fileExists(cabs) ? std::optional(readFile(cabs)) : std::nullopt, step.cabs);
+            EXPECT_EQ(keptUnderCabs(), step.kept);
+            EXPECT_EQ(folderExists(Dest + L"\\~QUILLET.REC"), !step.kept.empty());
+        }
+    }
+}
+
 struct Step {
     enum { Install, TakeBack, Change } kind;
     size_t package;
@@ -334,7 +448,7 @@ struct Step {
 TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
     const std::wstring changed[] = {L"cabs.ar",      L"shared.ar",    L"alpha.ar",
                                     L"sub\\city.ar", L"MIDTOWN2.exe", L"notes.txt"};
-    int changes = 0, kept = 0, under = 0, underThePlayer = 0;
+    int changes = 0, kept = 0, under = 0, underThePlayer = 0, keptUnder = 0;
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         freshMachine();
@@ -365,6 +479,7 @@ TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
         }
         under += model.under;
         underThePlayer += model.underThePlayer;
+        keptUnder += model.keptUnder;
         // Then everything back, the newest first, as "take everything back" does.
         std::vector<TakeBackPlan> plans;
         ASSERT_TRUE(PlanTakeBackAll(Dest, recordNow(), plans, GetParam()).ok());
@@ -386,6 +501,8 @@ TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
         expectFolder(model);
     }
     EXPECT_GT(kept, 0);  // some take-back met a file changed by hand
+    // Some took back a package under a later one that kept the player's file.
+    EXPECT_GT(keptUnder, 0);
     // Some updates went under a later package's file, some in place of a file
     // the player had changed before that package came.
     EXPECT_GT(under, 0);
@@ -397,7 +514,8 @@ TEST_P(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun
     // changed by hand), added, and one the player changed kept under the new
     // version's file; and under later packages' files, a new version's file
     // (one of them new in that version) and one the player changed before
-    // the later package came.
+    // the later package came. Then a take-back under a later package that
+    // kept a file the player had changed: both files stay kept.
     const Step steps[] = {{Step::Install, 0, 1},
                           {Step::Change, 0, 0, L"shared.ar"},
                           {Step::Install, 1, 1},
@@ -412,7 +530,13 @@ TEST_P(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun
                           {Step::Install, 1, 2},
                           {Step::TakeBack, 0, 0},
                           {Step::TakeBack, 2, 0},
-                          {Step::TakeBack, 1, 0}};
+                          {Step::TakeBack, 1, 0},
+                          {Step::Install, 0, 1},
+                          {Step::Change, 0, 0, L"cabs.ar"},
+                          {Step::Install, 1, 1},
+                          {Step::TakeBack, 0, 0},
+                          {Step::TakeBack, 1, 0},
+                          {Step::TakeBack, 0, 0}};
     Model model;
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& step = steps[i];
@@ -485,6 +609,7 @@ TEST_P(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun
         model = next;
         expectFolder(model);
     }
+    EXPECT_GT(model.keptUnder, 0);
 }
 
 }  // namespace

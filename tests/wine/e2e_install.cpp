@@ -2765,6 +2765,24 @@ CASE(update_keeps_the_edit_and_takes_back_the_dropped_files) {
           0);
 }
 
+// Version 1.0 of Downtown Cabs (its three files) to go over the game's cabs.ar,
+// `gameCabs`, in a game folder with a subfolder.
+Case versionOneOver(const std::string& gameCabs) {
+    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", gameCabs));
+    return c;
+}
+
+// The case's setup.exe run unattended with `args`, logging to `log`: its exit
+// code; it shows no window.
+DWORD quietRun(const Case& of, const std::wstring& args, const std::wstring& log) {
+    Unattended run =
+        runUnattended(of.package + L"\\setup.exe", quietArgs(args, of, log), caseFolder());
+    CHECK_EQ(run.windows, 0);
+    return run.code;
+}
+
 // An update under a later package with the real exe, all through /VERYSILENT:
 // version 1.0 over the game's cabs.ar, City Bus over it, then version 2.0
 // (cabs.ar and sub\\skin.ar): City Bus's cabs.ar stays on top. City Bus taken
@@ -2772,15 +2790,10 @@ CASE(update_keeps_the_edit_and_takes_back_the_dropped_files) {
 // the game's.
 CASE(update_under_a_later_package_then_both_taken_back) {
     const std::string gameCabs = "the game's cabs.ar";
-    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
-    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
-    REQUIRE(writeFile(c.game + L"\\cabs.ar", gameCabs));
+    Case c = versionOneOver(gameCabs);
     const std::wstring log = caseFolder() + L"\\setup.log";
     const auto quietly = [&log](const Case& of, const std::wstring& args) {
-        Unattended run =
-            runUnattended(of.package + L"\\setup.exe", quietArgs(args, of, log), caseFolder());
-        CHECK_EQ(run.windows, 0);
-        return run.code;
+        return quietRun(of, args, log);
     };
     const auto gameFiles = [&c] {
         Tree files = tree(c.game);
@@ -2845,6 +2858,52 @@ CASE(update_meets_a_file_the_game_holds) {
         runUnattended(c.package + L"\\setup.exe", quietArgs(L"/VERYSILENT", c, log), caseFolder());
     CHECK_EQ(run.code, DWORD(0));
     CHECK(!exists(held));
+}
+
+// A take-back under a later package with the real exe, all through
+// /VERYSILENT: version 1.0 over the game's cabs.ar, the player's edit of it,
+// City Bus over the edit. /WHATIF says cabs.ar is left; Downtown Cabs taken back
+// leaves City Bus's cabs.ar, the log naming it, and stays recorded; City Bus
+// taken back then brings the player's edit back, and Downtown Cabs still keeps
+// the game's cabs.ar.
+CASE(take_back_under_a_later_package_keeps_the_players_edit) {
+    const std::string gameCabs = "the game's cabs.ar", edit = "the player's own edit of cabs.ar";
+    const std::string busCabs = arBytes("city bus cabs", 3000);
+    Case c = versionOneOver(gameCabs);
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    const auto quietly = [&log](const Case& of, const std::wstring& args) {
+        return quietRun(of, args, log);
+    };
+    REQUIRE(quietly(c, L"/VERYSILENT") == 0);
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", edit));
+    Case bus = makeCase("Name=City Bus\r\nTimer=2\r\n", "File1=cabs.ar\r\n", 1, L"bus");
+    REQUIRE(writeFile(bus.package + L"\\cabs.ar", busCabs));
+    bus.game = c.game;
+    REQUIRE(quietly(bus, L"/VERYSILENT") == 0);
+    const Tree installed = tree(c.game);
+
+    CHECK_EQ(quietly(c, L"/VERYSILENT /REMOVE=\"Downtown Cabs\" /WHATIF"), DWORD(0));
+    CHECK(tree(c.game) == installed);
+    CHECK(logHas(logLines(log),
+                 L"cabs.ar: left (changed since it was installed, then a later "
+                 L"add-on, 'City Bus', replaced it; both files stay kept)"));
+
+    CHECK_EQ(quietly(c, L"/VERYSILENT /REMOVE=\"Downtown Cabs\""), DWORD(0));
+    CHECK(logHas(logLines(log), L"'" + c.game +
+                                    L"\\cabs.ar': Left in place: it was changed since it was "
+                                    L"installed, then 'City Bus' replaced it; both files stay "
+                                    L"kept."));
+    CHECK(gameTree(c.game) == Tree({{L"cabs.ar", busCabs}, {L"sub\\", "<folder>"}}));
+
+    CHECK_EQ(quietly(c, L"/VERYSILENT /REMOVE=\"City Bus\""), DWORD(0));
+    CHECK(gameTree(c.game) == Tree({{L"cabs.ar", edit}, {L"sub\\", "<folder>"}}));
+    // Downtown Cabs stays recorded with the game's cabs.ar kept: the only file
+    // of the record folder that holds its bytes.
+    int keptGames = 0;
+    for (const auto& [name, bytes] : tree(c.game)) {
+        if (name.rfind(L"~QUILLET.REC\\K", 0) == 0 && bytes == gameCabs) ++keptGames;
+    }
+    CHECK_EQ(keptGames, 1);
 }
 
 // /WHATIF with the real exe: the plan in the log, exit code 0, no window, and

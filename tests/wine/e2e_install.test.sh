@@ -73,6 +73,7 @@ else
         --only update_keeps_the_edit_and_takes_back_the_dropped_files \
         --only update_under_a_later_package_then_both_taken_back \
         --only update_meets_a_file_the_game_holds \
+        --only take_back_under_a_later_package_keeps_the_players_edit \
         >"$work/beside.out" 2>&1 &
     beside=$!
     # A run that ends early ends the cases beside it too.
