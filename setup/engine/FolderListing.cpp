@@ -34,15 +34,25 @@ std::vector<std::wstring> ListingLines(const std::wstring& folder, const Install
     for (const auto& [key, s] : stacks) {
         std::wstring line = L"  " + s.name + L": ";
         if (s.original) line += L"the game's own file -> ";
+        // Each layer is checked against what the one above it found there: the
+        // kept file of the next writer (none where it replaced nothing), and
+        // for the newest, the file on the disk.
         for (size_t i = 0; i < s.writers.size(); ++i) {
             const RecordedPackage& p = *s.writers[i].first;
+            const RecordedFile& put = s.writers[i].second->put;
             line += (i ? L" -> " : L"") + PackageNamed(p.name, p.version);
-        }
-        auto now = current.find(key);
-        if (now == current.end() || !now->second) {
-            line += L" (deleted by hand since)";
-        } else if (*now->second != s.writers.back().second->put) {
-            line += L" (changed by hand since)";
+            std::optional<RecordedFile> found;
+            if (i + 1 < s.writers.size()) {
+                const RecordedTarget& next = *s.writers[i + 1].second;
+                if (next.replaced) found = next.old;
+            } else if (auto now = current.find(key); now != current.end()) {
+                found = now->second;
+            }
+            if (!found) {
+                line += L" (deleted by hand since)";
+            } else if (*found != put) {
+                line += L" (changed by hand since)";
+            }
         }
         out.push_back(line);
     }

@@ -429,6 +429,91 @@ TEST_F(FolderView, ListShowsEachFilesStackAndTheEditsByHand) {
     EXPECT_NE(console()[0].find(L"is under way or did not finish"), std::wstring::npos);
 }
 
+// A stack of three on cabs.ar: the game's own file, Downtown Cabs 1.0 and City
+// Bus, with the player's change at each level. A layer is marked where the one
+// above it did not find its file: changed or deleted before City Bus came, or
+// kept by City Bus 2.0's update as the player's own; the top where the disk
+// holds another file. Where nothing was changed, the lines are those of a
+// listing without a mark.
+TEST_F(FolderView, ListMarksTheHandChangeAtEachLevelOfAStack) {
+    enum Step { Cabs, Bus, Bus2, Edit, Delete };
+    const struct Case {
+        std::string what;
+        std::vector<Step> steps;
+        std::wstring bus;  // City Bus as the listing names it
+        std::wstring cabs;
+    } cases[] = {
+        {"nobody changed it",
+         {Cabs, Bus},
+         L"'City Bus'",
+         L"the game's own file -> 'Downtown Cabs' 1.0 -> 'City Bus'"},
+        {"changed on top",
+         {Cabs, Bus, Edit},
+         L"'City Bus'",
+         L"the game's own file -> 'Downtown Cabs' 1.0 -> 'City Bus' (changed by hand since)"},
+        {"changed under City Bus",
+         {Cabs, Edit, Bus},
+         L"'City Bus'",
+         L"the game's own file -> 'Downtown Cabs' 1.0 (changed by hand since) -> 'City Bus'"},
+        {"deleted under City Bus",
+         {Cabs, Delete, Bus},
+         L"'City Bus'",
+         L"the game's own file -> 'Downtown Cabs' 1.0 (deleted by hand since) -> 'City Bus'"},
+        {"kept by an update",
+         {Cabs, Bus, Edit, Bus2},
+         L"'City Bus' 2.0",
+         L"the game's own file -> 'Downtown Cabs' 1.0 (changed by hand since) -> 'City Bus' "
+         L"2.0"},
+        {"changed under City Bus and on top",
+         {Cabs, Edit, Bus, Edit},
+         L"'City Bus'",
+         L"the game's own file -> 'Downtown Cabs' 1.0 (changed by hand since) -> 'City Bus' "
+         L"(changed by hand since)"},
+    };
+    const auto writeBus = [&](const std::string& version) {
+        writePackage(Package{.name = "City Bus",
+                             .author = "M. Kovacs",
+                             .totalFiles = "1",
+                             .extra = version.empty() ? "" : "Version=" + version + "\r\n",
+                             .files = "File1=cabs.ar\r\n"});
+        writeFile(L"C:\\Package\\cabs.ar", arFile("bus cabs " + version, 4100));
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring folder = L"C:\\Games\\Stack" + std::to_wstring(++n);
+        writeFile(folder + L"\\MIDTOWN2.exe", "game");
+        writeFile(folder + L"\\cabs.ar", "the game's own cabs.ar");
+        int edits = 0;
+        for (Step step : c.steps) {
+            if (step == Edit) {
+                writeFile(folder + L"\\cabs.ar", "the player's edit " + std::to_string(++edits));
+                continue;
+            }
+            if (step == Delete) {
+                std::filesystem::remove(host(folder + L"\\cabs.ar"));
+                continue;
+            }
+            if (step == Cabs) writePackage(Package{.extra = "Version=1.0\r\n"});
+            if (step == Bus) writeBus("");
+            if (step == Bus2) writeBus("2.0");
+            quiet(L"/VERYSILENT /DIR=" + folder);
+            ASSERT_EQ(s->exitCode(), 0);
+        }
+        quiet(L"list " + folder);
+        EXPECT_EQ(s->exitCode(), 0);
+        EXPECT_EQ(console(),
+                  (std::vector<std::wstring>{
+                      L"Add-ons recorded in '" + folder + L"', in the order they were installed:",
+                      L"  'Downtown Cabs' 1.0 by J. Doe, installed 2026-12-21 10:00",
+                      L"  " + c.bus + L" by M. Kovacs, installed 2026-12-21 10:00",
+                      L"Files, from the game's own up to the add-on whose file is there now:",
+                      L"  cabs.ar: " + c.cabs,
+                      L"  cabs_sound.ar: 'Downtown Cabs' 1.0",
+                  }));
+    }
+}
+
 // A record cut short, met by each command that reads it: each says what it
 // found, that nothing changed, and what the player can do, in the player's
 // words, with its own exit code; the game folder stays as it was.
