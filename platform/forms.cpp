@@ -215,7 +215,7 @@ bool isWebAddress(const std::wstring& address) {
 std::wstring webUrlOf(const std::wstring& address) {
     std::wstring a = text::trim(address);
     std::wstring lowered = text::lower(a);
-    if (std::wstring_view(lowered).substr(0, 4) == L"www.") return L"http://" + a;
+    if (std::wstring_view(lowered).substr(0, 4) == L"www.") return text::join({L"http://", a});
     return a;
 }
 
@@ -386,7 +386,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
         std::wstring part =
             p.substr(pos, next == std::wstring::npos ? std::wstring::npos : next - pos);
         if (!part.empty()) {
-            sofar = (sofar.back() == L'\\') ? sofar + part : sofar + L"\\" + part;
+            sofar = (sofar.back() == L'\\') ? sofar + part : text::join({sofar, L"\\", part});
             entries.push_back({part, sofar, ++depth});
         }
         if (next == std::wstring::npos) break;
@@ -394,7 +394,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
     }
     int open = static_cast<int>(entries.size()) - 1;
     for (const std::wstring& name : subfolders) {
-        std::wstring full = (p.back() == L'\\') ? p + name : p + L"\\" + name;
+        std::wstring full = (p.back() == L'\\') ? p + name : text::join({p, L"\\", name});
         entries.push_back({name, full, depth + 1});
     }
     bool differs = p != path_;
@@ -532,10 +532,12 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
                                   const Check& check) {
     if (!sys::fileExists(path)) {
         if (sys::folderExists(path)) {
-            return sys::Status::failure(sys::errPathFileAccess,
-                                        L"Path/File access error: '" + path + L"' is a folder");
+            return sys::Status::failure(
+                sys::errPathFileAccess,
+                text::join({L"Path/File access error: '", path, L"' is a folder"}));
         }
-        return sys::Status::failure(sys::errFileNotFound, L"File not found: '" + path + L"'");
+        return sys::Status::failure(sys::errFileNotFound,
+                                    text::join({L"File not found: '", path, L"'"}));
     }
     std::string bytes;
     int64_t length = 0;

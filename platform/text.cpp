@@ -201,6 +201,15 @@ std::wstring trim(std::wstring_view s) {
     return std::wstring(s.substr(b, e - b));
 }
 
+std::wstring join(std::initializer_list<std::wstring_view> parts) {
+    size_t length = 0;
+    for (std::wstring_view part : parts) length += part.size();
+    std::wstring joined;
+    joined.reserve(length);
+    for (std::wstring_view part : parts) joined += part;
+    return joined;
+}
+
 std::wstring dec(long long n) {
     std::string s = std::to_string(n);
     return std::wstring(s.begin(), s.end());

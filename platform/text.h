@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ std::wstring hex(unsigned long long n, int digits = 1);
 // Parses a whole decimal number the way the programs' number conversions do:
 // optional blanks, optional sign, digits, optional trailing blanks, nothing else.
 bool parseWhole(std::wstring_view s, long long& out);
+
+// The parts one after another, in one allocation: for a message of many parts,
+// where `a + b + c` makes and frees a text for each `+`.
+std::wstring join(std::initializer_list<std::wstring_view> parts);
 
 inline constexpr const wchar_t* CRLF = L"\r\n";
 

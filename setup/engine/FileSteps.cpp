@@ -1,12 +1,16 @@
 #include "setup/engine/FileSteps.h"
 
+#include "platform/text.h"
+
 namespace {
 
 // A change the system said it made, but which the disk does not show.
 sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
-    const std::wstring cause = L"the system reported it done, but '" + path + L"' is still there";
+    const std::wstring cause =
+        text::join({L"the system reported it done, but '", path, L"' is still there"});
     return sys::Status::failure(sys::errPathFileAccess,
-                                L"Path/File access error: " + what + L": " + cause, cause);
+                                text::join({L"Path/File access error: ", what, L": ", cause}),
+                                cause);
 }
 
 // A move or a replacement the system says is done, looked at on the disk. The
@@ -20,13 +24,15 @@ sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
 sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to, bool replaced) {
     if (!st.ok()) return st;
     if (replaced && sys::fileExists(from)) {
-        return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
+        return NotDone(text::join({L"moving '", from, L"' to '", to, L"'"}), from);
     }
     if (!sys::fileExists(to)) {
-        const std::wstring cause = L"the system reported it done, but '" + to + L"' is not there";
+        const std::wstring cause =
+            text::join({L"the system reported it done, but '", to, L"' is not there"});
         return sys::Status::failure(
             sys::errPathFileAccess,
-            L"Path/File access error: moving '" + from + L"' to '" + to + L"': " + cause, cause);
+            text::join({L"Path/File access error: moving '", from, L"' to '", to, L"': ", cause}),
+            cause);
     }
     return st;
 }
@@ -38,7 +44,8 @@ sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
         st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
     }
     if (st.ok()) st = sys::deleteFile(path);
-    if (st.ok() && sys::fileExists(path)) st = NotDone(L"removing '" + path + L"'", path);
+    if (st.ok() && sys::fileExists(path))
+        st = NotDone(text::join({L"removing '", path, L"'"}), path);
     return st;
 }
 
@@ -64,11 +71,11 @@ sys::Status RemoveTree(const std::wstring& path) {
     sys::Status st = sys::listEntries(path, entries);
     for (const sys::FolderEntry& e : entries) {
         if (!st.ok()) break;
-        std::wstring inner = path + L"\\" + e.name;
+        std::wstring inner = text::join({path, L"\\", e.name});
         if ((e.attributes & sys::attrFolder) && (e.attributes & sys::attrLink)) {
-            st = sys::Status::failure(sys::errPathFileAccess,
-                                      L"Path/File access error: '" + inner + L"' is a link",
-                                      L"it is a link");
+            st = sys::Status::failure(
+                sys::errPathFileAccess,
+                text::join({L"Path/File access error: '", inner, L"' is a link"}), L"it is a link");
         } else if (!(e.attributes & sys::attrFolder)) {
             st = RemoveFileWith(inner, e.attributes);
         } else {
@@ -77,6 +84,6 @@ sys::Status RemoveTree(const std::wstring& path) {
     }
     if (st.ok()) st = sys::removeDir(path);
     if (st.ok() && sys::folderExists(path))
-        st = NotDone(L"removing the folder '" + path + L"'", path);
+        st = NotDone(text::join({L"removing the folder '", path, L"'"}), path);
     return st;
 }

@@ -17,17 +17,17 @@ namespace {
 constexpr char Heading[] = "Quillet installation journal 2";
 
 std::wstring InGame(const std::wstring& folder, const std::wstring& name) {
-    return folder + L"\\" + name;
+    return text::join({folder, L"\\", name});
 }
 
 }  // namespace
 
 std::wstring WorkFolderOf(const std::wstring& folder) {
-    return folder + L"\\" + WorkFolderName;
+    return text::join({folder, L"\\", WorkFolderName});
 }
 
 std::wstring JournalPathOf(const std::wstring& folder) {
-    return WorkFolderOf(folder) + L"\\JOURNAL";
+    return text::join({WorkFolderOf(folder), L"\\JOURNAL"});
 }
 
 std::wstring KeepFolderOf(const std::wstring& folder, int keep) {
@@ -39,11 +39,11 @@ std::wstring KeptFileOf(const std::wstring& folder, int keep) {
 }
 
 std::wstring StagingFileOf(const std::wstring& folder, int worker) {
-    return WorkFolderOf(folder) + L"\\N" + text::dec(worker);
+    return text::join({WorkFolderOf(folder), L"\\N", text::dec(worker)});
 }
 
 std::wstring HashLogOf(const std::wstring& folder, int worker) {
-    return WorkFolderOf(folder) + L"\\H" + text::dec(worker);
+    return text::join({WorkFolderOf(folder), L"\\H", text::dec(worker)});
 }
 
 namespace {
@@ -213,7 +213,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
                    (t.kind != JournalTarget::Restore || restored.insert(t.keep).second);
         }
         if (!read) {
-            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" cannot be read";
+            why = text::join(
+                {L"its line ", text::dec(static_cast<long long>(i + 1)), L" cannot be read"});
             return false;
         }
         // A journal is read from the game folder, where anyone may have written it:
@@ -224,8 +225,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
             refusal = L"an earlier line names the same file";
         }
         if (!refusal.empty()) {
-            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" ('" + t.name +
-                  L"') was refused: " + refusal;
+            why = text::join({L"its line ", text::dec(static_cast<long long>(i + 1)), L" ('",
+                              t.name, L"') was refused: ", refusal});
             return false;
         }
         journal.targets.push_back(std::move(t));
@@ -246,7 +247,7 @@ std::wstring Journal::keptFileOf(const std::wstring& folder, const JournalTarget
 }
 
 sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
-    std::wstring draft = JournalPathOf(folder) + L".NEW";
+    std::wstring draft = text::join({JournalPathOf(folder), L".NEW"});
     sys::Status st = sys::writeFileDurably(draft, FormatJournal(journal));
     if (st.ok()) st = MoveConfirmed(draft, JournalPathOf(folder));
     return st;
@@ -270,7 +271,7 @@ std::map<size_t, RecordedFile> ReadHashLogs(const std::wstring& folder) {
     for (const sys::FolderEntry& e : entries) {
         if (e.name.size() < 2 || e.name[0] != L'H') continue;
         std::string bytes;
-        if (!sys::readFile(WorkFolderOf(folder) + L"\\" + e.name, bytes).ok()) continue;
+        if (!sys::readFile(text::join({WorkFolderOf(folder), L"\\", e.name}), bytes).ok()) continue;
         if (!bytes.empty() && bytes.back() != '\n') bytes.erase(bytes.rfind('\n') + 1);
         for (const std::string& line : LinesOf(bytes)) {
             std::vector<std::string> f = FieldsOf(line);
@@ -329,10 +330,10 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
                 left = true;
                 return sys::Status::success();
             }
-            return Refused(
-                L"it is not the file the installation put there, and the installer keeps "
-                L"the file it replaced as '" +
-                kept + L"'");
+            return Refused(text::join(
+                {L"it is not the file the installation put there, and the installer keeps "
+                 L"the file it replaced as '",
+                 kept, L"'"}));
         }
     }
     sys::Status st = RemoveFile(target);
@@ -379,10 +380,10 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, con
             return RemoveFile(taken);
         } else {
             left = true;
-            return Refused(
-                L"it is not a file the take-back put there, and the installer keeps the "
-                L"package's file as '" +
-                taken + L"'");
+            return Refused(text::join(
+                {L"it is not a file the take-back put there, and the installer keeps the "
+                 L"package's file as '",
+                 taken, L"'"}));
         }
     }
     sys::Status st = MoveConfirmed(taken, target);
@@ -475,13 +476,13 @@ std::wstring LinkInTargets(const std::wstring& folder, const std::wstring& rootR
         const std::wstring target = InGame(folder, t.name);
         if (real.empty()) continue;
         if (!LiesIn(real, rootReal)) {
-            return L"'" + target + L"' is reached through a link to '" + real + L"'";
+            return text::join({L"'", target, L"' is reached through a link to '", real, L"'"});
         }
         sys::FileInfo info;
         if (!sys::fileInfo(target, info).ok()) continue;  // nothing there to touch
         const std::wstring leaf = slash == std::wstring::npos ? t.name : t.name.substr(slash + 1);
         std::wstring why = LinkRefusalOf(target, real, leaf, info.attributes);
-        if (!why.empty()) return L"'" + target + L"' is " + why;
+        if (!why.empty()) return text::join({L"'", target, L"' is ", why});
     }
     return L"";
 }

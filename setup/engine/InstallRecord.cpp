@@ -99,23 +99,23 @@ std::vector<RecordedTarget> TakeOutForReinstall(InstallRecord& record,
 }
 
 std::wstring RecordFolderOf(const std::wstring& folder) {
-    return folder + L"\\" + RecordFolderName;
+    return text::join({folder, L"\\", RecordFolderName});
 }
 
 std::wstring RecordPathOf(const std::wstring& folder) {
-    return RecordFolderOf(folder) + L"\\RECORD";
+    return text::join({RecordFolderOf(folder), L"\\RECORD"});
 }
 
 std::wstring RecordDraftOf(const std::wstring& folder) {
-    return RecordPathOf(folder) + L".NEW";
+    return text::join({RecordPathOf(folder), L".NEW"});
 }
 
 std::wstring RecordReadmeOf(const std::wstring& folder) {
-    return RecordFolderOf(folder) + L"\\README.TXT";
+    return text::join({RecordFolderOf(folder), L"\\README.TXT"});
 }
 
 std::wstring TakeBackProgramOf(const std::wstring& folder) {
-    return RecordFolderOf(folder) + L"\\SETUP.EXE";
+    return text::join({RecordFolderOf(folder), L"\\SETUP.EXE"});
 }
 
 std::wstring RecordKeepFolderOf(const std::wstring& folder, int keep) {
@@ -177,7 +177,8 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
     std::set<std::wstring> packageNames;
     std::set<std::wstring> targetsOfPackage;
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
-        const std::wstring line = L"its line " + text::dec(static_cast<long long>(i + 1));
+        const std::wstring line =
+            text::join({L"its line ", text::dec(static_cast<long long>(i + 1))});
         std::vector<std::string> f = FieldsOf(lines[i]);
         if (f.size() >= 5 && f.size() <= 7 && f[0] == "Package") {
             long long game = 0;
@@ -186,7 +187,7 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
             if (f.size() > 5) p.version = text::fromUtf8(f[5]);
             if (f.size() > 6) p.address = text::fromUtf8(f[6]);
             if (!ParseNumber(f[3], 10, 2, game) || !packageNames.insert(p.name).second) {
-                why = line + L" cannot be read";
+                why = text::join({line, L" cannot be read"});
                 return false;
             }
             p.game = static_cast<int>(game);
@@ -209,11 +210,11 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
             t.keep = static_cast<int>(keep);
         }
         if (!read || record.packages.empty()) {
-            why = line + L" cannot be read";
+            why = text::join({line, L" cannot be read"});
             return false;
         }
         if (t.replaced && !keeps.insert(keep).second) {
-            why = line + L" names a kept file that another line names";
+            why = text::join({line, L" names a kept file that another line names"});
             return false;
         }
         // A record is read from the game folder, where anyone may have written
@@ -221,11 +222,11 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
         // installer's own folders.
         std::wstring refusal = RefusalOf(t.name);
         if (!refusal.empty()) {
-            why = L"it names '" + t.name + L"', which " + refusal;
+            why = text::join({L"it names '", t.name, L"', which ", refusal});
             return false;
         }
         if (!targetsOfPackage.insert(names::upper(t.name)).second) {
-            why = line + L" names a file that its package names already";
+            why = text::join({line, L" names a file that its package names already"});
             return false;
         }
         record.packages.back().targets.push_back(std::move(t));

@@ -15,19 +15,20 @@ std::wstring ListOf(const std::vector<NotRestored>& failed) {
     constexpr size_t Shown = 20;
     std::wstring list;
     for (size_t i = 0; i < failed.size() && i < Shown; ++i) {
-        list += text::CRLF + failed[i].target + L" (" + failed[i].why + L")";
+        list += text::join({text::CRLF, failed[i].target, L" (", failed[i].why, L")"});
     }
     if (failed.size() > Shown) {
-        list += std::wstring(text::CRLF) + L"and " +
-                text::dec(static_cast<long long>(failed.size() - Shown)) + L" other files";
+        list +=
+            text::join({text::CRLF, L"and ",
+                        text::dec(static_cast<long long>(failed.size() - Shown)), L" other files"});
     }
     return list;
 }
 
 std::wstring GoneText(const std::wstring& folder) {
-    return L"The game folder '" + folder +
-           L"' is no longer there: it was moved, renamed or removed, or its drive was "
-           L"disconnected.";
+    return text::join({L"The game folder '", folder,
+                       L"' is no longer there: it was moved, renamed or removed, or its drive was "
+                       L"disconnected."});
 }
 
 namespace {
@@ -37,12 +38,13 @@ namespace {
 // files that run replaced are kept in the record folder, and the next
 // installation would remove the kept files that the record does not name.
 std::wstring SetAsideText(const std::wstring& folder) {
-    return std::wstring(L"To install anyway, move the folder '") + WorkFolderOf(folder) +
-           L"' and the folder '" + RecordFolderOf(folder) +
-           L"' (if it is there) out of the game folder, to the desktop for one, and start the "
-           L"installer again. Keep both: they hold the game's files that the add-ons replaced, "
-           L"which you can then copy back by hand; the add-ons installed before can then no "
-           L"longer be taken back by the installer.";
+    return text::join(
+        {std::wstring(L"To install anyway, move the folder '"), WorkFolderOf(folder),
+         L"' and the folder '", RecordFolderOf(folder),
+         L"' (if it is there) out of the game folder, to the desktop for one, and start the "
+         L"installer again. Keep both: they hold the game's files that the add-ons replaced, "
+         L"which you can then copy back by hand; the add-ons installed before can then no "
+         L"longer be taken back by the installer."});
 }
 
 }  // namespace
@@ -54,24 +56,25 @@ std::wstring SetAsideText(const std::wstring& folder) {
 // asks as on the pages before; then the page is as it was. The time waited is
 // counted in ticks, which never come early: a limit is waited out in full.
 void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder, int waitSeconds) {
-    const std::wstring lockFile = folder + L"\\" + LockFileName;
+    const std::wstring lockFile = text::join({folder, L"\\", LockFileName});
     sys::Status st = lock.take(lockFile);
     if (st.number == sys::errFileAlreadyOpen) {
         page.lblStatus.setCaption(
             L"Waiting for another installation into this folder to finish...");
-        page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"Folder: " + folder +
-                                   text::CRLF +
-                                   L"Another installation into this folder is running. The "
-                                   L"installer goes on by itself as soon as it has finished.");
+        page.lblDetails.setCaption(
+            text::join({L"Details:", text::CRLF, L"Folder: ", folder, text::CRLF,
+                        L"Another installation into this folder is running. The "
+                        L"installer goes on by itself as soon as it has finished."}));
         page.setMousePointer(ui::MouseShape::ArrowHourglass);
         page.cmdCancel.setEnabled(true);
-        LogStep(L"Waiting for another installation into '" + folder + L"' to finish");
+        LogStep(text::join({L"Waiting for another installation into '", folder, L"' to finish"}));
         for (int64_t waitedMs = 0; st.number == sys::errFileAlreadyOpen;
              waitedMs += page.tmrWait.interval()) {
             if (waitSeconds >= 0 && waitedMs >= waitSeconds * int64_t{1000}) {
-                LogStep(L"Another installation into '" + folder + L"' still runs after " +
-                        text::dec(waitSeconds) + (waitSeconds == 1 ? L" second" : L" seconds") +
-                        L", the longest /WAIT lets this run wait. Nothing was changed.");
+                LogStep(text::join(
+                    {L"Another installation into '", folder, L"' still runs after ",
+                     text::dec(waitSeconds), (waitSeconds == 1 ? L" second" : L" seconds"),
+                     L", the longest /WAIT lets this run wait. Nothing was changed."}));
                 if (UnattendedBoxes* sink = UnattendedSink()) sink->end(ExitFolderBusy);
                 ui::endProgram(ExitFolderBusy);
             }
@@ -86,16 +89,18 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
     }
     if (st.ok()) return;
     if (!sys::folderExists(folder)) {
-        ReportError(sys::errPathNotFound, GoneText(folder) + text::CRLF +
-                                              L"Nothing has been changed. Check where the game "
-                                              L"is, and start the installer again.");
+        ReportError(sys::errPathNotFound,
+                    text::join({GoneText(folder), text::CRLF,
+                                L"Nothing has been changed. Check where the game "
+                                L"is, and start the installer again."}));
     }
-    ReportError(st.number, L"The installer cannot write to the game folder '" + folder + L"': " +
-                               Sentence(st.cause.empty() ? st.description : st.cause) + text::CRLF +
-                               L"Nothing has been changed. The game folder is as it was "
-                               L"before. Make sure that the folder is "
-                               L"not read-only and that your account may change it, and start "
-                               L"the installer again.");
+    ReportError(st.number,
+                text::join({L"The installer cannot write to the game folder '", folder, L"': ",
+                            Sentence(st.cause.empty() ? st.description : st.cause), text::CRLF,
+                            L"Nothing has been changed. The game folder is as it was "
+                            L"before. Make sure that the folder is "
+                            L"not read-only and that your account may change it, and start "
+                            L"the installer again."}));
 }
 
 // An installation or a take-back in this folder that did not finish (killed, or
@@ -103,13 +108,13 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
 // whose it was.
 void UndoUnfinishedInstallation(const std::wstring& folder) {
     Recovery r = RecoverFolder(folder);
-    const std::wstring earlier =
-        (r.takeBack ? L"An earlier take-back of '" + r.packageName + L"' from '"
-                    : L"An earlier installation of '" + r.packageName + L"' into '") +
-        folder + L"' did not finish";
+    const std::wstring earlier = text::join(
+        {(r.takeBack ? text::join({L"An earlier take-back of '", r.packageName, L"' from '"})
+                     : text::join({L"An earlier installation of '", r.packageName, L"' into '"})),
+         folder, L"' did not finish"});
     const std::wstring undone =
-        r.takeBack ? L". The installer has undone it: the files of '" + r.packageName +
-                         L"' are back in place, and it is still recorded."
+        r.takeBack ? text::join({L". The installer has undone it: the files of '", r.packageName,
+                                 L"' are back in place, and it is still recorded."})
                    : L". The installer has undone it: the files it replaced are back and the "
                      L"files it added are removed.";
     switch (r.outcome) {
@@ -123,44 +128,47 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
                 for (const std::wstring& file : r.left) {
                     others.push_back({file, L"not a file it put there"});
                 }
-                left = text::CRLF +
-                       std::wstring(
-                           L"These files are not ones it put there, and "
-                           L"the installer has left them as they are:") +
-                       ListOf(others);
+                left = text::join({text::CRLF,
+                                   std::wstring(L"These files are not ones it put there, and "
+                                                L"the installer has left them as they are:"),
+                                   ListOf(others)});
             }
             Tell(earlier + undone + left, ProductTitle, ui::BoxIcon::Information);
             return;
         }
         case Recovery::Unreadable:
-            ReportError(sys::errPathFileAccess,
-                        L"An earlier installation into '" + folder +
-                            L"' did not finish, and the installer cannot undo it: the file '" +
-                            r.unreadable + L"' cannot be read: " + r.why + L"." + text::CRLF +
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({L"An earlier installation into '", folder,
+                            L"' did not finish, and the installer cannot undo it: the file '",
+                            r.unreadable, L"' cannot be read: ", r.why, L".", text::CRLF,
                             L"Nothing has been changed: the game folder is as that installation "
-                            L"left it." +
-                            text::CRLF + SetAsideText(folder));
+                            L"left it.",
+                            text::CRLF, SetAsideText(folder)}));
         case Recovery::Untrusted:
-            ReportError(sys::errPathFileAccess,
-                        L"An earlier installation into '" + folder +
-                            L"' did not finish, and the installer does not trust what it left: " +
-                            r.why + L"." + text::CRLF +
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({L"An earlier installation into '", folder,
+                            L"' did not finish, and the installer does not trust what it left: ",
+                            r.why, L".", text::CRLF,
                             L"Nothing has been changed, so that nothing outside the game folder "
-                            L"is touched: the game folder is as that installation left it." +
-                            text::CRLF + SetAsideText(folder));
+                            L"is touched: the game folder is as that installation left it.",
+                            text::CRLF, SetAsideText(folder)}));
         case Recovery::NotUndone:
-            ReportError(sys::errPathFileAccess,
-                        earlier + L", and these of its files could not be put back:" +
-                            ListOf(r.failed) + text::CRLF +
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({earlier, L", and these of its files could not be put back:",
+                            ListOf(r.failed), text::CRLF,
                             L"Nothing else has been changed. Close the programs that use these "
                             L"files (the game, for one) and start the installer again: it puts "
-                            L"them back first.");
+                            L"them back first."}));
         case Recovery::NotCleared:
-            ReportError(sys::errPathFileAccess,
-                        L"The installer cannot remove the work folder '" + WorkFolderOf(folder) +
-                            L"' of an earlier installation: " + Sentence(r.why) + text::CRLF +
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({L"The installer cannot remove the work folder '", WorkFolderOf(folder),
+                            L"' of an earlier installation: ", Sentence(r.why), text::CRLF,
                             L"Nothing else has been changed. Close the programs that use files "
                             L"in that folder and start the installer again: it removes it "
-                            L"first.");
+                            L"first."}));
     }
 }

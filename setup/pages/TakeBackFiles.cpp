@@ -36,14 +36,14 @@ std::wstring GameFolderAround(const std::wstring& exeFolder) {
         return L"";
     }
     std::wstring game = exeFolder.substr(0, slash);
-    return game.size() == 2 ? game + L"\\" : game;  // a drive's root
+    return game.size() == 2 ? text::join({game, L"\\"}) : game;  // a drive's root
 }
 
 // The packages taken back so far, quoted and joined.
 std::wstring NamesTakenBack() {
     std::wstring names;
     for (const TakeBackPlan& done : State.TakenBack) {
-        names += (names.empty() ? L"'" : L", '") + done.packageName + L"'";
+        names += text::join({(names.empty() ? L"'" : L", '"), done.packageName, L"'"});
     }
     return names;
 }
@@ -54,11 +54,12 @@ std::wstring UnchangedSince() {
     if (State.TakenBack.empty()) {
         return L"Nothing has been taken back; the game folder is unchanged.";
     }
-    return L"The installer has taken back " + NamesTakenBack() + L" and has stopped there.";
+    return text::join(
+        {L"The installer has taken back ", NamesTakenBack(), L" and has stopped there."});
 }
 
 std::wstring FileInFolder(const TakeBackItem& item) {
-    return State.TakeBackFolder + L"\\" + item.name;
+    return text::join({State.TakeBackFolder, L"\\", item.name});
 }
 
 // What the details say of a file once the take-back has dealt with it.
@@ -69,7 +70,7 @@ std::wstring DoneWith(const TakeBackItem& item) {
         case TakeBackItem::Remove:
             return L"The file it added is removed.";
         case TakeBackItem::PassedOn:
-            return L"Left in place: '" + item.laterPackage + L"' replaced it later.";
+            return text::join({L"Left in place: '", item.laterPackage, L"' replaced it later."});
         case TakeBackItem::Lost:
             return L"Left as the add-on put it: the file it replaced is lost (its copy in "
                    L"~QUILLET.REC is missing or changed).";
@@ -83,21 +84,22 @@ std::wstring DoneWith(const TakeBackItem& item) {
 // change a file (`why` names it and where it leads), or a record that cannot be
 // read or trusted; nothing has been changed.
 [[noreturn]] void ReportUntrusted(const std::wstring& why) {
-    ReportError(sys::errPathFileAccess,
-                L"The installer does not trust what it would change in '" + State.TakeBackFolder +
-                    L"': " + Sentence(why) + text::CRLF + UnchangedSince() +
+    ReportError(
+        sys::errPathFileAccess,
+        text::join({L"The installer does not trust what it would change in '", State.TakeBackFolder,
+                    L"': ", Sentence(why), text::CRLF, UnchangedSince(),
                     L" Nothing outside the game folder has been touched, and the add-ons stay "
-                    L"installed." +
-                    text::CRLF +
+                    L"installed.",
+                    text::CRLF,
                     L"If you made the link, put the file or folder it leads to in its place, "
-                    L"and start the installer again.",
-                ExitRecordDamaged);
+                    L"and start the installer again."}),
+        ExitRecordDamaged);
 }
 
 // A plan that could not be made ends in the error report; nothing is changed.
 [[noreturn]] void ReportUnplanned(const TakeBackPlan& plan, const sys::Status& st) {
     if (!plan.untrusted.empty()) ReportUntrusted(plan.untrusted);
-    ReportError(st.number, st.description + text::CRLF + UnchangedSince());
+    ReportError(st.number, text::join({st.description, text::CRLF, UnchangedSince()}));
 }
 
 // The package planned again on the record as it is now: recovery, or another
@@ -125,37 +127,39 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     if (result.untrusted) ReportUntrusted(failure.cause);
     const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
     const std::wstring& folder = State.TakeBackFolder;
-    std::wstring what = result.failedItem >= 0
-                            ? L"The installer could not take back '" +
-                                  FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]) +
-                                  L"': " + Sentence(cause)
-                            : L"The installer could not complete the take-back of '" +
-                                  plan.packageName + L"': " + Sentence(cause);
+    std::wstring what =
+        result.failedItem >= 0
+            ? text::join({L"The installer could not take back '",
+                          FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]), L"': ",
+                          Sentence(cause)})
+            : text::join({L"The installer could not complete the take-back of '", plan.packageName,
+                          L"': ", Sentence(cause)});
     std::wstring outcome;
     if (!sys::folderExists(folder)) {
-        outcome = L"The take-back has stopped. " + GoneText(folder);
+        outcome = text::join({L"The take-back has stopped. ", GoneText(folder)});
     } else if (result.notRestored.empty()) {
-        outcome =
-            L"The take-back has stopped. The game folder is as it was before: the files "
-            L"of '" +
-            plan.packageName + L"' are in place, and it is still recorded.";
+        outcome = text::join(
+            {L"The take-back has stopped. The game folder is as it was before: the files "
+             L"of '",
+             plan.packageName, L"' are in place, and it is still recorded."});
     } else {
-        outcome = L"The take-back has stopped, but these files could not be put back:" +
-                  ListOf(result.notRestored) + text::CRLF +
-                  L"Close the programs that use them (the game, for one) and start the "
-                  L"installer again: it puts them back first.";
+        outcome = text::join({L"The take-back has stopped, but these files could not be put back:",
+                              ListOf(result.notRestored), text::CRLF,
+                              L"Close the programs that use them (the game, for one) and start the "
+                              L"installer again: it puts them back first."});
     }
     if (!State.TakenBack.empty()) {
-        outcome += text::CRLF + (L"Taken back before it: " + NamesTakenBack() + L".");
+        outcome += text::join(
+            {text::CRLF, (text::join({L"Taken back before it: ", NamesTakenBack(), L"."}))});
     }
-    ReportError(failure.number, what + text::CRLF + outcome);
+    ReportError(failure.number, text::join({what, text::CRLF, outcome}));
 }
 
 void RunTakeBack(FrmAR5a& page) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
     HoldFolder(page, lock, folder, State.WaitSeconds);
-    LogStep(L"Holding the game folder '" + folder + L"'");
+    LogStep(text::join({L"Holding the game folder '", folder, L"'"}));
     int done = 0;
     for (const TakeBackPlan& planned : State.TakeBackPlans) {
         // Each take-back begins on a settled folder (R2, Transaction.h): the
@@ -164,31 +168,32 @@ void RunTakeBack(FrmAR5a& page) {
         const std::optional<TakeBackPlan> again = PlanAgain(planned.packageName);
         if (!again) continue;
         const TakeBackPlan& plan = *again;
-        page.lblStatus.setCaption(L"Status: Taking back '" + plan.packageName + L"'");
+        page.lblStatus.setCaption(text::join({L"Status: Taking back '", plan.packageName, L"'"}));
         ui::doEvents();
         TakeBackResult result = TakeBack(
             folder, plan,
             [&](size_t item) {
-                page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
-                                           FileInFolder(plan.items[item]) + text::CRLF +
-                                           DoneWith(plan.items[item]));
-                LogStep(L"'" + FileInFolder(plan.items[item]) + L"': " +
-                        DoneWith(plan.items[item]));
+                page.lblDetails.setCaption(
+                    text::join({L"Details:", text::CRLF, L"File: ", FileInFolder(plan.items[item]),
+                                text::CRLF, DoneWith(plan.items[item])}));
+                LogStep(text::join(
+                    {L"'", FileInFolder(plan.items[item]), L"': ", DoneWith(plan.items[item])}));
                 page.pgbStatus.setValue(std::min(++done, page.pgbStatus.max()));
                 ui::doEvents();
             },
             InstallWorkers);
         if (!result.status.ok() && !result.committed) StopTakeBack(plan, result);
         if (!result.status.ok()) {
-            Tell(L"'" + plan.packageName +
-                     L"' is taken back, but the installer could not tidy up after "
-                     L"it: " +
-                     Sentence(result.status.description) + text::CRLF +
-                     L"The game is ready to play; the next run of the installer in this folder "
-                     L"tidies up.",
+            Tell(text::join(
+                     {L"'", plan.packageName,
+                      L"' is taken back, but the installer could not tidy up after "
+                      L"it: ",
+                      Sentence(result.status.description), text::CRLF,
+                      L"The game is ready to play; the next run of the installer in this folder "
+                      L"tidies up."}),
                  ProductTitle, ui::BoxIcon::Warning);
         }
-        LogStep(L"Took back '" + plan.packageName + L"'");
+        LogStep(text::join({L"Took back '", plan.packageName, L"'"}));
         State.TakenBack.push_back(plan);
     }
 }
@@ -208,7 +213,7 @@ void RemoveEarlierCopies() {
         return;
     }
     for (const sys::FolderEntry& entry : entries) {
-        const std::wstring folder = base + L"\\" + entry.name;
+        const std::wstring folder = text::join({base, L"\\", entry.name});
         if (!(entry.attributes & sys::attrFolder) ||
             !names::same(entry.name.substr(0, prefix.size()), prefix) ||
             !LinkRefusalOf(folder, baseReal, entry.name, entry.attributes).empty()) {
@@ -218,7 +223,7 @@ void RemoveEarlierCopies() {
         std::vector<sys::FolderEntry> files;
         if (!sys::listEntries(folder, files).ok()) continue;
         for (const sys::FolderEntry& file : files) {
-            const std::wstring path = folder + L"\\" + file.name;
+            const std::wstring path = text::join({folder, L"\\", file.name});
             if (!(file.attributes & sys::attrFolder) &&
                 LinkRefusalOf(path, folderReal, file.name, file.attributes).empty()) {
                 sys::deleteFile(path);
@@ -264,7 +269,8 @@ void StartTakeBack(const std::wstring& name) {
 bool OpenGameFolderRecord(const std::wstring& folder) {
     if (sys::folderExists(WorkFolderOf(folder))) {
         sys::FolderLock lock;
-        if (lock.take(folder + L"\\" + LockFileName).ok()) UndoUnfinishedInstallation(folder);
+        if (lock.take(text::join({folder, L"\\", LockFileName})).ok())
+            UndoUnfinishedInstallation(folder);
     }
     return ReadGameFolderRecord(folder);
 }
@@ -272,19 +278,20 @@ bool OpenGameFolderRecord(const std::wstring& folder) {
 bool ReadGameFolderRecord(const std::wstring& folder) {
     std::wstring why;
     if (ReadRecord(folder, State.Record, why) == RecordState::Damaged) {
-        ReportError(sys::errPathFileAccess,
-                    L"The record '" + RecordPathOf(folder) + L"' of the add-ons installed into '" +
-                        folder + L"' cannot be used: " + why + L". " + UnchangedSince() +
+        ReportError(
+            sys::errPathFileAccess,
+            text::join({L"The record '", RecordPathOf(folder), L"' of the add-ons installed into '",
+                        folder, L"' cannot be used: ", why, L". ", UnchangedSince(),
                         L" The add-ons it records stay installed, but the installer cannot take "
-                        L"them back.",
-                    ExitRecordDamaged);
+                        L"them back."}),
+            ExitRecordDamaged);
     }
     return !State.Record.packages.empty();
 }
 
 std::wstring NoRecordText(const std::wstring& folder) {
-    return L"No add-on that the installer installed is recorded in '" + folder +
-           L"'. The installer can only take back the add-ons that it installed.";
+    return text::join({L"No add-on that the installer installed is recorded in '", folder,
+                       L"'. The installer can only take back the add-ons that it installed."});
 }
 
 void PlanChosenTakeBack() {

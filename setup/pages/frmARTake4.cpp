@@ -21,9 +21,10 @@ void FrmARTake4::Form_Load() {
             L"The take-back of every recorded add-on is now completed.  The files "
             L"they replaced are back, and the files they added are removed.");
     } else {
-        lblDone.setCaption(L"The take-back of '" + State.TakeBackPlans.front().packageName +
-                           L"' is now completed.  The files it replaced are back, and the files "
-                           L"it added are removed.");
+        lblDone.setCaption(
+            text::join({L"The take-back of '", State.TakeBackPlans.front().packageName,
+                        L"' is now completed.  The files it replaced are back, and the files "
+                        L"it added are removed."}));
     }
     long long counts[TakeBackItem::Lost + 1] = {};
     std::wstring changed, lost;
@@ -32,29 +33,35 @@ void FrmARTake4::Form_Load() {
             ++counts[item.kind];
             if (item.kind != TakeBackItem::Changed && item.kind != TakeBackItem::Lost) continue;
             std::wstring& list = item.kind == TakeBackItem::Changed ? changed : lost;
-            list += text::CRLF + (L"    " + item.name);
-            if (State.TakeEverything) list += L" ('" + plan.packageName + L"')";
+            list += text::join({text::CRLF, (text::join({L"    ", item.name}))});
+            if (State.TakeEverything) list += text::join({L" ('", plan.packageName, L"')"});
         }
     }
-    std::wstring done = L"Game Folder: " + State.TakeBackFolder + text::CRLF + L"Files put back: " +
-                        text::dec(counts[TakeBackItem::PutBack]) + text::CRLF + L"Files removed: " +
-                        text::dec(counts[TakeBackItem::Remove]);
+    std::wstring done =
+        text::join({L"Game Folder: ", State.TakeBackFolder, text::CRLF, L"Files put back: ",
+                    text::dec(counts[TakeBackItem::PutBack]), text::CRLF, L"Files removed: ",
+                    text::dec(counts[TakeBackItem::Remove])});
     if (counts[TakeBackItem::PassedOn] > 0) {
-        done += text::CRLF +
-                (L"Files left to a later add-on: " + text::dec(counts[TakeBackItem::PassedOn]));
+        done += text::join({text::CRLF, (text::join({L"Files left to a later add-on: ",
+                                                     text::dec(counts[TakeBackItem::PassedOn])}))});
     }
     if (!changed.empty()) {
-        done += text::CRLF +
-                (L"Files left as they are (changed since they were installed; the add-on stays "
-                 L"recorded with them):" +
-                 changed);
+        done += text::join(
+            {text::CRLF,
+             (text::join(
+                 {L"Files left as they are (changed since they were installed; the add-on stays "
+                  L"recorded with them):",
+                  changed}))});
     }
     if (!lost.empty()) {
-        done += text::CRLF +
-                (L"Files left as the add-on put them (the files they replaced were lost from the "
-                 L"folder ~QUILLET.REC: copy the game's own files back by hand, from the game's CD "
-                 L"for one):" +
-                 lost);
+        done += text::join(
+            {text::CRLF,
+             (text::join(
+                 {L"Files left as the add-on put them (the files they replaced were lost from the "
+                  L"folder ~QUILLET.REC: copy the game's own files back by hand, from the game's "
+                  L"CD "
+                  L"for one):",
+                  lost}))});
     }
     txtDone.setText(done);
 }

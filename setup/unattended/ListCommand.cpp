@@ -7,6 +7,7 @@
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 #include "setup/engine/FolderListing.h"
 #include "setup/engine/InstallRecord.h"
@@ -14,7 +15,7 @@
 ExitCode ListGameFolder(const std::wstring& folder,
                         const std::function<void(const std::wstring&, bool error)>& line) {
     if (!sys::folderExists(folder)) {
-        line(L"The game folder '" + folder + L"' is not there.", true);
+        line(text::join({L"The game folder '", folder, L"' is not there."}), true);
         return ExitBadCommandLine;
     }
     if (sys::Status st = NoRunUnfinished(folder,
@@ -28,13 +29,16 @@ ExitCode ListGameFolder(const std::wstring& folder,
     InstallRecord record;
     std::wstring why;
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
-        line(L"The record '" + RecordPathOf(folder) + L"' of the add-ons installed into '" +
-                 folder + L"' cannot be used: " + why + L".",
-             true);
+        line(
+            text::join({L"The record '", RecordPathOf(folder), L"' of the add-ons installed into '",
+                        folder, L"' cannot be used: ", why, L"."}),
+            true);
         return ExitRecordDamaged;
     }
     if (record.packages.empty()) {
-        line(L"No add-on that the installer installed is recorded in '" + folder + L"'.", true);
+        line(
+            text::join({L"No add-on that the installer installed is recorded in '", folder, L"'."}),
+            true);
         return ExitNoRecord;
     }
     Expected current;
