@@ -684,7 +684,7 @@ void Form::show() {
 }
 
 void Form::load() {
-    if (unloaded_) throw Error("form " + name_ + " was unloaded; show its slot again");
+    if (unloaded_) throw Error(text::join({"form ", name_, " was unloaded; show its slot again"}));
     if (!loaded_) {
         loaded_ = true;
         loadedList.push_back(this);

@@ -201,13 +201,26 @@ std::wstring trim(std::wstring_view s) {
     return std::wstring(s.substr(b, e - b));
 }
 
-std::wstring join(std::initializer_list<std::wstring_view> parts) {
+namespace {
+
+template <class Char>
+std::basic_string<Char> joined(std::initializer_list<std::basic_string_view<Char>> parts) {
     size_t length = 0;
-    for (std::wstring_view part : parts) length += part.size();
-    std::wstring joined;
-    joined.reserve(length);
-    for (std::wstring_view part : parts) joined += part;
-    return joined;
+    for (std::basic_string_view<Char> part : parts) length += part.size();
+    std::basic_string<Char> all;
+    all.reserve(length);
+    for (std::basic_string_view<Char> part : parts) all += part;
+    return all;
+}
+
+}  // namespace
+
+std::wstring join(std::initializer_list<std::wstring_view> parts) {
+    return joined(parts);
+}
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    return joined(parts);
 }
 
 std::wstring dec(long long n) {

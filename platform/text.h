@@ -39,6 +39,7 @@ bool parseWhole(std::wstring_view s, long long& out);
 // The parts one after another, in one allocation: for a message of many parts,
 // where `a + b + c` makes and frees a text for each `+`.
 std::wstring join(std::initializer_list<std::wstring_view> parts);
+std::string join(std::initializer_list<std::string_view> parts);
 
 inline constexpr const wchar_t* CRLF = L"\r\n";
 

@@ -57,7 +57,7 @@ std::string FileText(const std::optional<RecordedFile>& f) {
 // The file an installation puts at a target: its size and digest, its size
 // alone ("<size>\t-"), or nothing known ("-\t-").
 std::string PutText(const JournalTarget& t) {
-    return t.file || t.size < 0 ? FileText(t.file) : std::to_string(t.size) + "\t-";
+    return t.file || t.size < 0 ? FileText(t.file) : text::join({std::to_string(t.size), "\t-"});
 }
 
 // A file's size and digest, or none for "-" in both.
@@ -141,35 +141,39 @@ bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKee
 }  // namespace
 
 std::string HashLogLine(size_t target, const RecordedFile& file) {
-    return std::to_string(target) + "\t" + FileText(file) + "\n";
+    return text::join({std::to_string(target), "\t", FileText(file), "\n"});
 }
 
 std::string FormatJournal(const Journal& journal) {
-    std::string out =
-        std::string(Heading) + "\n" + (journal.takeBack ? "TakeBack\t" : "Install\t") +
-        std::to_string(journal.record) + "\t" + text::toUtf8(OneLine(journal.packageName)) + "\n";
+    std::string out = text::join({Heading, "\n", (journal.takeBack ? "TakeBack\t" : "Install\t"),
+                                  std::to_string(journal.record), "\t",
+                                  text::toUtf8(OneLine(journal.packageName)), "\n"});
     for (const JournalTarget& t : journal.targets) {
         const std::string name = text::toUtf8(t.name);
         switch (t.kind) {
             case JournalTarget::Add:
-                out += "Add\t" + PutText(t) + "\t" + name + "\n";
+                out += text::join({"Add\t", PutText(t), "\t", name, "\n"});
                 break;
             case JournalTarget::Keep:
-                out += "Keep\t" + std::to_string(t.keep) + "\t" + AttributesField(t.attributes) +
-                       "\t" + PutText(t) + "\t" + name + "\n";
+                out +=
+                    text::join({"Keep\t", std::to_string(t.keep), "\t",
+                                AttributesField(t.attributes), "\t", PutText(t), "\t", name, "\n"});
                 break;
             case JournalTarget::Restore:
-                out += "Restore\t" + std::to_string(t.keep) + "\t" + std::to_string(t.workKeep) +
-                       "\t" + AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" +
-                       FileText(t.restored) + "\t" + name + "\n";
+                out += text::join({"Restore\t", std::to_string(t.keep), "\t",
+                                   std::to_string(t.workKeep), "\t", AttributesField(t.attributes),
+                                   "\t", FileText(t.file), "\t", FileText(t.restored), "\t", name,
+                                   "\n"});
                 break;
             case JournalTarget::Remove:
-                out += "Remove\t" + std::to_string(t.workKeep) + "\t" +
-                       AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" + name + "\n";
+                out += text::join({"Remove\t", std::to_string(t.workKeep), "\t",
+                                   AttributesField(t.attributes), "\t", FileText(t.file), "\t",
+                                   name, "\n"});
                 break;
         }
     }
-    return out + "End\n";
+    out += "End\n";
+    return out;
 }
 
 bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why) {

@@ -23,7 +23,7 @@ std::string Utf8(const std::wstring& s) {
 }  // namespace
 
 std::string FileFields(const RecordedFile& f) {
-    return std::to_string(f.size) + "\t" + Utf8(sha256::hex(f.sha));
+    return text::join({std::to_string(f.size), "\t", Utf8(sha256::hex(f.sha))});
 }
 
 bool ParseFileFields(const std::string& size, const std::string& sha, RecordedFile& file) {
@@ -131,29 +131,32 @@ std::wstring RecordKeptNameOf(int keep) {
 }
 
 std::string FormatRecord(const InstallRecord& record) {
-    std::string out = std::string(RecordHeading) + "\nRecord\t" + std::to_string(record.number) +
-                      "\t" + std::to_string(record.lastKeep) + "\n";
+    std::string out = text::join({RecordHeading, "\nRecord\t", std::to_string(record.number), "\t",
+                                  std::to_string(record.lastKeep), "\n"});
     for (const RecordedPackage& p : record.packages) {
-        out += "Package\t" + Utf8(OneLine(p.name)) + "\t" + Utf8(OneLine(p.author)) + "\t" +
-               std::to_string(p.game == 1 || p.game == 2 ? p.game : 0) + "\t" +
-               Utf8(OneLine(p.time));
+        out += text::join({"Package\t", Utf8(OneLine(p.name)), "\t", Utf8(OneLine(p.author)), "\t",
+                           std::to_string(p.game == 1 || p.game == 2 ? p.game : 0), "\t",
+                           Utf8(OneLine(p.time))});
         // The version and the address are the line's last fields, where it has
         // them: a record of an installer that had neither reads as packages
         // without them.
-        if (!p.version.empty() || !p.address.empty()) out += "\t" + Utf8(OneLine(p.version));
-        if (!p.address.empty()) out += "\t" + Utf8(OneLine(p.address));
+        if (!p.version.empty() || !p.address.empty()) {
+            out += text::join({"\t", Utf8(OneLine(p.version))});
+        }
+        if (!p.address.empty()) out += text::join({"\t", Utf8(OneLine(p.address))});
         out += "\n";
         for (const RecordedTarget& t : p.targets) {
             if (t.replaced) {
-                out += "Replace\t" + FileFields(t.put) + "\t" + std::to_string(t.keep) + "\t" +
-                       AttributesField(t.attributes) + "\t" + FileFields(t.old) + "\t" +
-                       Utf8(t.name) + "\n";
+                out += text::join({"Replace\t", FileFields(t.put), "\t", std::to_string(t.keep),
+                                   "\t", AttributesField(t.attributes), "\t", FileFields(t.old),
+                                   "\t", Utf8(t.name), "\n"});
             } else {
-                out += "Put\t" + FileFields(t.put) + "\t" + Utf8(t.name) + "\n";
+                out += text::join({"Put\t", FileFields(t.put), "\t", Utf8(t.name), "\n"});
             }
         }
     }
-    return out + "End\n";
+    out += "End\n";
+    return out;
 }
 
 bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& why) {

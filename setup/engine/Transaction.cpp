@@ -54,7 +54,7 @@ void Transaction::expect(std::initializer_list<Phase> allowed, const char* call)
     for (Phase p : allowed) {
         if (p == phase_) return;
     }
-    throw ui::Error(std::string(kind_) + "::" + call + " called when " + NameOfPhase(phase_));
+    throw ui::Error(text::join({kind_, "::", call, " called when ", NameOfPhase(phase_)}));
 }
 
 sys::Status Transaction::onDisk() const {
