@@ -46,8 +46,10 @@ struct Status {
     std::wstring cause;
     bool ok() const { return number == 0; }
     static Status success() { return {}; }
-    static Status failure(int32_t number, std::wstring description, std::wstring cause = L"") {
-        return {number, std::move(description), std::move(cause)};
+    // Out of line: the texts are made once here, not at each of the many callers.
+    [[gnu::noinline]] static Status failure(int32_t number, std::wstring_view description,
+                                            std::wstring_view cause = {}) {
+        return {number, std::wstring(description), std::wstring(cause)};
     }
 };
 
