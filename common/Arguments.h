@@ -72,5 +72,5 @@ inline std::wstring QuoteArgument(const std::wstring& argument) {
         quoted += c;
     }
     quoted.append(slashes, L'\\');
-    return text::join({quoted, L"\""});
+    return text::join({quoted, "\""});
 }

@@ -12,11 +12,11 @@ bool IsSeparator(wchar_t c) {
 std::wstring RefusalOfPart(const std::wstring& part) {
     if (part.empty()) return L"it has an empty folder part";
     if (part == L"." || part == L"..")
-        return text::join({L"it steps out of its folder with \"", part, L"\""});
+        return text::join({"it steps out of its folder with \"", part, "\""});
     if (part.back() == L'.' || part.back() == L' ') {
-        return text::join({L"its part '", part, L"' ends in a dot or a blank"});
+        return text::join({"its part '", part, "' ends in a dot or a blank"});
     }
-    if (names::isDevice(part)) return text::join({L"'", part, L"' is the name of a device"});
+    if (names::isDevice(part)) return text::join({"'", part, "' is the name of a device"});
     return L"";
 }
 

@@ -32,13 +32,13 @@ void PackCommand(const std::vector<std::wstring>& arguments) {
     }
     std::wstring folder = FullPath(arguments[1]);
     if (folder.back() == L'\\') {
-        Fail(text::join({L"The package folder '", folder,
-                         L"' is a drive's root; a package lies in a folder of its own."}));
+        Fail(text::join({"The package folder '", folder,
+                         "' is a drive's root; a package lies in a folder of its own."}));
     }
     std::wstring output = arguments.size() == 3 ? FullPath(arguments[2]) : OneFilePath(folder);
     sys::Status packed =
-        WriteOneFilePackage(folder, text::join({BuilderFolder(), L"\\Redist\\setup.exe"}), output);
+        WriteOneFilePackage(folder, text::join({BuilderFolder(), "\\Redist\\setup.exe"}), output);
     if (!packed.ok()) Fail(packed.description);
-    sys::consoleLine(text::join({L"The one-file package '", output, L"' is complete."}), false);
+    sys::consoleLine(text::join({"The one-file package '", output, "' is complete."}), false);
     ui::endProgram(ExitFinished);
 }

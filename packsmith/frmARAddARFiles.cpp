@@ -39,12 +39,11 @@ void FrmARAddARFiles::Dir1_Change() {
 // A file whose name install.ini cannot hold is not picked; the scratch file
 // holds a path in any folder.
 void FrmARAddARFiles::File1_DblClick() {
-    std::wstring source = text::join({File1.path(), L"\\", File1.fileName()});
+    std::wstring source = text::join({File1.path(), "\\", File1.fileName()});
     if (!FitsDescriptor(L"The name of the .AR file", File1.fileName(), true)) return;
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
-    lblAmount.setCaption(
-        text::join({L"Amount of files in package: ", text::dec(PackageFileCount)}));
+    lblAmount.setCaption(text::join({"Amount of files in package: ", text::dec(PackageFileCount)}));
     lstFile.addItem(source);
     WriteIniString(InstallIniPath(), desc::Files, desc::FileKey(PickCount), File1.fileName());
     WriteTempIni(desc::Files, desc::FileKey(PickCount), source);
@@ -66,7 +65,7 @@ void FrmARAddARFiles::cmdNext_Click() {
     int copied = CopyPickedFiles(PackageFileCount);
     PackageFileCount = static_cast<int16_t>(copied);
     WriteIniString(InstallIniPath(), desc::Main, desc::TotalFiles,
-                   text::join({L" ", text::dec(copied)}));
+                   text::join({" ", text::dec(copied)}));
     ShowSummary(copied);
     frmARCreate->unload();
     unload();
@@ -91,8 +90,8 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
         int64_t length = 0;
         sys::Status done = sys::fileLength(source, length);
         create.lblStatus.setCaption(
-            text::join({L"Adding File (", text::dec(step), L" of ", text::dec(total), L"), Size: ",
-                        text::dec(length), L" bytes"}));
+            text::join({"Adding File (", text::dec(step), " of ", text::dec(total),
+                        "), Size: ", text::dec(length), " bytes"}));
         ui::doEvents();
         if (done.ok()) done = CopyIntoPackage(source, name);
         if (done.ok()) {
@@ -102,9 +101,9 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
                 WriteIniString(temp, desc::Files, desc::FileKey(copied), source);
             }
         } else {
-            IdkMessage(text::join({L"File ", text::dec(step), L" of the package, '", source,
-                                   L"', could not be copied into the package folder, so it is not "
-                                   L"part of the package.",
+            IdkMessage(text::join({"File ", text::dec(step), " of the package, '", source,
+                                   "', could not be copied into the package folder, so it is not "
+                                   "part of the package.",
                                    text::CRLF, Sentence(done.description)}),
                        ui::BoxIcon::Warning);
         }
@@ -139,10 +138,10 @@ void FrmARAddARFiles::ShowSummary(int total) {
     for (const auto& [label, key] : Lines) {
         summary += text::join({label, ReadIniString(ini, desc::Main, key, L""), text::CRLF});
     }
-    summary += text::join({L"Progress Bar Display: Smooth=",
+    summary += text::join({"Progress Bar Display: Smooth=",
                            ReadIniString(ini, desc::ProgressBarSection, desc::Smooth, L"")});
     for (int i = 1; i <= total; ++i) {
-        summary += text::join({text::CRLF, desc::FileKey(i), L": ",
+        summary += text::join({text::CRLF, desc::FileKey(i), ": ",
                                ReadIniString(ini, desc::Files, desc::FileKey(i), L"")});
     }
     frmARNew3->txtFiles.setText(summary);

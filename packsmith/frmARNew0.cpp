@@ -27,7 +27,7 @@ std::wstring folderProblem(const std::wstring& folder) {
     }
     if (names::isDevice(name)) {
         return text::join(
-            {L"'", name, L"' is reserved by Windows for a device and cannot be a folder name."});
+            {"'", name, "' is reserved by Windows for a device and cannot be a folder name."});
     }
     if (name.back() == L'.' || name.back() == L' ') {
         return L"A folder name cannot end with a dot or a blank.";
@@ -35,8 +35,8 @@ std::wstring folderProblem(const std::wstring& folder) {
     std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
     if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
     if (!sys::folderExists(parent)) {
-        return text::join({L"Its parent folder '", parent,
-                           L"' does not exist; create that folder first or choose another name."});
+        return text::join({"Its parent folder '", parent,
+                           "' does not exist; create that folder first or choose another name."});
     }
     return L"";
 }
@@ -61,7 +61,7 @@ void FrmARNew0::Form_Load() {
 
 // The folder box follows the name keystroke by keystroke.
 void FrmARNew0::txtPackage_Change() {
-    txtProject.setText(text::join({BuilderFolder(), L"\\", txtPackage.text()}));
+    txtProject.setText(text::join({BuilderFolder(), "\\", txtPackage.text()}));
     Builder.PackageFolder = txtProject.text();
 }
 
@@ -89,8 +89,8 @@ void FrmARNew0::cmdNext_Click() {
     }
     if (!problem.empty()) {
         IdkMessage(
-            text::join({L"The package folder '", folder, L"' could not be created.", text::CRLF,
-                        Sentence(problem), text::CRLF, L"Choose another folder."}),
+            text::join({"The package folder '", folder, "' could not be created.", text::CRLF,
+                        Sentence(problem), text::CRLF, "Choose another folder."}),
             ui::BoxIcon::Warning);
         return;
     }

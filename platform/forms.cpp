@@ -215,7 +215,7 @@ bool isWebAddress(const std::wstring& address) {
 std::wstring webUrlOf(const std::wstring& address) {
     std::wstring a = text::trim(address);
     std::wstring lowered = text::lower(a);
-    if (std::wstring_view(lowered).substr(0, 4) == L"www.") return text::join({L"http://", a});
+    if (std::wstring_view(lowered).substr(0, 4) == L"www.") return text::join({"http://", a});
     return a;
 }
 
@@ -386,7 +386,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
         std::wstring part =
             p.substr(pos, next == std::wstring::npos ? std::wstring::npos : next - pos);
         if (!part.empty()) {
-            sofar = (sofar.back() == L'\\') ? sofar + part : text::join({sofar, L"\\", part});
+            sofar = (sofar.back() == L'\\') ? sofar + part : text::join({sofar, "\\", part});
             entries.push_back({part, sofar, ++depth});
         }
         if (next == std::wstring::npos) break;
@@ -394,7 +394,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
     }
     int open = static_cast<int>(entries.size()) - 1;
     for (const std::wstring& name : subfolders) {
-        std::wstring full = (p.back() == L'\\') ? p + name : text::join({p, L"\\", name});
+        std::wstring full = (p.back() == L'\\') ? p + name : text::join({p, "\\", name});
         entries.push_back({name, full, depth + 1});
     }
     bool differs = p != path_;
@@ -422,7 +422,7 @@ int DirList::indexOfPath(const std::wstring& path) const {
 
 sys::Status DirList::userOpen(int i) {
     if (i < 0 || i >= static_cast<int>(entries_.size())) {
-        return sys::Status::failure(sys::errPathNotFound, L"No such folder in the list");
+        return sys::Status::failure(sys::errPathNotFound, "No such folder in the list");
     }
     std::wstring target = entries_[static_cast<size_t>(i)].path;
     sys::Status st = setPath(target);
@@ -534,10 +534,10 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
         if (sys::folderExists(path)) {
             return sys::Status::failure(
                 sys::errPathFileAccess,
-                text::join({L"Path/File access error: '", path, L"' is a folder"}));
+                text::join({"Path/File access error: '", path, "' is a folder"}));
         }
         return sys::Status::failure(sys::errFileNotFound,
-                                    text::join({L"File not found: '", path, L"'"}));
+                                    text::join({"File not found: '", path, "'"}));
     }
     std::string bytes;
     int64_t length = 0;

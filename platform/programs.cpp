@@ -26,8 +26,8 @@ Status checkKey(const std::wstring& key) {
         why = L"its name holds a null character";
     }
     if (!why) return Status::success();
-    return Status::failure(errRefusedPath, text::join({L"The installed-programs entry '", key,
-                                                       L"' was refused: ", why}));
+    return Status::failure(errRefusedPath, text::join({"The installed-programs entry '", key,
+                                                       "' was refused: ", why}));
 }
 
 }  // namespace programs
@@ -68,10 +68,10 @@ Status copyOwnProgram(const std::wstring& to) {
     }
     if (!whole || !exelayout::clearCertificateEntry(image, *layout)) {
         return Status::failure(errPathFileAccess,
-                               text::join({L"The program '", self,
-                                           L"' is not a whole Windows program, so it "
-                                           L"cannot be copied to '",
-                                           to, L"'"}));
+                               text::join({"The program '", self,
+                                           "' is not a whole Windows program, so it "
+                                           "cannot be copied to '",
+                                           to, "'"}));
     }
     // A copy of this very program stays as it is.
     std::string there;
@@ -80,7 +80,7 @@ Status copyOwnProgram(const std::wstring& to) {
         readFile(to, there).ok() && there == image) {
         return Status::success();
     }
-    const std::wstring work = text::join({to, L".NEW"});
+    const std::wstring work = text::join({to, ".NEW"});
     st = writeFileDurably(work, image);
     if (st.ok()) st = replaceFile(work, to);
     if (!st.ok() && fileExists(work)) deleteFile(work);

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace sys {
 
 // Error numbers the file layer reports. They follow the classic run-time
@@ -47,9 +49,9 @@ struct Status {
     bool ok() const { return number == 0; }
     static Status success() { return {}; }
     // Out of line: the texts are made once here, not at each of the many callers.
-    [[gnu::noinline]] static Status failure(int32_t number, std::wstring_view description,
-                                            std::wstring_view cause = {}) {
-        return {number, std::wstring(description), std::wstring(cause)};
+    [[gnu::noinline]] static Status failure(int32_t number, text::Part description,
+                                            text::Part cause = std::wstring_view()) {
+        return {number, text::join({description}), text::join({cause})};
     }
 };
 

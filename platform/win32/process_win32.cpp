@@ -112,7 +112,7 @@ bool files::runsElevated() {
 }
 
 Status startProgram(const std::wstring& path) {
-    std::wstring commandLine = text::join({L"\"", path, L"\""});
+    std::wstring commandLine = text::join({"\"", path, "\""});
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -125,11 +125,11 @@ Status startProgram(const std::wstring& path) {
         if (noRights) {
             DWORD code = GetLastError();
             const std::wstring why = text::join(
-                {L"this program runs with administrator rights, and Windows did not hand it your "
-                 L"own rights to start it with",
-                 (code ? text::join({L" (", systemMessage(code), L")"}) : std::wstring())});
+                {"this program runs with administrator rights, and Windows did not hand it your "
+                 "own rights to start it with",
+                 (code ? text::join({" (", systemMessage(code), ")"}) : std::wstring())});
             return Status::failure(errCannotStart,
-                                   text::join({quoted(path), L" was not started: ", why}), why);
+                                   text::join({quoted(path), " was not started: ", why}), why);
         }
     } else {
         // Not elevated: this program's rights are the user's own.
@@ -150,7 +150,7 @@ Status startProgram(const std::wstring& path) {
         if (!shellExecuteEx) SetLastError(ERROR_ELEVATION_REQUIRED);
     }
     if (!started) {
-        Status failed = lastError(text::join({L"starting ", quoted(path)}));
+        Status failed = lastError(text::join({"starting ", quoted(path)}));
         return Status::failure(errCannotStart, failed.description, failed.cause);
     }
     CloseHandle(pi.hThread);
@@ -165,7 +165,7 @@ Status openInBrowser(const std::wstring& url) {
                                                       static_cast<int>(n), TRUE) == CSTR_EQUAL;
     };
     if (!startsWith(L"http://") && !startsWith(L"https://")) {
-        return Status::failure(errCannotStart, text::join({L"Not a web address: ", quoted(url)}));
+        return Status::failure(errCannotStart, text::join({"Not a web address: ", quoted(url)}));
     }
     auto shellExecute = shellFunction<decltype(&ShellExecuteW)>("ShellExecuteW");
     INT_PTR result = shellExecute
@@ -174,7 +174,7 @@ Status openInBrowser(const std::wstring& url) {
                          : 0;
     if (result <= 32) {
         return Status::failure(errCannotStart,
-                               text::join({L"The web browser could not open ", quoted(url)}));
+                               text::join({"The web browser could not open ", quoted(url)}));
     }
     return Status::success();
 }

@@ -55,7 +55,7 @@ private:
 };
 
 std::wstring entryPath(const std::wstring& key) {
-    return text::join({std::wstring(UninstallKey), L"\\", key});
+    return text::join({std::wstring(UninstallKey), "\\", key});
 }
 
 // A failed Status for a registry call's result: "Permission denied: writing
@@ -63,7 +63,7 @@ std::wstring entryPath(const std::wstring& key) {
 Status failed(LONG code, const wchar_t* doing, const std::wstring& key) {
     SetLastError(static_cast<DWORD>(code));
     return files::lastError(
-        text::join({std::wstring(doing), L" the installed-programs entry ", files::quoted(key)}));
+        text::join({std::wstring(doing), " the installed-programs entry ", files::quoted(key)}));
 }
 
 // A text value of an entry; empty when it has none (or one of another kind).

@@ -36,20 +36,20 @@ std::wstring LineWords(const ChangeLine& line) {
         case ChangeLine::ReplacesOriginal:
             return L"replaces the game's own file (kept, comes back on take-back)";
         case ChangeLine::ReplacesPackage:
-            return text::join({L"replaces the file of '", line.package, L"'"});
+            return text::join({"replaces the file of '", line.package, "'"});
         case ChangeLine::ReplacesChanged:
             return L"replaces a file you changed (kept)";
         case ChangeLine::Unchanged:
             return line.package.empty() ? L"unchanged"
-                                        : text::join({L"unchanged (the file of '", line.package,
-                                                      L"', installed later, stays)"});
+                                        : text::join({"unchanged (the file of '", line.package,
+                                                      "', installed later, stays)"});
         case ChangeLine::TakenBack:
             if (line.how == TakeBackItem::PutBack)
                 return L"taken back (the file it replaced comes back)";
             if (line.how == TakeBackItem::Remove) return L"taken back (removed)";
             if (line.how == TakeBackItem::PassedOn) {
                 return text::join(
-                    {L"taken back (the file of '", line.package, L"', installed later, stays)"});
+                    {"taken back (the file of '", line.package, "', installed later, stays)"});
             }
             if (line.how == TakeBackItem::Lost) {
                 return L"taken back (left as the add-on put it: the file it replaced is lost)";
@@ -61,7 +61,7 @@ std::wstring LineWords(const ChangeLine& line) {
             return L"removed (the file it added)";
         case ChangeLine::Left:
             if (line.how == TakeBackItem::PassedOn) {
-                return text::join({L"left (a later add-on, '", line.package, L"', replaced it)"});
+                return text::join({"left (a later add-on, '", line.package, "', replaced it)"});
             }
             if (line.how == TakeBackItem::Lost) {
                 return L"left as the add-on put it (the file it replaced is lost)";
@@ -76,8 +76,8 @@ std::wstring LineWords(const ChangeLine& line) {
 sys::Status NoRunUnfinished(const std::wstring& folder, const std::wstring& then) {
     if (!sys::fileExists(JournalPathOf(folder))) return sys::Status::success();
     return sys::Status::failure(sys::errPathFileAccess,
-                                text::join({L"An installation or a take-back into '", folder,
-                                            L"' is under way or did not finish: ", then}));
+                                text::join({"An installation or a take-back into '", folder,
+                                            "' is under way or did not finish: ", then}));
 }
 
 ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
@@ -184,8 +184,8 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
         return sys::Status::failure(
             sys::errPathFileAccess,
-            text::join({L"The record '", RecordPathOf(folder), L"' of the add-ons installed into '",
-                        folder, L"' cannot be used: ", why, L"."}));
+            text::join({"The record '", RecordPathOf(folder), "' of the add-ons installed into '",
+                        folder, "' cannot be used: ", why, "."}));
     }
     std::vector<PlannedFile> files;
     std::vector<std::wstring> looked;
@@ -216,7 +216,7 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
 sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstring>& files,
                         Expected& current) {
     for (const std::wstring& name : files) {
-        const std::wstring path = OnTheDisk(text::join({folder, L"\\", name}));
+        const std::wstring path = OnTheDisk(text::join({folder, "\\", name}));
         auto [at, added] = current.try_emplace(names::upper(name), std::nullopt);
         if (!added) continue;
         sys::Status st = HashIfThere(path, at->second);
@@ -226,7 +226,7 @@ sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstri
 }
 
 std::wstring PackageNamed(const std::wstring& name, const std::wstring& version) {
-    return text::join({L"'", name, L"'", (version.empty() ? L"" : text::join({L" ", version}))});
+    return text::join({"'", name, "'", (version.empty() ? L"" : text::join({" ", version}))});
 }
 
 ChangePlan TakeBackChanges(const std::wstring& folder, const TakeBackPlan& plan,
@@ -247,18 +247,18 @@ ChangePlan TakeBackChanges(const std::wstring& folder, const TakeBackPlan& plan,
 
 std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
     std::vector<std::wstring> out;
-    const std::wstring in = text::join({L"'", plan.folder, L"'"});
+    const std::wstring in = text::join({"'", plan.folder, "'"});
     if (plan.takeBack) {
         out.push_back(text::join(
-            {L"Take-back of ", PackageNamed(plan.packageName, plan.version), L" from ", in}));
+            {"Take-back of ", PackageNamed(plan.packageName, plan.version), " from ", in}));
     } else if (plan.update) {
         const bool older = OlderVersion(plan.version, plan.oldVersion);
         out.push_back(text::join(
-            {L"Update of '", plan.packageName, L"' (", VersionStep(plan.oldVersion, plan.version),
-             (older ? L": an older version over a newer one" : L""), L") in ", in}));
+            {"Update of '", plan.packageName, "' (", VersionStep(plan.oldVersion, plan.version),
+             (older ? L": an older version over a newer one" : L""), ") in ", in}));
     } else {
         out.push_back(text::join(
-            {L"Installation of ", PackageNamed(plan.packageName, plan.version), L" into ", in}));
+            {"Installation of ", PackageNamed(plan.packageName, plan.version), " into ", in}));
     }
     struct Count {
         ChangeLine::Kind kind;
@@ -281,7 +281,7 @@ std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
     auto count = [&](const Count& c) {
         const auto n = std::count_if(plan.lines.begin(), plan.lines.end(),
                                      [&](const ChangeLine& l) { return l.kind == c.kind; });
-        counts += text::join({(counts.empty() ? L"" : L", "), std::wstring(c.words), L": ",
+        counts += text::join({(counts.empty() ? L"" : L", "), std::wstring(c.words), ": ",
                               text::dec(static_cast<long long>(n))});
     };
     if (plan.takeBack) {
@@ -293,6 +293,6 @@ std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
     out.push_back(text::dec(static_cast<long long>(files)) +
                   (files == 1 ? L" file; " : L" files; ") + counts);
     for (const ChangeLine& line : plan.lines)
-        out.push_back(text::join({line.name, L": ", LineWords(line)}));
+        out.push_back(text::join({line.name, ": ", LineWords(line)}));
     return out;
 }

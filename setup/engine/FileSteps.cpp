@@ -7,10 +7,9 @@ namespace {
 // A change the system said it made, but which the disk does not show.
 sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
     const std::wstring cause =
-        text::join({L"the system reported it done, but '", path, L"' is still there"});
+        text::join({"the system reported it done, but '", path, "' is still there"});
     return sys::Status::failure(sys::errPathFileAccess,
-                                text::join({L"Path/File access error: ", what, L": ", cause}),
-                                cause);
+                                text::join({"Path/File access error: ", what, ": ", cause}), cause);
 }
 
 // A move or a replacement the system says is done, looked at on the disk. The
@@ -24,14 +23,14 @@ sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
 sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to, bool replaced) {
     if (!st.ok()) return st;
     if (replaced && sys::fileExists(from)) {
-        return NotDone(text::join({L"moving '", from, L"' to '", to, L"'"}), from);
+        return NotDone(text::join({"moving '", from, "' to '", to, "'"}), from);
     }
     if (!sys::fileExists(to)) {
         const std::wstring cause =
-            text::join({L"the system reported it done, but '", to, L"' is not there"});
+            text::join({"the system reported it done, but '", to, "' is not there"});
         return sys::Status::failure(
             sys::errPathFileAccess,
-            text::join({L"Path/File access error: moving '", from, L"' to '", to, L"': ", cause}),
+            text::join({"Path/File access error: moving '", from, "' to '", to, "': ", cause}),
             cause);
     }
     return st;
@@ -44,8 +43,7 @@ sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
         st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
     }
     if (st.ok()) st = sys::deleteFile(path);
-    if (st.ok() && sys::fileExists(path))
-        st = NotDone(text::join({L"removing '", path, L"'"}), path);
+    if (st.ok() && sys::fileExists(path)) st = NotDone(text::join({"removing '", path, "'"}), path);
     return st;
 }
 
@@ -71,11 +69,11 @@ sys::Status RemoveTree(const std::wstring& path) {
     sys::Status st = sys::listEntries(path, entries);
     for (const sys::FolderEntry& e : entries) {
         if (!st.ok()) break;
-        std::wstring inner = text::join({path, L"\\", e.name});
+        std::wstring inner = text::join({path, "\\", e.name});
         if ((e.attributes & sys::attrFolder) && (e.attributes & sys::attrLink)) {
             st = sys::Status::failure(
                 sys::errPathFileAccess,
-                text::join({L"Path/File access error: '", inner, L"' is a link"}), L"it is a link");
+                text::join({"Path/File access error: '", inner, "' is a link"}), "it is a link");
         } else if (!(e.attributes & sys::attrFolder)) {
             st = RemoveFileWith(inner, e.attributes);
         } else {
@@ -84,6 +82,6 @@ sys::Status RemoveTree(const std::wstring& path) {
     }
     if (st.ok()) st = sys::removeDir(path);
     if (st.ok() && sys::folderExists(path))
-        st = NotDone(text::join({L"removing the folder '", path, L"'"}), path);
+        st = NotDone(text::join({"removing the folder '", path, "'"}), path);
     return st;
 }

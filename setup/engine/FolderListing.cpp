@@ -11,7 +11,7 @@ std::vector<std::wstring> ListingLines(const std::wstring& folder, const Install
                                        const Expected& current) {
     std::vector<std::wstring> out;
     out.push_back(
-        text::join({L"Add-ons recorded in '", folder, L"', in the order they were installed:"}));
+        text::join({"Add-ons recorded in '", folder, "', in the order they were installed:"}));
     // Each name's writers, oldest first, under the spelling of the newest.
     struct Stack {
         std::wstring name;
@@ -20,9 +20,9 @@ std::vector<std::wstring> ListingLines(const std::wstring& folder, const Install
     };
     std::map<std::wstring, Stack> stacks;
     for (const RecordedPackage& p : record.packages) {
-        std::wstring line = text::join({L"  ", PackageNamed(p.name, p.version)});
-        if (!p.author.empty()) line += text::join({L" by ", p.author});
-        if (!p.time.empty()) line += text::join({L", installed ", p.time});
+        std::wstring line = text::join({"  ", PackageNamed(p.name, p.version)});
+        if (!p.author.empty()) line += text::join({" by ", p.author});
+        if (!p.time.empty()) line += text::join({", installed ", p.time});
         out.push_back(line);
         for (const RecordedTarget& t : p.targets) {
             Stack& s = stacks[names::upper(t.name)];
@@ -34,7 +34,7 @@ std::vector<std::wstring> ListingLines(const std::wstring& folder, const Install
     // By name in capitals, which is the order in which Windows sorts names.
     out.push_back(L"Files, from the game's own up to the add-on whose file is there now:");
     for (const auto& [key, s] : stacks) {
-        std::wstring line = text::join({L"  ", s.name, L": "});
+        std::wstring line = text::join({"  ", s.name, ": "});
         if (s.original) line += L"the game's own file -> ";
         for (size_t i = 0; i < s.writers.size(); ++i) {
             const RecordedPackage& p = *s.writers[i].first;

@@ -17,17 +17,17 @@ namespace {
 constexpr char Heading[] = "Quillet installation journal 2";
 
 std::wstring InGame(const std::wstring& folder, const std::wstring& name) {
-    return text::join({folder, L"\\", name});
+    return text::join({folder, "\\", name});
 }
 
 }  // namespace
 
 std::wstring WorkFolderOf(const std::wstring& folder) {
-    return text::join({folder, L"\\", WorkFolderName});
+    return text::join({folder, "\\", WorkFolderName});
 }
 
 std::wstring JournalPathOf(const std::wstring& folder) {
-    return text::join({WorkFolderOf(folder), L"\\JOURNAL"});
+    return text::join({WorkFolderOf(folder), "\\JOURNAL"});
 }
 
 std::wstring KeepFolderOf(const std::wstring& folder, int keep) {
@@ -43,7 +43,7 @@ std::wstring StagingFileOf(const std::wstring& folder, int worker) {
 }
 
 std::wstring HashLogOf(const std::wstring& folder, int worker) {
-    return text::join({WorkFolderOf(folder), L"\\H", text::dec(worker)});
+    return text::join({WorkFolderOf(folder), "\\H", text::dec(worker)});
 }
 
 namespace {
@@ -218,7 +218,7 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
         }
         if (!read) {
             why = text::join(
-                {L"its line ", text::dec(static_cast<long long>(i + 1)), L" cannot be read"});
+                {"its line ", text::dec(static_cast<long long>(i + 1)), " cannot be read"});
             return false;
         }
         // A journal is read from the game folder, where anyone may have written it:
@@ -229,8 +229,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
             refusal = L"an earlier line names the same file";
         }
         if (!refusal.empty()) {
-            why = text::join({L"its line ", text::dec(static_cast<long long>(i + 1)), L" ('",
-                              t.name, L"') was refused: ", refusal});
+            why = text::join({"its line ", text::dec(static_cast<long long>(i + 1)), " ('", t.name,
+                              "') was refused: ", refusal});
             return false;
         }
         journal.targets.push_back(std::move(t));
@@ -251,7 +251,7 @@ std::wstring Journal::keptFileOf(const std::wstring& folder, const JournalTarget
 }
 
 sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
-    std::wstring draft = text::join({JournalPathOf(folder), L".NEW"});
+    std::wstring draft = text::join({JournalPathOf(folder), ".NEW"});
     sys::Status st = sys::writeFileDurably(draft, FormatJournal(journal));
     if (st.ok()) st = MoveConfirmed(draft, JournalPathOf(folder));
     return st;
@@ -275,7 +275,7 @@ std::map<size_t, RecordedFile> ReadHashLogs(const std::wstring& folder) {
     for (const sys::FolderEntry& e : entries) {
         if (e.name.size() < 2 || e.name[0] != L'H') continue;
         std::string bytes;
-        if (!sys::readFile(text::join({WorkFolderOf(folder), L"\\", e.name}), bytes).ok()) continue;
+        if (!sys::readFile(text::join({WorkFolderOf(folder), "\\", e.name}), bytes).ok()) continue;
         if (!bytes.empty() && bytes.back() != '\n') bytes.erase(bytes.rfind('\n') + 1);
         for (const std::string& line : LinesOf(bytes)) {
             std::vector<std::string> f = FieldsOf(line);
@@ -317,7 +317,7 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
         const std::wstring kept = journal.keptFileOf(folder, t);
         if (!sys::fileExists(kept)) {
             return sys::Status::failure(sys::errFileNotFound,
-                                        L"its old file is neither there nor kept");
+                                        "its old file is neither there nor kept");
         }
         sys::Status st = MoveConfirmed(kept, target);
         return st.ok() ? WithAttributes(target, t.attributes) : st;
@@ -335,9 +335,9 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
                 return sys::Status::success();
             }
             return Refused(text::join(
-                {L"it is not the file the installation put there, and the installer keeps "
-                 L"the file it replaced as '",
-                 kept, L"'"}));
+                {"it is not the file the installation put there, and the installer keeps "
+                 "the file it replaced as '",
+                 kept, "'"}));
         }
     }
     sys::Status st = RemoveFile(target);
@@ -373,7 +373,7 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, con
         // moved it back without them, R5).
         if (now == t.file) return WithAttributes(target, t.attributes);
         return sys::Status::failure(sys::errFileNotFound,
-                                    L"the package's file is neither there nor kept");
+                                    "the package's file is neither there nor kept");
     }
     if (sys::fileExists(target)) {
         if (t.kind == JournalTarget::Restore && !sys::fileExists(recorded) && now == t.restored) {
@@ -384,10 +384,10 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, con
             return RemoveFile(taken);
         } else {
             left = true;
-            return Refused(text::join(
-                {L"it is not a file the take-back put there, and the installer keeps the "
-                 L"package's file as '",
-                 taken, L"'"}));
+            return Refused(
+                text::join({"it is not a file the take-back put there, and the installer keeps the "
+                            "package's file as '",
+                            taken, "'"}));
         }
     }
     sys::Status st = MoveConfirmed(taken, target);
@@ -447,7 +447,7 @@ Leftover FindLeftover(const std::wstring& folder) {
     std::string bytes;
     sys::Status st = sys::readFileStart(JournalPathOf(folder), MaxJournalBytes, bytes, length);
     if (st.ok() && length > MaxJournalBytes) {
-        st = sys::Status::failure(sys::errOverflow, L"it is too large");
+        st = sys::Status::failure(sys::errOverflow, "it is too large");
     }
     found.kind = Leftover::Unreadable;
     if (!st.ok()) {
@@ -480,13 +480,13 @@ std::wstring LinkInTargets(const std::wstring& folder, const std::wstring& rootR
         const std::wstring target = InGame(folder, t.name);
         if (real.empty()) continue;
         if (!LiesIn(real, rootReal)) {
-            return text::join({L"'", target, L"' is reached through a link to '", real, L"'"});
+            return text::join({"'", target, "' is reached through a link to '", real, "'"});
         }
         sys::FileInfo info;
         if (!sys::fileInfo(target, info).ok()) continue;  // nothing there to touch
         const std::wstring leaf = slash == std::wstring::npos ? t.name : t.name.substr(slash + 1);
         std::wstring why = LinkRefusalOf(target, real, leaf, info.attributes);
-        if (!why.empty()) return text::join({L"'", target, L"' is ", why});
+        if (!why.empty()) return text::join({"'", target, "' is ", why});
     }
     return L"";
 }

@@ -99,23 +99,23 @@ std::vector<RecordedTarget> TakeOutForReinstall(InstallRecord& record,
 }
 
 std::wstring RecordFolderOf(const std::wstring& folder) {
-    return text::join({folder, L"\\", RecordFolderName});
+    return text::join({folder, "\\", RecordFolderName});
 }
 
 std::wstring RecordPathOf(const std::wstring& folder) {
-    return text::join({RecordFolderOf(folder), L"\\RECORD"});
+    return text::join({RecordFolderOf(folder), "\\RECORD"});
 }
 
 std::wstring RecordDraftOf(const std::wstring& folder) {
-    return text::join({RecordPathOf(folder), L".NEW"});
+    return text::join({RecordPathOf(folder), ".NEW"});
 }
 
 std::wstring RecordReadmeOf(const std::wstring& folder) {
-    return text::join({RecordFolderOf(folder), L"\\README.TXT"});
+    return text::join({RecordFolderOf(folder), "\\README.TXT"});
 }
 
 std::wstring TakeBackProgramOf(const std::wstring& folder) {
-    return text::join({RecordFolderOf(folder), L"\\SETUP.EXE"});
+    return text::join({RecordFolderOf(folder), "\\SETUP.EXE"});
 }
 
 std::wstring RecordKeepFolderOf(const std::wstring& folder, int keep) {
@@ -181,7 +181,7 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
     std::set<std::wstring> targetsOfPackage;
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         const std::wstring line =
-            text::join({L"its line ", text::dec(static_cast<long long>(i + 1))});
+            text::join({"its line ", text::dec(static_cast<long long>(i + 1))});
         std::vector<std::string> f = FieldsOf(lines[i]);
         if (f.size() >= 5 && f.size() <= 7 && f[0] == "Package") {
             long long game = 0;
@@ -190,7 +190,7 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
             if (f.size() > 5) p.version = text::fromUtf8(f[5]);
             if (f.size() > 6) p.address = text::fromUtf8(f[6]);
             if (!ParseNumber(f[3], 10, 2, game) || !packageNames.insert(p.name).second) {
-                why = text::join({line, L" cannot be read"});
+                why = text::join({line, " cannot be read"});
                 return false;
             }
             p.game = static_cast<int>(game);
@@ -213,11 +213,11 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
             t.keep = static_cast<int>(keep);
         }
         if (!read || record.packages.empty()) {
-            why = text::join({line, L" cannot be read"});
+            why = text::join({line, " cannot be read"});
             return false;
         }
         if (t.replaced && !keeps.insert(keep).second) {
-            why = text::join({line, L" names a kept file that another line names"});
+            why = text::join({line, " names a kept file that another line names"});
             return false;
         }
         // A record is read from the game folder, where anyone may have written
@@ -225,11 +225,11 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
         // installer's own folders.
         std::wstring refusal = RefusalOf(t.name);
         if (!refusal.empty()) {
-            why = text::join({L"it names '", t.name, L"', which ", refusal});
+            why = text::join({"it names '", t.name, "', which ", refusal});
             return false;
         }
         if (!targetsOfPackage.insert(names::upper(t.name)).second) {
-            why = text::join({line, L" names a file that its package names already"});
+            why = text::join({line, " names a file that its package names already"});
             return false;
         }
         record.packages.back().targets.push_back(std::move(t));
@@ -260,7 +260,7 @@ RecordState ReadRecord(const std::wstring& folder, InstallRecord& record, std::w
     std::string bytes;
     sys::Status st = sys::readFileStart(RecordPathOf(folder), MaxRecordBytes, bytes, length);
     if (st.ok() && length > MaxRecordBytes) {
-        st = sys::Status::failure(sys::errOverflow, L"it is too large");
+        st = sys::Status::failure(sys::errOverflow, "it is too large");
     }
     if (!st.ok()) {
         why = st.description;
@@ -300,7 +300,7 @@ sys::Status HashFile(const std::wstring& path, RecordedFile& file, const sys::Sp
     const int64_t end = span.offset + length;
     for (int64_t at = span.offset; at < end && st.ok(); at += static_cast<int64_t>(bytes.size())) {
         st = in.read(at, static_cast<size_t>(std::min(Piece, end - at)), bytes);
-        if (st.ok() && bytes.empty()) st = sys::Status::failure(sys::errDamaged, L"cut short");
+        if (st.ok() && bytes.empty()) st = sys::Status::failure(sys::errDamaged, "cut short");
         hasher.add(bytes.data(), bytes.size());
     }
     file = {length, hasher.finish()};

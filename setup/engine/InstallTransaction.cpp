@@ -107,13 +107,13 @@ sys::Status InstallTransaction::readRecord() {
         return sys::Status::failure(
             sys::errPathFileAccess,
             text::join(
-                {L"The installer cannot read the record of the add-ons installed into '", folder_,
-                 L"' ('", RecordPathOf(folder_), L"'): ", why,
-                 L". The installer does not install over it, so that the files it keeps can "
-                 L"still be put back. To install anyway, move the folder '",
+                {"The installer cannot read the record of the add-ons installed into '", folder_,
+                 "' ('", RecordPathOf(folder_), "'): ", why,
+                 ". The installer does not install over it, so that the files it keeps can "
+                 "still be put back. To install anyway, move the folder '",
                  RecordFolderOf(folder_),
-                 L"' out of the game folder, to the desktop for one, and keep it: it holds the "
-                 L"game's files that the add-ons replaced."}));
+                 "' out of the game folder, to the desktop for one, and keep it: it holds the "
+                 "game's files that the add-ons replaced."}));
     }
     place_ = record_.find(package_.name);
     for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
@@ -157,11 +157,11 @@ sys::Status InstallTransaction::resolveTargets() {
             if (twoRecorded || planned.size != sources_[i].length) {
                 failedEntry_ = static_cast<int>(i);
                 const std::wstring text =
-                    text::join({L"The package is damaged: it names one file twice, as '",
-                                earlier.name, L"' and as '", entries_[i].name, L"', and ",
+                    text::join({"The package is damaged: it names one file twice, as '",
+                                earlier.name, "' and as '", entries_[i].name, "', and ",
                                 (twoRecorded ? L"records different contents for them"
                                              : L"the two files differ in size"),
-                                L"; download the package again."});
+                                "; download the package again."});
                 return sys::Status::failure(sys::errDamaged, text, text);
             }
             targets_[same->second].entries.push_back(static_cast<int>(i));
@@ -173,7 +173,7 @@ sys::Status InstallTransaction::resolveTargets() {
         std::wstring inside = slash == std::wstring::npos ? L"" : name.substr(0, slash + 1);
         std::wstring leaf = name.substr(inside.size());
         std::wstring folder =
-            inside.empty() ? folder_ : text::join({folder_, L"\\", name.substr(0, slash)});
+            inside.empty() ? folder_ : text::join({folder_, "\\", name.substr(0, slash)});
 
         auto listing = listings.find(names::upper(inside));
         if (listing == listings.end()) {
@@ -184,13 +184,13 @@ sys::Status InstallTransaction::resolveTargets() {
                 if (!sys::folderExists(folder_)) {
                     return sys::Status::failure(
                         sys::errPathNotFound,
-                        text::join({L"The game folder '", folder_, L"' is no longer there"}));
+                        text::join({"The game folder '", folder_, "' is no longer there"}));
                 }
                 if (!sys::folderExists(folder)) {
                     return sys::Status::failure(
                         sys::errPathNotFound,
-                        text::join({L"The game folder has no folder '", name.substr(0, slash),
-                                    L"': is it the folder of the game that the add-on is for?"}));
+                        text::join({"The game folder has no folder '", name.substr(0, slash),
+                                    "': is it the folder of the game that the add-on is for?"}));
                 }
                 return st;
             }
@@ -221,7 +221,7 @@ sys::Status InstallTransaction::resolveTargets() {
                 failedEntry_ = static_cast<int>(i);
                 return sys::Status::failure(
                     sys::errPathFileAccess,
-                    text::join({L"'", folder, L"\\", old.name, L"' is a folder"}));
+                    text::join({"'", folder, "\\", old.name, "' is a folder"}));
             }
             planned.kind = JournalTarget::Keep;
             planned.name = inside + old.name;
@@ -239,7 +239,7 @@ sys::Status InstallTransaction::resolveTargets() {
             target.prior = prior->second;
             kept_.erase(prior);
         }
-        target.path = text::join({folder_, L"\\", planned.name});
+        target.path = text::join({folder_, "\\", planned.name});
         target.entries.push_back(static_cast<int>(i));
         byKey.emplace(key, targets_.size());
         targets_.push_back(std::move(target));
@@ -332,7 +332,7 @@ void InstallTransaction::mapEntryPaths() {
     for (const Untouched& u : untouched_) {
         for (int e : u.entries) {
             entryPaths_[static_cast<size_t>(e)] =
-                text::join({folder_, L"\\", Normalized(entries_[static_cast<size_t>(e)].name)});
+                text::join({folder_, "\\", Normalized(entries_[static_cast<size_t>(e)].name)});
         }
     }
 }
@@ -342,7 +342,7 @@ void InstallTransaction::mapEntryPaths() {
 // it is not. A kept file that is not what the record says leaves the package's
 // file where it is, as a take-back leaves it.
 sys::Status InstallTransaction::planDropped(const RecordedTarget& t, int& workKeeps) {
-    const std::wstring path = text::join({folder_, L"\\", t.name});
+    const std::wstring path = text::join({folder_, "\\", t.name});
     std::optional<RecordedFile> now;
     sys::Status st = HashIfThere(path, now);
     if (!st.ok()) return st;
@@ -549,12 +549,12 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
         std::wstring why =
             LinkRefusal(real, folderReals_[target.folder], target.leaf, plan.attributes);
         if (!why.empty()) {
-            why = text::join({L"it is ", why,
-                              L", and the installer cannot replace a link without changing the "
-                              L"file it leads to"});
+            why = text::join({"it is ", why,
+                              ", and the installer cannot replace a link without changing the "
+                              "file it leads to"});
             return sys::Status::failure(
                 sys::errPathFileAccess,
-                text::join({L"Path/File access error: '", target.path, L"': ", why}), why);
+                text::join({"Path/File access error: '", target.path, "': ", why}), why);
         }
     }
     if (!target.prior) {

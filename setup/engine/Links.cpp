@@ -27,7 +27,7 @@ std::wstring LinkRefusal(const std::wstring& real, const std::wstring& folderRea
                          const std::wstring& name, uint32_t attributes) {
     if (FileShownAsLink(attributes)) return L"";
     if (!names::same(real, InRealFolder(folderReal, name)))
-        return text::join({L"a link to '", real, L"'"});
+        return text::join({"a link to '", real, "'"});
     return ShownAsLink(attributes) ? L"a link" : L"";
 }
 
@@ -41,7 +41,7 @@ std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderR
 
 sys::Status Untrusted(const std::wstring& why) {
     return sys::Status::failure(sys::errPathFileAccess,
-                                text::join({L"Path/File access error: ", why}), why);
+                                text::join({"Path/File access error: ", why}), why);
 }
 
 bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {
@@ -54,18 +54,18 @@ bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {
 std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
                         const std::wstring& name) {
     std::wstring why = LinkRefusalOf(path, parentReal, name, sys::attrFolder);
-    if (!why.empty()) return text::join({L"'", path, L"' is ", why});
+    if (!why.empty()) return text::join({"'", path, "' is ", why});
     const std::wstring real = InRealFolder(parentReal, name);
     std::vector<sys::FolderEntry> entries;
     sys::listEntries(path, entries);  // what cannot be listed cannot be removed either
     for (const sys::FolderEntry& e : entries) {
-        const std::wstring inner = text::join({path, L"\\", e.name});
+        const std::wstring inner = text::join({path, "\\", e.name});
         if ((e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink)) {
             why = LinkInTree(inner, real, e.name);
             if (!why.empty()) return why;
         } else {
             why = LinkRefusalOf(inner, real, e.name, e.attributes);
-            if (!why.empty()) return text::join({L"'", inner, L"' is ", why});
+            if (!why.empty()) return text::join({"'", inner, "' is ", why});
         }
     }
     return L"";
@@ -80,7 +80,7 @@ std::wstring LinkOfEntry(const std::wstring& path, const std::wstring& folderRea
     sys::FileInfo info;
     if (!sys::fileInfo(path, info).ok()) return L"";
     const std::wstring why = LinkRefusalOf(path, folderReal, name, info.attributes);
-    return why.empty() ? L"" : text::join({L"'", path, L"' is ", why});
+    return why.empty() ? L"" : text::join({"'", path, "' is ", why});
 }
 
 }  // namespace

@@ -78,12 +78,12 @@ uint32_t SizeInKiB(const RecordedPackage& p) {
 
 std::wstring ProgramKeyOf(const std::wstring& folder, const std::wstring& packageName) {
     const std::string id =
-        text::toUtf8(text::join({names::upper(RealFolder(folder)), L"\n", packageName}));
+        text::toUtf8(text::join({names::upper(RealFolder(folder)), "\n", packageName}));
     return KeyPrefix + sha256::hex(sha256::of(id)).substr(0, 16);
 }
 
 std::wstring TakeBackCommandOf(const std::wstring& folder, const std::wstring& packageName) {
-    return text::join({L"\"", TakeBackProgramOf(folder), L"\" remove ",
+    return text::join({"\"", TakeBackProgramOf(folder), "\" remove ",
                        QuoteArgument(CommandNameOf(folder, packageName))});
 }
 
@@ -92,9 +92,9 @@ std::wstring UnattendedTakeBackCommandOf(const std::wstring& folder,
     // The folder's path is in it twice: a batch file could read the text
     // between the two as a variable, quotes and all.
     if (Expands(folder)) return L"";
-    return text::join({L"\"", TakeBackProgramOf(folder), L"\" /VERYSILENT /REMOVE=",
-                       QuoteArgument(CommandNameOf(folder, packageName)), L" /DIR=",
-                       QuoteArgument(folder)});
+    return text::join({"\"", TakeBackProgramOf(folder),
+                       "\" /VERYSILENT /REMOVE=", QuoteArgument(CommandNameOf(folder, packageName)),
+                       " /DIR=", QuoteArgument(folder)});
 }
 
 int FindNamedPackage(const std::wstring& folder, const InstallRecord& record,
@@ -118,7 +118,7 @@ sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& 
             if (c != L'-') date += c;
         }
         sys::ProgramEntry entry{ProgramKeyOf(folder, p.name),
-                                game.empty() ? p.name : text::join({p.name, L" (", game, L")"}),
+                                game.empty() ? p.name : text::join({p.name, " (", game, ")"}),
                                 p.author,
                                 folder,
                                 TakeBackCommandOf(folder, p.name),

@@ -16,7 +16,7 @@ namespace {
 // What the file `name` below the game folder holds now.
 sys::Status Current(const std::wstring& folder, const std::wstring& name,
                     std::optional<RecordedFile>& now) {
-    return HashIfThere(text::join({folder, L"\\", name}), now);
+    return HashIfThere(text::join({folder, "\\", name}), now);
 }
 
 // The target `name` of the nearest package below `package` that wrote it: the
@@ -50,7 +50,7 @@ struct Looked {
 std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal,
                         const RecordedTarget& t, TakeBackItem::Kind kind) {
     if (kind != TakeBackItem::PutBack && kind != TakeBackItem::Remove) return L"";
-    std::wstring why = LinkAt(text::join({folder, L"\\", t.name}));
+    std::wstring why = LinkAt(text::join({folder, "\\", t.name}));
     if (why.empty() && kind == TakeBackItem::PutBack) {
         why = LinkOnTheWay(folder, rootReal, RecordKeptNameOf(t.keep));
     }
@@ -236,7 +236,7 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
                      info.length == t->old.size;
         }
         if (item.kind == TakeBackItem::PutBack || item.kind == TakeBackItem::Remove) {
-            c.present = sys::fileInfo(text::join({folder, L"\\", item.name}), info);
+            c.present = sys::fileInfo(text::join({folder, "\\", item.name}), info);
             c.attributes = info.attributes;
         }
         return sys::Status::success();
@@ -252,9 +252,9 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
             failedItem = static_cast<int>(i);
             st = sys::Status::failure(
                 sys::errFileNotFound,
-                text::join({L"the file it replaced, kept as '", RecordKeptFileOf(folder, t->keep),
-                            L"', has gone or changed since the take-back was "
-                            L"planned: start the installer again"}));
+                text::join({"the file it replaced, kept as '", RecordKeptFileOf(folder, t->keep),
+                            "', has gone or changed since the take-back was "
+                            "planned: start the installer again"}));
         }
     }
     return st;
@@ -264,7 +264,7 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
 
 sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
                          uint32_t attributes, bool& hardLinks) {
-    const std::wstring target = text::join({folder, L"\\", t.name});
+    const std::wstring target = text::join({folder, "\\", t.name});
     const std::wstring taken = journal.keptFileOf(folder, t);
     bool linked = false;
     sys::Status st;
@@ -312,14 +312,14 @@ sys::Status TakeBackTransaction::prepare() {
     if (read == RecordState::Damaged) {
         untrusted_ = true;
         return Untrusted(
-            text::join({L"the record '", RecordPathOf(folder_), L"' cannot be used: ", why}));
+            text::join({"the record '", RecordPathOf(folder_), "' cannot be used: ", why}));
     }
     if (read != RecordState::Read || record.number != plan_.after.number ||
         record.find(plan_.packageName) < 0) {
         return sys::Status::failure(
             sys::errPathFileAccess,
-            text::join({L"The record of '", folder_,
-                        L"' has changed since the take-back was planned: ",
+            text::join({"The record of '", folder_,
+                        "' has changed since the take-back was planned: ",
                         (why.empty() ? L"start the installer again" : why)}));
     }
     std::vector<Checked> checked;
@@ -328,7 +328,7 @@ sys::Status TakeBackTransaction::prepare() {
     package_ = record.packages[static_cast<size_t>(record.find(plan_.packageName))];
     st = JournalOf(plan_, record, checked, journal_, lines_);
     if (st.ok())
-        st = writeJournal(text::join({L"the take-back of '", plan_.packageName, L"'"}));  // R3
+        st = writeJournal(text::join({"the take-back of '", plan_.packageName, "'"}));  // R3
     if (!st.ok()) return st;
     // The folders the package's files are kept in while it runs (R4).
     phase_ = Phase::Failed;

@@ -37,9 +37,9 @@ const char* NameOfPhase(Transaction::Phase phase) {
 // changed the game folder's installer folders while this run held the folder.
 sys::Status NotAsPlanned(const std::wstring& folder, const std::wstring& what) {
     const std::wstring cause =
-        text::join({what, L": another program has changed the installer's folders"});
+        text::join({what, ": another program has changed the installer's folders"});
     return sys::Status::failure(sys::errPathFileAccess,
-                                text::join({L"Path/File access error: '", folder, L"': ", cause}),
+                                text::join({"Path/File access error: '", folder, "': ", cause}),
                                 cause);
 }
 
@@ -62,9 +62,8 @@ sys::Status Transaction::onDisk() const {
         case Phase::Planned:
             // R2: recovery has settled what an earlier run left.
             if (sys::folderExists(WorkFolderOf(folder_))) {
-                return NotAsPlanned(folder_,
-                                    text::join({L"the work folder '", WorkFolderOf(folder_),
-                                                L"' of an earlier run is there"}));
+                return NotAsPlanned(folder_, text::join({"the work folder '", WorkFolderOf(folder_),
+                                                         "' of an earlier run is there"}));
             }
             return sys::Status::success();
         case Phase::Prepared:
@@ -76,8 +75,8 @@ sys::Status Transaction::onDisk() const {
                 return NotAsPlanned(
                     folder_,
                     text::join(
-                        {L"the file '", JournalPathOf(folder_),
-                         L"', where the installer notes what it changes, is no longer there"}));
+                        {"the file '", JournalPathOf(folder_),
+                         "', where the installer notes what it changes, is no longer there"}));
             }
             // R1 before the commit, R6 after it: the record is the one the
             // transaction read, or the one it wrote.
@@ -86,8 +85,8 @@ sys::Status Transaction::onDisk() const {
             const int want = phase_ == Phase::Committed ? journal_.record : journal_.record - 1;
             if (ReadRecord(folder_, record, why) == RecordState::Damaged || record.number != want) {
                 return NotAsPlanned(
-                    folder_, text::join({L"the record '", RecordPathOf(folder_),
-                                         L"' is not the one the installer ",
+                    folder_, text::join({"the record '", RecordPathOf(folder_),
+                                         "' is not the one the installer ",
                                          (phase_ == Phase::Committed ? L"wrote" : L"read")}));
             }
             return sys::Status::success();
@@ -106,12 +105,12 @@ sys::Status Transaction::writeJournal(const std::wstring& what) {
     if (st.ok()) st = WriteJournal(folder_, journal_);
     if (st.ok()) return st;
     // The work folder's own names mean nothing to the user: the reason does.
-    std::wstring why = text::join({L"The installer could not prepare ", what, L" in '", folder_,
-                                   L"': ", (st.cause.empty() ? st.description : st.cause)});
+    std::wstring why = text::join({"The installer could not prepare ", what, " in '", folder_,
+                                   "': ", (st.cause.empty() ? st.description : st.cause)});
     if (sys::folderExists(WorkFolderOf(folder_))) {
         sys::Status left = RemoveWorkFolder(folder_);
         if (!left.ok())
-            why += text::join({L"; its work folder could not be removed: ", left.description});
+            why += text::join({"; its work folder could not be removed: ", left.description});
     }
     return sys::Status::failure(st.number, why, st.cause);
 }

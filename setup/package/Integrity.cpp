@@ -27,12 +27,12 @@ std::wstring Grouped(int64_t n) {
 [[noreturn]] void RefuseKey(const std::wstring& key, const std::wstring& value,
                             const wchar_t* expected) {
     std::wstring text = text::join(
-        {L"The checks of the package's files in its install.ini cannot be read: the line ", key,
-         L"= "});
+        {"The checks of the package's files in its install.ini cannot be read: the line ", key,
+         "= "});
     if (value.empty()) {
         text += L"is empty or missing";
     } else {
-        text += text::join({L"holds '", value, L"', "});
+        text += text::join({"holds '", value, "', "});
         text += expected;
     }
     text += L". The installer cannot check the package's files.";
@@ -76,7 +76,7 @@ namespace {
 sys::Status DamagedBecause(const wchar_t* kind, const std::wstring& name, const std::wstring& why) {
     std::wstring text = L"The package ";
     text += kind;
-    text += text::join({L" '", name, L"' is damaged: ", why, L"; download the package again."});
+    text += text::join({" '", name, "' is damaged: ", why, "; download the package again."});
     return sys::Status::failure(sys::errDamaged, text, text);
 }
 
@@ -87,8 +87,8 @@ sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length
     if (length != recorded.size) {
         return DamagedBecause(
             kind, name,
-            text::join({L"it holds ", Grouped(length), (length == 1 ? L" byte" : L" bytes"),
-                        L" where the package says ", Grouped(recorded.size)}));
+            text::join({"it holds ", Grouped(length), (length == 1 ? L" byte" : L" bytes"),
+                        " where the package says ", Grouped(recorded.size)}));
     }
     if (digest && *digest != recorded.sha) return Damaged(kind, name);
     return sys::Status::success();

@@ -17,10 +17,10 @@ std::optional<std::wstring> RecordedVersionOf(const std::wstring& folder) {
 
 std::wstring OlderVersionText(const std::wstring& folder, const std::wstring& installed) {
     if (!OlderVersion(State.PackageVersion, installed)) return L"";
-    return text::join({L"The game folder '", folder, L"' holds ",
-                       PackageNamed(State.PackageName, installed), L"; this package is ",
+    return text::join({"The game folder '", folder, "' holds ",
+                       PackageNamed(State.PackageName, installed), "; this package is ",
                        PackageNamed(State.PackageName, State.PackageVersion),
-                       L", an older version."});
+                       ", an older version."});
 }
 
 bool InstallOverNewerAllowed() {
@@ -29,7 +29,7 @@ bool InstallOverNewerAllowed() {
         installed ? OlderVersionText(State.DestinationFolder, *installed) : L"";
     return older.empty() ||
            Ask(text::join({older,
-                           L"\r\n\r\nInstalling it replaces the newer version with the older one."
-                           L"\r\n\r\nAre you sure you want to install the older version?"}),
+                           "\r\n\r\nInstalling it replaces the newer version with the older one."
+                           "\r\n\r\nAre you sure you want to install the older version?"}),
                ProductTitle, ui::BoxAnswer::No);
 }

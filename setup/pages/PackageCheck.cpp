@@ -107,7 +107,7 @@ std::vector<PackageCheck::File> FilesToCheck() {
             f.span = {packed->offset, packed->length};
             if (!recorded) f.crc = packed->crc;
         } else if (State.Packed.empty()) {
-            f.path = text::join({PackageFolder(), L"\\", f.name});
+            f.path = text::join({PackageFolder(), "\\", f.name});
         } else {
             continue;  // not packed: left to the copy's refusal
         }

@@ -36,14 +36,14 @@ std::wstring GameFolderAround(const std::wstring& exeFolder) {
         return L"";
     }
     std::wstring game = exeFolder.substr(0, slash);
-    return game.size() == 2 ? text::join({game, L"\\"}) : game;  // a drive's root
+    return game.size() == 2 ? text::join({game, "\\"}) : game;  // a drive's root
 }
 
 // The packages taken back so far, quoted and joined.
 std::wstring NamesTakenBack() {
     std::wstring names;
     for (const TakeBackPlan& done : State.TakenBack) {
-        names += text::join({(names.empty() ? L"'" : L", '"), done.packageName, L"'"});
+        names += text::join({(names.empty() ? L"'" : L", '"), done.packageName, "'"});
     }
     return names;
 }
@@ -55,11 +55,11 @@ std::wstring UnchangedSince() {
         return L"Nothing has been taken back; the game folder is unchanged.";
     }
     return text::join(
-        {L"The installer has taken back ", NamesTakenBack(), L" and has stopped there."});
+        {"The installer has taken back ", NamesTakenBack(), " and has stopped there."});
 }
 
 std::wstring FileInFolder(const TakeBackItem& item) {
-    return text::join({State.TakeBackFolder, L"\\", item.name});
+    return text::join({State.TakeBackFolder, "\\", item.name});
 }
 
 // What the details say of a file once the take-back has dealt with it.
@@ -70,7 +70,7 @@ std::wstring DoneWith(const TakeBackItem& item) {
         case TakeBackItem::Remove:
             return L"The file it added is removed.";
         case TakeBackItem::PassedOn:
-            return text::join({L"Left in place: '", item.laterPackage, L"' replaced it later."});
+            return text::join({"Left in place: '", item.laterPackage, "' replaced it later."});
         case TakeBackItem::Lost:
             return L"Left as the add-on put it: the file it replaced is lost (its copy in "
                    L"~QUILLET.REC is missing or changed).";
@@ -86,13 +86,13 @@ std::wstring DoneWith(const TakeBackItem& item) {
 [[noreturn]] void ReportUntrusted(const std::wstring& why) {
     ReportError(
         sys::errPathFileAccess,
-        text::join({L"The installer does not trust what it would change in '", State.TakeBackFolder,
-                    L"': ", Sentence(why), text::CRLF, UnchangedSince(),
-                    L" Nothing outside the game folder has been touched, and the add-ons stay "
-                    L"installed.",
+        text::join({"The installer does not trust what it would change in '", State.TakeBackFolder,
+                    "': ", Sentence(why), text::CRLF, UnchangedSince(),
+                    " Nothing outside the game folder has been touched, and the add-ons stay "
+                    "installed.",
                     text::CRLF,
-                    L"If you made the link, put the file or folder it leads to in its place, "
-                    L"and start the installer again."}),
+                    "If you made the link, put the file or folder it leads to in its place, "
+                    "and start the installer again."}),
         ExitRecordDamaged);
 }
 
@@ -129,28 +129,28 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     const std::wstring& folder = State.TakeBackFolder;
     std::wstring what =
         result.failedItem >= 0
-            ? text::join({L"The installer could not take back '",
-                          FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]), L"': ",
-                          Sentence(cause)})
-            : text::join({L"The installer could not complete the take-back of '", plan.packageName,
-                          L"': ", Sentence(cause)});
+            ? text::join({"The installer could not take back '",
+                          FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]),
+                          "': ", Sentence(cause)})
+            : text::join({"The installer could not complete the take-back of '", plan.packageName,
+                          "': ", Sentence(cause)});
     std::wstring outcome;
     if (!sys::folderExists(folder)) {
-        outcome = text::join({L"The take-back has stopped. ", GoneText(folder)});
+        outcome = text::join({"The take-back has stopped. ", GoneText(folder)});
     } else if (result.notRestored.empty()) {
-        outcome = text::join(
-            {L"The take-back has stopped. The game folder is as it was before: the files "
-             L"of '",
-             plan.packageName, L"' are in place, and it is still recorded."});
+        outcome =
+            text::join({"The take-back has stopped. The game folder is as it was before: the files "
+                        "of '",
+                        plan.packageName, "' are in place, and it is still recorded."});
     } else {
-        outcome = text::join({L"The take-back has stopped, but these files could not be put back:",
+        outcome = text::join({"The take-back has stopped, but these files could not be put back:",
                               ListOf(result.notRestored), text::CRLF,
-                              L"Close the programs that use them (the game, for one) and start the "
-                              L"installer again: it puts them back first."});
+                              "Close the programs that use them (the game, for one) and start the "
+                              "installer again: it puts them back first."});
     }
     if (!State.TakenBack.empty()) {
         outcome += text::join(
-            {text::CRLF, (text::join({L"Taken back before it: ", NamesTakenBack(), L"."}))});
+            {text::CRLF, (text::join({"Taken back before it: ", NamesTakenBack(), "."}))});
     }
     ReportError(failure.number, text::join({what, text::CRLF, outcome}));
 }
@@ -159,7 +159,7 @@ void RunTakeBack(FrmAR5a& page) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
     HoldFolder(page, lock, folder, State.WaitSeconds);
-    LogStep(text::join({L"Holding the game folder '", folder, L"'"}));
+    LogStep(text::join({"Holding the game folder '", folder, "'"}));
     int done = 0;
     for (const TakeBackPlan& planned : State.TakeBackPlans) {
         // Each take-back begins on a settled folder (R2, Transaction.h): the
@@ -168,16 +168,16 @@ void RunTakeBack(FrmAR5a& page) {
         const std::optional<TakeBackPlan> again = PlanAgain(planned.packageName);
         if (!again) continue;
         const TakeBackPlan& plan = *again;
-        page.lblStatus.setCaption(text::join({L"Status: Taking back '", plan.packageName, L"'"}));
+        page.lblStatus.setCaption(text::join({"Status: Taking back '", plan.packageName, "'"}));
         ui::doEvents();
         TakeBackResult result = TakeBack(
             folder, plan,
             [&](size_t item) {
                 page.lblDetails.setCaption(
-                    text::join({L"Details:", text::CRLF, L"File: ", FileInFolder(plan.items[item]),
+                    text::join({"Details:", text::CRLF, "File: ", FileInFolder(plan.items[item]),
                                 text::CRLF, DoneWith(plan.items[item])}));
                 LogStep(text::join(
-                    {L"'", FileInFolder(plan.items[item]), L"': ", DoneWith(plan.items[item])}));
+                    {"'", FileInFolder(plan.items[item]), "': ", DoneWith(plan.items[item])}));
                 page.pgbStatus.setValue(std::min(++done, page.pgbStatus.max()));
                 ui::doEvents();
             },
@@ -185,15 +185,15 @@ void RunTakeBack(FrmAR5a& page) {
         if (!result.status.ok() && !result.committed) StopTakeBack(plan, result);
         if (!result.status.ok()) {
             Tell(text::join(
-                     {L"'", plan.packageName,
-                      L"' is taken back, but the installer could not tidy up after "
-                      L"it: ",
+                     {"'", plan.packageName,
+                      "' is taken back, but the installer could not tidy up after "
+                      "it: ",
                       Sentence(result.status.description), text::CRLF,
-                      L"The game is ready to play; the next run of the installer in this folder "
-                      L"tidies up."}),
+                      "The game is ready to play; the next run of the installer in this folder "
+                      "tidies up."}),
                  ProductTitle, ui::BoxIcon::Warning);
         }
-        LogStep(text::join({L"Took back '", plan.packageName, L"'"}));
+        LogStep(text::join({"Took back '", plan.packageName, "'"}));
         State.TakenBack.push_back(plan);
     }
 }
@@ -213,7 +213,7 @@ void RemoveEarlierCopies() {
         return;
     }
     for (const sys::FolderEntry& entry : entries) {
-        const std::wstring folder = text::join({base, L"\\", entry.name});
+        const std::wstring folder = text::join({base, "\\", entry.name});
         if (!(entry.attributes & sys::attrFolder) ||
             !names::same(entry.name.substr(0, prefix.size()), prefix) ||
             !LinkRefusalOf(folder, baseReal, entry.name, entry.attributes).empty()) {
@@ -223,7 +223,7 @@ void RemoveEarlierCopies() {
         std::vector<sys::FolderEntry> files;
         if (!sys::listEntries(folder, files).ok()) continue;
         for (const sys::FolderEntry& file : files) {
-            const std::wstring path = text::join({folder, L"\\", file.name});
+            const std::wstring path = text::join({folder, "\\", file.name});
             if (!(file.attributes & sys::attrFolder) &&
                 LinkRefusalOf(path, folderReal, file.name, file.attributes).empty()) {
                 sys::deleteFile(path);
@@ -269,7 +269,7 @@ void StartTakeBack(const std::wstring& name) {
 bool OpenGameFolderRecord(const std::wstring& folder) {
     if (sys::folderExists(WorkFolderOf(folder))) {
         sys::FolderLock lock;
-        if (lock.take(text::join({folder, L"\\", LockFileName})).ok())
+        if (lock.take(text::join({folder, "\\", LockFileName})).ok())
             UndoUnfinishedInstallation(folder);
     }
     return ReadGameFolderRecord(folder);
@@ -280,18 +280,18 @@ bool ReadGameFolderRecord(const std::wstring& folder) {
     if (ReadRecord(folder, State.Record, why) == RecordState::Damaged) {
         ReportError(
             sys::errPathFileAccess,
-            text::join({L"The record '", RecordPathOf(folder), L"' of the add-ons installed into '",
-                        folder, L"' cannot be used: ", why, L". ", UnchangedSince(),
-                        L" The add-ons it records stay installed, but the installer cannot take "
-                        L"them back."}),
+            text::join({"The record '", RecordPathOf(folder), "' of the add-ons installed into '",
+                        folder, "' cannot be used: ", why, ". ", UnchangedSince(),
+                        " The add-ons it records stay installed, but the installer cannot take "
+                        "them back."}),
             ExitRecordDamaged);
     }
     return !State.Record.packages.empty();
 }
 
 std::wstring NoRecordText(const std::wstring& folder) {
-    return text::join({L"No add-on that the installer installed is recorded in '", folder,
-                       L"'. The installer can only take back the add-ons that it installed."});
+    return text::join({"No add-on that the installer installed is recorded in '", folder,
+                       "'. The installer can only take back the add-ons that it installed."});
 }
 
 void PlanChosenTakeBack() {

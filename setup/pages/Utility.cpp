@@ -56,11 +56,11 @@ int16_t ReadSmallNumber(const wchar_t* key, int32_t largest) {
     if (value < INT16_MIN || value > largest) {
         ReportError(
             sys::errOverflow,
-            text::join({L"The key ", std::wstring(key), L" of install.ini holds ", text::dec(value),
-                        L", which is beyond what this installer supports (the largest number it "
-                        L"takes is ",
-                        text::dec(largest), L", the smallest ", text::dec(INT16_MIN), L").",
-                        text::CRLF, L"Nothing has been installed. ", PackageAtFault}));
+            text::join({"The key ", std::wstring(key), " of install.ini holds ", text::dec(value),
+                        ", which is beyond what this installer supports (the largest number it "
+                        "takes is ",
+                        text::dec(largest), ", the smallest ", text::dec(INT16_MIN), ").",
+                        text::CRLF, "Nothing has been installed. ", PackageAtFault}));
     }
     return static_cast<int16_t>(value);
 }
@@ -70,7 +70,7 @@ std::wstring PackageFolder() {
 }
 
 std::wstring IniPath() {
-    return text::join({PackageFolder(), L"\\", desc::InstallIni});
+    return text::join({PackageFolder(), "\\", desc::InstallIni});
 }
 
 void ConfirmCancel(const std::wstring& source) {

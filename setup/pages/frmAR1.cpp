@@ -20,9 +20,9 @@ FrmAR1::FrmAR1() : WizardPage("frmAR1") {
 
 void FrmAR1::Form_Load() {
     lblWelcome.setCaption(text::join(
-        {L"This wizard will guide you through the process of installing '", State.PackageName,
-         L".'  In order for the installation to continue, you should close down Midtown Madness "
-         L"if it's running.  This will ensure that the AR file is correctly read."}));
+        {"This wizard will guide you through the process of installing '", State.PackageName,
+         ".'  In order for the installation to continue, you should close down Midtown Madness "
+         "if it's running.  This will ensure that the AR file is correctly read."}));
 }
 
 void FrmAR1::cmdCancel_Click() {

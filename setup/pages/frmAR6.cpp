@@ -24,9 +24,9 @@ void FrmAR6::Form_Load() {
         return;
     }
     lblSetup.setCaption(
-        text::join({L"The installation is now completed.  If you'd like, you may launch ",
-                    State.GameName, L" by checking the box below before clicking Finish."}));
-    chkMM.setCaption(text::join({L"Start ", State.GameName}));
+        text::join({"The installation is now completed.  If you'd like, you may launch ",
+                    State.GameName, " by checking the box below before clicking Finish."}));
+    chkMM.setCaption(text::join({"Start ", State.GameName}));
     // An update names the files the player had changed, which it kept.
     if (!State.KeptAsYours.empty()) {
         std::wstring names;
@@ -34,8 +34,8 @@ void FrmAR6::Form_Load() {
             names +=
                 (names.empty() ? L"" : L", ") + file.substr(State.DestinationFolder.size() + 1);
         }
-        lblSetup.setCaption(text::join(
-            {lblSetup.caption(), L"  The files you had changed are kept: ", names, L"."}));
+        lblSetup.setCaption(
+            text::join({lblSetup.caption(), "  The files you had changed are kept: ", names, "."}));
     }
 }
 
@@ -50,13 +50,13 @@ void FrmAR6::Form_QueryUnload() {
     if (!chkMM.value()) return;
     const std::wstring program = GameExeOf(State.GameType);  // none for another game type
     if (program.empty()) return;
-    const std::wstring game = text::join({State.DestinationFolder, L"\\", program});
+    const std::wstring game = text::join({State.DestinationFolder, "\\", program});
     sys::Status started = sys::startProgram(game);
     if (!started.ok()) {
-        Tell(text::join(
-                 {L"The installer could not start ", State.GameName, L" from '", game, L"': ",
-                  Sentence(started.cause.empty() ? started.description : started.cause), text::CRLF,
-                  text::CRLF, L"The add-on is installed: start the game as you usually do."}),
+        Tell(text::join({"The installer could not start ", State.GameName, " from '", game, "': ",
+                         Sentence(started.cause.empty() ? started.description : started.cause),
+                         text::CRLF, text::CRLF,
+                         "The add-on is installed: start the game as you usually do."}),
              ProductTitle, ui::BoxIcon::Warning);
     }
 }

@@ -24,7 +24,7 @@ FrmARTake2::FrmARTake2() : WizardPage("frmARTake2") {
 void FrmARTake2::Form_Load() {
     for (const RecordedPackage& p : State.Record.packages) {
         lstPackages.addItem(p.time.empty() ? p.name
-                                           : text::join({p.name, L" (installed ", p.time, L")"}));
+                                           : text::join({p.name, " (installed ", p.time, ")"}));
     }
     bool missing = false;
     if (!State.TakeEverything && State.TakeBackIndex < 0 && !State.TakeBackName.empty()) {
@@ -37,15 +37,15 @@ void FrmARTake2::Form_Load() {
     }
     if (missing) {
         lblAid.setCaption(
-            text::join({L"'", State.TakeBackName, L"' is not recorded in '", State.TakeBackFolder,
-                        L"' (it may have been taken back already).  These add-ons are, the "
-                        L"newest last: choose the one you want to take back, or take "
-                        L"everything back."}));
+            text::join({"'", State.TakeBackName, "' is not recorded in '", State.TakeBackFolder,
+                        "' (it may have been taken back already).  These add-ons are, the "
+                        "newest last: choose the one you want to take back, or take "
+                        "everything back."}));
     } else {
         lblAid.setCaption(
-            text::join({L"The add-ons recorded in '", State.TakeBackFolder,
-                        L"', the newest last.  Choose the one you want to take back, or take "
-                        L"everything back."}));
+            text::join({"The add-ons recorded in '", State.TakeBackFolder,
+                        "', the newest last.  Choose the one you want to take back, or take "
+                        "everything back."}));
     }
     chkAll.setValue(State.TakeEverything);
     lstPackages.setListIndex(State.TakeBackIndex);

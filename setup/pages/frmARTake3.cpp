@@ -16,9 +16,9 @@ std::wstring ReviewGroup(const TakeBackPlan& plan, TakeBackItem::Kind kind,
     std::wstring lines;
     for (const TakeBackItem& item : plan.items) {
         if (item.kind != kind) continue;
-        lines += text::join({text::CRLF, (text::join({L"    ", item.name}))});
+        lines += text::join({text::CRLF, (text::join({"    ", item.name}))});
         if (kind == TakeBackItem::PassedOn)
-            lines += text::join({L" (by '", item.laterPackage, L"')"});
+            lines += text::join({" (by '", item.laterPackage, "')"});
     }
     return lines.empty() ? L"" : text::join({text::CRLF, (heading + lines)});
 }
@@ -50,11 +50,11 @@ FrmARTake3::FrmARTake3() : WizardPage("frmARTake3") {
 
 // The summary is only shown: the take-back works from the plans.
 void FrmARTake3::Form_Load() {
-    const std::wstring folder = text::join({L"Game Folder: ", State.TakeBackFolder});
+    const std::wstring folder = text::join({"Game Folder: ", State.TakeBackFolder});
     if (!State.TakeEverything) {
         const RecordedPackage& p = State.Record.packages[static_cast<size_t>(State.TakeBackIndex)];
         txtSettings.setText(
-            text::join({L"AR Package Name: ", p.name, text::CRLF, L"Author's Name: ", p.author,
+            text::join({"AR Package Name: ", p.name, text::CRLF, "Author's Name: ", p.author,
                         text::CRLF, folder, ReviewFiles(State.TakeBackPlans.front())}));
         return;
     }
@@ -63,11 +63,11 @@ void FrmARTake3::Form_Load() {
         names += (names.empty() ? L"" : L", ") + plan.packageName;
         files += text::join(
             {text::CRLF,
-             (text::join({text::CRLF, (text::join({L"AR Package Name: ", plan.packageName}))})),
+             (text::join({text::CRLF, (text::join({"AR Package Name: ", plan.packageName}))})),
              ReviewFiles(plan)});
     }
-    txtSettings.setText(text::join(
-        {L"AR Packages (taken back in this order): ", names, text::CRLF, folder, files}));
+    txtSettings.setText(
+        text::join({"AR Packages (taken back in this order): ", names, text::CRLF, folder, files}));
 }
 
 void FrmARTake3::cmdCancel_Click() {

@@ -22,9 +22,9 @@ void FrmARTake4::Form_Load() {
             L"they replaced are back, and the files they added are removed.");
     } else {
         lblDone.setCaption(
-            text::join({L"The take-back of '", State.TakeBackPlans.front().packageName,
-                        L"' is now completed.  The files it replaced are back, and the files "
-                        L"it added are removed."}));
+            text::join({"The take-back of '", State.TakeBackPlans.front().packageName,
+                        "' is now completed.  The files it replaced are back, and the files "
+                        "it added are removed."}));
     }
     long long counts[TakeBackItem::Lost + 1] = {};
     std::wstring changed, lost;
@@ -33,34 +33,34 @@ void FrmARTake4::Form_Load() {
             ++counts[item.kind];
             if (item.kind != TakeBackItem::Changed && item.kind != TakeBackItem::Lost) continue;
             std::wstring& list = item.kind == TakeBackItem::Changed ? changed : lost;
-            list += text::join({text::CRLF, (text::join({L"    ", item.name}))});
-            if (State.TakeEverything) list += text::join({L" ('", plan.packageName, L"')"});
+            list += text::join({text::CRLF, (text::join({"    ", item.name}))});
+            if (State.TakeEverything) list += text::join({" ('", plan.packageName, "')"});
         }
     }
     std::wstring done =
-        text::join({L"Game Folder: ", State.TakeBackFolder, text::CRLF, L"Files put back: ",
-                    text::dec(counts[TakeBackItem::PutBack]), text::CRLF, L"Files removed: ",
-                    text::dec(counts[TakeBackItem::Remove])});
+        text::join({"Game Folder: ", State.TakeBackFolder, text::CRLF,
+                    "Files put back: ", text::dec(counts[TakeBackItem::PutBack]), text::CRLF,
+                    "Files removed: ", text::dec(counts[TakeBackItem::Remove])});
     if (counts[TakeBackItem::PassedOn] > 0) {
-        done += text::join({text::CRLF, (text::join({L"Files left to a later add-on: ",
+        done += text::join({text::CRLF, (text::join({"Files left to a later add-on: ",
                                                      text::dec(counts[TakeBackItem::PassedOn])}))});
     }
     if (!changed.empty()) {
         done += text::join(
             {text::CRLF,
              (text::join(
-                 {L"Files left as they are (changed since they were installed; the add-on stays "
-                  L"recorded with them):",
+                 {"Files left as they are (changed since they were installed; the add-on stays "
+                  "recorded with them):",
                   changed}))});
     }
     if (!lost.empty()) {
         done += text::join(
             {text::CRLF,
              (text::join(
-                 {L"Files left as the add-on put them (the files they replaced were lost from the "
-                  L"folder ~QUILLET.REC: copy the game's own files back by hand, from the game's "
-                  L"CD "
-                  L"for one):",
+                 {"Files left as the add-on put them (the files they replaced were lost from the "
+                  "folder ~QUILLET.REC: copy the game's own files back by hand, from the game's "
+                  "CD "
+                  "for one):",
                   lost}))});
     }
     txtDone.setText(done);

@@ -29,27 +29,27 @@ constexpr const wchar_t* CopyrightNotice = L" Copyright (C) 2026 the Quillet dev
 constexpr const wchar_t* AuthorHeading = L"Copyright Message from the .AR file Author:";
 
 std::wstring switchTextOf(const std::wstring& typed) {
-    return text::join({L"Switches Detected: ", text::lower(text::trim(typed))});
+    return text::join({"Switches Detected: ", text::lower(text::trim(typed))});
 }
 
 std::wstring installStatus() {
     return text::join(
-        {L"Status: '", State.PackageName, L"' is preparing the Quillet, please stand by..."});
+        {"Status: '", State.PackageName, "' is preparing the Quillet, please stand by..."});
 }
 
 std::wstring helpStatus(const std::wstring& what) {
     return text::join(
-        {L"Status: '", what, L"' is preparing the Quillet (Help Mode), please stand by..."});
+        {"Status: '", what, "' is preparing the Quillet (Help Mode), please stand by..."});
 }
 
 std::wstring versionLine() {
-    return text::join({L"Quillet 2.0 (Internal Version ", text::dec(VersionMajor), L".",
-                       text::dec(VersionMinor), L" Rev ", text::dec(VersionRevision), L")",
+    return text::join({"Quillet 2.0 (Internal Version ", text::dec(VersionMajor), ".",
+                       text::dec(VersionMinor), " Rev ", text::dec(VersionRevision), ")",
                        CopyrightNotice});
 }
 
 std::wstring copyrightTitle() {
-    return text::join({std::wstring(ProductTitle), L" Copyright Information"});
+    return text::join({std::wstring(ProductTitle), " Copyright Information"});
 }
 
 [[noreturn]] void showCopyrightBox() {
@@ -87,7 +87,7 @@ void installPath() {
 void promptPath() {
     std::wstring name = ReadMainText(desc::Name);
     std::wstring author = ReadMainText(desc::Author);
-    if (!Ask(text::join({L"Would you like to install '", name, L"' created by ", author, L"?"}),
+    if (!Ask(text::join({"Would you like to install '", name, "' created by ", author, "?"}),
              ProductTitle, ui::BoxAnswer::Yes)) {
         ui::setExitCode(ExitDeclined);  // no window is open, so the installer ends
         return;
@@ -107,9 +107,9 @@ void switchListPath() {
 }
 
 void unrecognisedPath() {
-    Tell(text::join({L"Unknown switch '", State.Switch, L"'.", text::CRLF, text::CRLF,
-                     L"I will now bring up a list of switches."}),
-         text::join({std::wstring(ProductTitle), L" Error"}), ui::BoxIcon::Information);
+    Tell(text::join({"Unknown switch '", State.Switch, "'.", text::CRLF, text::CRLF,
+                     "I will now bring up a list of switches."}),
+         text::join({std::wstring(ProductTitle), " Error"}), ui::BoxIcon::Information);
     State.Switch = L"Command";
     switchListPath();
 }
@@ -129,7 +129,7 @@ void copyrightThenInstallPath() {
     // what comes next, even when the author left the message empty.
     Tell(text::join({versionLine(), text::CRLF, text::CRLF, AuthorHeading, text::CRLF,
                      ReadMainText(desc::Copyright), text::CRLF, text::CRLF,
-                     L"This will start the installer."}),
+                     "This will start the installer."}),
          copyrightTitle(), ui::BoxIcon::Information);
     loadPackage();
     State.StatusText = helpStatus(State.PackageName);

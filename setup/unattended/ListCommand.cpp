@@ -15,7 +15,7 @@
 ExitCode ListGameFolder(const std::wstring& folder,
                         const std::function<void(const std::wstring&, bool error)>& line) {
     if (!sys::folderExists(folder)) {
-        line(text::join({L"The game folder '", folder, L"' is not there."}), true);
+        line(text::join({"The game folder '", folder, "' is not there."}), true);
         return ExitBadCommandLine;
     }
     if (sys::Status st = NoRunUnfinished(folder,
@@ -29,16 +29,14 @@ ExitCode ListGameFolder(const std::wstring& folder,
     InstallRecord record;
     std::wstring why;
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
-        line(
-            text::join({L"The record '", RecordPathOf(folder), L"' of the add-ons installed into '",
-                        folder, L"' cannot be used: ", why, L"."}),
-            true);
+        line(text::join({"The record '", RecordPathOf(folder), "' of the add-ons installed into '",
+                         folder, "' cannot be used: ", why, "."}),
+             true);
         return ExitRecordDamaged;
     }
     if (record.packages.empty()) {
-        line(
-            text::join({L"No add-on that the installer installed is recorded in '", folder, L"'."}),
-            true);
+        line(text::join({"No add-on that the installer installed is recorded in '", folder, "'."}),
+             true);
         return ExitNoRecord;
     }
     Expected current;

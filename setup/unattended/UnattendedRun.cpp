@@ -58,11 +58,11 @@ public:
 
     void line(const std::wstring& text) override {
         if (open_)
-            file_.write(text::toUtf8(text::join({sys::localTime(), L" ", OneLine(text), L"\r\n"})));
+            file_.write(text::toUtf8(text::join({sys::localTime(), " ", OneLine(text), "\r\n"})));
     }
 
     [[noreturn]] void end(ExitCode code) override {
-        line(text::join({L"Ended with exit code ", text::dec(static_cast<int>(code))}));
+        line(text::join({"Ended with exit code ", text::dec(static_cast<int>(code))}));
         ui::endProgram(code);
     }
 
@@ -81,8 +81,8 @@ public:
             SetUnattendedBoxes(nullptr);
             Tell(text::join(
                      {why, text::CRLF,
-                      L"Correct the command line (the README lists its switches) and start the "
-                      L"installer again."}),
+                      "Correct the command line (the README lists its switches) and start the "
+                      "installer again."}),
                  ProductTitle, ui::BoxIcon::Warning);
         }
         ui::endProgram(ExitBadCommandLine);
@@ -140,14 +140,14 @@ void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
     LoadSettings();
     CheckReadme();  // the gate's checks, the readme's record among them
     const std::wstring files =
-        text::join({L"(", text::dec(State.TotalFiles), L" files) into '", folder, L"'"});
+        text::join({"(", text::dec(State.TotalFiles), " files) into '", folder, "'"});
     State.DestinationFolder = folder;
     if (command.whatIf) {
-        LogStep(text::join({L"Planning the installation of '", State.PackageName, L"' ", files}));
+        LogStep(text::join({"Planning the installation of '", State.PackageName, "' ", files}));
         std::vector<std::wstring> lines;
         const sys::Status st = InstallationChanges(lines);
         if (!st.ok()) {
-            LogStep(text::join({st.description, L" Nothing was changed."}));
+            LogStep(text::join({st.description, " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
         UnattendedPlan(log, lines);
@@ -156,12 +156,12 @@ void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
     if (const std::wstring older = installed ? OlderVersionText(folder, *installed) : L"";
         !older.empty() && !command.allowOlder) {
         LogStep(text::join(
-            {older, L" /ALLOWOLDER installs it over the newer one. Nothing was changed."}));
+            {older, " /ALLOWOLDER installs it over the newer one. Nothing was changed."}));
         log.end(ExitOlderVersion);
     }
-    LogStep(installed ? text::join({L"Updating '", State.PackageName, L"' ",
-                                    VersionStep(*installed, State.PackageVersion), L" ", files})
-                      : text::join({L"Installing '", State.PackageName, L"' ", files}));
+    LogStep(installed ? text::join({"Updating '", State.PackageName, "' ",
+                                    VersionStep(*installed, State.PackageVersion), " ", files})
+                      : text::join({"Installing '", State.PackageName, "' ", files}));
     InstallFiles();
 }
 
@@ -177,7 +177,7 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
             L"the take-back finishes or undoes it first, so what it will change can be "
             L"said only after that.");
         if (!st.ok()) {
-            LogStep(text::join({st.description, L" Nothing was changed."}));
+            LogStep(text::join({st.description, " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
     }
@@ -187,16 +187,15 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
     }
     if (command.action == UnattendedCommand::TakeBackAll) {
         State.TakeEverything = true;
-        LogStep(text::join({L"Taking back every add-on recorded in '", folder, L"'"}));
+        LogStep(text::join({"Taking back every add-on recorded in '", folder, "'"}));
     } else {
         State.TakeBackIndex = FindNamedPackage(folder, State.Record, command.packageName);
         if (State.TakeBackIndex < 0) {
-            LogStep(text::join({L"No add-on named '", command.packageName, L"' is recorded in '",
-                                folder, L"'. Nothing was changed."}));
+            LogStep(text::join({"No add-on named '", command.packageName, "' is recorded in '",
+                                folder, "'. Nothing was changed."}));
             log.end(ExitNoRecord);
         }
-        LogStep(
-            text::join({L"Taking back ", InWords(TakeBackSubject()), L" from '", folder, L"'"}));
+        LogStep(text::join({"Taking back ", InWords(TakeBackSubject()), " from '", folder, "'"}));
     }
     PlanChosenTakeBack();
     if (command.whatIf) UnattendedPlan(log, TakeBackChangeLines());
@@ -221,18 +220,18 @@ void RunUnattended(const UnattendedCommand& command) {
         if (own.empty() && opened.ok()) own = InstallersOwn(path);
         if (!own.empty()) {
             log.refuse(command,
-                       text::join({L"Bad command line: the log '", path,
-                                   L"' that /LOG names is, or lies in, the installer's own ", own,
-                                   L" of a game folder. Nothing was changed."}),
+                       text::join({"Bad command line: the log '", path,
+                                   "' that /LOG names is, or lies in, the installer's own ", own,
+                                   " of a game folder. Nothing was changed."}),
                        false);
         }
         if (!opened.ok()) {
             log.refuse(
                 command,
-                text::join({L"Bad command line: the log '", path,
-                            L"' that /LOG names cannot be written: ",
+                text::join({"Bad command line: the log '", path,
+                            "' that /LOG names cannot be written: ",
                             Sentence(opened.cause.empty() ? opened.description : opened.cause),
-                            L" Nothing was changed."}),
+                            " Nothing was changed."}),
                 false);
         }
     }
@@ -240,22 +239,22 @@ void RunUnattended(const UnattendedCommand& command) {
     State.NoWindow = command.display == UnattendedCommand::VerySilent;
     State.WaitSeconds = command.waitSeconds;
     LogStep(
-        text::join({L"Started ", sys::exePath(), L" (", ProductTitle, L", version ",
-                    text::dec(VersionMajor), L".", text::dec(VersionMinor), L".",
-                    text::dec(VersionRevision), L") with: ", text::trim(sys::commandLineArgs())}));
+        text::join({"Started ", sys::exePath(), " (", ProductTitle, ", version ",
+                    text::dec(VersionMajor), ".", text::dec(VersionMinor), ".",
+                    text::dec(VersionRevision), ") with: ", text::trim(sys::commandLineArgs())}));
     if (!command.refusal.empty()) {
         log.refuse(command,
-                   text::join({L"Bad command line: ", command.refusal, L". Nothing was changed."}));
+                   text::join({"Bad command line: ", command.refusal, ". Nothing was changed."}));
     }
     const std::wstring folder = FullPath(command.folder);
     if (const std::wstring own = InstallersOwn(folder); !own.empty()) {
-        log.refuse(command, text::join({L"Bad command line: the folder '", folder,
-                                        L"' that /DIR names is, or lies in, the installer's own ",
-                                        own, L" of a game folder. Nothing was changed."}));
+        log.refuse(command, text::join({"Bad command line: the folder '", folder,
+                                        "' that /DIR names is, or lies in, the installer's own ",
+                                        own, " of a game folder. Nothing was changed."}));
     }
     if (!sys::folderExists(folder)) {
-        log.refuse(command, text::join({L"Bad command line: the game folder '", folder,
-                                        L"' that /DIR names is not there. Nothing was changed."}));
+        log.refuse(command, text::join({"Bad command line: the game folder '", folder,
+                                        "' that /DIR names is not there. Nothing was changed."}));
     }
     if (command.action == UnattendedCommand::List) {
         const bool logged = !command.log.empty();
