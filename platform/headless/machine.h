@@ -92,6 +92,8 @@ struct Machine {
     // Files that another program holds open without sharing (a game that runs):
     // they cannot be moved, replaced or removed, nor opened as a removal opens them.
     std::vector<std::wstring> held;
+    // Of those, the files it shares with no reader either: they cannot be read.
+    std::vector<std::wstring> heldFromReaders;
     Faults faults;
     std::wstring startFailure;  // the system's reason for a failed start, when given
     std::vector<std::wstring> started;

@@ -196,12 +196,20 @@ Status writeInHalves(const std::wstring& to, const std::string& bytes) {
     });
 }
 
-// Whether another program holds `path` open without sharing (machine.h).
-bool held(const std::wstring& path) {
-    for (const std::wstring& h : machine().held) {
+bool listed(const std::vector<std::wstring>& paths, const std::wstring& path) {
+    for (const std::wstring& h : paths) {
         if (names::same(h, path)) return true;
     }
     return false;
+}
+
+// Whether another program holds `path` open without sharing (machine.h), and
+// without sharing it even with readers.
+bool held(const std::wstring& path) {
+    return listed(machine().held, path) || listed(machine().heldFromReaders, path);
+}
+bool heldFromReaders(const std::wstring& path) {
+    return listed(machine().heldFromReaders, path);
 }
 
 Status sharingViolation(const std::wstring& path) {
@@ -450,6 +458,7 @@ Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
 
 Status readFile(const std::wstring& path, std::string& bytes) {
     if (unready(path)) return deviceUnavailable(path);
+    if (heldFromReaders(path)) return sharingViolation(path);
     std::ifstream in(host(path), std::ios::binary);
     if (!in)
         return Status::failure(errFileNotFound, text::join({L"File not found: '", path, L"'"}));
@@ -495,6 +504,7 @@ OpenFile::OpenFile() = default;
 OpenFile::~OpenFile() = default;
 
 Status OpenFile::open(const std::wstring& path) {
+    if (heldFromReaders(path)) return sharingViolation(path);
     auto held = std::make_unique<Held>();
     held->path = path;
     Status st = fileLength(path, held->length);

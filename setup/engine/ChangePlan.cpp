@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/names.h"
 #include "platform/text.h"
@@ -40,9 +41,10 @@ std::wstring LineWords(const ChangeLine& line) {
         case ChangeLine::ReplacesChanged:
             return L"replaces a file you changed (kept)";
         case ChangeLine::Unchanged:
-            return line.package.empty() ? L"unchanged"
-                                        : text::join({"unchanged (the file of '", line.package,
-                                                      "', installed later, stays)"});
+            return line.package.empty()
+                       ? L"unchanged"
+                       : text::join({"unchanged (the file of '", line.package,
+                                     "', installed later, stays; this version's goes under it)"});
         case ChangeLine::TakenBack:
             if (line.how == TakeBackItem::PutBack)
                 return L"taken back (the file it replaced comes back)";
@@ -187,6 +189,14 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
             text::join({"The record '", RecordPathOf(folder), "' of the add-ons installed into '",
                         folder, "' cannot be used: ", why, "."}));
     }
+    // A name that a package after it holds keeps that package's file, whatever
+    // it holds: it is not looked at.
+    const int own = record.find(package.name);
+    std::set<std::wstring> later;
+    for (size_t p = static_cast<size_t>(own + 1); own >= 0 && p < record.packages.size(); ++p) {
+        for (const RecordedTarget& t : record.packages[p].targets)
+            later.insert(names::upper(t.name));
+    }
     std::vector<PlannedFile> files;
     std::vector<std::wstring> looked;
     for (const InstallTransaction::Entry& e : entries) {
@@ -198,11 +208,12 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
             st = HashFile(e.source, f.bytes, e.span);
         }
         if (!st.ok()) return st;
-        looked.push_back(e.name);
+        if (!later.count(names::upper(e.name))) looked.push_back(e.name);
         files.push_back(std::move(f));
     }
-    if (const int own = record.find(package.name); own >= 0) {
+    if (own >= 0) {
         for (const RecordedTarget& t : record.packages[static_cast<size_t>(own)].targets) {
+            if (later.count(names::upper(t.name))) continue;
             looked.push_back(t.name);
             if (t.replaced) looked.push_back(RecordKeptNameOf(t.keep));
         }

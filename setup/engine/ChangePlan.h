@@ -4,8 +4,8 @@
 //
 // An installation of a package whose name the record already holds is an
 // update: a file that only the recorded version had is taken back, and where a
-// later package has replaced one of the package's files, that package's file
-// stays on top.
+// later package holds one of the package's names, that package's file stays on
+// top and the new version's goes under it.
 #pragma once
 
 #include <string>
@@ -25,7 +25,8 @@ struct ChangeLine {
         ReplacesPackage,   // the file that `package` put there, as it put it
         ReplacesChanged,   // a file the player changed (or put there), kept
         Unchanged,         // the file there stays: the same bytes, or the file of
-                           // `package`, installed later, stays on top
+                           // `package`, installed later, stays on top (an update's
+                           // file goes under it, as that package's kept file)
         TakenBack,         // an update's dropped file, taken back as `how` says
         // A take-back's files (`how`: PassedOn or Changed for Left).
         PutBack,

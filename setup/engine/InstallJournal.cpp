@@ -127,6 +127,11 @@ bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKee
                restored;
         if (read) t.restored = *restored;
         ++workKeeps;
+    } else if (n == 5 && f[0] == "Under") {
+        t.kind = JournalTarget::Under;
+        read = ParseCount(f[1], t.keep) && t.keep > lastKeep && ReadFileText(f[2], f[3], t.file) &&
+               t.file;
+        lastKeep = t.keep;
     } else if (n == 6 && f[0] == "Remove") {
         t.kind = JournalTarget::Remove;
         read = ParseCount(f[1], t.workKeep) && t.workKeep == workKeeps + 1 &&
@@ -169,6 +174,10 @@ std::string FormatJournal(const Journal& journal) {
                 out += text::join({"Remove\t", std::to_string(t.workKeep), "\t",
                                    AttributesField(t.attributes), "\t", FileText(t.file), "\t",
                                    name, "\n"});
+                break;
+            case JournalTarget::Under:
+                out += "Under\t" + std::to_string(t.keep) + "\t" + FileText(t.file) + "\t" + name +
+                       "\n";
                 break;
         }
     }
@@ -346,6 +355,19 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
     return st;
 }
 
+// An update's new file for a name that a later package holds, written as that
+// package's kept file, removed again: the record before the commit names no
+// file of that number. Any other file there is not the update's, and stays.
+sys::Status UndoUnder(const std::wstring& folder, const JournalTarget& t, bool& left) {
+    const std::wstring kept = RecordKeptFileOf(folder, t.keep);
+    if (!sys::fileExists(kept)) return sys::Status::success();
+    if (Contents(kept) != t.file) {
+        left = true;
+        return sys::Status::success();
+    }
+    return RemoveFile(kept);
+}
+
 // The kept file at `path`, if it is there, no longer read-only.
 sys::Status KeptWritable(const std::wstring& path) {
     sys::FileInfo info;
@@ -407,16 +429,22 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
         if (auto found = logged.find(i); !put && found != logged.end()) put = found->second;
         bool leftThere = false;
         sys::Status st = t.takenBack() ? UndoTakeBack(folder, journal, t, leftThere)
-                                       : UndoPut(folder, journal, t, put, leftThere);
+                         : t.kind == JournalTarget::Under
+                             ? UndoUnder(folder, t, leftThere)
+                             : UndoPut(folder, journal, t, put, leftThere);
         // A kept file is never read-only (R4), also once it is back from the
         // target, where it had its own attributes.
         if (st.ok() && t.kind == JournalTarget::Restore) {
             st = KeptWritable(RecordKeptFileOf(folder, t.keep));
         }
+        // An update's file under a later package's is changed in the record folder.
+        const std::wstring changed = t.kind == JournalTarget::Under
+                                         ? RecordKeptFileOf(folder, t.keep)
+                                         : InGame(folder, t.name);
         if (!st.ok()) {
-            failed.push_back({InGame(folder, t.name), st.description});
+            failed.push_back({changed, st.description});
         } else if (leftThere && left) {
-            left->push_back(InGame(folder, t.name));
+            left->push_back(changed);
         }
     }
     return failed;

@@ -38,23 +38,27 @@ struct JournalTarget {
         Restore,  // a take-back keeps the package's file (work keep `workKeep`) and puts
                   // kept file `keep` back in its place
         Remove,   // a take-back keeps the package's file (work keep `workKeep`) and leaves none
+        Under,    // an update writes its new file for `name` (`file`) as kept file `keep`:
+                  // the old file of the later package whose file stays on top there
     } kind = Add;
     std::wstring name;        // below the game folder, its parts joined by "\"
     uint32_t attributes = 0;  // Keep: the old file's; Restore, Remove: the package file's
     int keep = 0;             // the kept file's number in the record folder (a journal of
-                              // the first form: in the work folder)
+                              // the first form: in the work folder); Keep, Under: one
+                              // the record before the commit does not name
     int workKeep = 0;         // Restore, Remove: where the package's file is kept, in the
                               // work folder, numbered from 1 in the journal's order
     // Add, Keep: the file the installation puts there, when it is known before
     // the copy (the package records it); else the hash log of the worker that
     // copied it names it (HashLogOf). Restore, Remove: the package's file.
+    // Under: the file it writes, always known.
     std::optional<RecordedFile> file;
     // Add, Keep without `file`: the size of the file the installation puts
     // there, known before the first change; -1 where it is not (a journal
     // written before sizes were).
     int64_t size = -1;
     RecordedFile restored;  // Restore: the kept file it puts back
-    bool existed() const { return kind != Add; }
+    bool existed() const { return kind == Keep || takenBack(); }
     // A take-back's change: a take-back's, or an update's of a file that its
     // new version no longer has.
     bool takenBack() const { return kind == Restore || kind == Remove; }

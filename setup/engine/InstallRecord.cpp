@@ -78,24 +78,18 @@ void PassOldFile(const RecordedTarget& below, RecordedTarget& later) {
     later.old = below.old;
 }
 
-std::vector<RecordedTarget> TakeOutForReinstall(InstallRecord& record,
-                                                const std::wstring& packageName) {
-    std::vector<RecordedTarget> newest;
+TakenOut TakeOutForUpdate(InstallRecord& record, const std::wstring& packageName) {
+    TakenOut out;
     const int found = record.find(packageName);
-    if (found < 0) return newest;
+    if (found < 0) return out;
     const size_t p = static_cast<size_t>(found);
     const std::vector<InstallRecord::Above> above = record.above(p);
     for (size_t i = 0; i < above.size(); ++i) {
-        const RecordedTarget& t = record.packages[p].targets[i];
-        if (above[i].package < 0) {
-            newest.push_back(t);
-        } else {
-            PassOldFile(t, record.packages[static_cast<size_t>(above[i].package)]
-                               .targets[static_cast<size_t>(above[i].target)]);
-        }
+        RecordedTarget& t = record.packages[p].targets[i];
+        (above[i].package < 0 ? out.newest : out.covered).push_back(std::move(t));
     }
     record.packages.erase(record.packages.begin() + found);
-    return newest;
+    return out;
 }
 
 std::wstring RecordFolderOf(const std::wstring& folder) {

@@ -8,8 +8,8 @@
 //     SETUP.EXE    the program that takes packages back (the installer's own image)
 //     Kn\m         the old files the packages replaced, numbered record-wide,
 //                  at most KeepsPerFolder to a folder
-// RECORD lists the packages in the order they were installed (a reinstall moves
-// a package to the end), each with its targets: the size and SHA-256 of the file
+// RECORD lists the packages in the order they were installed (an update keeps
+// a package's place), each with its targets: the size and SHA-256 of the file
 // the package put there and, where it replaced one, the number of the kept old
 // file with its attributes, size and SHA-256.
 //
@@ -17,7 +17,9 @@
 // file on the disk is the newest one's, and each one's kept old file is the file
 // of the one below it (or the game's own). Taking a package back keeps that true:
 // where it is the newest, its old file is put back; where a later package has
-// replaced its file, its old file passes to that package's record.
+// replaced its file, its old file passes to that package's record. So does an
+// update: where a later package holds a name, the new version's file becomes
+// that package's kept file (InstallTransaction.h).
 //
 // RECORD changes only as a whole: a transaction writes the new record beside it
 // (RECORD.NEW) and renames it onto RECORD in its commit. The record's number,
@@ -82,13 +84,13 @@ struct InstallRecord {
     std::vector<Above> above(size_t package) const;
 };
 
-// The package of that name taken out of the record, as a reinstall takes it out
-// before it puts the package at the end: where a later package has replaced one
-// of its files, that package takes over the old file it had replaced (its own
-// kept file is then no longer named); the targets of which it is the newest are
-// returned, with the old files they replaced.
-std::vector<RecordedTarget> TakeOutForReinstall(InstallRecord& record,
-                                                const std::wstring& packageName);
+// The package of that name taken out of the record for an update, which puts
+// it back in its place: the targets of which it is the newest writer, and
+// those that a later package has replaced since.
+struct TakenOut {
+    std::vector<RecordedTarget> newest, covered;
+};
+TakenOut TakeOutForUpdate(InstallRecord& record, const std::wstring& packageName);
 // `later`, which replaced the file of the package below it, takes over the old
 // file that package had replaced.
 void PassOldFile(const RecordedTarget& below, RecordedTarget& later);

@@ -89,7 +89,8 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     for (const JournalTarget& t : journal_.targets) {
         if (!st.ok()) return st;
         const std::wstring keeps = RecordKeepFolderOf(folder_, t.keep);
-        if (t.kind == JournalTarget::Keep && !sys::folderExists(keeps)) {
+        const bool writes = t.kind == JournalTarget::Keep || t.kind == JournalTarget::Under;
+        if (writes && !sys::folderExists(keeps)) {
             st = sys::makeDir(keeps);
             if (st.ok()) madeKeepFolders_.push_back(keeps);
         }
@@ -98,8 +99,8 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
     return st;
 }
 
-// The record as it is, with the package taken out of it when this is a
-// reinstall. A record that cannot be read is not written over: the files it
+// The record as it is, with the package taken out of it when this is an
+// update. A record that cannot be read is not written over: the files it
 // keeps could not be put back any more.
 sys::Status InstallTransaction::readRecord() {
     std::wstring why;
@@ -116,14 +117,21 @@ sys::Status InstallTransaction::readRecord() {
                  "game's files that the add-ons replaced."}));
     }
     place_ = record_.find(package_.name);
-    for (RecordedTarget& t : TakeOutForReinstall(record_, package_.name)) {
+    TakenOut out = TakeOutForUpdate(record_, package_.name);
+    for (RecordedTarget& t : out.newest) {
         std::wstring key = names::upper(t.name);
         kept_.emplace(std::move(key), std::move(t));
     }
-    for (size_t p = static_cast<size_t>(std::max(place_, 0));
-         place_ >= 0 && p < record_.packages.size(); ++p) {
-        for (const RecordedTarget& t : record_.packages[p].targets)
-            later_.insert(names::upper(t.name));
+    for (RecordedTarget& t : out.covered) {
+        std::wstring key = names::upper(t.name);
+        covered_.emplace(std::move(key), std::move(t));
+    }
+    // The later packages, the newest first, so that the nearest one stays.
+    for (size_t p = record_.packages.size(); place_ >= 0 && p-- > static_cast<size_t>(place_);) {
+        const std::vector<RecordedTarget>& targets = record_.packages[p].targets;
+        for (size_t j = 0; j < targets.size(); ++j) {
+            later_[names::upper(targets[j].name)] = {static_cast<int>(p), static_cast<int>(j)};
+        }
     }
     journal_.record = record_.number + 1;
     return sys::Status::success();
@@ -248,21 +256,20 @@ sys::Status InstallTransaction::resolveTargets() {
     return sys::Status::success();
 }
 
-namespace {}  // namespace
-
 // An update's part of the plan (none for a package the record does not hold):
-// which targets stay as they are, which hold the player's own file, and which
-// of the recorded version's files go.
+// which targets stay as they are, which hold the player's own file, which go
+// under a later package's file, and which of the recorded version's files go.
 sys::Status InstallTransaction::planUpdate() {
     if (place_ < 0) {
         mapEntryPaths();
         return sys::Status::success();
     }
-    // What each target holds now and, where a later package does not hold its
-    // name, the new version's bytes: what the package records, else its file
-    // (or its span of the exe) hashed, as the planner has them. The hashes are
-    // taken on the workers; the targets are then weighed in their order, so
-    // the first failure is the first target's that fails.
+    // The new version's bytes of each target: what the package records, else
+    // its file (or its span of the exe) hashed, as the planner has them; and
+    // what each target holds now, where a later package does not hold its
+    // name (that file stays, whatever it holds). The hashes are taken on the
+    // workers; the targets are then weighed in their order, so the first
+    // failure is the first target's that fails.
     struct Hashed {
         sys::Status nowRead, bytesRead;
         std::optional<RecordedFile> now, bytes;
@@ -274,9 +281,9 @@ sys::Status InstallTransaction::planUpdate() {
     RunTasks(workerCount_, targets_.size(), [&](size_t i, int, int&) {
         Hashed& h = hashed[i];
         const Entry& last = entries_[static_cast<size_t>(targets_[i].entries.back())];
-        h.nowRead = HashIfThere(targets_[i].path, h.now);
+        if (!laterHolds(i)) h.nowRead = HashIfThere(targets_[i].path, h.now);
         h.bytes = last.recorded;
-        if (!h.bytes && !laterHolds(i)) {
+        if (!h.bytes) {
             RecordedFile file;
             h.bytesRead = HashFile(last.source, file, last.span);
             if (h.bytesRead.ok()) h.bytes = file;
@@ -290,20 +297,20 @@ sys::Status InstallTransaction::planUpdate() {
         JournalTarget& plan = journal_.targets[i];
         const std::optional<RecordedFile>& now = hashed[i].now;
         if (!hashed[i].nowRead.ok()) return hashed[i].nowRead;
-        // A later package holds the name: its file stays on top.
-        if (laterHolds(i)) {
-            untouched_.push_back({target.entries, std::nullopt});
-            continue;
-        }
         if (!hashed[i].bytesRead.ok()) return hashed[i].bytesRead;
         const std::optional<RecordedFile>& bytes = hashed[i].bytes;
-        if (target.prior && now && now == bytes && target.entries.size() == 1) {
+        if (laterHolds(i)) {
+            planUnder(target, plan, *bytes);
+            if (!target.under) {
+                untouched_.push_back({target.entries, target.prior});
+                continue;
+            }
+        } else if (target.prior && now && now == bytes && target.entries.size() == 1) {
             RecordedTarget same = *target.prior;
             same.put = *now;
             untouched_.push_back({target.entries, same});
             continue;
-        }
-        if (target.prior && now != target.prior->put) {
+        } else if (target.prior && now != target.prior->put) {
             // Changed by the player since: the player's own, kept under the new
             // version's file (or nothing, where the player removed it).
             if (now) keptAsYours_.push_back(target.path);
@@ -311,6 +318,14 @@ sys::Status InstallTransaction::planUpdate() {
         }
         targets.push_back(std::move(target));
         lines.push_back(std::move(plan));
+    }
+    // The kept files this transaction writes, numbered on from the record's
+    // last, in the journal's order.
+    int keeps = record_.lastKeep;
+    for (JournalTarget& line : lines) {
+        if (line.kind == JournalTarget::Keep || line.kind == JournalTarget::Under) {
+            line.keep = ++keeps;
+        }
     }
     targets_ = std::move(targets);
     journal_.targets = std::move(lines);
@@ -320,8 +335,58 @@ sys::Status InstallTransaction::planUpdate() {
         if (!st.ok()) return st;
     }
     kept_.clear();
+    for (const auto& [key, t] : covered_) passDropped(t);
+    covered_.clear();
     mapEntryPaths();
     return sys::Status::success();
+}
+
+// A name that a later package holds: its file stays on top, and the new
+// version's file goes under it, as that package's kept file (`under`, the
+// journal's Under). Where that package kept the very file the recorded version
+// put there, the package's old file under it stays the package's, and where
+// the new version's file has the same bytes nothing changes (no `under`).
+// Else what that package kept (the game's file, nothing, or a file the player
+// had changed, which stays the player's) becomes what the package keeps, and
+// the recorded version's old file goes, as under a file the player changed.
+void InstallTransaction::planUnder(Target& target, JournalTarget& plan, const RecordedFile& bytes) {
+    const std::wstring key = names::upper(plan.name);
+    const InstallRecord::Above above = later_.at(key);
+    const RecordedTarget& theirs = record_.packages[static_cast<size_t>(above.package)]
+                                       .targets[static_cast<size_t>(above.target)];
+    const auto mine = covered_.find(key);
+    const bool exact = mine != covered_.end() && theirs.replaced && theirs.old == mine->second.put;
+    if (exact) {
+        target.prior = mine->second;
+        if (bytes == mine->second.put && target.entries.size() == 1) {
+            covered_.erase(mine);
+            return;
+        }
+    } else {
+        RecordedTarget under;
+        PassOldFile(theirs, under);
+        under.name = plan.name;
+        target.prior = under;
+        if (mine != covered_.end() && theirs.replaced) keptAsYours_.push_back(target.path);
+    }
+    if (mine != covered_.end()) covered_.erase(mine);
+    target.under = above;
+    plan.kind = JournalTarget::Under;
+    plan.attributes = 0;
+    plan.file = bytes;
+    plan.size = -1;
+}
+
+// A name only the recorded version had, which a later package holds: that
+// package takes over the old file under it, as a take-back passes it on,
+// where it kept the recorded version's file. Where it kept a file the player
+// had changed, that stays its kept file, and the recorded version's old file
+// goes.
+void InstallTransaction::passDropped(const RecordedTarget& mine) {
+    const InstallRecord::Above above = later_.at(names::upper(mine.name));
+    RecordedTarget& theirs = record_.packages[static_cast<size_t>(above.package)]
+                                 .targets[static_cast<size_t>(above.target)];
+    if (theirs.replaced && theirs.old == mine.put) PassOldFile(mine, theirs);
 }
 
 void InstallTransaction::mapEntryPaths() {
@@ -399,6 +464,11 @@ sys::Status InstallTransaction::start() {
     for (const Untouched& u : untouched_) {
         for (int e : u.entries) tell(News::Unchanged, e);
     }
+    // A file that goes under a later package's leaves the one on the disk as it is.
+    for (const Target& t : targets_) {
+        if (!t.under) continue;
+        for (int e : t.entries) tell(News::Unchanged, e);
+    }
     shared_->runner.start(workers, targets_.size(), [this](size_t target, int worker, int& entry) {
         return install(target, worker, entry);
     });
@@ -468,6 +538,7 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         if (!hardLinks) hardLinks_ = false;
         return st;
     }
+    if (target.under) return writeUnder(target, plan, worker, entry);
     const std::wstring staging = StagingFileOf(folder_, worker + 1);
     for (size_t j = 0; j < target.entries.size(); ++j) {
         entry = target.entries[j];
@@ -491,6 +562,27 @@ sys::Status InstallTransaction::install(size_t t, int worker, int& entry) {
         tell(News::Installed, entry);
     }
     return sys::Status::success();
+}
+
+// The new version's file for a name a later package holds, copied to the
+// staging file and moved into the record folder as the journal's kept file: the
+// bytes the plan weighed (its last entry's, which is the one installed), with
+// the attributes an installation of it gives the target.
+sys::Status InstallTransaction::writeUnder(Target& target, const JournalTarget& plan, int worker,
+                                           int& entry) {
+    entry = target.entries.back();
+    if (shared_->runner.stopping()) return sys::Status::success();
+    const Entry& e = entries_[static_cast<size_t>(entry)];
+    const std::wstring staging = StagingFileOf(folder_, worker + 1);
+    const std::wstring kept = RecordKeptFileOf(folder_, plan.keep);
+    sys::Status st = copy(e, staging, target.put);
+    if (st.ok() && target.put != *plan.file) st = Damaged(L"file", e.name);
+    if (st.ok()) st = MoveConfirmed(staging, kept);
+    sys::FileInfo info;
+    if (st.ok()) st = sys::fileInfo(kept, info);
+    const uint32_t attributes = sources_[static_cast<size_t>(entry)].attributes;
+    target.underAttributes = (attributes & sys::attrReadOnly) ? attributes : info.attributes;
+    return st;
 }
 
 // Copies an entry's package file (or its span of the exe) to the staging file,
@@ -591,6 +683,15 @@ InstallRecord InstallTransaction::newRecord() const {
         const JournalTarget& plan = journal_.targets[t];
         if (target.dropped) continue;
         RecordedTarget r;
+        if (target.under) {
+            // The later package keeps the new file under its own.
+            RecordedTarget& theirs = record.packages[static_cast<size_t>(target.under->package)]
+                                         .targets[static_cast<size_t>(target.under->target)];
+            theirs.replaced = true;
+            theirs.keep = plan.keep;
+            theirs.attributes = target.underAttributes;
+            theirs.old = target.put;
+        }
         if (target.prior) {
             r = *target.prior;
         } else if (plan.existed()) {

@@ -36,10 +36,18 @@
 // keeps it as the file it replaced, so that it comes back when the package is
 // taken back. A file only the recorded version had is taken back as a take-back
 // takes it (TakeBack.h): what it replaced comes back, or it goes; one the player
-// changed stays, as the player's. Where a later package has replaced a file of
-// the package, that package's file stays on top and takes over the old file
-// under it (InstallRecord.h); the new version leaves such a name alone, and so
-// one that a later package wrote and the recorded version did not.
+// changed stays, as the player's. Where a later package holds a name, its file
+// stays on top: the new version's file for the name goes under it, as that
+// package's kept file (the journal's Under, a file the record names only once
+// the commit has renamed it into place), and the package keeps what that
+// package kept before, unless that was the very file the recorded version put
+// there (then the package keeps its own old file, and where the new file has
+// the same bytes, nothing changes). So taking the later package back brings
+// the new version's file back, and taking both back what was there before
+// either, or the player's file that the later package had kept. A name only
+// the recorded version had passes its old file on to the later package, as a
+// take-back does, unless the later package kept a file the player had changed:
+// that file stays its kept file.
 //
 // Its life is that of every transaction (Transaction.h): the phases, the rules
 // it keeps and the calls allowed in each phase are those; start() and next()
@@ -54,7 +62,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -135,6 +142,12 @@ private:
         // An update's file that its new version no longer has (the journal's
         // Restore or Remove): its entries are none.
         std::optional<RecordedTarget> dropped;
+        // An update's file for a name that a later package holds (the journal's
+        // Under): the new file is written as that package's kept file, the
+        // record's packages[under->package].targets[under->target], and `prior`
+        // is the package's own target for the name, what is under it.
+        std::optional<InstallRecord::Above> under;
+        uint32_t underAttributes = 0;  // the new file's, as the installation gives them
         // Found by the worker that installs it.
         RecordedFile put;
         RecordedFile old;
@@ -145,6 +158,9 @@ private:
     sys::Status planUpdate();
     void mapEntryPaths();  // entryPaths_ from the targets and the untouched entries
     sys::Status planDropped(const RecordedTarget& t, int& workKeeps);
+    void planUnder(Target& target, JournalTarget& plan, const RecordedFile& bytes);
+    void passDropped(const RecordedTarget& mine);
+    sys::Status writeUnder(Target& target, const JournalTarget& plan, int worker, int& entry);
     sys::Status install(size_t target, int worker, int& entry);
     sys::Status copy(const Entry& entry, const std::wstring& staging, RecordedFile& put);
     sys::Status keep(Target& target, const JournalTarget& plan, bool& linked);
@@ -162,8 +178,11 @@ private:
     // capitals: those it writes again leave, the rest it keeps.
     std::map<std::wstring, RecordedTarget> kept_;
     int place_ = -1;  // an update: the package's place in the record
-    // An update: the names that a package after it wrote, in capitals.
-    std::set<std::wstring> later_;
+    // An update: for each name that a package after it wrote, in capitals, the
+    // nearest such package's target in record_; and the recorded version's
+    // targets under them.
+    std::map<std::wstring, InstallRecord::Above> later_;
+    std::map<std::wstring, RecordedTarget> covered_;
     // An update's entries whose files it leaves as they are, and what the
     // record keeps of them (nothing for a name a later package holds).
     struct Untouched {

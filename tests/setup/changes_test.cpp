@@ -170,7 +170,8 @@ TEST(ChangePlanner, TheTextNamesTheVersionsCountsEachKindAndGivesALineAFile) {
                   L"8 files; added: 0, replaces the game's own file: 0, replaces the file of "
                   L"another add-on: 1, replaces a file you changed: 1, unchanged: 1, taken back: 5",
                   L"cabs.ar: replaces the file of 'Downtown Cabs'",
-                  L"under.ar: unchanged (the file of 'City Bus', installed later, stays)",
+                  L"under.ar: unchanged (the file of 'City Bus', installed later, stays; this "
+                  L"version's goes under it)",
                   L"horn.ar: replaces a file you changed (kept)",
                   L"cabs_sound.ar: taken back (removed)",
                   L"dropped.ar: taken back (removed)",

@@ -1111,6 +1111,17 @@ TEST(LiesIn, ComparesWholePartsOfThePath) {
     }
 }
 
+// A journal's line that keeps the old file of cabs.ar, of 12 bytes, as kept file 7.
+JournalTarget KeepLine() {
+    JournalTarget keep;
+    keep.kind = JournalTarget::Keep;
+    keep.name = L"cabs.ar";
+    keep.keep = 7;
+    keep.attributes = 0x20;
+    keep.size = 12;
+    return keep;
+}
+
 // The journal holds the size of each file the installation puts in place, known
 // before its first change, and journals written before it did are read as
 // ever.
@@ -1121,13 +1132,7 @@ TEST(JournalText, HoldsEachPackageFilesSizeAndReadsTheOlderForms) {
     JournalTarget add;
     add.name = L"city4.ar";
     add.size = 150'000'000;
-    JournalTarget keep;
-    keep.kind = JournalTarget::Keep;
-    keep.name = L"cabs.ar";
-    keep.keep = 7;
-    keep.attributes = 0x20;
-    keep.size = 12;
-    journal.targets = {add, keep};
+    journal.targets = {add, KeepLine()};
     const std::string text = FormatJournal(journal);
     EXPECT_NE(text.find("Add\t150000000\t-\tcity4.ar\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Keep\t7\t20\t12\t-\tcabs.ar\n"), std::string::npos) << text;
@@ -1143,6 +1148,43 @@ TEST(JournalText, HoldsEachPackageFilesSizeAndReadsTheOlderForms) {
           "Quillet installation journal 1\nPackage\tX\nAdd\tcity4.ar\nEnd\n"}) {
         ASSERT_TRUE(ParseJournal(older, read, why)) << older;
         EXPECT_EQ(read.targets[0].size, -1) << older;
+    }
+}
+
+// An update's file written under a later package's is a line of its own, with
+// the kept number (rising with the others) and the file, which it always has.
+TEST(JournalText, AnUpdatesFileUnderALaterPackageIsALineOfItsOwn) {
+    Journal journal;
+    journal.record = 4;
+    journal.packageName = L"Downtown Cabs";
+    JournalTarget under;
+    under.kind = JournalTarget::Under;
+    under.name = L"sub\\shared.ar";
+    under.keep = 8;
+    under.file = RecordedFile{8, sha256::of("shared 2")};
+    journal.targets = {KeepLine(), under};
+    const std::string text = FormatJournal(journal);
+    const std::string line = "Under\t8\t" + FileFields(*under.file) + "\tsub\\shared.ar\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    Journal read;
+    std::wstring why;
+    ASSERT_TRUE(ParseJournal(text, read, why)) << text::toUtf8(why);
+    ASSERT_EQ(read.targets.size(), 2u);
+    EXPECT_EQ(read.targets[1].kind, JournalTarget::Under);
+    EXPECT_EQ(read.targets[1].name, L"sub\\shared.ar");
+    EXPECT_EQ(read.targets[1].keep, 8);
+    EXPECT_EQ(read.targets[1].file, under.file);
+    EXPECT_FALSE(read.targets[1].existed());
+
+    const std::string head = "Quillet installation journal 2\nInstall\t4\tX\n";
+    const std::string file = FileFields(*under.file);
+    for (const std::string& bad : {
+             head + "Keep\t8\t20\t12\t-\tcabs.ar\nUnder\t8\t" + file + "\tshared.ar\nEnd\n",
+             head + "Under\t0\t" + file + "\tshared.ar\nEnd\n",
+             head + "Under\t9\t-\t-\tshared.ar\nEnd\n",
+             head + "Under\t9\t8\tshared.ar\nEnd\n",
+         }) {
+        EXPECT_FALSE(ParseJournal(bad, read, why)) << bad;
     }
 }
 

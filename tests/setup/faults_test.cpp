@@ -96,19 +96,28 @@ protected:
         remember();
     }
     // For an update: version 1 of the package over two of the old files, with a
-    // file version 2 drops, then the player's edit of one of them.
+    // file version 2 drops, then the player's edit of one of them; and where
+    // asked, a later package over a file version 1 put there, one version 2
+    // drops and one version 2 adds, so that the update writes its files under
+    // two of them.
     void installVersion1() {
+        installPackage(L"Downtown Cabs", L"1.0", {L"cabs.ar", L"locked.ar", L"dropped.ar"});
+        writeFile(Dest + L"\\cabs.ar", "the player's edit of version 1's cabs.ar");
+        if (underLater) installPackage(L"City Bus", L"", {L"locked.ar", L"dropped.ar", L"new.ar"});
+        newProcess();
+    }
+    // A package of these files, each holding its package's name and its own.
+    void installPackage(const std::wstring& package, const std::wstring& version,
+                        const std::vector<std::wstring>& names) {
         std::vector<InstallTransaction::Entry> entries;
-        for (const wchar_t* name : {L"cabs.ar", L"locked.ar", L"dropped.ar"}) {
-            const std::wstring source = L"C:\\Version1\\" + std::wstring(name);
-            writeFile(source, "version 1 " + text::toUtf8(name));
+        for (const std::wstring& name : names) {
+            const std::wstring source = L"C:\\" + package + L" " + version + L"\\" + name;
+            writeFile(source, text::toUtf8(package + L" " + version + L" " + name));
             entries.push_back({source, name});
         }
-        InstallTransaction v1(
-            Dest, RecordedPackage{L"Downtown Cabs", L"J. Doe", 2, L"now", {}, L"1.0", {}}, 1);
-        ASSERT_TRUE(RunInstallation(v1, entries).ok());
-        writeFile(Dest + L"\\cabs.ar", "the player's edit of version 1's cabs.ar");
-        newProcess();
+        InstallTransaction t(Dest, RecordedPackage{package, L"J. Doe", 2, L"now", {}, version, {}},
+                             1);
+        ASSERT_TRUE(RunInstallation(t, entries).ok());
     }
     // The settings of the package as the start-up and the destination page leave them.
     void remember() {
@@ -229,8 +238,9 @@ protected:
     const std::wstring Product = L"Quillet 2.0";
     Snapshot before, after;
     long changes = 0;
-    bool fat = false;     // the game folder's volume has no hard links
-    bool update = false;  // the package's version 1 is installed first
+    bool fat = false;         // the game folder's volume has no hard links
+    bool update = false;      // the package's version 1 is installed first
+    bool underLater = false;  // and then a later package over some of its files
     std::string lostFile;
     int workers = 1;
 };
@@ -240,17 +250,26 @@ protected:
 
 class DoubleFault : public GameFolder {};
 
-// A change fails during the installation (a first one or an update), and another
-// one while it is rolled back, wherever either lands: no old file of the player is lost at any
-// moment, the report names every file that is not as it was, the journal stays while one is not,
-// and the next run puts the folder back as it was, attributes too.
+// A change fails during the installation (a first one, an update, or an update
+// that writes files under a later package's), and another one while it is
+// rolled back, wherever either lands: no old file of the player is lost at any
+// moment, the report names every file that is not as it was, the journal stays
+// while one is not, and the next run puts the folder back as it was (record
+// folder included), attributes too.
 TEST_F(DoubleFault, AFailureDuringTheRollbackLosesNothingAndTheNextRunFinishesTheJob) {
-    for (auto [withoutHardLinks, isUpdate] :
-         {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
-        SCOPED_TRACE(withoutHardLinks ? "a volume without hard links" : "a volume with hard links");
-        SCOPED_TRACE(isUpdate ? "an update" : "a first installation");
-        fat = withoutHardLinks;
-        update = isUpdate;
+    struct Case {
+        bool withoutHardLinks, isUpdate, isUnderLater;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, false},
+                         Case{false, true, false}, Case{false, true, true}}) {
+        SCOPED_TRACE(c.withoutHardLinks ? "a volume without hard links"
+                                        : "a volume with hard links");
+        SCOPED_TRACE(c.isUnderLater ? "an update under a later package"
+                     : c.isUpdate   ? "an update"
+                                    : "a first installation");
+        fat = c.withoutHardLinks;
+        update = c.isUpdate;
+        underLater = c.isUnderLater;
         measure();
         int notPutBack = 0;
         for (long k = 1; k <= changes; ++k) {

@@ -67,7 +67,9 @@ std::string ContentOf(const Package& p, const std::wstring& file, int version) {
 // the player may have changed by hand. Taking a package back removes its
 // layers, except the newest of a file the player has changed since, which
 // stays with the package (so it stays recorded). An update keeps the package's
-// place; InstallTransaction.h says what it does to each file.
+// place; InstallTransaction.h says what it does to each file: under a later
+// package's layer its new file takes the place of its old layer, or of what
+// that package kept, when that was not its old file as it put it.
 struct Model {
     static constexpr int Original = -1, Player = -2;
     struct Layer {
@@ -81,6 +83,10 @@ struct Model {
         {L"sub\\city.ar", {{Original, "the game's city.ar", "the game's city.ar"}}},
     };
     std::vector<size_t> order;  // the recorded packages, in the record's order
+    // Updates' files under a later package's: all, and those that took the
+    // place of what that package kept, which was not the update's old file as
+    // it put it (the player had changed or removed it before).
+    int under = 0, underThePlayer = 0;
 
     static int layerOf(const std::vector<Layer>& layers, size_t p) {
         for (size_t i = 0; i < layers.size(); ++i) {
@@ -115,11 +121,31 @@ struct Model {
     size_t placeOf(size_t p) const {
         return size_t(std::find(order.begin(), order.end(), p) - order.begin());
     }
-    bool holdsLater(const std::vector<Layer>& layers, size_t p) const {
-        for (const Layer& l : layers) {
-            if (l.package >= 0 && placeOf(size_t(l.package)) > placeOf(p)) return true;
+    // The first layer of a package after p, or none.
+    std::optional<size_t> laterLayer(const std::vector<Layer>& layers, size_t p) const {
+        for (size_t i = 0; i < layers.size(); ++i) {
+            if (layers[i].package >= 0 && placeOf(size_t(layers[i].package)) > placeOf(p)) return i;
         }
-        return false;
+        return std::nullopt;
+    }
+    // An update of p, whose layer i a later package's layer j covers: what
+    // that package kept (layer j - 1, as it was shown then) becomes the
+    // player's own layer, in place of the layers from i up to j and of what p
+    // kept under layer i, unless that is a package's; then p's new file over it,
+    // where it has one.
+    void underThePlayers(std::vector<Layer>& layers, size_t i, size_t j,
+                         const std::optional<std::string>& content, int p) {
+        const std::optional<std::string> kept = layers[j - 1].now;
+        erase(layers, i, j);
+        if (i > 0 && layers[i - 1].package < 0) {
+            erase(layers, i - 1, i);
+            --i;
+        }
+        layers.insert(layers.begin() + std::ptrdiff_t(i), {Player, kept, kept});
+        if (!content) return;
+        layers.insert(layers.begin() + std::ptrdiff_t(i + 1), {p, content, content});
+        ++under;
+        ++underThePlayer;
     }
 
     void install(size_t p, int version) {
@@ -131,19 +157,37 @@ struct Model {
         std::vector<std::wstring> done;  // shipped names dealt with
         for (auto& [name, layers] : files) {
             const int found = layerOf(layers, p);
+            const std::optional<std::string> content =
+                shipped(name) ? std::optional(ContentOf(Packages[p], name, version)) : std::nullopt;
             if (found < 0) {
-                if (update && shipped(name) && holdsLater(layers, p)) done.push_back(name);
+                // New in this version, under a later package's file.
+                const std::optional<size_t> later = update ? laterLayer(layers, p) : std::nullopt;
+                if (content && later) {
+                    ++under;
+                    layers.insert(layers.begin() + std::ptrdiff_t(*later),
+                                  {int(p), content, content});
+                    done.push_back(name);
+                }
                 continue;
             }
             const size_t i = size_t(found);
             done.push_back(name);
             if (!newest(layers, i)) {
-                passOn(layers, i);
+                const size_t later = laterLayer(layers, p).value();
+                if (later == i + 1 && layers[i].now == layers[i].put) {
+                    // That package kept p's file as p put it.
+                    if (content) {
+                        layers[i] = {int(p), content, content};
+                        ++under;
+                    } else {
+                        passOn(layers, i);
+                    }
+                } else {
+                    underThePlayers(layers, i, later, content, int(p));
+                }
                 continue;
             }
             const std::optional<std::string> shown = layers.back().now;
-            const std::optional<std::string> content =
-                shipped(name) ? std::optional(ContentOf(Packages[p], name, version)) : std::nullopt;
             if (shown == layers[i].put || (content && shown == content)) {
                 erase(layers, i, layers.size());  // left alone, replaced or taken back
             } else {
@@ -290,7 +334,7 @@ struct Step {
 TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
     const std::wstring changed[] = {L"cabs.ar",      L"shared.ar",    L"alpha.ar",
                                     L"sub\\city.ar", L"MIDTOWN2.exe", L"notes.txt"};
-    int changes = 0, kept = 0;
+    int changes = 0, kept = 0, under = 0, underThePlayer = 0;
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         freshMachine();
@@ -319,6 +363,8 @@ TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
             }
             expectFolder(model);
         }
+        under += model.under;
+        underThePlayer += model.underThePlayer;
         // Then everything back, the newest first, as "take everything back" does.
         std::vector<TakeBackPlan> plans;
         ASSERT_TRUE(PlanTakeBackAll(Dest, recordNow(), plans, GetParam()).ok());
@@ -340,13 +386,20 @@ TEST_P(TakeBackModel, AnySequenceLeavesWhatInstallingTheRestInOrderGives) {
         expectFolder(model);
     }
     EXPECT_GT(kept, 0);  // some take-back met a file changed by hand
+    // Some updates went under a later package's file, some in place of a file
+    // the player had changed before that package came.
+    EXPECT_GT(under, 0);
+    EXPECT_GT(underThePlayer, 0);
 }
 
 TEST_P(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun) {
     // Updates among them: files left alone, replaced, dropped (one of them
     // changed by hand), added, and one the player changed kept under the new
-    // version's file.
+    // version's file; and under later packages' files, a new version's file
+    // (one of them new in that version) and one the player changed before
+    // the later package came.
     const Step steps[] = {{Step::Install, 0, 1},
+                          {Step::Change, 0, 0, L"shared.ar"},
                           {Step::Install, 1, 1},
                           {Step::Install, 2, 1},
                           {Step::Change, 0, 0, L"bravo.ar"},
@@ -382,9 +435,11 @@ TEST_P(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun
             next.takeBack(step.package);
         }
         save();
+        const Snapshot before = snapshot(host(Dest));
         const long start = headless::machine().faults.changes;
         ASSERT_TRUE(run().ok());
         const long changes = headless::machine().faults.changes - start;
+        const Snapshot after = snapshot(host(Dest));
         for (long k = 1; k <= changes; ++k) {
             SCOPED_TRACE("killed after change " + std::to_string(k));
             restore();
@@ -405,6 +460,24 @@ TEST_P(TakeBackModel, AKillAfterAnyChangeOfAnyStepIsUndoneOrFinishedByTheNextRun
             } else {
                 expectFolder(model);
             }
+            // The record folder too, kept files and all, is as before the step
+            // or as after it: never a mix.
+            const Snapshot whole = snapshot(host(Dest));
+            EXPECT_TRUE(whole == before || whole == after);
+        }
+        // An installation's change that fails instead: rolled back, the whole
+        // folder is as before it; failed in the clean-up after the commit, it
+        // is as after it once the next run has finished the job.
+        for (long k = 1; step.kind == Step::Install && k <= changes; ++k) {
+            SCOPED_TRACE("change " + std::to_string(k) + " fails");
+            restore();
+            newProcess();
+            failChange(k);
+            const bool installed = run().ok();
+            if (snapshot(host(Dest)) == before) continue;
+            newProcess();
+            RecoverFolder(Dest);
+            EXPECT_EQ(snapshot(host(Dest)), after) << "installed: " << installed;
         }
         restore();
         newProcess();

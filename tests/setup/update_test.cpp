@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/machine.h"
 #include "platform/names.h"
 #include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
@@ -31,7 +32,11 @@ const Bytes None = std::nullopt;
 // One file of the scene: the game's own (on the disk under `disk`, its name
 // there), version 1.0's and 2.0's files (under the names each package gives),
 // City Bus's (installed after 1.0), the player's edit after it, and what the
-// planner says, the folder holds and the record of 2.0 names.
+// planner says, the folder holds and the record of 2.0 names. Where City Bus
+// holds the file: the player's edit before City Bus came, what the folder
+// holds once City Bus is taken back before 2.0, and once both are (in either
+// order); elsewhere City Bus changes nothing, and so those are `updated` and
+// `takenBack`.
 struct Row {
     const char* what;
     const wchar_t* disk;
@@ -47,6 +52,7 @@ struct Row {
     Bytes updated;  // with " (read-only)" where the file is
     bool recorded;  // by version 2.0
     Bytes takenBack;
+    Bytes editBefore = None, laterBack = None, gone = None;
 };
 
 const Row Rows[] = {
@@ -168,8 +174,137 @@ const Row Rows[] = {
      false,
      {K::Unchanged, L"shared.ar", L"City Bus", H::PutBack},
      "bus shared",
+     true,
+     "bus shared",
+     None,
+     "shared 2",
+     "game shared"},
+    {"the same in both versions, replaced by a later package",
+     L"under.ar",
+     "game under",
      false,
-     "bus shared"},
+     L"under.ar",
+     "under 1",
+     L"under.ar",
+     "under 1",
+     "bus under",
+     None,
+     false,
+     {K::Unchanged, L"under.ar", L"City Bus", H::PutBack},
+     "bus under",
+     true,
+     "bus under",
+     None,
+     "under 1",
+     "game under"},
+    {"new in 2.0, over a read-only original a later package replaced",
+     L"fresh.ar",
+     "game fresh",
+     true,
+     nullptr,
+     None,
+     L"fresh.ar",
+     "fresh 2",
+     "bus fresh",
+     None,
+     false,
+     {K::Unchanged, L"fresh.ar", L"City Bus", H::PutBack},
+     "bus fresh",
+     true,
+     "bus fresh",
+     None,
+     "fresh 2",
+     "game fresh (read-only)"},
+    {"new in 2.0, where a later package added a file",
+     L"added.ar",
+     None,
+     false,
+     nullptr,
+     None,
+     L"added.ar",
+     "added 2",
+     "bus added",
+     None,
+     false,
+     {K::Unchanged, L"added.ar", L"City Bus", H::PutBack},
+     "bus added",
+     true,
+     "bus added",
+     None,
+     "added 2",
+     None},
+    {"only in 1.0, replaced by a later package",
+     L"old.ar",
+     "game old",
+     false,
+     L"old.ar",
+     "old 1",
+     nullptr,
+     None,
+     "bus old",
+     None,
+     false,
+     {K::TakenBack, L"old.ar", L"City Bus", H::PassedOn},
+     "bus old",
+     false,
+     "bus old",
+     None,
+     "game old",
+     "game old"},
+    {"edited by the player before a later package replaced it, changed by 2.0",
+     L"mixed.ar",
+     "game mixed",
+     false,
+     L"mixed.ar",
+     "mixed 1",
+     L"mixed.ar",
+     "mixed 2",
+     "bus mixed",
+     None,
+     false,
+     {K::Unchanged, L"mixed.ar", L"City Bus", H::PutBack},
+     "bus mixed",
+     true,
+     "bus mixed",
+     "the player's mixed",
+     "mixed 2",
+     "the player's mixed"},
+    {"edited by the player before a later package replaced it, dropped",
+     L"mine.ar",
+     None,
+     false,
+     L"mine.ar",
+     "mine 1",
+     nullptr,
+     None,
+     "bus mine",
+     None,
+     false,
+     {K::TakenBack, L"mine.ar", L"City Bus", H::PassedOn},
+     "bus mine",
+     false,
+     "bus mine",
+     "the player's mine",
+     "the player's mine",
+     "the player's mine"},
+    {"a name in other letter case, replaced by a later package",
+     L"Upper.ar",
+     "game upper",
+     false,
+     L"UPPER.AR",
+     "upper 1",
+     L"upper.Ar",
+     "upper 2",
+     "bus upper",
+     None,
+     false,
+     {K::Unchanged, L"upper.Ar", L"City Bus", H::PutBack},
+     "bus upper",
+     true,
+     "bus upper",
+     None,
+     "upper 2",
+     "game upper"},
     {"a name in other letter case",
      L"Case.ar",
      "game case",
@@ -316,6 +451,7 @@ protected:
         }
         return out;
     }
+    void scene(bool laterFirst);
     Snapshot withoutRecord() {
         Snapshot out;
         for (auto& [name, bytes] : StateOf(host(Dest))) {
@@ -325,16 +461,21 @@ protected:
     }
 };
 
-TEST_F(Update, EachFileItMeetsEndsAsThePlanSaysAndTheTakeBackLeavesOnlyThePlayersEdits) {
-    // Version 1.0, then City Bus over one of its files, then the player's edits.
-    std::vector<InstallTransaction::Entry> v1, v2;
+// The scene: version 1.0, City Bus over some of its files, the player's edits,
+// version 2.0; then both packages taken back, Downtown Cabs first or City Bus
+// first.
+void Update::scene(bool laterFirst) {
+    // Version 1.0, then City Bus over some of its files, then the player's edits.
+    std::vector<InstallTransaction::Entry> v1, v2, bus;
     for (const Row& r : Rows) {
         if (r.v1) v1.push_back(entry(L"Cabs 1.0", r.name1, *r.v1));
+        if (r.later) bus.push_back(entry(L"City Bus", r.disk, *r.later));
     }
     install(L"Downtown Cabs", L"1.0", v1);
     for (const Row& r : Rows) {
-        if (r.later) install(L"City Bus", L"", {entry(L"City Bus", r.disk, *r.later)});
+        if (r.editBefore) writeFile(Dest + L"\\" + r.disk, *r.editBefore);
     }
+    install(L"City Bus", L"", bus);
     for (const Row& r : Rows) {
         if (r.edit) writeFile(Dest + L"\\" + r.disk, *r.edit);
         if (!r.lose) continue;
@@ -384,15 +525,73 @@ TEST_F(Update, EachFileItMeetsEndsAsThePlanSaysAndTheTakeBackLeavesOnlyThePlayer
     }
     EXPECT_EQ(withoutRecord(), folderOf([](const Row& r) { return r.updated; }));
 
-    // Taken back: City Bus's file on top, the rest as the game had it, but for
-    // the player's files, and the file whose original was lost.
-    takeBack(L"Downtown Cabs");
-    EXPECT_EQ(withoutRecord(), folderOf([](const Row& r) { return r.takenBack; }));
+    if (laterFirst) {
+        // City Bus taken back: 2.0's files where City Bus had put its own, and
+        // Downtown Cabs's record as the update left it.
+        takeBack(L"City Bus");
+        EXPECT_EQ(withoutRecord(),
+                  folderOf([](const Row& r) { return r.later ? r.laterBack : r.updated; }));
+        EXPECT_EQ(recordNow().packages, std::vector<RecordedPackage>{cabs});
+        takeBack(L"Downtown Cabs");
+    } else {
+        // Taken back: City Bus's file on top, the rest as the game had it, but for
+        // the player's files, and the file whose original was lost.
+        takeBack(L"Downtown Cabs");
+        EXPECT_EQ(withoutRecord(), folderOf([](const Row& r) { return r.takenBack; }));
+        ASSERT_EQ(recordNow().packages.size(), 1u);
+        takeBack(L"City Bus");
+    }
+    EXPECT_EQ(StateOf(host(Dest)),
+              folderOf([](const Row& r) { return r.later ? r.gone : r.takenBack; }));
+}
+
+TEST_F(Update, EachFileItMeetsEndsAsThePlanSaysAndTheTakeBackLeavesOnlyThePlayersEdits) {
+    scene(false);
+}
+
+// Where City Bus goes first, its kept files are 2.0's: what installing 2.0 and
+// then City Bus onto the game's folder would have put under it.
+TEST_F(Update, UnderALaterPackageTheNewVersionsFilesComeBackWhenThatOneIsTakenBack) {
+    scene(true);
+}
+
+// The game holds a file open, sharing it with no reader: where a later
+// package holds its name, the update does not look at it and goes on (the
+// planner too); where the update weighs the file, it stops before any change.
+TEST_F(Update, AFileHeldOpenUnderALaterPackageDoesNotStopIt) {
+    // The game's files of the table's scene, and these two.
+    const auto withThese = [](const std::string& held, const std::string& weighed) {
+        Snapshot out = folderOf([](const Row& r) { return r.original; });
+        for (const Row& r : Rows) {
+            if (r.original && r.readOnly) out[text::toUtf8(r.disk)] += " (read-only)";
+        }
+        out["held.ar"] = held;
+        out["weighed.ar"] = weighed;
+        return out;
+    };
+    install(
+        L"Downtown Cabs", L"1.0",
+        {entry(L"Cabs 1.0", L"held.ar", "held 1"), entry(L"Cabs 1.0", L"weighed.ar", "weighed 1")});
+    install(L"City Bus", L"", {entry(L"City Bus", L"held.ar", "bus held")});
+    const std::vector<InstallTransaction::Entry> v2 = {
+        entry(L"Cabs 2.0", L"held.ar", "held 2"), entry(L"Cabs 2.0", L"weighed.ar", "weighed 2")};
+
+    headless::machine().heldFromReaders = {Dest + L"\\weighed.ar"};
+    const Snapshot before = StateOf(host(Dest));
+    InstallTransaction stopped(Dest, package(L"Downtown Cabs", L"2.0"), 2);
+    EXPECT_FALSE(RunInstallation(stopped, v2).ok());
+    EXPECT_EQ(StateOf(host(Dest)), before);
+
+    headless::machine().heldFromReaders = {Dest + L"\\held.ar"};
+    ChangePlan plan;
+    ASSERT_TRUE(PlanChangesOf(Dest, package(L"Downtown Cabs", L"2.0"), v2, plan).ok());
+    EXPECT_EQ(plan.lines[0], (ChangeLine{K::Unchanged, L"held.ar", L"City Bus", H::PutBack}));
+    install(L"Downtown Cabs", L"2.0", v2);
+    EXPECT_EQ(withoutRecord(), withThese("bus held", "weighed 2"));
+
+    headless::machine().heldFromReaders.clear();
     takeBack(L"City Bus");
-    EXPECT_EQ(StateOf(host(Dest)), folderOf([](const Row& r) -> Bytes {
-                  if (r.later) return r.original;
-                  return r.takenBack;
-              }));
+    EXPECT_EQ(withoutRecord(), withThese("held 2", "weighed 2"));
 }
 
 }  // namespace

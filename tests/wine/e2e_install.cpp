@@ -2756,6 +2756,51 @@ CASE(update_keeps_the_edit_and_takes_back_the_dropped_files) {
           0);
 }
 
+// An update under a later package with the real exe, all through /VERYSILENT:
+// version 1.0 over the game's cabs.ar, City Bus over it, then version 2.0
+// (cabs.ar and sub\\skin.ar): City Bus's cabs.ar stays on top. City Bus taken
+// back brings version 2.0's cabs.ar, not 1.0's; Downtown Cabs taken back then,
+// the game's.
+CASE(update_under_a_later_package_then_both_taken_back) {
+    const std::string gameCabs = "the game's cabs.ar";
+    Case c = makeCase("Name=Downtown Cabs\r\nTimer=2\r\nVersion=1.0\r\n", CabsFiles, 3);
+    REQUIRE(CreateDirectoryW((c.game + L"\\sub").c_str(), nullptr));
+    REQUIRE(writeFile(c.game + L"\\cabs.ar", gameCabs));
+    const std::wstring log = caseFolder() + L"\\setup.log";
+    const auto quietly = [&log](const Case& of, const std::wstring& args) {
+        Unattended run =
+            runUnattended(of.package + L"\\setup.exe", quietArgs(args, of, log), caseFolder());
+        CHECK_EQ(run.windows, 0);
+        return run.code;
+    };
+    const auto gameFiles = [&c] {
+        Tree files = tree(c.game);
+        std::erase_if(files, [](const auto& f) { return f.first.rfind(L"~QUILLET.REC", 0) == 0; });
+        return files;
+    };
+    REQUIRE(quietly(c, L"/VERYSILENT") == 0);
+    Case bus = makeCase("Name=City Bus\r\nTimer=2\r\n", "File1=cabs.ar\r\n", 1, L"bus");
+    REQUIRE(writeFile(bus.package + L"\\cabs.ar", arBytes("city bus cabs", 3000)));
+    bus.game = c.game;
+    REQUIRE(quietly(bus, L"/VERYSILENT") == 0);
+    REQUIRE(writeFile(c.package + L"\\install.ini",
+                      "[install.ini]\r\nName=Downtown Cabs\r\nTimer=2\r\nVersion=2.0\r\n"
+                      "Author=J. Doe\r\nReadme=readme.rtf\r\nmmType=2\r\nTotalFiles=2\r\n"
+                      "[Files]\r\nFile1=cabs.ar\r\nFile2=sub\\skin.ar\r\n"));
+    REQUIRE(writeFile(c.package + L"\\cabs.ar", arBytes("cabs 2.0", 5000)));
+
+    CHECK_EQ(quietly(c, L"/VERYSILENT"), DWORD(0));
+    CHECK(gameFiles() == Tree({{L"cabs.ar", arBytes("city bus cabs", 3000)},
+                               {L"sub\\", "<folder>"},
+                               {L"sub\\skin.ar", arBytes("skin", 1234)}}));
+    CHECK_EQ(quietly(c, L"/VERYSILENT /REMOVE=\"City Bus\""), DWORD(0));
+    CHECK(gameFiles() == Tree({{L"cabs.ar", arBytes("cabs 2.0", 5000)},
+                               {L"sub\\", "<folder>"},
+                               {L"sub\\skin.ar", arBytes("skin", 1234)}}));
+    CHECK_EQ(quietly(c, L"/VERYSILENT /REMOVE=\"Downtown Cabs\""), DWORD(0));
+    CHECK(tree(c.game) == Tree({{L"cabs.ar", gameCabs}, {L"sub\\", "<folder>"}}));
+}
+
 // /WHATIF with the real exe: the plan in the log, exit code 0, no window, and
 // the game folder (names, bytes, attributes) and the entry's values as they
 // were; /LIST then names each file's owner in the log.

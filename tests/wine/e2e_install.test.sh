@@ -63,7 +63,8 @@ else
         --only wait_for_the_folder_has_a_limit \
         --only entry_carries_version_size_and_address --only what_if_and_list_change_nothing \
         --only older_version_refused_unattended \
-        --only update_keeps_the_edit_and_takes_back_the_dropped_files ||
+        --only update_keeps_the_edit_and_takes_back_the_dropped_files \
+        --only update_under_a_later_package_then_both_taken_back ||
         status=$?
     # Every case of the driver runs in one of the groups above.
     missing="$(comm -23 \
