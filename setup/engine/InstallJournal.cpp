@@ -176,8 +176,8 @@ std::string FormatJournal(const Journal& journal) {
                                    name, "\n"});
                 break;
             case JournalTarget::Under:
-                out += "Under\t" + std::to_string(t.keep) + "\t" + FileText(t.file) + "\t" + name +
-                       "\n";
+                out += text::join(
+                    {"Under\t", std::to_string(t.keep), "\t", FileText(t.file), "\t", name, "\n"});
                 break;
         }
     }
