@@ -51,7 +51,7 @@ struct Status {
     // Out of line: the texts are made once here, not at each of the many callers.
     [[gnu::noinline]] static Status failure(int32_t number, text::Part description,
                                             text::Part cause = std::wstring_view()) {
-        return {number, text::join({description}), text::join({cause})};
+        return {number, text::wide(description), text::wide(cause)};
     }
 };
 

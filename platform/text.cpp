@@ -240,6 +240,10 @@ std::string join(std::initializer_list<std::string_view> parts) {
     return joined<std::string>(parts);
 }
 
+std::wstring wide(Part part) {
+    return join({part});
+}
+
 std::wstring dec(long long n) {
     std::string s = std::to_string(n);
     return std::wstring(s.begin(), s.end());

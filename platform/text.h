@@ -63,6 +63,8 @@ private:
 // where `a + b + c` makes and frees a text for each `+`.
 std::wstring join(std::initializer_list<Part> parts);
 std::string join(std::initializer_list<std::string_view> parts);
+// One part as a wide text of its own: for an ASCII literal, the text widened.
+std::wstring wide(Part part);
 
 inline constexpr const wchar_t* CRLF = L"\r\n";
 

@@ -726,10 +726,10 @@ Status openInBrowser(const std::wstring& url) {
 namespace {
 
 Status entryRefused(const wchar_t* doing, const std::wstring& key) {
-    return Status::failure(errPermissionDenied,
-                           text::join({std::wstring(L"Permission denied: "), doing,
-                                       L" the installed-programs entry '", key, L"'"}),
-                           L"Permission denied");
+    return Status::failure(
+        errPermissionDenied,
+        text::join({L"Permission denied: ", doing, L" the installed-programs entry '", key, L"'"}),
+        L"Permission denied");
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ namespace {
 // installation would remove the kept files that the record does not name.
 std::wstring SetAsideText(const std::wstring& folder) {
     return text::join(
-        {std::wstring(L"To install anyway, move the folder '"), WorkFolderOf(folder),
-         "' and the folder '", RecordFolderOf(folder),
+        {"To install anyway, move the folder '", WorkFolderOf(folder), "' and the folder '",
+         RecordFolderOf(folder),
          "' (if it is there) out of the game folder, to the desktop for one, and start the "
          "installer again. Keep both: they hold the game's files that the add-ons replaced, "
          "which you can then copy back by hand; the add-ons installed before can then no "
@@ -129,8 +129,8 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
                     others.push_back({file, L"not a file it put there"});
                 }
                 left = text::join({text::CRLF,
-                                   std::wstring(L"These files are not ones it put there, and "
-                                                L"the installer has left them as they are:"),
+                                   "These files are not ones it put there, and the installer has "
+                                   "left them as they are:",
                                    ListOf(others)});
             }
             Tell(earlier + undone + left, ProductTitle, ui::BoxIcon::Information);

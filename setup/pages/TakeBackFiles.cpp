@@ -149,8 +149,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
                               "installer again: it puts them back first."});
     }
     if (!State.TakenBack.empty()) {
-        outcome += text::join(
-            {text::CRLF, (text::join({"Taken back before it: ", NamesTakenBack(), "."}))});
+        outcome += text::join({text::CRLF, "Taken back before it: ", NamesTakenBack(), "."});
     }
     ReportError(failure.number, text::join({what, text::CRLF, outcome}));
 }

@@ -16,7 +16,7 @@ std::wstring ReviewGroup(const TakeBackPlan& plan, TakeBackItem::Kind kind,
     std::wstring lines;
     for (const TakeBackItem& item : plan.items) {
         if (item.kind != kind) continue;
-        lines += text::join({text::CRLF, (text::join({"    ", item.name}))});
+        lines += text::join({text::CRLF, "    ", item.name});
         if (kind == TakeBackItem::PassedOn)
             lines += text::join({" (by '", item.laterPackage, "')"});
     }
@@ -62,9 +62,7 @@ void FrmARTake3::Form_Load() {
     for (const TakeBackPlan& plan : State.TakeBackPlans) {
         names += (names.empty() ? L"" : L", ") + plan.packageName;
         files += text::join(
-            {text::CRLF,
-             (text::join({text::CRLF, (text::join({"AR Package Name: ", plan.packageName}))})),
-             ReviewFiles(plan)});
+            {text::CRLF, text::CRLF, "AR Package Name: ", plan.packageName, ReviewFiles(plan)});
     }
     txtSettings.setText(
         text::join({"AR Packages (taken back in this order): ", names, text::CRLF, folder, files}));

@@ -33,7 +33,7 @@ void FrmARTake4::Form_Load() {
             ++counts[item.kind];
             if (item.kind != TakeBackItem::Changed && item.kind != TakeBackItem::Lost) continue;
             std::wstring& list = item.kind == TakeBackItem::Changed ? changed : lost;
-            list += text::join({text::CRLF, (text::join({"    ", item.name}))});
+            list += text::join({text::CRLF, "    ", item.name});
             if (State.TakeEverything) list += text::join({" ('", plan.packageName, "')"});
         }
     }
@@ -42,8 +42,8 @@ void FrmARTake4::Form_Load() {
                     "Files put back: ", text::dec(counts[TakeBackItem::PutBack]), text::CRLF,
                     "Files removed: ", text::dec(counts[TakeBackItem::Remove])});
     if (counts[TakeBackItem::PassedOn] > 0) {
-        done += text::join({text::CRLF, (text::join({"Files left to a later add-on: ",
-                                                     text::dec(counts[TakeBackItem::PassedOn])}))});
+        done += text::join({text::CRLF, "Files left to a later add-on: ",
+                            text::dec(counts[TakeBackItem::PassedOn])});
     }
     if (!changed.empty()) {
         done += text::join(

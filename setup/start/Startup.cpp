@@ -49,7 +49,7 @@ std::wstring versionLine() {
 }
 
 std::wstring copyrightTitle() {
-    return text::join({std::wstring(ProductTitle), " Copyright Information"});
+    return text::join({ProductTitle, " Copyright Information"});
 }
 
 [[noreturn]] void showCopyrightBox() {
@@ -109,7 +109,7 @@ void switchListPath() {
 void unrecognisedPath() {
     Tell(text::join({"Unknown switch '", State.Switch, "'.", text::CRLF, text::CRLF,
                      "I will now bring up a list of switches."}),
-         text::join({std::wstring(ProductTitle), " Error"}), ui::BoxIcon::Information);
+         text::join({ProductTitle, " Error"}), ui::BoxIcon::Information);
     State.Switch = L"Command";
     switchListPath();
 }

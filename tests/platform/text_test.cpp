@@ -65,6 +65,9 @@ TEST(Join, PutsEveryKindOfPartInOrderAndWhole) {
               L"\uff50\r\n\t\"\\~");
     EXPECT_EQ(text::join({std::wstring_view()}), L"");
     EXPECT_EQ(text::join({"", std::wstring()}), L"");
+    EXPECT_EQ(text::wide("Quillet 2.0 Command Line Options:\r\n"),
+              L"Quillet 2.0 Command Line Options:\r\n");
+    EXPECT_EQ(text::wide(wide), wide);
     // The 8-bit join, for the record's and the journal's lines.
     EXPECT_EQ(text::join({"Put\t", std::string("12\t-"), std::string_view("\tA.AR\n")}),
               "Put\t12\t-\tA.AR\n");
