@@ -126,15 +126,15 @@ void Control::changed(Prop p) {
 // ---------------------------------------------------------------------------
 // Label, TextBox, Button, HyperLink
 
-Label::Label(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::Label, name, r), caption_(caption) {}
+Label::Label(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::Label, name, r), caption_(text::wide(caption)) {}
 
-KeyLabel::KeyLabel(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+KeyLabel::KeyLabel(Form& f, std::string_view name, Rect r, text::Part caption)
     : Label(f, name, r, caption) {
     accessKey = true;
 }
 
-HiddenLabel::HiddenLabel(Form& f, std::string_view name, Rect at, std::wstring_view caption)
+HiddenLabel::HiddenLabel(Form& f, std::string_view name, Rect at, text::Part caption)
     : Label(f, name, {at.left, at.top, 0, 0}, caption) {
     setVisible(false);
 }
@@ -166,8 +166,8 @@ void TextBox::userClick() {
     runHandler(onClick);
 }
 
-Button::Button(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::Button, name, r), caption_(caption) {}
+Button::Button(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::Button, name, r), caption_(text::wide(caption)) {}
 
 void Button::setCaption(std::wstring c) {
     if (c == caption_) return;
@@ -187,8 +187,8 @@ bool Button::press() {
     return true;
 }
 
-HyperLink::HyperLink(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::HyperLink, name, r), caption_(caption) {}
+HyperLink::HyperLink(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::HyperLink, name, r), caption_(text::wide(caption)) {}
 
 bool HyperLink::click() {
     if (!reachable() || !isWebAddress(address_)) return false;
@@ -222,9 +222,12 @@ std::wstring webUrlOf(const std::wstring& address) {
 // ---------------------------------------------------------------------------
 // Option buttons and check boxes
 
-OptionButton::OptionButton(Form& f, std::string_view name, Rect r, std::wstring_view caption,
+OptionButton::OptionButton(Form& f, std::string_view name, Rect r, text::Part caption,
                            OptionGroup& group, int index)
-    : Control(f, Kind::OptionButton, name, r), caption_(caption), group_(group), index_(index) {
+    : Control(f, Kind::OptionButton, name, r),
+      caption_(text::wide(caption)),
+      group_(group),
+      index_(index) {
     if (static_cast<int>(group_.buttons_.size()) <= index) {
         group_.buttons_.resize(static_cast<size_t>(index) + 1, nullptr);
     }
@@ -262,8 +265,8 @@ int OptionGroup::selected() const {
     return -1;
 }
 
-CheckBox::CheckBox(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::CheckBox, name, r), caption_(caption) {}
+CheckBox::CheckBox(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::CheckBox, name, r), caption_(text::wide(caption)) {}
 
 void CheckBox::setCaption(std::wstring c) {
     if (c == caption_) return;
@@ -284,8 +287,8 @@ bool CheckBox::click() {
     return true;
 }
 
-Frame::Frame(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::Frame, name, r), caption_(caption) {}
+Frame::Frame(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::Frame, name, r), caption_(text::wide(caption)) {}
 
 PictureBox::PictureBox(Form& f, std::string_view name, Rect r, SysColor back)
     : Control(f, Kind::PictureBox, name, r), backColor(back) {}
@@ -636,8 +639,8 @@ const char* Error::what() const noexcept {
 WindowError::WindowError(sys::Status why)
     : Error(text::toUtf8(why.description)), status_(std::move(why)) {}
 
-Form::Form(std::string_view name, std::wstring_view caption, int widthTwips, int heightTwips)
-    : name_(name), caption_(caption), width_(widthTwips), height_(heightTwips) {
+Form::Form(std::string_view name, text::Part caption, int widthTwips, int heightTwips)
+    : name_(name), caption_(text::wide(caption)), width_(widthTwips), height_(heightTwips) {
     liveForms.insert(this);
 }
 
