@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
+
 // The arguments of a command line as Windows programs split it: at blanks
 // outside double quotes; 2n backslashes before a quote stand for n and the quote
 // opens or closes a quoted part, 2n+1 for n and a quote; a doubled quote inside
@@ -70,5 +72,5 @@ inline std::wstring QuoteArgument(const std::wstring& argument) {
         quoted += c;
     }
     quoted.append(slashes, L'\\');
-    return quoted + L"\"";
+    return text::join({quoted, "\""});
 }

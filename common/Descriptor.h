@@ -37,7 +37,7 @@ inline constexpr size_t VersionLength = 32;
 inline constexpr const wchar_t* Smooth = L"Smooth";
 // The key of the n-th file of section Files: "File1", "File2", ...
 inline std::wstring FileKey(int n) {
-    return L"File" + text::dec(n);
+    return text::join({"File", text::dec(n)});
 }
 
 // A package with exactly this name (case-sensitive) runs in demo mode.

@@ -16,14 +16,14 @@ void ReportError(int32_t number, const std::wstring& description) {
 
 void ReportError(int32_t number, const std::wstring& description, ExitCode code) {
     if (UnattendedBoxes* quiet = UnattendedSink()) {
-        quiet->line(L"Quillet Error " + text::dec(number) + L": " + description);
+        quiet->line(text::join({L"Quillet Error ", text::dec(number), L": ", description}));
         quiet->end(code);
     }
     ui::MessageBox box;
-    box.title = L"Quillet Error " + text::dec(number);
-    box.text = L"The following error has occured:\r\n" + description + L"\r\nError ID: " +
-               text::dec(number) + L"\r\nPlease visit '" + ErrorCodesAddress +
-               L"' for more information.";
+    box.title = text::join({L"Quillet Error ", text::dec(number)});
+    box.text = text::join({L"The following error has occured:\r\n", description, L"\r\nError ID: ",
+                           text::dec(number), L"\r\nPlease visit '", ErrorCodesAddress,
+                           L"' for more information."});
     box.icon = ui::BoxIcon::Warning;
     box.buttons = ui::BoxButtons::OK;
     box.systemModal = true;

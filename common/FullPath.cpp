@@ -20,7 +20,7 @@ std::wstring FullPath(const std::wstring& path) {
         rest = share == std::wstring::npos ? L"" : p.substr(share);
     } else if (p.size() >= 2 && p[1] == L':') {
         if (p.size() == 2 || p[2] != L'\\') {
-            return FullPath(sys::driveFolder(p.substr(0, 2)) + L"\\" + p.substr(2));
+            return FullPath(text::join({sys::driveFolder(p.substr(0, 2)), "\\", p.substr(2)}));
         }
         root = p.substr(0, 2);
         rest = p.substr(2);
@@ -28,7 +28,7 @@ std::wstring FullPath(const std::wstring& path) {
         root = text::upper(sys::currentDrive());
         rest = p;
     } else {
-        return FullPath(sys::currentFolder() + L"\\" + p);
+        return FullPath(text::join({sys::currentFolder(), "\\", p}));
     }
     std::vector<std::wstring> parts;
     size_t start = 0;
@@ -44,6 +44,6 @@ std::wstring FullPath(const std::wstring& path) {
         start = end + 1;
     }
     std::wstring full = root;
-    for (const std::wstring& part : parts) full += L"\\" + part;
-    return parts.empty() ? full + L"\\" : full;
+    for (const std::wstring& part : parts) full += text::join({"\\", part});
+    return parts.empty() ? text::join({full, "\\"}) : full;
 }

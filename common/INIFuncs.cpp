@@ -40,8 +40,9 @@ std::wstring ReadFromBytes(const std::string& bytes, const std::wstring& section
 
 }  // namespace
 
-std::wstring ReadIniString(const std::wstring& path, const std::wstring& section,
-                           const std::wstring& key, const std::wstring& def) {
+std::wstring ReadIniString(const std::wstring& path, std::wstring_view sectionName,
+                           std::wstring_view keyName, std::wstring_view defaultValue) {
+    const std::wstring section(sectionName), key(keyName), def(defaultValue);
     if (const std::string* bytes = IniBytesOf(path)) {
         return ReadFromBytes(*bytes, section, key, def, 255);
     }
@@ -53,8 +54,9 @@ std::wstring ReadIniString(const std::wstring& path, const std::wstring& section
     return buffer.substr(0, n);
 }
 
-int32_t ReadIniInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                   int16_t def) {
+int32_t ReadIniInt(const std::wstring& path, std::wstring_view sectionName,
+                   std::wstring_view keyName, int16_t def) {
+    const std::wstring section(sectionName), key(keyName);
     if (const std::string* bytes = IniBytesOf(path)) {
         std::wstring read = ReadFromBytes(*bytes, section, key, L"", profilefile::IntValueSize);
         return read.empty() ? def : static_cast<int32_t>(profilefile::intValue(read));
@@ -63,18 +65,20 @@ int32_t ReadIniInt(const std::wstring& path, const std::wstring& section, const 
         GetPrivateProfileIntW(section.c_str(), key.c_str(), def, path.c_str()));
 }
 
-void WriteIniString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                    const std::wstring& value) {
+void WriteIniString(const std::wstring& path, std::wstring_view section, std::wstring_view key,
+                    std::wstring_view value) {
     // A value never spans lines: each CR and each LF becomes one blank.
-    std::wstring cleaned = value;
+    std::wstring cleaned(value);
     for (wchar_t& c : cleaned) {
         if (c == L'\r' || c == L'\n') c = L' ';
     }
-    WritePrivateProfileStringW(section.c_str(), key.c_str(), cleaned.c_str(), path.c_str());
+    WritePrivateProfileStringW(std::wstring(section).c_str(), std::wstring(key).c_str(),
+                               cleaned.c_str(), path.c_str());
 }
 
-void DeleteIniKey(const std::wstring& path, const std::wstring& section, const std::wstring& key) {
-    WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, path.c_str());
+void DeleteIniKey(const std::wstring& path, std::wstring_view section, std::wstring_view key) {
+    WritePrivateProfileStringW(std::wstring(section).c_str(), std::wstring(key).c_str(), nullptr,
+                               path.c_str());
 }
 
 void MakeIniUnicode(const std::wstring& path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/profile.h"
 
@@ -19,8 +20,10 @@ const std::string* IniBytesOf(const std::wstring& path);
 
 // The value of `key` in `section` of the file at `path` (an absolute path), or
 // `def` when the file, section or key is missing; at most 254 characters.
-std::wstring ReadIniString(const std::wstring& path, const std::wstring& section,
-                           const std::wstring& key, const std::wstring& def);
+// The section, key and default are views: most callers name them with constants,
+// which would otherwise become a string at each call.
+std::wstring ReadIniString(const std::wstring& path, std::wstring_view section,
+                           std::wstring_view key, std::wstring_view def);
 
 // One section of an INI file, read once when it is made: ReadString gives what
 // ReadIniString gives for the same path, section, key and default, for the file
@@ -46,12 +49,12 @@ private:
 
 // The whole number at the start of the value, 0 when the value does not start
 // with one, `def` when the key is missing.
-int32_t ReadIniInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
+int32_t ReadIniInt(const std::wstring& path, std::wstring_view section, std::wstring_view key,
                    int16_t def);
 
 // Stores a value; CR and LF in it become blanks. A refused write goes unnoticed.
-void WriteIniString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
-                    const std::wstring& value);
+void WriteIniString(const std::wstring& path, std::wstring_view section, std::wstring_view key,
+                    std::wstring_view value);
 
 // From now on `path` holds any text: a missing file is made holding only the
 // UTF-16 byte-order mark, an 8-bit one is written again in UTF-16 with the same
@@ -61,4 +64,4 @@ void WriteIniString(const std::wstring& path, const std::wstring& section, const
 void MakeIniUnicode(const std::wstring& path);
 
 // Removes a key; a key, section or file that is not there is left so.
-void DeleteIniKey(const std::wstring& path, const std::wstring& section, const std::wstring& key);
+void DeleteIniKey(const std::wstring& path, std::wstring_view section, std::wstring_view key);

@@ -2,6 +2,7 @@
 
 #include "platform/names.h"
 #include "platform/program.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ std::wstring Sentence(const std::wstring& words) {
     if (!words.empty() && (words.back() == L'.' || words.back() == L'!' || words.back() == L'?')) {
         return words;
     }
-    return words + L".";
+    return text::join({words, L"."});
 }
 
 void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon) {
-    if (quietSink) return quietSink->line(title + L": " + text);
+    if (quietSink) return quietSink->line(text::join({title, L": ", text}));
     ui::MessageBox box;
     box.text = text;
     box.title = title;
@@ -40,7 +41,7 @@ void Tell(const std::wstring& text, const std::wstring& title, ui::BoxIcon icon)
 
 bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer preset) {
     if (quietSink) {
-        quietSink->line(title + L": " + question + L" No");
+        quietSink->line(text::join({title, L": ", question, L" No"}));
         return false;
     }
     ui::MessageBox box;
@@ -53,21 +54,22 @@ bool Ask(const std::wstring& question, const std::wstring& title, ui::BoxAnswer 
 }
 
 std::wstring InWords(const Subject& subject, const std::wstring& end) {
-    if (subject.named) return L"'" + subject.text + end + L"'";
+    if (subject.named) return text::join({L"'", subject.text, end, L"'"});
     return subject.text + end;
 }
 
 void ConfirmCancelOf(const std::wstring& work, const std::function<Subject()>& subject,
                      const std::wstring& program, ExitCode code) {
-    if (!Ask(L"Are you sure you want to cancel the " + work + L" of " + InWords(subject(), L"?"),
+    if (!Ask(text::join({L"Are you sure you want to cancel the ", work, L" of ",
+                         InWords(subject(), L"?")}),
              ProductTitle, ui::BoxAnswer::No)) {
         return;
     }
     std::wstring Work = work;
     if (!Work.empty()) Work[0] = names::upper(Work[0]);
-    Tell(Work + L" of " + InWords(subject()) +
-             L" was terminated early.  Your system isn't changed, and you may run " + program +
-             L" at another time if you want.",
+    Tell(text::join({Work, L" of ", InWords(subject()),
+                     L" was terminated early.  Your system isn't changed, and you may run ",
+                     program, L" at another time if you want."}),
          ProductTitle, ui::BoxIcon::Information);
     ui::endProgram(code);
 }

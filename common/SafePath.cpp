@@ -1,6 +1,7 @@
 #include "common/SafePath.h"
 
 #include "platform/names.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -10,11 +11,12 @@ bool IsSeparator(wchar_t c) {
 
 std::wstring RefusalOfPart(const std::wstring& part) {
     if (part.empty()) return L"it has an empty folder part";
-    if (part == L"." || part == L"..") return L"it steps out of its folder with \"" + part + L"\"";
+    if (part == L"." || part == L"..")
+        return text::join({"it steps out of its folder with \"", part, "\""});
     if (part.back() == L'.' || part.back() == L' ') {
-        return L"its part '" + part + L"' ends in a dot or a blank";
+        return text::join({"its part '", part, "' ends in a dot or a blank"});
     }
-    if (names::isDevice(part)) return L"'" + part + L"' is the name of a device";
+    if (names::isDevice(part)) return text::join({"'", part, "' is the name of a device"});
     return L"";
 }
 

@@ -1,6 +1,7 @@
 #include "common/WizardPage.h"
 
 #include "common/MessageBoxes.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ const PageSpec& pageSpec(std::string_view page) {
     for (const PageSpec& p : pages) {
         if (page == p.page) return p;
     }
-    throw ui::Error("no wizard page named " + std::string(page));
+    throw ui::Error(text::join({"no wizard page named ", page}));
 }
 
 WizardPage::WizardPage(std::string_view pageName)

@@ -31,11 +31,11 @@ std::wstring BuilderFolder() {
 }
 
 std::wstring InstallIniPath() {
-    return Builder.PackageFolder + L"\\" + desc::InstallIni;
+    return text::join({Builder.PackageFolder, "\\", desc::InstallIni});
 }
 
 std::wstring TempIniPath() {
-    return Builder.PackageFolder + L"\\" + desc::TempIni;
+    return text::join({Builder.PackageFolder, "\\", desc::TempIni});
 }
 
 void WriteTempIni(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
@@ -53,16 +53,17 @@ bool FitsDescriptor(const std::wstring& what, const std::wstring& value, bool pi
     // Its number too, for a character that does not show.
     unsigned number = c.size() == 2 ? 0x10000u + ((c[0] - 0xD800u) << 10) + (c[1] - 0xDC00u)
                                     : static_cast<unsigned>(c[0]);
-    std::wstring code = L"U+" + text::hex(number, 4);
-    IdkMessage(what + L" '" + value + L"' contains the character '" + c + L"' (" + code +
-                   L"), which the package's settings cannot hold: install.ini is written in the "
-                   L"code page of this computer, and it has no such character." +
-                   text::CRLF +
-                   (picked ? L"Rename the file or folder whose name holds it, using only "
-                             L"characters of this computer's code page (or move the file into "
-                             L"another folder), and pick the file again."
-                           : L"Please use other characters."),
-               ui::BoxIcon::Warning);
+    std::wstring code = text::join({"U+", text::hex(number, 4)});
+    IdkMessage(
+        text::join({what, " '", value, "' contains the character '", c, "' (", code,
+                    "), which the package's settings cannot hold: install.ini is written in the "
+                    "code page of this computer, and it has no such character.",
+                    text::CRLF,
+                    (picked ? L"Rename the file or folder whose name holds it, using only "
+                              L"characters of this computer's code page (or move the file into "
+                              L"another folder), and pick the file again."
+                            : L"Please use other characters.")}),
+        ui::BoxIcon::Warning);
     return false;
 }
 
@@ -84,12 +85,12 @@ void OpenWindow(ui::Form& window) {
 // page is shown first: an .ar file runs to many megabytes, and the window thread
 // repaints nothing while it copies.
 sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name) {
-    std::wstring target = Builder.PackageFolder + L"\\" + name;
+    std::wstring target = text::join({Builder.PackageFolder, "\\", name});
     if (names::same(source, target) && sys::fileExists(target)) {
         return sys::Status::success();
     }
     ui::showBeforeLongWork();
-    std::wstring partial = Builder.PackageFolder + L"\\~quillet.partial";
+    std::wstring partial = text::join({Builder.PackageFolder, "\\~quillet.partial"});
     // What a builder killed in a copy left there goes first: a hidden file is not
     // written over.
     sys::Status done = sys::fileExists(partial) ? sys::deleteFile(partial) : sys::Status::success();
@@ -100,28 +101,29 @@ sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name
     }
     // The author is told of the file in the package, never of the copy's own name.
     if (!done.ok() && done.description.find(partial) != std::wstring::npos) {
-        done.description =
-            L"'" + target + L"': " + (done.cause.empty() ? L"it could not be written" : done.cause);
+        done.description = text::join(
+            {"'", target, "': ", (done.cause.empty() ? L"it could not be written" : done.cause)});
     }
     return done;
 }
 
 void DeploySetup() {
-    std::wstring installer = BuilderFolder() + L"\\Redist\\setup.exe";
+    std::wstring installer = text::join({BuilderFolder(), "\\Redist\\setup.exe"});
     if (!sys::fileExists(installer)) {
-        IdkMessage(L"The installer program '" + installer +
-                       L"' is missing, so the setup cannot be created." + text::CRLF +
-                       L"Put setup.exe into the Redist folder beside the IDK and try again.",
-                   ui::BoxIcon::Warning);
+        IdkMessage(
+            text::join({"The installer program '", installer,
+                        "' is missing, so the setup cannot be created.", text::CRLF,
+                        "Put setup.exe into the Redist folder beside the IDK and try again."}),
+            ui::BoxIcon::Warning);
         return;
     }
     sys::Status copied = CopyIntoPackage(installer, L"setup.exe");
     if (!copied.ok()) {
-        IdkMessage(L"The installer program '" + installer +
-                       L"' could not be copied into the package folder." + text::CRLF +
-                       Sentence(copied.description) + text::CRLF +
-                       L"Make sure that the package folder can be written and has room, and "
-                       L"click Create Setup again.",
+        IdkMessage(text::join({"The installer program '", installer,
+                               "' could not be copied into the package folder.", text::CRLF,
+                               Sentence(copied.description), text::CRLF,
+                               "Make sure that the package folder can be written and has room, and "
+                               "click Create Setup again."}),
                    ui::BoxIcon::Warning);
         return;
     }
@@ -130,11 +132,12 @@ void DeploySetup() {
     ui::showBeforeLongWork();
     sys::Status packed = WriteOneFilePackage(Builder.PackageFolder, installer, package);
     if (!packed.ok()) {
-        IdkMessage(L"The one-file package '" + package + L"' could not be made." + text::CRLF +
-                       Sentence(packed.description) + text::CRLF +
-                       L"The package folder is complete. Mend the cause and click Create Setup "
-                       L"again, or hand out the folder as it is.",
-                   ui::BoxIcon::Warning);
+        IdkMessage(
+            text::join({"The one-file package '", package, "' could not be made.", text::CRLF,
+                        Sentence(packed.description), text::CRLF,
+                        "The package folder is complete. Mend the cause and click Create Setup "
+                        "again, or hand out the folder as it is."}),
+            ui::BoxIcon::Warning);
         return;
     }
     OpenWindow(*frmARDone);
@@ -150,9 +153,9 @@ void ConfirmCancel() {
 
 void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {
     bool opened = OpenPickedDrive(drive, dir, [&drive](const sys::Status& why) {
-        IdkMessage(L"The drive " + text::upper(drive.drive()) + L" cannot be read." + text::CRLF +
-                       Sentence(why.description) + text::CRLF +
-                       L"Insert a disk into the drive, or choose another drive.",
+        IdkMessage(text::join({"The drive ", text::upper(drive.drive()), " cannot be read.",
+                               text::CRLF, Sentence(why.description), text::CRLF,
+                               "Insert a disk into the drive, or choose another drive."}),
                    ui::BoxIcon::Warning);
     });
     if (opened) file.setPath(dir.path());
@@ -164,7 +167,7 @@ void FollowFolder(ui::DirList& dir, ui::FileList& file) {
 }
 
 void ReportFolder(const std::wstring& folder, const sys::Status& why) {
-    IdkMessage(L"The folder '" + folder + L"' cannot be opened." + text::CRLF +
-                   Sentence(why.description) + text::CRLF + L"Choose another folder.",
+    IdkMessage(text::join({"The folder '", folder, "' cannot be opened.", text::CRLF,
+                           Sentence(why.description), text::CRLF, "Choose another folder."}),
                ui::BoxIcon::Warning);
 }

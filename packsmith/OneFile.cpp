@@ -92,7 +92,7 @@ Status AddMember(Package& p, const std::wstring& folder, const std::wstring& nam
     member = known->second;
     if (!added) return Status::success();
     Member m;
-    m.source = folder + L"\\" + name;
+    m.source = text::join({folder, "\\", name});
     m.name = inArchive;
     sys::FileInfo info;
     if (!sys::fileInfo(m.source, info).ok()) {
@@ -108,7 +108,7 @@ Status AddMember(Package& p, const std::wstring& folder, const std::wstring& nam
 // Reads the package of `folder` by the installer's rules: its numbers, its
 // readme (key Readme) and the entries File1 to File<TotalFiles> of section Files.
 Status ReadPackage(const std::wstring& folder, Package& p) {
-    const std::wstring ini = folder + L"\\" + desc::InstallIni;
+    const std::wstring ini = text::join({folder, "\\", desc::InstallIni});
     if (!sys::folderExists(folder)) {
         return refusal(sys::errPathNotFound,
                        {L"The package folder '", folder, L"' does not exist."});
@@ -149,7 +149,7 @@ Status ReadPackage(const std::wstring& folder, Package& p) {
                                                  L"') was refused: ", why, L"."});
         }
         size_t member = 0;
-        st = AddMember(p, folder, name, L"The package entry " + key, member);
+        st = AddMember(p, folder, name, text::join({"The package entry ", key}), member);
         if (!st.ok()) return st;
         p.files.push_back(member);
     }
@@ -159,10 +159,11 @@ Status ReadPackage(const std::wstring& folder, Package& p) {
 // Section Integrity: the size and digest of the readme and of each entry.
 std::string IntegrityText(const Package& p) {
     auto line = [&](const std::wstring& key, const Member& m) {
-        return key + L"=" + onefile::IntegrityValue(m.file) + text::CRLF;
+        return text::join({key, "=", onefile::IntegrityValue(m.file), text::CRLF});
     };
-    std::wstring section = L"[" + std::wstring(onefile::IntegritySection) + L"]" + text::CRLF +
-                           onefile::FormatKey + L"=" + onefile::IntegrityFormat + text::CRLF;
+    std::wstring section =
+        text::join({"[", std::wstring(onefile::IntegritySection), "]", text::CRLF,
+                    onefile::FormatKey, "=", onefile::IntegrityFormat, text::CRLF});
     if (p.readme >= 0) section += line(desc::Readme, p.members[static_cast<size_t>(p.readme)]);
     for (size_t i = 0; i < p.files.size(); ++i) {
         section += line(desc::FileKey(static_cast<int>(i + 1)), p.members[p.files[i]]);
@@ -239,8 +240,8 @@ uint64_t ArchiveLength(const Package& p, uint64_t imageEnd) {
 // package, never of its temporary name.
 Status NamingOutput(Status st, const std::wstring& partial, const std::wstring& output) {
     if (!st.ok() && st.description.find(partial) != std::wstring::npos) {
-        st.description =
-            L"'" + output + L"': " + (st.cause.empty() ? L"it could not be written" : st.cause);
+        st.description = text::join(
+            {"'", output, "': ", (st.cause.empty() ? L"it could not be written" : st.cause)});
     }
     return st;
 }
@@ -423,7 +424,7 @@ Status WriteArchive(sys::FileWriter& out, Package& p, const std::string& image) 
 }  // namespace
 
 std::wstring OneFilePath(const std::wstring& packageFolder) {
-    return packageFolder + L".exe";
+    return text::join({packageFolder, ".exe"});
 }
 
 Status WriteOneFilePackage(const std::wstring& packageFolder, const std::wstring& installer,
@@ -461,7 +462,7 @@ Status WriteOneFilePackage(const std::wstring& packageFolder, const std::wstring
              L"Hand out this package as a folder, or split it into smaller packages."});
     }
 
-    const std::wstring partial = output + L".partial";
+    const std::wstring partial = text::join({output, ".partial"});
     // What a builder killed while it packed left there goes first: a hidden
     // file is not written over.
     st = sys::fileExists(partial) ? sys::deleteFile(partial) : Status::success();

@@ -33,8 +33,8 @@ void PackCommand(const std::vector<std::wstring>& arguments) {
     }
     std::wstring folder = FullPath(arguments[1]);
     if (folder.back() == L'\\') {
-        Fail(L"The package folder '" + folder +
-             L"' is a drive's root; a package lies in a folder of its own.");
+        Fail(text::join({"The package folder '", folder,
+                         "' is a drive's root; a package lies in a folder of its own."}));
     }
     std::wstring output = arguments.size() == 3 ? FullPath(arguments[2]) : OneFilePath(folder);
     sys::Status packed =
@@ -43,6 +43,6 @@ void PackCommand(const std::vector<std::wstring>& arguments) {
         Fail(Sentence(packed.description) +
              L" The one-file package has not been made: mend what this names and pack again.");
     }
-    sys::consoleLine(L"The one-file package '" + output + L"' is complete.", false);
+    sys::consoleLine(text::join({"The one-file package '", output, "' is complete."}), false);
     ui::endProgram(ExitFinished);
 }

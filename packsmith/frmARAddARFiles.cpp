@@ -39,11 +39,11 @@ void FrmARAddARFiles::Dir1_Change() {
 // A file whose name install.ini cannot hold is not picked; the scratch file
 // holds a path in any folder.
 void FrmARAddARFiles::File1_DblClick() {
-    std::wstring source = File1.path() + L"\\" + File1.fileName();
+    std::wstring source = text::join({File1.path(), "\\", File1.fileName()});
     if (!FitsDescriptor(L"The name of the .AR file", File1.fileName(), true)) return;
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
-    lblAmount.setCaption(L"Amount of files in package: " + text::dec(PackageFileCount));
+    lblAmount.setCaption(text::join({"Amount of files in package: ", text::dec(PackageFileCount)}));
     lstFile.addItem(source);
     WriteIniString(InstallIniPath(), desc::Files, desc::FileKey(PickCount), File1.fileName());
     WriteTempIni(desc::Files, desc::FileKey(PickCount), source);
@@ -64,7 +64,8 @@ void FrmARAddARFiles::cmdNext_Click() {
     OpenWindow(*frmARCreate);
     int copied = CopyPickedFiles(PackageFileCount);
     PackageFileCount = static_cast<int16_t>(copied);
-    WriteIniString(InstallIniPath(), desc::Main, desc::TotalFiles, L" " + text::dec(copied));
+    WriteIniString(InstallIniPath(), desc::Main, desc::TotalFiles,
+                   text::join({" ", text::dec(copied)}));
     ShowSummary(copied);
     frmARCreate->unload();
     unload();
@@ -88,9 +89,9 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
         std::wstring name = ReadIniString(ini, desc::Files, desc::FileKey(step), L"");
         int64_t length = 0;
         sys::Status done = sys::fileLength(source, length);
-        create.lblStatus.setCaption(L"Adding File (" + text::dec(step) + L" of " +
-                                    text::dec(total) + L"), Size: " + text::dec(length) +
-                                    L" bytes");
+        create.lblStatus.setCaption(
+            text::join({"Adding File (", text::dec(step), " of ", text::dec(total),
+                        "), Size: ", text::dec(length), " bytes"}));
         ui::doEvents();
         if (done.ok()) done = CopyIntoPackage(source, name);
         if (done.ok()) {
@@ -100,10 +101,10 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
                 WriteIniString(temp, desc::Files, desc::FileKey(copied), source);
             }
         } else {
-            IdkMessage(L"File " + text::dec(step) + L" of the package, '" + source +
-                           L"', could not be copied into the package folder, so it is not "
-                           L"part of the package." +
-                           text::CRLF + Sentence(done.description),
+            IdkMessage(text::join({"File ", text::dec(step), " of the package, '", source,
+                                   "', could not be copied into the package folder, so it is not "
+                                   "part of the package.",
+                                   text::CRLF, Sentence(done.description)}),
                        ui::BoxIcon::Warning);
         }
         create.pgbStatus.setValue(step);
@@ -121,19 +122,27 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
 // The whole descriptor as the installer will read it.
 void FrmARAddARFiles::ShowSummary(int total) {
     std::wstring ini = InstallIniPath();
-    auto main = [&](const wchar_t* key) { return ReadIniString(ini, desc::Main, key, L""); };
-    std::wstring summary =
-        L"Package Name: " + main(desc::Name) + text::CRLF + L"Author's Name: " +
-        main(desc::Author) + text::CRLF + L"Author's Email Address: " + main(desc::AuthEmail) +
-        text::CRLF + L"Author's Copyright: " + main(desc::Copyright) + text::CRLF +
-        L"Total Number of Files: " + main(desc::TotalFiles) + text::CRLF + L"Readme Delay Timer: " +
-        main(desc::Timer) + text::CRLF + L"Midtown Madness Version Needed: " + main(desc::MmType) +
-        text::CRLF + L"Author's Web Site: " + main(desc::WWW) + text::CRLF + L"Readme File: " +
-        main(desc::Readme) + text::CRLF + L"Progress Bar Display: Smooth=" +
-        ReadIniString(ini, desc::ProgressBarSection, desc::Smooth, L"");
+    // The keys of section Main that the summary shows, with their labels.
+    static constexpr const wchar_t* Lines[][2] = {
+        {L"Package Name: ", desc::Name},
+        {L"Author's Name: ", desc::Author},
+        {L"Author's Email Address: ", desc::AuthEmail},
+        {L"Author's Copyright: ", desc::Copyright},
+        {L"Total Number of Files: ", desc::TotalFiles},
+        {L"Readme Delay Timer: ", desc::Timer},
+        {L"Midtown Madness Version Needed: ", desc::MmType},
+        {L"Author's Web Site: ", desc::WWW},
+        {L"Readme File: ", desc::Readme},
+    };
+    std::wstring summary;
+    for (const auto& [label, key] : Lines) {
+        summary += text::join({label, ReadIniString(ini, desc::Main, key, L""), text::CRLF});
+    }
+    summary += text::join({"Progress Bar Display: Smooth=",
+                           ReadIniString(ini, desc::ProgressBarSection, desc::Smooth, L"")});
     for (int i = 1; i <= total; ++i) {
-        summary += text::CRLF + desc::FileKey(i) + L": " +
-                   ReadIniString(ini, desc::Files, desc::FileKey(i), L"");
+        summary += text::join({text::CRLF, desc::FileKey(i), ": ",
+                               ReadIniString(ini, desc::Files, desc::FileKey(i), L"")});
     }
     frmARNew3->txtFiles.setText(summary);
 }

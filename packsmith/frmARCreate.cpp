@@ -1,6 +1,7 @@
 #include "packsmith/frmARCreate.h"
 
 #include "packsmith/IDK.h"
+#include "platform/text.h"
 
 ui::FormSlot<FrmARCreate> frmARCreate;
 
@@ -10,5 +11,5 @@ FrmARCreate::FrmARCreate() : WizardPage("frmARCreate") {
 
 // The clip only decorates the page: a missing one leaves the box empty.
 void FrmARCreate::Form_Load() {
-    Animation1.open(BuilderFolder() + L"\\filecopy.avi");
+    Animation1.open(text::join({BuilderFolder(), "\\filecopy.avi"}));
 }

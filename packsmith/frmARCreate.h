@@ -9,8 +9,8 @@ public:
     FrmARCreate();
 
     ui::Animation Animation1{*this, "Animation1", {1380, 1140, 4080, 900}};
-    ui::Label lblStatus{*this, "lblStatus", {360, 2400, 6120, 495}, L"lblStatus"};
-    ui::HiddenLabel lblProgress{*this, "lblProgress", {360, 3060}, L"Progress"};
+    ui::Label lblStatus{*this, "lblStatus", {360, 2400, 6120, 495}, "lblStatus"};
+    ui::HiddenLabel lblProgress{*this, "lblProgress", {360, 3060}, "Progress"};
     ui::ProgressBar pgbStatus{*this, "pgbStatus", {360, 3060, 6120, 300}};
 
 private:

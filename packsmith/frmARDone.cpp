@@ -19,23 +19,24 @@ FrmARDone::FrmARDone() : WizardPage("frmARDone") {
 // The page opens once the one-file package is written.
 void FrmARDone::Form_Load() {
     std::wstring package = OneFilePath(Builder.PackageFolder);
-    lblPackage.setCaption(L"The package in one file, beside its folder: " +
-                          package.substr(package.rfind(L'\\') + 1));
-    lblMakeAgain.setCaption(
-        L"It holds the folder as it is now: after any change in the folder, make it again "
-        L"(Create Setup, or packsmith.exe pack). Its full path:" +
-        std::wstring(text::CRLF) + package);
+    lblPackage.setCaption(text::join({"The package in one file, beside its folder: ",
+                                      package.substr(package.rfind(L'\\') + 1)}));
+    lblMakeAgain.setCaption(text::join(
+        {"It holds the folder as it is now: after any change in the folder, make it again "
+         "(Create Setup, or packsmith.exe pack). Its full path:",
+         text::CRLF, package}));
 }
 
 // The installer runs as a separate program, as an end user would start it.
 void FrmARDone::cmdTest_Click() {
-    std::wstring installer = Builder.PackageFolder + L"\\setup.exe";
+    std::wstring installer = text::join({Builder.PackageFolder, "\\setup.exe"});
     sys::Status started = sys::startProgram(installer);
     if (!started.ok()) {
-        IdkMessage(L"The IDK could not start the package's installer '" + installer + L"': " +
-                       Sentence(started.cause.empty() ? started.description : started.cause) +
-                       text::CRLF + L"The package is made: you can start its setup.exe yourself.",
-                   ui::BoxIcon::Warning);
+        IdkMessage(
+            text::join({"The IDK could not start the package's installer '", installer, "': ",
+                        Sentence(started.cause.empty() ? started.description : started.cause),
+                        text::CRLF, "The package is made: you can start its setup.exe yourself."}),
+            ui::BoxIcon::Warning);
     }
 }
 

@@ -11,13 +11,13 @@ public:
     ui::Label lblDebug{*this,
                        "lblDebug",
                        {360, 1200, 6120, 1095},
-                       L"Creation of your setup package is now completed.  You should test it to "
-                       L"ensure that it's built correctly.  If there's a problem, modify "
-                       L"install.ini (which is the complete driving force for the Quillet), and "
-                       L"add / remove .AR files as needed from the folder."};
+                       "Creation of your setup package is now completed.  You should test it to "
+                       "ensure that it's built correctly.  If there's a problem, modify "
+                       "install.ini (which is the complete driving force for the Quillet), and "
+                       "add / remove .AR files as needed from the folder."};
     // The one-file package, on a line of its own under the text.
     ui::Label lblPackage{*this, "lblPackage", {360, 2415, 6120, 255}};
-    ui::Button cmdTest{*this, "cmdTest", {360, 2880, 1815, 375}, L"&Test Package"};
+    ui::Button cmdTest{*this, "cmdTest", {360, 2880, 1815, 375}, "&Test Package"};
     // Under the button: the one-file package is the folder as it was packed,
     // made again after any change, and where it lies (its full path).
     ui::Label lblMakeAgain{*this, "lblMakeAgain", {360, 3375, 6120, 855}};

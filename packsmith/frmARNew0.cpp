@@ -26,7 +26,8 @@ std::wstring folderProblem(const std::wstring& folder) {
         }
     }
     if (names::isDevice(name)) {
-        return L"'" + name + L"' is reserved by Windows for a device and cannot be a folder name.";
+        return text::join(
+            {"'", name, "' is reserved by Windows for a device and cannot be a folder name."});
     }
     if (name.back() == L'.' || name.back() == L' ') {
         return L"A folder name cannot end with a dot or a blank.";
@@ -34,8 +35,8 @@ std::wstring folderProblem(const std::wstring& folder) {
     std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
     if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
     if (!sys::folderExists(parent)) {
-        return L"Its parent folder '" + parent +
-               L"' does not exist; create that folder first or choose another name.";
+        return text::join({"Its parent folder '", parent,
+                           "' does not exist; create that folder first or choose another name."});
     }
     return L"";
 }
@@ -51,7 +52,7 @@ FrmARNew0::FrmARNew0() : WizardPage("frmARNew0") {
 }
 
 void FrmARNew0::Form_Load() {
-    txtProject.setText(BuilderFolder() + L"\\New Project Folder");
+    txtProject.setText(text::join({BuilderFolder(), L"\\New Project Folder"}));
     Builder.PackageFolder = txtProject.text();
     std::wstring name = ReadIniString(InstallIniPath(), desc::Main, desc::Name, L"");
     if (name.empty()) return;
@@ -60,7 +61,7 @@ void FrmARNew0::Form_Load() {
 
 // The folder box follows the name keystroke by keystroke.
 void FrmARNew0::txtPackage_Change() {
-    txtProject.setText(BuilderFolder() + L"\\" + txtPackage.text());
+    txtProject.setText(text::join({BuilderFolder(), "\\", txtPackage.text()}));
     Builder.PackageFolder = txtProject.text();
 }
 
@@ -87,9 +88,10 @@ void FrmARNew0::cmdNext_Click() {
         if (!made.ok()) problem = made.description;
     }
     if (!problem.empty()) {
-        IdkMessage(L"The package folder '" + folder + L"' could not be created." + text::CRLF +
-                       Sentence(problem) + text::CRLF + L"Choose another folder.",
-                   ui::BoxIcon::Warning);
+        IdkMessage(
+            text::join({"The package folder '", folder, "' could not be created.", text::CRLF,
+                        Sentence(problem), text::CRLF, "Choose another folder."}),
+            ui::BoxIcon::Warning);
         return;
     }
     Builder.PackageFolder = folder;

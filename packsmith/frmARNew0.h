@@ -8,9 +8,9 @@ class FrmARNew0 : public WizardPage {
 public:
     FrmARNew0();
 
-    ui::KeyLabel lblPackage{*this, "lblPackage", {360, 1725, 1455, 255}, L"&Package Name:"};
+    ui::KeyLabel lblPackage{*this, "lblPackage", {360, 1725, 1455, 255}, "&Package Name:"};
     ui::TextBox txtPackage{*this, "txtPackage", {1860, 1680, 4680, 315}};
-    ui::KeyLabel lblProject{*this, "lblProject", {360, 2325, 1455, 255}, L"Package &Folder:"};
+    ui::KeyLabel lblProject{*this, "lblProject", {360, 2325, 1455, 255}, "Package &Folder:"};
     ui::TextBox txtProject{*this, "txtProject", {1860, 2280, 4680, 315}};
 
 private:

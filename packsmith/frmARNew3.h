@@ -8,9 +8,9 @@ class FrmARNew3 : public WizardPage {
 public:
     FrmARNew3();
 
-    ui::HiddenLabel lblFiles{*this, "lblFiles", {360, 1020}, L"Package summary"};
+    ui::HiddenLabel lblFiles{*this, "lblFiles", {360, 1020}, "Package summary"};
     ui::TextBox txtFiles{*this, "txtFiles", {360, 1020, 6120, 2700}};
-    ui::Button cmdAddAR{*this, "cmdAddAR", {360, 3825, 1815, 375}, L"Add &AR Files..."};
+    ui::Button cmdAddAR{*this, "cmdAddAR", {360, 3825, 1815, 375}, "Add &AR Files..."};
 
 private:
     void cmdAddAR_Click();

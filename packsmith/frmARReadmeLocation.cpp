@@ -26,8 +26,8 @@ void FrmARReadmeLocation::Dir1_Change() {
 }
 
 void FrmARReadmeLocation::File1_Click() {
-    lblPath.setCaption(L"Absolute Path: " + File1.path() + L"\\" + File1.fileName() + text::CRLF +
-                       L"File Name: " + File1.fileName());
+    lblPath.setCaption(text::join({"Absolute Path: ", File1.path(), "\\", File1.fileName(),
+                                   text::CRLF, "File Name: ", File1.fileName()}));
 }
 
 // The window closes only once the readme lies in the package folder under the
@@ -44,20 +44,20 @@ void FrmARReadmeLocation::cmdNext_Click() {
     }
     std::wstring why = RefusalOf(name);
     if (!why.empty()) {
-        IdkMessage(L"The file '" + name + L"' cannot be the package's readme: " + why + L"." +
-                       text::CRLF + L"Please rename the file or choose another one.",
+        IdkMessage(text::join({"The file '", name, "' cannot be the package's readme: ", why, ".",
+                               text::CRLF, "Please rename the file or choose another one."}),
                    ui::BoxIcon::Warning);
         return;
     }
     if (!FitsDescriptor(L"The readme file name", name, true)) return;
-    std::wstring source = File1.path() + L"\\" + name;
+    std::wstring source = text::join({File1.path(), "\\", name});
     sys::Status copied = CopyIntoPackage(source, name);
     if (!copied.ok()) {
-        IdkMessage(L"The readme file '" + source +
-                       L"' could not be copied into the package folder." + text::CRLF +
-                       Sentence(copied.description) + text::CRLF +
-                       L"Make sure that the package folder can be written and has room, or "
-                       L"choose another readme.",
+        IdkMessage(text::join({"The readme file '", source,
+                               "' could not be copied into the package folder.", text::CRLF,
+                               Sentence(copied.description), text::CRLF,
+                               "Make sure that the package folder can be written and has room, or "
+                               "choose another readme."}),
                    ui::BoxIcon::Warning);
         return;
     }

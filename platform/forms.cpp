@@ -126,15 +126,15 @@ void Control::changed(Prop p) {
 // ---------------------------------------------------------------------------
 // Label, TextBox, Button, HyperLink
 
-Label::Label(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::Label, name, r), caption_(caption) {}
+Label::Label(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::Label, name, r), caption_(text::wide(caption)) {}
 
-KeyLabel::KeyLabel(Form& f, std::string_view name, Rect r, std::wstring_view caption)
+KeyLabel::KeyLabel(Form& f, std::string_view name, Rect r, text::Part caption)
     : Label(f, name, r, caption) {
     accessKey = true;
 }
 
-HiddenLabel::HiddenLabel(Form& f, std::string_view name, Rect at, std::wstring_view caption)
+HiddenLabel::HiddenLabel(Form& f, std::string_view name, Rect at, text::Part caption)
     : Label(f, name, {at.left, at.top, 0, 0}, caption) {
     setVisible(false);
 }
@@ -166,8 +166,8 @@ void TextBox::userClick() {
     runHandler(onClick);
 }
 
-Button::Button(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::Button, name, r), caption_(caption) {}
+Button::Button(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::Button, name, r), caption_(text::wide(caption)) {}
 
 void Button::setCaption(std::wstring c) {
     if (c == caption_) return;
@@ -187,8 +187,8 @@ bool Button::press() {
     return true;
 }
 
-HyperLink::HyperLink(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::HyperLink, name, r), caption_(caption) {}
+HyperLink::HyperLink(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::HyperLink, name, r), caption_(text::wide(caption)) {}
 
 bool HyperLink::click() {
     if (!reachable() || !isWebAddress(address_)) return false;
@@ -215,16 +215,19 @@ bool isWebAddress(const std::wstring& address) {
 std::wstring webUrlOf(const std::wstring& address) {
     std::wstring a = text::trim(address);
     std::wstring lowered = text::lower(a);
-    if (std::wstring_view(lowered).substr(0, 4) == L"www.") return L"http://" + a;
+    if (std::wstring_view(lowered).substr(0, 4) == L"www.") return text::join({"http://", a});
     return a;
 }
 
 // ---------------------------------------------------------------------------
 // Option buttons and check boxes
 
-OptionButton::OptionButton(Form& f, std::string_view name, Rect r, std::wstring_view caption,
+OptionButton::OptionButton(Form& f, std::string_view name, Rect r, text::Part caption,
                            OptionGroup& group, int index)
-    : Control(f, Kind::OptionButton, name, r), caption_(caption), group_(group), index_(index) {
+    : Control(f, Kind::OptionButton, name, r),
+      caption_(text::wide(caption)),
+      group_(group),
+      index_(index) {
     if (static_cast<int>(group_.buttons_.size()) <= index) {
         group_.buttons_.resize(static_cast<size_t>(index) + 1, nullptr);
     }
@@ -262,8 +265,8 @@ int OptionGroup::selected() const {
     return -1;
 }
 
-CheckBox::CheckBox(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::CheckBox, name, r), caption_(caption) {}
+CheckBox::CheckBox(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::CheckBox, name, r), caption_(text::wide(caption)) {}
 
 void CheckBox::setCaption(std::wstring c) {
     if (c == caption_) return;
@@ -284,8 +287,8 @@ bool CheckBox::click() {
     return true;
 }
 
-Frame::Frame(Form& f, std::string_view name, Rect r, std::wstring_view caption)
-    : Control(f, Kind::Frame, name, r), caption_(caption) {}
+Frame::Frame(Form& f, std::string_view name, Rect r, text::Part caption)
+    : Control(f, Kind::Frame, name, r), caption_(text::wide(caption)) {}
 
 PictureBox::PictureBox(Form& f, std::string_view name, Rect r, SysColor back)
     : Control(f, Kind::PictureBox, name, r), backColor(back) {}
@@ -386,7 +389,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
         std::wstring part =
             p.substr(pos, next == std::wstring::npos ? std::wstring::npos : next - pos);
         if (!part.empty()) {
-            sofar = (sofar.back() == L'\\') ? sofar + part : sofar + L"\\" + part;
+            sofar = (sofar.back() == L'\\') ? sofar + part : text::join({sofar, "\\", part});
             entries.push_back({part, sofar, ++depth});
         }
         if (next == std::wstring::npos) break;
@@ -394,7 +397,7 @@ sys::Status DirList::setPath(const std::wstring& requested) {
     }
     int open = static_cast<int>(entries.size()) - 1;
     for (const std::wstring& name : subfolders) {
-        std::wstring full = (p.back() == L'\\') ? p + name : p + L"\\" + name;
+        std::wstring full = (p.back() == L'\\') ? p + name : text::join({p, "\\", name});
         entries.push_back({name, full, depth + 1});
     }
     bool differs = p != path_;
@@ -422,7 +425,7 @@ int DirList::indexOfPath(const std::wstring& path) const {
 
 sys::Status DirList::userOpen(int i) {
     if (i < 0 || i >= static_cast<int>(entries_.size())) {
-        return sys::Status::failure(sys::errPathNotFound, L"No such folder in the list");
+        return sys::Status::failure(sys::errPathNotFound, "No such folder in the list");
     }
     std::wstring target = entries_[static_cast<size_t>(i)].path;
     sys::Status st = setPath(target);
@@ -532,10 +535,12 @@ sys::Status RichTextBox::loadFile(const std::wstring& path, const std::wstring& 
                                   const Check& check) {
     if (!sys::fileExists(path)) {
         if (sys::folderExists(path)) {
-            return sys::Status::failure(sys::errPathFileAccess,
-                                        L"Path/File access error: '" + path + L"' is a folder");
+            return sys::Status::failure(
+                sys::errPathFileAccess,
+                text::join({"Path/File access error: '", path, "' is a folder"}));
         }
-        return sys::Status::failure(sys::errFileNotFound, L"File not found: '" + path + L"'");
+        return sys::Status::failure(sys::errFileNotFound,
+                                    text::join({"File not found: '", path, "'"}));
     }
     std::string bytes;
     int64_t length = 0;
@@ -634,8 +639,8 @@ const char* Error::what() const noexcept {
 WindowError::WindowError(sys::Status why)
     : Error(text::toUtf8(why.description)), status_(std::move(why)) {}
 
-Form::Form(std::string_view name, std::wstring_view caption, int widthTwips, int heightTwips)
-    : name_(name), caption_(caption), width_(widthTwips), height_(heightTwips) {
+Form::Form(std::string_view name, text::Part caption, int widthTwips, int heightTwips)
+    : name_(name), caption_(text::wide(caption)), width_(widthTwips), height_(heightTwips) {
     liveForms.insert(this);
 }
 
@@ -682,7 +687,7 @@ void Form::show() {
 }
 
 void Form::load() {
-    if (unloaded_) throw Error("form " + name_ + " was unloaded; show its slot again");
+    if (unloaded_) throw Error(text::join({"form ", name_, " was unloaded; show its slot again"}));
     if (!loaded_) {
         loaded_ = true;
         loadedList.push_back(this);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/text.h"
 
 namespace ui {
 
@@ -103,7 +104,7 @@ private:
 
 class Label : public Control {
 public:
-    Label(Form& f, std::string_view name, Rect r, std::wstring_view caption = L"");
+    Label(Form& f, std::string_view name, Rect r, text::Part caption = std::wstring_view());
     const std::wstring& caption() const { return caption_; }
     void setCaption(std::wstring c);
 
@@ -126,7 +127,7 @@ private:
 // A label whose caption's "&" marks the access key of the control after it.
 class KeyLabel : public Label {
 public:
-    KeyLabel(Form& f, std::string_view name, Rect r, std::wstring_view caption);
+    KeyLabel(Form& f, std::string_view name, Rect r, text::Part caption);
 };
 
 // A label that is never shown. A list, box or bar without a label of its own
@@ -135,7 +136,7 @@ public:
 class HiddenLabel : public Label {
 public:
     // `at`: the place of the control it names (its size is none).
-    HiddenLabel(Form& f, std::string_view name, Rect at, std::wstring_view caption);
+    HiddenLabel(Form& f, std::string_view name, Rect at, text::Part caption);
 };
 
 class TextBox : public Control {
@@ -164,7 +165,7 @@ private:
 
 class Button : public Control {
 public:
-    Button(Form& f, std::string_view name, Rect r, std::wstring_view caption);
+    Button(Form& f, std::string_view name, Rect r, text::Part caption);
     const std::wstring& caption() const { return caption_; }
     void setCaption(std::wstring c);
     // The user clicks the button (mouse, Space, an accessibility client).
@@ -184,7 +185,7 @@ private:
 // browser when clicked, but only a web address (see isWebAddress).
 class HyperLink : public Control {
 public:
-    HyperLink(Form& f, std::string_view name, Rect r, std::wstring_view caption);
+    HyperLink(Form& f, std::string_view name, Rect r, text::Part caption);
     const std::wstring& caption() const { return caption_; }
     const std::wstring& address() const { return address_; }
     void setAddress(std::wstring a) { address_ = std::move(a); }
@@ -207,8 +208,8 @@ std::wstring webUrlOf(const std::wstring& address);  // adds "http://" where nee
 class OptionGroup;
 class OptionButton : public Control {
 public:
-    OptionButton(Form& f, std::string_view name, Rect r, std::wstring_view caption,
-                 OptionGroup& group, int index);
+    OptionButton(Form& f, std::string_view name, Rect r, text::Part caption, OptionGroup& group,
+                 int index);
     const std::wstring& caption() const { return caption_; }
     bool value() const { return value_; }
     void setValue(bool v);
@@ -239,7 +240,7 @@ private:
 
 class CheckBox : public Control {
 public:
-    CheckBox(Form& f, std::string_view name, Rect r, std::wstring_view caption);
+    CheckBox(Form& f, std::string_view name, Rect r, text::Part caption);
     const std::wstring& caption() const { return caption_; }
     void setCaption(std::wstring c);
     bool value() const { return value_; }
@@ -255,7 +256,7 @@ private:
 // A frame: a captioned group box, or without caption a thin etched rule.
 class Frame : public Control {
 public:
-    Frame(Form& f, std::string_view name, Rect r, std::wstring_view caption = L"");
+    Frame(Form& f, std::string_view name, Rect r, text::Part caption = std::wstring_view());
     const std::wstring& caption() const { return caption_; }
 
 private:
@@ -514,7 +515,7 @@ inline constexpr int32_t errWindowNotMade = 31100;
 
 class Form {
 public:
-    Form(std::string_view name, std::wstring_view caption, int widthTwips, int heightTwips);
+    Form(std::string_view name, text::Part caption, int widthTwips, int heightTwips);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;

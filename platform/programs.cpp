@@ -8,6 +8,7 @@
 
 #include "platform/exelayout.h"
 #include "platform/names.h"
+#include "platform/text.h"
 
 namespace sys {
 
@@ -25,8 +26,8 @@ Status checkKey(const std::wstring& key) {
         why = L"its name holds a null character";
     }
     if (!why) return Status::success();
-    return Status::failure(errRefusedPath,
-                           L"The installed-programs entry '" + key + L"' was refused: " + why);
+    return Status::failure(errRefusedPath, text::join({"The installed-programs entry '", key,
+                                                       "' was refused: ", why}));
 }
 
 }  // namespace programs
@@ -66,10 +67,11 @@ Status copyOwnProgram(const std::wstring& to) {
         if (!st.ok()) return st;
     }
     if (!whole || !exelayout::clearCertificateEntry(image, *layout)) {
-        return Status::failure(errPathFileAccess, L"The program '" + self +
-                                                      L"' is not a whole Windows program, so it "
-                                                      L"cannot be copied to '" +
-                                                      to + L"'");
+        return Status::failure(errPathFileAccess,
+                               text::join({"The program '", self,
+                                           "' is not a whole Windows program, so it "
+                                           "cannot be copied to '",
+                                           to, "'"}));
     }
     // A copy of this very program stays as it is.
     std::string there;
@@ -78,7 +80,7 @@ Status copyOwnProgram(const std::wstring& to) {
         readFile(to, there).ok() && there == image) {
         return Status::success();
     }
-    const std::wstring work = to + L".NEW";
+    const std::wstring work = text::join({to, ".NEW"});
     st = writeFileDurably(work, image);
     if (st.ok()) st = replaceFile(work, to);
     if (!st.ok() && fileExists(work)) deleteFile(work);

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace sys {
 
 // Error numbers the file layer reports. They follow the classic run-time
@@ -46,8 +48,10 @@ struct Status {
     std::wstring cause;
     bool ok() const { return number == 0; }
     static Status success() { return {}; }
-    static Status failure(int32_t number, std::wstring description, std::wstring cause = L"") {
-        return {number, std::move(description), std::move(cause)};
+    // Out of line: the texts are made once here, not at each of the many callers.
+    [[gnu::noinline]] static Status failure(int32_t number, text::Part description,
+                                            text::Part cause = std::wstring_view()) {
+        return {number, text::wide(description), text::wide(cause)};
     }
 };
 

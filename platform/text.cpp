@@ -201,6 +201,49 @@ std::wstring trim(std::wstring_view s) {
     return std::wstring(s.substr(b, e - b));
 }
 
+void Part::appendTo(std::wstring& out) const {
+    if (size_ & Narrow) {
+        const char* ascii = static_cast<const char*>(data_);
+        out.append(ascii, ascii + size());
+    } else {
+        out.append(static_cast<const wchar_t*>(data_), size_);
+    }
+}
+
+namespace {
+
+void append(std::wstring& out, const Part& part) {
+    part.appendTo(out);
+}
+
+void append(std::string& out, std::string_view part) {
+    out += part;
+}
+
+template <class String, class P>
+String joined(std::initializer_list<P> parts) {
+    size_t length = 0;
+    for (const P& part : parts) length += part.size();
+    String all;
+    all.reserve(length);
+    for (const P& part : parts) append(all, part);
+    return all;
+}
+
+}  // namespace
+
+std::wstring join(std::initializer_list<Part> parts) {
+    return joined<std::wstring>(parts);
+}
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    return joined<std::string>(parts);
+}
+
+std::wstring wide(Part part) {
+    return join({part});
+}
+
 std::wstring dec(long long n) {
     std::string s = std::to_string(n);
     return std::wstring(s.begin(), s.end());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,36 @@ std::wstring hex(unsigned long long n, int digits = 1);
 // Parses a whole decimal number the way the programs' number conversions do:
 // optional blanks, optional sign, digits, optional trailing blanks, nothing else.
 bool parseWhole(std::wstring_view s, long long& out);
+
+// A part of a wide text that join puts together: a wide text, or an 8-bit
+// literal in ASCII, which the exe stores in half the bytes of a wide one and
+// join widens as it copies it. Any other 8-bit text does not compile.
+class Part {
+public:
+    Part(std::wstring_view wide) : data_(wide.data()), size_(wide.size()) {}
+    Part(const std::wstring& wide) : Part(std::wstring_view(wide)) {}
+    Part(const wchar_t* wide) : Part(std::wstring_view(wide)) {}
+    template <size_t N>
+    consteval Part(const char (&ascii)[N]) : data_(ascii), size_((N - 1) | Narrow) {
+        for (char c : ascii) {
+            if (static_cast<unsigned char>(c) > 0x7F) throw "an 8-bit part must be ASCII";
+        }
+    }
+    size_t size() const { return size_ & ~Narrow; }
+    void appendTo(std::wstring& out) const;
+
+private:
+    static constexpr size_t Narrow = ~(~size_t(0) >> 1);  // the top bit of size_
+    const void* data_;
+    size_t size_;
+};
+
+// The parts one after another, in one allocation: for a message of many parts,
+// where `a + b + c` makes and frees a text for each `+`.
+std::wstring join(std::initializer_list<Part> parts);
+std::string join(std::initializer_list<std::string_view> parts);
+// One part as a wide text of its own: for an ASCII literal, the text widened.
+std::wstring wide(Part part);
 
 inline constexpr const wchar_t* CRLF = L"\r\n";
 

@@ -167,7 +167,7 @@ std::string cutPlainText(std::string_view ansi, std::wstring_view note) {
     size_t end = ansi.rfind('\n');
     std::string out(ansi.substr(0, end == std::string_view::npos ? ansi.size() : end + 1));
     if (!out.empty() && out.back() != '\n') out += "\r\n";
-    out += "\r\n" + toAnsi(note) + "\r\n";
+    out += text::join({"\r\n", toAnsi(note), "\r\n"});
     return out;
 }
 
@@ -194,9 +194,9 @@ std::string cutRtf(std::string_view rtf, std::wstring_view note) {
             if (t.word == "rtf") started = true;
         }
     }
-    if (safeDepth == 0) return "{\\rtf1\\ansi " + rtfText(note) + "\\par}";
+    if (safeDepth == 0) return text::join({"{\\rtf1\\ansi ", rtfText(note), "\\par}"});
     std::string out(rtf.substr(0, safe));
-    out += "\\par\\pard\\plain " + rtfText(note) + "\\par";
+    out += text::join({"\\par\\pard\\plain ", rtfText(note), "\\par"});
     out.append(safeDepth, '}');
     return out;
 }

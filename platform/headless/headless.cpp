@@ -83,7 +83,7 @@ struct Session::Impl : ui::Backend {
             log("cannot make " + f.name());
             throw ui::WindowError(sys::Status::failure(
                 ui::errWindowNotMade,
-                L"The window " + text::fromUtf8(f.name()) + L" could not be opened"));
+                text::join({L"The window ", text::fromUtf8(f.name()), L" could not be opened"})));
         }
         log("load " + f.name());
         for (ui::Timer* t : f.timers()) timerChanged(*t);

@@ -70,28 +70,30 @@ bool unready(const std::wstring& path) {
 }
 
 Status deviceUnavailable(const std::wstring& path) {
-    return Status::failure(errDeviceUnavailable,
-                           L"Device unavailable: the drive of '" + path + L"' cannot be read");
+    return Status::failure(errDeviceUnavailable, text::join({L"Device unavailable: the drive of '",
+                                                             path, L"' cannot be read"}));
 }
 
 // A failed host call in the words of the programs' error report.
 Status fromErrno(int e, const std::wstring& what, const std::wstring& path) {
     switch (e) {
         case ENOENT:
-            return Status::failure(errPathNotFound, what + L": path not found: '" + path + L"'",
+            return Status::failure(errPathNotFound,
+                                   text::join({what, L": path not found: '", path, L"'"}),
                                    L"Path not found");
         case EACCES:
         case EPERM:
         case EROFS:
             return Status::failure(errPermissionDenied,
-                                   what + L": permission denied: '" + path + L"'",
+                                   text::join({what, L": permission denied: '", path, L"'"}),
                                    L"Permission denied");
         case ENOSPC:
-            return Status::failure(errDiskFull, what + L": the disk is full: '" + path + L"'",
+            return Status::failure(errDiskFull,
+                                   text::join({what, L": the disk is full: '", path, L"'"}),
                                    L"The disk is full");
         default:
             return Status::failure(errPathFileAccess,
-                                   what + L": path/file access error: '" + path + L"'",
+                                   text::join({what, L": path/file access error: '", path, L"'"}),
                                    L"Path/File access error");
     }
 }
@@ -136,11 +138,12 @@ Status change(const Status& failure, Body body, bool ignorable = false) {
 }
 
 Status diskFull(const std::wstring& path) {
-    return Status::failure(errDiskFull, L"Disk full: '" + path + L"'", L"The disk is full");
+    return Status::failure(errDiskFull, text::join({L"Disk full: '", path, L"'"}),
+                           L"The disk is full");
 }
 
 Status accessDenied(const std::wstring& path) {
-    return Status::failure(errPermissionDenied, L"Permission denied: '" + path + L"'",
+    return Status::failure(errPermissionDenied, text::join({L"Permission denied: '", path, L"'"}),
                            L"Permission denied");
 }
 
@@ -211,7 +214,7 @@ bool heldFromReaders(const std::wstring& path) {
 
 Status sharingViolation(const std::wstring& path) {
     return Status::failure(errPermissionDenied,
-                           L"Permission denied: '" + path + L"' (Sharing violation)",
+                           text::join({L"Permission denied: '", path, L"' (Sharing violation)"}),
                            L"Sharing violation");
 }
 
@@ -227,11 +230,12 @@ Status writable(const std::wstring& to) {
     if (unready(to)) return deviceUnavailable(to);
     fs::path dst = host(to);
     if (!fs::is_directory(dst.parent_path())) {
-        return Status::failure(errPathNotFound, L"Path not found: '" + to + L"'");
+        return Status::failure(errPathNotFound, text::join({L"Path not found: '", to, L"'"}));
     }
     std::error_code ec;
     if (fs::is_directory(dst, ec)) {
-        return Status::failure(errPathFileAccess, L"Path/File access error: '" + to + L"'");
+        return Status::failure(errPathFileAccess,
+                               text::join({L"Path/File access error: '", to, L"'"}));
     }
     if (fs::exists(dst, ec) && readOnly(dst)) return accessDenied(to);
     return Status::success();
@@ -240,7 +244,7 @@ Status writable(const std::wstring& to) {
 }  // namespace
 
 std::wstring exePath() {
-    return machine().exeFolder + L"\\" + machine().exeName;
+    return text::join({machine().exeFolder, L"\\", machine().exeName});
 }
 
 std::wstring localTime() {
@@ -259,7 +263,8 @@ Status runFromCopy(std::optional<int>& handedBack) {
     headless::Machine& m = machine();
     handedBack.reset();
     if (!m.copyExitCode) {
-        return Status::failure(errCannotStart, L"Could not start a copy of '" + exePath() + L"'");
+        return Status::failure(errCannotStart,
+                               text::join({L"Could not start a copy of '", exePath(), L"'"}));
     }
     ++m.copiesRun;
     if (!m.copyEndsWithoutCode) handedBack = *m.copyExitCode;
@@ -294,7 +299,7 @@ Status copyDurably(const std::wstring& from, const std::wstring& to, const Span&
                    const BytesWritten& written) {
     if (unready(from)) return deviceUnavailable(from);
     if (!fileExists(from)) {
-        return Status::failure(errFileNotFound, L"File not found: '" + from + L"'");
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", from, L"'"}));
     }
     Status st = writable(to);
     if (!st.ok()) return st;
@@ -305,7 +310,8 @@ Status copyDurably(const std::wstring& from, const std::wstring& to, const Span&
         uint64_t size = bytes.size(), offset = static_cast<uint64_t>(span.offset);
         if (offset > size ||
             (span.length >= 0 && static_cast<uint64_t>(span.length) > size - offset)) {
-            return Status::failure(errPastEnd, L"Input past end of file: '" + from + L"'");
+            return Status::failure(errPastEnd,
+                                   text::join({L"Input past end of file: '", from, L"'"}));
         }
         bytes = bytes.substr(
             offset, span.length >= 0 ? static_cast<size_t>(span.length) : std::string::npos);
@@ -374,7 +380,7 @@ Status FileWriter::write(std::string_view bytes) {
 Status FileWriter::writeFile(const std::wstring& from, const BytesWritten& written) {
     if (unready(from)) return deviceUnavailable(from);
     if (!fileExists(from)) {
-        return Status::failure(errFileNotFound, L"File not found: '" + from + L"'");
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", from, L"'"}));
     }
     std::string bytes;
     Status st = readFile(from, bytes);
@@ -417,7 +423,8 @@ Status moveFile(const std::wstring& from, const std::wstring& to) {
         [&] {
             std::error_code ec;
             if (fs::exists(host(to), ec)) {
-                return Status::failure(errFileExists, L"File already exists: '" + to + L"'");
+                return Status::failure(errFileExists,
+                                       text::join({L"File already exists: '", to, L"'"}));
             }
             fs::rename(followed(host(from)), host(to), ec);
             if (ec) return fromErrno(ec.value(), L"Cannot move to", to);
@@ -428,16 +435,17 @@ Status moveFile(const std::wstring& from, const std::wstring& to) {
 
 Status linkFile(const std::wstring& existing, const std::wstring& link) {
     if (!fileExists(existing)) {
-        return Status::failure(errFileNotFound, L"File not found: '" + existing + L"'");
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", existing, L"'"}));
     }
     if (machine().noHardLinks) {
-        return Status::failure(errUnsupported,
-                               L"The volume of '" + existing + L"' cannot give it a second name");
+        return Status::failure(errUnsupported, text::join({L"The volume of '", existing,
+                                                           L"' cannot give it a second name"}));
     }
     return change(accessDenied(link), [&] {
         std::error_code ec;
         if (fs::exists(host(link), ec) || fs::is_symlink(host(link), ec)) {
-            return Status::failure(errFileExists, L"File already exists: '" + link + L"'");
+            return Status::failure(errFileExists,
+                                   text::join({L"File already exists: '", link, L"'"}));
         }
         fs::create_hard_link(followed(host(existing)), host(link), ec);
         if (ec) return fromErrno(ec.value(), L"Cannot link", link);
@@ -450,7 +458,7 @@ Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
     if (asRemoval && held(path)) return sharingViolation(path);
     std::error_code ec;
     fs::path p = fs::canonical(host(path), ec);
-    if (ec) return Status::failure(errPathNotFound, L"Path not found: '" + path + L"'");
+    if (ec) return Status::failure(errPathNotFound, text::join({L"Path not found: '", path, L"'"}));
     real = hostpath::toWindows(p.string());
     return Status::success();
 }
@@ -458,7 +466,8 @@ Status realPath(const std::wstring& path, std::wstring& real, bool asRemoval) {
 Status readFile(const std::wstring& path, std::string& bytes) {
     if (Status st = readable(path); !st.ok()) return st;
     std::ifstream in(host(path), std::ios::binary);
-    if (!in) return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+    if (!in)
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", path, L"'"}));
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return Status::success();
 }
@@ -470,7 +479,8 @@ Status readFileStart(const std::wstring& path, size_t maxBytes, std::string& byt
     fs::path p = host(path);
     std::ifstream in(p, std::ios::binary);
     uintmax_t size = fs::file_size(p, ec);
-    if (!in || ec) return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+    if (!in || ec)
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", path, L"'"}));
     bytes.assign(static_cast<size_t>(std::min<uintmax_t>(size, maxBytes)), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
@@ -483,7 +493,7 @@ Status fileLength(const std::wstring& path, int64_t& length) {
     std::error_code ec;
     fs::path p = host(path);
     if (!fs::is_regular_file(p, ec)) {
-        return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", path, L"'"}));
     }
     length = static_cast<int64_t>(fs::file_size(p, ec));
     if (ec) return fromErrno(ec.value(), L"Cannot read the length of", path);
@@ -507,7 +517,8 @@ Status OpenFile::open(const std::wstring& path) {
     st = fileLength(path, held->length);
     if (!st.ok()) return st;
     held->in.open(host(path), std::ios::binary);
-    if (!held->in) return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+    if (!held->in)
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", path, L"'"}));
     held_ = std::move(held);
     return Status::success();
 }
@@ -520,7 +531,8 @@ Status OpenFile::read(int64_t offset, size_t size, std::string& bytes) const {
     bytes.clear();
     if (offset < 0 || offset > held_->length ||
         size > static_cast<uint64_t>(held_->length - offset)) {
-        return Status::failure(errPastEnd, L"Input past end of file: '" + held_->path + L"'");
+        return Status::failure(errPastEnd,
+                               text::join({L"Input past end of file: '", held_->path, L"'"}));
     }
     bytes.resize(size);
     held_->in.clear();
@@ -528,7 +540,8 @@ Status OpenFile::read(int64_t offset, size_t size, std::string& bytes) const {
     held_->in.read(bytes.data(), static_cast<std::streamsize>(size));
     if (static_cast<size_t>(held_->in.gcount()) != size) {
         bytes.clear();  // the file was cut since it was opened
-        return Status::failure(errPastEnd, L"Input past end of file: '" + held_->path + L"'");
+        return Status::failure(errPastEnd,
+                               text::join({L"Input past end of file: '", held_->path, L"'"}));
     }
     return Status::success();
 }
@@ -544,7 +557,7 @@ Status setAttributes(const std::wstring& path, uint32_t attributes) {
         std::error_code ec;
         fs::path p = host(path);
         if (!fs::exists(p, ec)) {
-            return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+            return Status::failure(errFileNotFound, text::join({L"File not found: '", path, L"'"}));
         }
         setReadOnly(p, (attributes & attrReadOnly) != 0, ec);
         if (ec) return fromErrno(ec.value(), L"Cannot change the attributes of", path);
@@ -557,7 +570,8 @@ Status listEntries(const std::wstring& folder, std::vector<FolderEntry>& entries
     if (unready(folder)) return deviceUnavailable(folder);
     std::error_code ec;
     fs::directory_iterator it(host(folder), ec);
-    if (ec) return Status::failure(errPathNotFound, L"Path not found: '" + folder + L"'");
+    if (ec)
+        return Status::failure(errPathNotFound, text::join({L"Path not found: '", folder, L"'"}));
     for (const fs::directory_entry& e : it) {
         entries.push_back(
             {text::fromUtf8(e.path().filename().string()), L"", attributesOf(e.path())});
@@ -582,12 +596,13 @@ Status makeDir(const std::wstring& path) {
     if (fs::is_directory(p, ec)) return Status::success();
     // Windows' ERROR_ALREADY_EXISTS, as for a folder made where a file is.
     if (fs::exists(p, ec)) {
-        return Status::failure(errFileExists,
-                               L"Cannot create the folder '" + path + L"': a file has that name");
+        return Status::failure(errFileExists, text::join({L"Cannot create the folder '", path,
+                                                          L"': a file has that name"}));
     }
     if (!fs::is_directory(p.parent_path(), ec)) {
-        return Status::failure(errPathNotFound, L"Cannot create the folder '" + path +
-                                                    L"': its parent folder does not exist");
+        return Status::failure(errPathNotFound,
+                               text::join({L"Cannot create the folder '", path,
+                                           L"': its parent folder does not exist"}));
     }
     return change(diskFull(path), [&] {
         fs::create_directory(p, ec);
@@ -598,7 +613,7 @@ Status makeDir(const std::wstring& path) {
 
 Status deleteFile(const std::wstring& path) {
     if (!fileExists(path))
-        return Status::failure(errFileNotFound, L"File not found: '" + path + L"'");
+        return Status::failure(errFileNotFound, text::join({L"File not found: '", path, L"'"}));
     if (held(path)) return sharingViolation(path);
     return change(
         accessDenied(path),
@@ -619,7 +634,8 @@ Status removeDir(const std::wstring& path) {
             std::error_code ec;
             fs::path p = host(path);
             if (!fs::is_directory(p, ec)) {
-                return Status::failure(errPathNotFound, L"Path not found: '" + path + L"'");
+                return Status::failure(errPathNotFound,
+                                       text::join({L"Path not found: '", path, L"'"}));
             }
             fs::remove(followed(p), ec);
             if (ec) return fromErrno(ec.value(), L"Cannot remove the folder", path);
@@ -655,9 +671,10 @@ Status FolderLock::take(const std::wstring& lockFile) {
     if (unready(lockFile)) return deviceUnavailable(lockFile);
     std::string key = headless::lockKey(lockFile);
     if (machine().lockFiles.count(key)) {
-        return Status::failure(errFileAlreadyOpen,
-                               L"File already open: '" + lockFile + L"' is held by another program",
-                               L"File already open");
+        return Status::failure(
+            errFileAlreadyOpen,
+            text::join({L"File already open: '", lockFile, L"' is held by another program"}),
+            L"File already open");
     }
     fs::path p = key;
     std::error_code ec;
@@ -670,7 +687,8 @@ Status FolderLock::take(const std::wstring& lockFile) {
         hold(false);
     } else {
         if (!fs::is_directory(p.parent_path(), ec)) {
-            return Status::failure(errPathNotFound, L"Path not found: '" + lockFile + L"'",
+            return Status::failure(errPathNotFound,
+                                   text::join({L"Path not found: '", lockFile, L"'"}),
                                    L"Path not found");
         }
         Status st = change(accessDenied(lockFile), [&] {
@@ -691,13 +709,14 @@ Status startProgram(const std::wstring& path) {
     if (machine().failStarts) {
         std::wstring why = machine().startFailure;
         if (why.empty()) why = L"the system did not start it";
-        return Status::failure(errCannotStart, L"'" + path + L"' could not be started: " + why,
-                               why);
+        return Status::failure(errCannotStart,
+                               text::join({L"'", path, L"' could not be started: ", why}), why);
     }
     if (!fileExists(path)) {
-        return Status::failure(errCannotStart,
-                               L"'" + path + L"' could not be started: the file is not there",
-                               L"the file is not there");
+        return Status::failure(
+            errCannotStart,
+            text::join({L"'", path, L"' could not be started: the file is not there"}),
+            L"the file is not there");
     }
     return Status::success();
 }
@@ -706,7 +725,7 @@ Status openInBrowser(const std::wstring& url) {
     record("browse " + text::toUtf8(url));
     machine().browsed.push_back(url);
     if (machine().failStarts) {
-        return Status::failure(errCannotStart, L"'" + url + L"' could not be opened");
+        return Status::failure(errCannotStart, text::join({L"'", url, L"' could not be opened"}));
     }
     return Status::success();
 }
@@ -714,10 +733,10 @@ Status openInBrowser(const std::wstring& url) {
 namespace {
 
 Status entryRefused(const wchar_t* doing, const std::wstring& key) {
-    return Status::failure(errPermissionDenied,
-                           std::wstring(L"Permission denied: ") + doing +
-                               L" the installed-programs entry '" + key + L"'",
-                           L"Permission denied");
+    return Status::failure(
+        errPermissionDenied,
+        text::join({L"Permission denied: ", doing, L" the installed-programs entry '", key, L"'"}),
+        L"Permission denied");
 }
 
 }  // namespace
@@ -792,7 +811,7 @@ std::vector<Drive> drives() {
         std::wstring letter{l, L':'};
         auto it = machine().labels.find(l);
         std::wstring label = it != machine().labels.end() && !it->second.empty()
-                                 ? letter + L" [" + it->second + L"]"
+                                 ? text::join({letter, L" [", it->second, L"]"})
                                  : letter;
         out.push_back({letter, label});
     }
@@ -815,7 +834,8 @@ Status list(const std::wstring& folder, bool folders, const std::wstring& patter
     if (unready(folder)) return deviceUnavailable(folder);
     std::error_code ec;
     fs::directory_iterator it(host(folder), ec);
-    if (ec) return Status::failure(errPathNotFound, L"Path not found: '" + folder + L"'");
+    if (ec)
+        return Status::failure(errPathNotFound, text::join({L"Path not found: '", folder, L"'"}));
     for (const fs::directory_entry& e : it) {
         std::wstring name = text::fromUtf8(e.path().filename().string());
         if (folders ? e.is_directory(ec) : e.is_regular_file(ec)) {

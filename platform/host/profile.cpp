@@ -55,10 +55,10 @@ using profilefile::trimLeft;
 bool save(const Profile& profile, const std::wstring& file) {
     std::wstring content;
     for (const Section& section : profile.sections) {
-        if (section.headed) content += L"[" + section.name + L"]\r\n";
+        if (section.headed) content += text::join({L"[", section.name, L"]\r\n"});
         for (const Entry& entry : section.entries) {
             content += entry.name;
-            if (entry.value) content += L"=" + *entry.value;
+            if (entry.value) content += text::join({L"=", *entry.value});
             content += L"\r\n";
         }
     }

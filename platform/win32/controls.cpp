@@ -135,7 +135,8 @@ void createWindowFor(ControlPeer& cp) {
                               r.right - r.left, r.bottom - r.top, cp.form->hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(cp.id)),
                               GetModuleHandleW(nullptr), nullptr);
-    if (!cp.hwnd) throw notMade(*cp.form->form, L"its control " + text::fromUtf8(c.name()));
+    if (!cp.hwnd)
+        throw notMade(*cp.form->form, text::join({"its control ", text::fromUtf8(c.name())}));
     SendMessageW(cp.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(kind.font(c, cp.form->dpi)), FALSE);
     if (setWindowSubclass && defSubclassProc) {
         setWindowSubclass(cp.hwnd, controlProc, 0, reinterpret_cast<DWORD_PTR>(&cp));

@@ -27,7 +27,8 @@ std::wstring systemMessage(DWORD code) {
     DWORD n = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring message = n ? std::wstring(buffer, n) : L"Windows error " + text::dec(code);
+    std::wstring message =
+        n ? std::wstring(buffer, n) : text::join({"Windows error ", text::dec(code)});
     if (buffer) LocalFree(buffer);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
                                 message.back() == L' ' || message.back() == L'.')) {
@@ -89,12 +90,14 @@ Status lastError(const std::wstring& what) {
     Reason r = reasonOf(code);
     std::wstring message = systemMessage(code);
     bool same = CompareStringOrdinal(message.c_str(), -1, r.words.c_str(), -1, TRUE) == CSTR_EQUAL;
-    return Status::failure(r.number, r.words + L": " + what + (same ? L"" : L" (" + message + L")"),
-                           message);
+    return Status::failure(
+        r.number,
+        text::join({r.words, ": ", what, (same ? L"" : text::join({" (", message, ")"}))}),
+        message);
 }
 
 std::wstring quoted(const std::wstring& path) {
-    return L"'" + path + L"'";
+    return text::join({"'", path, "'"});
 }
 
 bool startsWith(const std::wstring& path, const wchar_t* prefix) {
@@ -118,8 +121,8 @@ std::wstring winPath(const std::wstring& path) {
     if (n == 0 || n >= full.size()) return path;
     full.resize(n);
     if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) return full;
-    if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    if (startsWith(full, L"\\\\")) return text::join({L"\\\\?\\UNC\\", full.substr(2)});
+    return text::join({"\\\\?\\", full});
 }
 
 DWORD attributesOf(const std::wstring& path) {
@@ -128,7 +131,7 @@ DWORD attributesOf(const std::wstring& path) {
 
 std::wstring joined(const std::wstring& folder, const std::wstring& name) {
     if (!folder.empty() && folder.back() == L'\\') return folder + name;
-    return folder + L"\\" + name;
+    return text::join({folder, "\\", name});
 }
 
 // Calls each(data) for every entry of a folder but "." and "..", with what
@@ -259,7 +262,7 @@ Status copyDurably(const std::wstring& from, const std::wstring& to, const Span&
     Handle target(CreateFileW(winPath(to).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               (keep ? keep : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr));
-    if (!target.ok()) return lastError(L"copying " + quoted(from) + L" to " + quoted(to));
+    if (!target.ok()) return lastError(text::join({"copying ", quoted(from), " to ", quoted(to)}));
     auto fail = [&](const std::wstring& what) {
         Status failed = lastError(what);
         target.close();
@@ -295,7 +298,7 @@ Status replaceFile(const std::wstring& from, const std::wstring& to) {
         return Status::success();
     }
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
-    return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
+    return lastError(text::join({"moving ", quoted(from), " to ", quoted(to)}));
 }
 
 Status moveFile(const std::wstring& from, const std::wstring& to) {
@@ -303,7 +306,7 @@ Status moveFile(const std::wstring& from, const std::wstring& to) {
         return Status::success();
     }
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return lastError(quoted(from));
-    return lastError(L"moving " + quoted(from) + L" to " + quoted(to));
+    return lastError(text::join({"moving ", quoted(from), " to ", quoted(to)}));
 }
 
 Status linkFile(const std::wstring& existing, const std::wstring& link) {
@@ -313,12 +316,12 @@ Status linkFile(const std::wstring& existing, const std::wstring& link) {
     DWORD code = GetLastError();
     if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
         code == ERROR_NOT_SAME_DEVICE || code == ERROR_TOO_MANY_LINKS) {
-        return Status::failure(errUnsupported, L"The volume of " + quoted(existing) +
-                                                   L" cannot give it a second name (" +
-                                                   systemMessage(code) + L")");
+        return Status::failure(errUnsupported, text::join({"The volume of ", quoted(existing),
+                                                           " cannot give it a second name (",
+                                                           systemMessage(code), ")"}));
     }
     if (code == ERROR_FILE_NOT_FOUND) return lastError(quoted(existing));
-    return lastError(L"linking " + quoted(link) + L" to " + quoted(existing));
+    return lastError(text::join({"linking ", quoted(link), " to ", quoted(existing)}));
 }
 
 namespace {
@@ -342,9 +345,9 @@ bool dosObjectName(HANDLE file, std::wstring& name) {
     const auto* text = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
     std::wstring full(text->Buffer, text->Length / sizeof(wchar_t));
     if (full.rfind(L"\\??\\UNC\\", 0) == 0) {
-        name = L"\\\\?\\UNC\\" + full.substr(8);
+        name = text::join({L"\\\\?\\UNC\\", full.substr(8)});
     } else if (full.rfind(L"\\??\\", 0) == 0 && full.size() > 6 && full[5] == L':') {
-        name = L"\\\\?\\" + full.substr(4);
+        name = text::join({"\\\\?\\", full.substr(4)});
     } else {
         return false;
     }
@@ -370,7 +373,7 @@ bool files::finalPath(HANDLE file, std::wstring& real) {
     }
     // "\\?\C:\x" -> "C:\x", "\\?\UNC\server\share" -> "\\server\share".
     if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-        real = L"\\" + buffer.substr(7);
+        real = text::join({"\\", buffer.substr(7)});
     } else if (buffer.rfind(L"\\\\?\\", 0) == 0) {
         real = buffer.substr(4);
     } else {
@@ -434,7 +437,8 @@ Status readFile(const std::wstring& path, std::string& bytes) {
     Status result = openToRead(path, file, length);
     if (!result.ok()) return result;
     if (length > 0x7fffffff) {
-        result = Status::failure(errOverflow, L"Overflow: " + quoted(path) + L" is too large");
+        result =
+            Status::failure(errOverflow, text::join({"Overflow: ", quoted(path), " is too large"}));
     } else {
         result = readOpenFile(file, path, static_cast<size_t>(length), bytes);
     }
@@ -508,7 +512,7 @@ Status fileInfo(const std::wstring& path, FileInfo& info) {
     }
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         return Status::failure(errFileNotFound,
-                               L"File not found: " + quoted(path) + L" is a folder");
+                               text::join({"File not found: ", quoted(path), " is a folder"}));
     }
     info.length = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     info.attributes = data.dwFileAttributes;
@@ -527,7 +531,7 @@ Status setAttributes(const std::wstring& path, uint32_t attributes) {
     if (SetFileAttributesW(winPath(path).c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL)) {
         return Status::success();
     }
-    return lastError(L"changing the attributes of " + quoted(path));
+    return lastError(text::join({"changing the attributes of ", quoted(path)}));
 }
 
 Status listEntries(const std::wstring& folder, std::vector<FolderEntry>& entries) {
@@ -554,7 +558,7 @@ Status makeDir(const std::wstring& path) {
     DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS && folderExists(path)) return Status::success();
     SetLastError(code);
-    return lastError(L"creating the folder " + quoted(path));
+    return lastError(text::join({"creating the folder ", quoted(path)}));
 }
 
 Status deleteFile(const std::wstring& path) {
@@ -564,7 +568,7 @@ Status deleteFile(const std::wstring& path) {
 
 Status removeDir(const std::wstring& path) {
     if (RemoveDirectoryW(winPath(path).c_str())) return Status::success();
-    return lastError(L"removing the folder " + quoted(path));
+    return lastError(text::join({"removing the folder ", quoted(path)}));
 }
 
 struct FolderLock::Held {
@@ -608,10 +612,10 @@ Status FolderLock::take(const std::wstring& lockFile) {
         DWORD code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION ||
             (code == ERROR_ACCESS_DENIED && deletePending(lockFile))) {
-            return Status::failure(
-                errFileAlreadyOpen,
-                L"File already open: " + quoted(lockFile) + L" is held by another program",
-                L"File already open");
+            return Status::failure(errFileAlreadyOpen,
+                                   text::join({"File already open: ", quoted(lockFile),
+                                               " is held by another program"}),
+                                   "File already open");
         }
         SetLastError(code);
         break;

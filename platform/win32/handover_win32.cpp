@@ -97,7 +97,8 @@ std::wstring folderOf(const wchar_t* path, DWORD n) {
 
 Status failure(const std::wstring& what) {
     DWORD code = GetLastError();
-    return Status::failure(errCannotStart, what + L" (system error " + text::dec(code) + L")");
+    return Status::failure(errCannotStart,
+                           text::join({what, " (system error ", text::dec(code), ")"}));
 }
 
 // Who alone may open a copy's folder and what is in it, as SDDL: the system and
@@ -107,7 +108,7 @@ Status failure(const std::wstring& what) {
 bool ownersOnly(std::wstring& sddl) {
     const wchar_t* const Access = L"(A;OICI;FA;;;SY)(A;OICI;FA;;;";
     if (files::runsElevated()) {
-        sddl = L"O:BAD:P" + std::wstring(Access) + L"BA)";
+        sddl = text::join({"O:BAD:P", std::wstring(Access), "BA)"});
         return true;
     }
     HANDLE token = nullptr;
@@ -122,7 +123,7 @@ bool ownersOnly(std::wstring& sddl) {
         !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
         return false;
     }
-    sddl = L"D:P" + std::wstring(Access) + sid + L")";
+    sddl = text::join({"D:P", std::wstring(Access), sid, ")"});
     LocalFree(sid);
     return true;
 }
@@ -140,12 +141,13 @@ Status makeSealedFolder(const std::wstring& base, HANDLE& held, std::wstring& fo
     SECURITY_ATTRIBUTES owners{sizeof owners, descriptor, FALSE};
     std::wstring made;
     for (DWORD attempt = 0; made.empty(); ++attempt) {
-        std::wstring candidate = base + L"\\" + CopyFolderPrefix +
-                                 text::hex(GetCurrentProcessId() + attempt * 0x10000, 8);
+        std::wstring candidate =
+            text::join({base, "\\", CopyFolderPrefix,
+                        text::hex(GetCurrentProcessId() + attempt * 0x10000, 8)});
         if (CreateDirectoryW(candidate.c_str(), &owners)) {
             made = candidate;
         } else if (GetLastError() != ERROR_ALREADY_EXISTS || attempt == 15) {
-            Status st = failure(L"Could not make a folder in '" + base + L"'");
+            Status st = failure(text::join({"Could not make a folder in '", base, "'"}));
             LocalFree(descriptor);
             return st;
         }
@@ -157,7 +159,7 @@ Status makeSealedFolder(const std::wstring& base, HANDLE& held, std::wstring& fo
     BY_HANDLE_FILE_INFORMATION info{};
     if (held == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(held, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !files::finalPath(held, folder)) {
-        Status st = failure(L"Could not hold the folder '" + made + L"'");
+        Status st = failure(text::join({"Could not hold the folder '", made, "'"}));
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         held = INVALID_HANDLE_VALUE;
         RemoveDirectoryW(made.c_str());
@@ -190,11 +192,11 @@ Status writeSealedCopy(const std::wstring& copy, const std::string& bytes, HANDL
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!writer.ok() || !files::writeAll(writer.get(), bytes.data(), bytes.size()) ||
         !writer.close()) {
-        return failure(L"Could not write '" + copy + L"'");
+        return failure(text::join({"Could not write '", copy, "'"}));
     }
     held = CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (held == INVALID_HANDLE_VALUE) return failure(L"Could not hold '" + copy + L"'");
+    if (held == INVALID_HANDLE_VALUE) return failure(text::join({"Could not hold '", copy, "'"}));
     bool read = false;
     sha256::Hasher own;
     own.add(bytes.data(), bytes.size());
@@ -202,7 +204,7 @@ Status writeSealedCopy(const std::wstring& copy, const std::string& bytes, HANDL
         CloseHandle(held);
         held = INVALID_HANDLE_VALUE;
         SetLastError(ERROR_FILE_INVALID);
-        return failure(L"The copy '" + copy + L"' is not what was written");
+        return failure(text::join({"The copy '", copy, "' is not what was written"}));
     }
     return Status::success();
 }
@@ -244,7 +246,7 @@ std::wstring copiesFolder() {
         UINT n = GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1 - 5);
         if (n == 0 || n > MAX_PATH - 5) return L"";
         std::wstring windows = folderOf(buffer, n);
-        return windows.empty() ? L"" : windows + L"\\Temp";
+        return windows.empty() ? L"" : text::join({windows, "\\Temp"});
     }
     return folderOf(buffer, GetTempPathW(MAX_PATH + 1, buffer));
 }
@@ -260,7 +262,7 @@ Status runFromCopy(std::optional<int>& handedBack) {
     Sealed sealed;
     st = makeSealedFolder(base, sealed.folderHandle, sealed.folder);
     if (!st.ok()) return st;
-    sealed.copy = sealed.folder + L"\\" + self.substr(self.find_last_of(L'\\') + 1);
+    sealed.copy = text::join({sealed.folder, "\\", self.substr(self.find_last_of(L'\\') + 1)});
     st = writeSealedCopy(sealed.copy, bytes, sealed.copyHandle);
     if (!st.ok()) return st;
 
@@ -275,9 +277,10 @@ Status runFromCopy(std::optional<int>& handedBack) {
         CloseHandle(writeEnd);
         return st;
     }
-    const std::wstring value = text::hex(reinterpret_cast<uintptr_t>(writeEnd), 1) + L"," +
-                               text::hex(reinterpret_cast<uintptr_t>(me), 1) + L"," + self;
-    std::wstring commandLine = L"\"" + sealed.copy + L"\" " + commandLineArgs();
+    const std::wstring value =
+        text::join({text::hex(reinterpret_cast<uintptr_t>(writeEnd), 1), ",",
+                    text::hex(reinterpret_cast<uintptr_t>(me), 1), ",", self});
+    std::wstring commandLine = text::join({"\"", sealed.copy, "\" ", commandLineArgs()});
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -286,9 +289,9 @@ Status runFromCopy(std::optional<int>& handedBack) {
     bool started = CreateProcessW(sealed.copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                   CREATE_SUSPENDED, nullptr, sealed.folder.c_str(), &si, &pi);
     if (!started) {
-        st = failure(L"Could not start '" + sealed.copy + L"'");
+        st = failure(text::join({"Could not start '", sealed.copy, "'"}));
     } else if (!madeFrom(pi.hProcess, sealed.copyHandle)) {
-        st = failure(L"The program started as '" + sealed.copy + L"' is not the copy");
+        st = failure(text::join({"The program started as '", sealed.copy, "' is not the copy"}));
         TerminateProcess(pi.hProcess, ExitInternalError);
         WaitForSingleObject(pi.hProcess, INFINITE);
         CloseHandle(pi.hThread);

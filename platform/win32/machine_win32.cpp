@@ -50,8 +50,8 @@ std::wstring localTime() {
         return std::wstring{static_cast<wchar_t>(L'0' + n / 10 % 10),
                             static_cast<wchar_t>(L'0' + n % 10)};
     };
-    return text::dec(t.wYear) + L"-" + two(t.wMonth) + L"-" + two(t.wDay) + L" " + two(t.wHour) +
-           L":" + two(t.wMinute);
+    return text::join({text::dec(t.wYear), "-", two(t.wMonth), "-", two(t.wDay), " ", two(t.wHour),
+                       ":", two(t.wMinute)});
 }
 
 std::wstring exeFolder() {
@@ -120,7 +120,7 @@ std::vector<Drive> drives() {
             GetVolumeInformationW(root.c_str(), volume, MAX_PATH + 1, nullptr, nullptr, nullptr,
                                   nullptr, 0) &&
             volume[0]) {
-            d.label += L" [" + std::wstring(volume) + L"]";
+            d.label += text::join({" [", std::wstring(volume), "]"});
         }
         list.push_back(std::move(d));
     }
@@ -132,7 +132,7 @@ std::wstring driveFolder(const std::wstring& drive) {
     DWORD n = GetFullPathNameW(letter.c_str(), 0, nullptr, nullptr);
     std::wstring folder(n, L'\0');
     n = n ? GetFullPathNameW(letter.c_str(), n, folder.data(), nullptr) : 0;
-    folder = (n > 0 && n < folder.size()) ? folder.substr(0, n) : letter + L"\\";
+    folder = (n > 0 && n < folder.size()) ? folder.substr(0, n) : text::join({letter, "\\"});
     if (!folder.empty()) folder[0] = static_cast<wchar_t>(towupper(folder[0]));
     return withoutClosingSlash(folder);
 }

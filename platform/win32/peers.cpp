@@ -74,9 +74,9 @@ std::wstring windowText(HWND hwnd) {
 ui::WindowError notMade(const ui::Form& f, const std::wstring& what) {
     DWORD code = GetLastError();
     return ui::WindowError(sys::Status::failure(
-        ui::errWindowNotMade, L"The window " + text::fromUtf8(f.name()) +
-                                  L" could not be opened: Windows would not make " + what +
-                                  L" (Windows error " + text::dec(code) + L")"));
+        ui::errWindowNotMade, text::join({"The window ", text::fromUtf8(f.name()),
+                                          " could not be opened: Windows would not make ", what,
+                                          " (Windows error ", text::dec(code), ")"})));
 }
 
 }  // namespace win32

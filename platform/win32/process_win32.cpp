@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/win32/files.h"
 #include "platform/win32/systemdll.h"
 
@@ -111,7 +112,7 @@ bool files::runsElevated() {
 }
 
 Status startProgram(const std::wstring& path) {
-    std::wstring commandLine = L"\"" + path + L"\"";
+    std::wstring commandLine = text::join({"\"", path, "\""});
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -123,11 +124,12 @@ Status startProgram(const std::wstring& path) {
         started = startWithUsersRights(path, commandLine, si, pi, noRights);
         if (noRights) {
             DWORD code = GetLastError();
-            const std::wstring why =
-                L"this program runs with administrator rights, and Windows did not hand it your "
-                L"own rights to start it with" +
-                (code ? L" (" + systemMessage(code) + L")" : std::wstring());
-            return Status::failure(errCannotStart, quoted(path) + L" was not started: " + why, why);
+            const std::wstring why = text::join(
+                {"this program runs with administrator rights, and Windows did not hand it your "
+                 "own rights to start it with",
+                 (code ? text::join({" (", systemMessage(code), ")"}) : std::wstring())});
+            return Status::failure(errCannotStart,
+                                   text::join({quoted(path), " was not started: ", why}), why);
         }
     } else {
         // Not elevated: this program's rights are the user's own.
@@ -148,7 +150,7 @@ Status startProgram(const std::wstring& path) {
         if (!shellExecuteEx) SetLastError(ERROR_ELEVATION_REQUIRED);
     }
     if (!started) {
-        Status failed = lastError(L"starting " + quoted(path));
+        Status failed = lastError(text::join({"starting ", quoted(path)}));
         return Status::failure(errCannotStart, failed.description, failed.cause);
     }
     CloseHandle(pi.hThread);
@@ -163,7 +165,7 @@ Status openInBrowser(const std::wstring& url) {
                                                       static_cast<int>(n), TRUE) == CSTR_EQUAL;
     };
     if (!startsWith(L"http://") && !startsWith(L"https://")) {
-        return Status::failure(errCannotStart, L"Not a web address: " + quoted(url));
+        return Status::failure(errCannotStart, text::join({"Not a web address: ", quoted(url)}));
     }
     auto shellExecute = shellFunction<decltype(&ShellExecuteW)>("ShellExecuteW");
     INT_PTR result = shellExecute
@@ -171,7 +173,8 @@ Status openInBrowser(const std::wstring& url) {
                                                                   nullptr, nullptr, SW_SHOWNORMAL))
                          : 0;
     if (result <= 32) {
-        return Status::failure(errCannotStart, L"The web browser could not open " + quoted(url));
+        return Status::failure(errCannotStart,
+                               text::join({"The web browser could not open ", quoted(url)}));
     }
     return Status::success();
 }

@@ -8,6 +8,7 @@
 #include "platform/names.h"
 #include "platform/programs.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "platform/win32/files.h"
 
 namespace sys {
@@ -54,15 +55,15 @@ private:
 };
 
 std::wstring entryPath(const std::wstring& key) {
-    return std::wstring(UninstallKey) + L"\\" + key;
+    return text::join({std::wstring(UninstallKey), "\\", key});
 }
 
 // A failed Status for a registry call's result: "Permission denied: writing
 // the installed-programs entry 'Quillet.x' (Access is denied)".
 Status failed(LONG code, const wchar_t* doing, const std::wstring& key) {
     SetLastError(static_cast<DWORD>(code));
-    return files::lastError(std::wstring(doing) + L" the installed-programs entry " +
-                            files::quoted(key));
+    return files::lastError(
+        text::join({std::wstring(doing), " the installed-programs entry ", files::quoted(key)}));
 }
 
 // A text value of an entry; empty when it has none (or one of another kind).

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/text.h"
+
 namespace win32 {
 
 // Windows 7 without its loader update does not know the search flag; there the
@@ -12,7 +14,7 @@ HMODULE loadSystemDll(const wchar_t* name) {
         wchar_t folder[MAX_PATH];
         UINT n = GetSystemDirectoryW(folder, MAX_PATH);
         if (n > 0 && n < MAX_PATH) {
-            module = LoadLibraryW((std::wstring(folder, n) + L"\\" + name).c_str());
+            module = LoadLibraryW((text::join({std::wstring(folder, n), "\\", name})).c_str());
         }
     }
     return module;

@@ -93,7 +93,7 @@ bool writeText(HANDLE h, const std::wstring& text) {
 // it was given (a script's pipe or file); started from a console without them,
 // it writes to that console after attaching to it.
 void consoleLine(const std::wstring& line, bool error) {
-    const std::wstring text = line + L"\r\n";
+    const std::wstring text = text::join({line, "\r\n"});
     if (writeText(GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), text)) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
     Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,

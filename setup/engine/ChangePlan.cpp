@@ -38,20 +38,21 @@ std::wstring LineWords(const ChangeLine& line) {
         case ChangeLine::ReplacesOriginal:
             return L"replaces the game's own file (kept, comes back on take-back)";
         case ChangeLine::ReplacesPackage:
-            return L"replaces the file of '" + line.package + L"'";
+            return text::join({"replaces the file of '", line.package, "'"});
         case ChangeLine::ReplacesChanged:
             return L"replaces a file you changed (kept)";
         case ChangeLine::Unchanged:
             return line.package.empty()
                        ? L"unchanged"
-                       : L"unchanged (the file of '" + line.package +
-                             L"', installed later, stays; this version's goes under it)";
+                       : text::join({"unchanged (the file of '", line.package,
+                                     "', installed later, stays; this version's goes under it)"});
         case ChangeLine::TakenBack:
             if (line.how == TakeBackItem::PutBack)
                 return L"taken back (the file it replaced comes back)";
             if (line.how == TakeBackItem::Remove) return L"taken back (removed)";
             if (line.how == TakeBackItem::PassedOn) {
-                return L"taken back (the file of '" + line.package + L"', installed later, stays)";
+                return text::join(
+                    {"taken back (the file of '", line.package, "', installed later, stays)"});
             }
             if (line.how == TakeBackItem::Lost) {
                 return L"taken back (left as the add-on put it: the file it replaced is lost)";
@@ -63,14 +64,14 @@ std::wstring LineWords(const ChangeLine& line) {
             return L"removed (the file it added)";
         case ChangeLine::Left:
             if (line.how == TakeBackItem::PassedOn) {
-                return L"left (a later add-on, '" + line.package + L"', replaced it)";
+                return text::join({"left (a later add-on, '", line.package, "', replaced it)"});
             }
             if (line.how == TakeBackItem::Lost) {
                 return L"left as the add-on put it (the file it replaced is lost)";
             }
             if (line.how == TakeBackItem::ChangedUnder) {
-                return L"left (changed since it was installed, then a later add-on, '" +
-                       line.package + L"', replaced it; both files stay kept)";
+                return text::join({"left (changed since it was installed, then a later add-on, '",
+                                   line.package, "', replaced it; both files stay kept)"});
             }
             return L"left (changed since it was installed)";
     }
@@ -82,8 +83,8 @@ std::wstring LineWords(const ChangeLine& line) {
 sys::Status NoRunUnfinished(const std::wstring& folder, const std::wstring& then) {
     if (!sys::fileExists(JournalPathOf(folder))) return sys::Status::success();
     return sys::Status::failure(sys::errPathFileAccess,
-                                L"An installation or a take-back into '" + folder +
-                                    L"' is under way or did not finish: " + then);
+                                text::join({"An installation or a take-back into '", folder,
+                                            "' is under way or did not finish: ", then}));
 }
 
 ChangePlan PlanChanges(const std::wstring& folder, const InstallRecord& record,
@@ -189,12 +190,13 @@ sys::Status PlanChangesOf(const std::wstring& folder, const RecordedPackage& pac
     InstallRecord record;
     std::wstring why;
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
-        return sys::Status::failure(sys::errPathFileAccess,
-                                    DamagedRecordText(folder, why) +
-                                        L" The installer cannot say what the installation would "
-                                        L"change, and would not install over it. To install "
-                                        L"anyway, " +
-                                        SetRecordAsideText(folder));
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            text::join({DamagedRecordText(folder, why),
+                        " The installer cannot say what the installation would "
+                        "change, and would not install over it. To install "
+                        "anyway, ",
+                        SetRecordAsideText(folder)}));
     }
     // A name that a package after it holds keeps that package's file, whatever
     // it holds: it is not looked at.
@@ -238,12 +240,12 @@ sys::Status HashFilesOf(const std::wstring& folder, const std::vector<std::wstri
         if (added) todo.emplace_back(name, &at->second);
     }
     return RunTasks(workers, todo.size(), [&](size_t i, int, int&) {
-        return HashIfThere(OnTheDisk(folder + L"\\" + todo[i].first), *todo[i].second);
+        return HashIfThere(OnTheDisk(text::join({folder, "\\", todo[i].first})), *todo[i].second);
     });
 }
 
 std::wstring PackageNamed(const std::wstring& name, const std::wstring& version) {
-    return L"'" + name + L"'" + (version.empty() ? L"" : L" " + version);
+    return text::join({"'", name, "'", (version.empty() ? L"" : text::join({" ", version}))});
 }
 
 ChangePlan TakeBackChanges(const std::wstring& folder, const TakeBackPlan& plan,
@@ -264,18 +266,18 @@ ChangePlan TakeBackChanges(const std::wstring& folder, const TakeBackPlan& plan,
 
 std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
     std::vector<std::wstring> out;
-    const std::wstring in = L"'" + plan.folder + L"'";
+    const std::wstring in = text::join({"'", plan.folder, "'"});
     if (plan.takeBack) {
-        out.push_back(L"Take-back of " + PackageNamed(plan.packageName, plan.version) + L" from " +
-                      in);
+        out.push_back(text::join(
+            {"Take-back of ", PackageNamed(plan.packageName, plan.version), " from ", in}));
     } else if (plan.update) {
         const bool older = OlderVersion(plan.version, plan.oldVersion);
-        out.push_back(L"Update of '" + plan.packageName + L"' (" +
-                      VersionStep(plan.oldVersion, plan.version) +
-                      (older ? L": an older version over a newer one" : L"") + L") in " + in);
+        out.push_back(text::join(
+            {"Update of '", plan.packageName, "' (", VersionStep(plan.oldVersion, plan.version),
+             (older ? L": an older version over a newer one" : L""), ") in ", in}));
     } else {
-        out.push_back(L"Installation of " + PackageNamed(plan.packageName, plan.version) +
-                      L" into " + in);
+        out.push_back(text::join(
+            {"Installation of ", PackageNamed(plan.packageName, plan.version), " into ", in}));
     }
     struct Count {
         ChangeLine::Kind kind;
@@ -298,8 +300,8 @@ std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
     auto count = [&](const Count& c) {
         const auto n = std::count_if(plan.lines.begin(), plan.lines.end(),
                                      [&](const ChangeLine& l) { return l.kind == c.kind; });
-        counts += (counts.empty() ? L"" : L", ") + std::wstring(c.words) + L": " +
-                  text::dec(static_cast<long long>(n));
+        counts += text::join({(counts.empty() ? L"" : L", "), std::wstring(c.words), ": ",
+                              text::dec(static_cast<long long>(n))});
     };
     if (plan.takeBack) {
         for (const Count& c : TakingBack) count(c);
@@ -309,6 +311,7 @@ std::vector<std::wstring> ChangeText(const ChangePlan& plan) {
     const size_t files = plan.lines.size();
     out.push_back(text::dec(static_cast<long long>(files)) +
                   (files == 1 ? L" file; " : L" files; ") + counts);
-    for (const ChangeLine& line : plan.lines) out.push_back(line.name + L": " + LineWords(line));
+    for (const ChangeLine& line : plan.lines)
+        out.push_back(text::join({line.name, ": ", LineWords(line)}));
     return out;
 }

@@ -1,12 +1,15 @@
 #include "setup/engine/FileSteps.h"
 
+#include "platform/text.h"
+
 namespace {
 
 // A change the system said it made, but which the disk does not show.
 sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
-    const std::wstring cause = L"the system reported it done, but '" + path + L"' is still there";
+    const std::wstring cause =
+        text::join({"the system reported it done, but '", path, "' is still there"});
     return sys::Status::failure(sys::errPathFileAccess,
-                                L"Path/File access error: " + what + L": " + cause, cause);
+                                text::join({"Path/File access error: ", what, ": ", cause}), cause);
 }
 
 // A move or a replacement the system says is done, looked at on the disk. The
@@ -20,13 +23,15 @@ sys::Status NotDone(const std::wstring& what, const std::wstring& path) {
 sys::Status Moved(sys::Status st, const std::wstring& from, const std::wstring& to, bool replaced) {
     if (!st.ok()) return st;
     if (replaced && sys::fileExists(from)) {
-        return NotDone(L"moving '" + from + L"' to '" + to + L"'", from);
+        return NotDone(text::join({"moving '", from, "' to '", to, "'"}), from);
     }
     if (!sys::fileExists(to)) {
-        const std::wstring cause = L"the system reported it done, but '" + to + L"' is not there";
+        const std::wstring cause =
+            text::join({"the system reported it done, but '", to, "' is not there"});
         return sys::Status::failure(
             sys::errPathFileAccess,
-            L"Path/File access error: moving '" + from + L"' to '" + to + L"': " + cause, cause);
+            text::join({"Path/File access error: moving '", from, "' to '", to, "': ", cause}),
+            cause);
     }
     return st;
 }
@@ -38,7 +43,7 @@ sys::Status RemoveFileWith(const std::wstring& path, uint32_t attributes) {
         st = sys::setAttributes(path, attributes & ~sys::attrReadOnly);
     }
     if (st.ok()) st = sys::deleteFile(path);
-    if (st.ok() && sys::fileExists(path)) st = NotDone(L"removing '" + path + L"'", path);
+    if (st.ok() && sys::fileExists(path)) st = NotDone(text::join({"removing '", path, "'"}), path);
     return st;
 }
 
@@ -64,11 +69,11 @@ sys::Status RemoveTree(const std::wstring& path) {
     sys::Status st = sys::listEntries(path, entries);
     for (const sys::FolderEntry& e : entries) {
         if (!st.ok()) break;
-        std::wstring inner = path + L"\\" + e.name;
+        std::wstring inner = text::join({path, "\\", e.name});
         if ((e.attributes & sys::attrFolder) && (e.attributes & sys::attrLink)) {
-            st = sys::Status::failure(sys::errPathFileAccess,
-                                      L"Path/File access error: '" + inner + L"' is a link",
-                                      L"it is a link");
+            st = sys::Status::failure(
+                sys::errPathFileAccess,
+                text::join({"Path/File access error: '", inner, "' is a link"}), "it is a link");
         } else if (!(e.attributes & sys::attrFolder)) {
             st = RemoveFileWith(inner, e.attributes);
         } else {
@@ -77,6 +82,6 @@ sys::Status RemoveTree(const std::wstring& path) {
     }
     if (st.ok()) st = sys::removeDir(path);
     if (st.ok() && sys::folderExists(path))
-        st = NotDone(L"removing the folder '" + path + L"'", path);
+        st = NotDone(text::join({"removing the folder '", path, "'"}), path);
     return st;
 }

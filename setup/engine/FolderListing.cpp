@@ -4,12 +4,14 @@
 #include <optional>
 
 #include "platform/names.h"
+#include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 
 std::vector<std::wstring> ListingLines(const std::wstring& folder, const InstallRecord& record,
                                        const Expected& current) {
     std::vector<std::wstring> out;
-    out.push_back(L"Add-ons recorded in '" + folder + L"', in the order they were installed:");
+    out.push_back(
+        text::join({"Add-ons recorded in '", folder, "', in the order they were installed:"}));
     // Each name's writers, oldest first, under the spelling of the newest.
     struct Stack {
         std::wstring name;
@@ -18,9 +20,9 @@ std::vector<std::wstring> ListingLines(const std::wstring& folder, const Install
     };
     std::map<std::wstring, Stack> stacks;
     for (const RecordedPackage& p : record.packages) {
-        std::wstring line = L"  " + PackageNamed(p.name, p.version);
-        if (!p.author.empty()) line += L" by " + p.author;
-        if (!p.time.empty()) line += L", installed " + p.time;
+        std::wstring line = text::join({"  ", PackageNamed(p.name, p.version)});
+        if (!p.author.empty()) line += text::join({" by ", p.author});
+        if (!p.time.empty()) line += text::join({", installed ", p.time});
         out.push_back(line);
         for (const RecordedTarget& t : p.targets) {
             Stack& s = stacks[names::upper(t.name)];
@@ -32,7 +34,7 @@ std::vector<std::wstring> ListingLines(const std::wstring& folder, const Install
     // By name in capitals, which is the order in which Windows sorts names.
     out.push_back(L"Files, from the game's own up to the add-on whose file is there now:");
     for (const auto& [key, s] : stacks) {
-        std::wstring line = L"  " + s.name + L": ";
+        std::wstring line = text::join({"  ", s.name, ": "});
         if (s.original) line += L"the game's own file -> ";
         // Each layer is checked against what the one above it found there: the
         // kept file of the next writer (none where it replaced nothing), and

@@ -17,17 +17,17 @@ namespace {
 constexpr char Heading[] = "Quillet installation journal 2";
 
 std::wstring InGame(const std::wstring& folder, const std::wstring& name) {
-    return folder + L"\\" + name;
+    return text::join({folder, "\\", name});
 }
 
 }  // namespace
 
 std::wstring WorkFolderOf(const std::wstring& folder) {
-    return folder + L"\\" + WorkFolderName;
+    return text::join({folder, "\\", WorkFolderName});
 }
 
 std::wstring JournalPathOf(const std::wstring& folder) {
-    return WorkFolderOf(folder) + L"\\JOURNAL";
+    return text::join({WorkFolderOf(folder), "\\JOURNAL"});
 }
 
 std::wstring KeepFolderOf(const std::wstring& folder, int keep) {
@@ -39,11 +39,11 @@ std::wstring KeptFileOf(const std::wstring& folder, int keep) {
 }
 
 std::wstring StagingFileOf(const std::wstring& folder, int worker) {
-    return WorkFolderOf(folder) + L"\\N" + text::dec(worker);
+    return text::join({WorkFolderOf(folder), L"\\N", text::dec(worker)});
 }
 
 std::wstring HashLogOf(const std::wstring& folder, int worker) {
-    return WorkFolderOf(folder) + L"\\H" + text::dec(worker);
+    return text::join({WorkFolderOf(folder), "\\H", text::dec(worker)});
 }
 
 namespace {
@@ -57,7 +57,7 @@ std::string FileText(const std::optional<RecordedFile>& f) {
 // The file an installation puts at a target: its size and digest, its size
 // alone ("<size>\t-"), or nothing known ("-\t-").
 std::string PutText(const JournalTarget& t) {
-    return t.file || t.size < 0 ? FileText(t.file) : std::to_string(t.size) + "\t-";
+    return t.file || t.size < 0 ? FileText(t.file) : text::join({std::to_string(t.size), "\t-"});
 }
 
 // A file's size and digest, or none for "-" in both.
@@ -146,39 +146,43 @@ bool ParseLine(const std::vector<std::string>& f, JournalTarget& t, int& lastKee
 }  // namespace
 
 std::string HashLogLine(size_t target, const RecordedFile& file) {
-    return std::to_string(target) + "\t" + FileText(file) + "\n";
+    return text::join({std::to_string(target), "\t", FileText(file), "\n"});
 }
 
 std::string FormatJournal(const Journal& journal) {
-    std::string out =
-        std::string(Heading) + "\n" + (journal.takeBack ? "TakeBack\t" : "Install\t") +
-        std::to_string(journal.record) + "\t" + text::toUtf8(OneLine(journal.packageName)) + "\n";
+    std::string out = text::join({Heading, "\n", (journal.takeBack ? "TakeBack\t" : "Install\t"),
+                                  std::to_string(journal.record), "\t",
+                                  text::toUtf8(OneLine(journal.packageName)), "\n"});
     for (const JournalTarget& t : journal.targets) {
         const std::string name = text::toUtf8(t.name);
         switch (t.kind) {
             case JournalTarget::Add:
-                out += "Add\t" + PutText(t) + "\t" + name + "\n";
+                out += text::join({"Add\t", PutText(t), "\t", name, "\n"});
                 break;
             case JournalTarget::Keep:
-                out += "Keep\t" + std::to_string(t.keep) + "\t" + AttributesField(t.attributes) +
-                       "\t" + PutText(t) + "\t" + name + "\n";
+                out +=
+                    text::join({"Keep\t", std::to_string(t.keep), "\t",
+                                AttributesField(t.attributes), "\t", PutText(t), "\t", name, "\n"});
                 break;
             case JournalTarget::Restore:
-                out += "Restore\t" + std::to_string(t.keep) + "\t" + std::to_string(t.workKeep) +
-                       "\t" + AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" +
-                       FileText(t.restored) + "\t" + name + "\n";
+                out += text::join({"Restore\t", std::to_string(t.keep), "\t",
+                                   std::to_string(t.workKeep), "\t", AttributesField(t.attributes),
+                                   "\t", FileText(t.file), "\t", FileText(t.restored), "\t", name,
+                                   "\n"});
                 break;
             case JournalTarget::Remove:
-                out += "Remove\t" + std::to_string(t.workKeep) + "\t" +
-                       AttributesField(t.attributes) + "\t" + FileText(t.file) + "\t" + name + "\n";
+                out += text::join({"Remove\t", std::to_string(t.workKeep), "\t",
+                                   AttributesField(t.attributes), "\t", FileText(t.file), "\t",
+                                   name, "\n"});
                 break;
             case JournalTarget::Under:
-                out += "Under\t" + std::to_string(t.keep) + "\t" + FileText(t.file) + "\t" + name +
-                       "\n";
+                out += text::join(
+                    {"Under\t", std::to_string(t.keep), "\t", FileText(t.file), "\t", name, "\n"});
                 break;
         }
     }
-    return out + "End\n";
+    out += "End\n";
+    return out;
 }
 
 bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why) {
@@ -222,7 +226,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
                    (t.kind != JournalTarget::Restore || restored.insert(t.keep).second);
         }
         if (!read) {
-            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" cannot be read";
+            why = text::join(
+                {"its line ", text::dec(static_cast<long long>(i + 1)), " cannot be read"});
             return false;
         }
         // A journal is read from the game folder, where anyone may have written it:
@@ -233,8 +238,8 @@ bool ParseJournal(const std::string& bytes, Journal& journal, std::wstring& why)
             refusal = L"an earlier line names the same file";
         }
         if (!refusal.empty()) {
-            why = L"its line " + text::dec(static_cast<long long>(i + 1)) + L" ('" + t.name +
-                  L"') was refused: " + refusal;
+            why = text::join({"its line ", text::dec(static_cast<long long>(i + 1)), " ('", t.name,
+                              "') was refused: ", refusal});
             return false;
         }
         journal.targets.push_back(std::move(t));
@@ -255,7 +260,7 @@ std::wstring Journal::keptFileOf(const std::wstring& folder, const JournalTarget
 }
 
 sys::Status WriteJournal(const std::wstring& folder, const Journal& journal) {
-    std::wstring draft = JournalPathOf(folder) + L".NEW";
+    std::wstring draft = text::join({JournalPathOf(folder), ".NEW"});
     sys::Status st = sys::writeFileDurably(draft, FormatJournal(journal));
     if (st.ok()) st = MoveConfirmed(draft, JournalPathOf(folder));
     return st;
@@ -279,7 +284,7 @@ std::map<size_t, RecordedFile> ReadHashLogs(const std::wstring& folder) {
     for (const sys::FolderEntry& e : entries) {
         if (e.name.size() < 2 || e.name[0] != L'H') continue;
         std::string bytes;
-        if (!sys::readFile(WorkFolderOf(folder) + L"\\" + e.name, bytes).ok()) continue;
+        if (!sys::readFile(text::join({WorkFolderOf(folder), "\\", e.name}), bytes).ok()) continue;
         if (!bytes.empty() && bytes.back() != '\n') bytes.erase(bytes.rfind('\n') + 1);
         for (const std::string& line : LinesOf(bytes)) {
             std::vector<std::string> f = FieldsOf(line);
@@ -321,7 +326,7 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
         const std::wstring kept = journal.keptFileOf(folder, t);
         if (!sys::fileExists(kept)) {
             return sys::Status::failure(sys::errFileNotFound,
-                                        L"its old file is neither there nor kept");
+                                        "its old file is neither there nor kept");
         }
         sys::Status st = MoveConfirmed(kept, target);
         return st.ok() ? WithAttributes(target, t.attributes) : st;
@@ -338,10 +343,10 @@ sys::Status UndoPut(const std::wstring& folder, const Journal& journal, const Jo
                 left = true;
                 return sys::Status::success();
             }
-            return Refused(
-                L"it is not the file the installation put there, and the installer keeps "
-                L"the file it replaced as '" +
-                kept + L"'");
+            return Refused(text::join(
+                {"it is not the file the installation put there, and the installer keeps "
+                 "the file it replaced as '",
+                 kept, "'"}));
         }
     }
     sys::Status st = RemoveFile(target);
@@ -390,7 +395,7 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, con
         // moved it back without them, R5).
         if (now == t.file) return WithAttributes(target, t.attributes);
         return sys::Status::failure(sys::errFileNotFound,
-                                    L"the package's file is neither there nor kept");
+                                    "the package's file is neither there nor kept");
     }
     if (sys::fileExists(target)) {
         if (t.kind == JournalTarget::Restore && !sys::fileExists(recorded) && now == t.restored) {
@@ -402,9 +407,9 @@ sys::Status UndoTakeBack(const std::wstring& folder, const Journal& journal, con
         } else {
             left = true;
             return Refused(
-                L"it is not a file the take-back put there, and the installer keeps the "
-                L"package's file as '" +
-                taken + L"'");
+                text::join({"it is not a file the take-back put there, and the installer keeps the "
+                            "package's file as '",
+                            taken, "'"}));
         }
     }
     sys::Status st = MoveConfirmed(taken, target);
@@ -470,7 +475,7 @@ Leftover FindLeftover(const std::wstring& folder) {
     std::string bytes;
     sys::Status st = sys::readFileStart(JournalPathOf(folder), MaxJournalBytes, bytes, length);
     if (st.ok() && length > MaxJournalBytes) {
-        st = sys::Status::failure(sys::errOverflow, L"it is too large");
+        st = sys::Status::failure(sys::errOverflow, "it is too large");
     }
     found.kind = Leftover::Unreadable;
     if (!st.ok()) {
@@ -503,13 +508,13 @@ std::wstring LinkInTargets(const std::wstring& folder, const std::wstring& rootR
         const std::wstring target = InGame(folder, t.name);
         if (real.empty()) continue;
         if (!LiesIn(real, rootReal)) {
-            return L"'" + target + L"' is reached through a link to '" + real + L"'";
+            return text::join({"'", target, "' is reached through a link to '", real, "'"});
         }
         sys::FileInfo info;
         if (!sys::fileInfo(target, info).ok()) continue;  // nothing there to touch
         const std::wstring leaf = slash == std::wstring::npos ? t.name : t.name.substr(slash + 1);
         std::wstring why = LinkRefusalOf(target, real, leaf, info.attributes);
-        if (!why.empty()) return L"'" + target + L"' is " + why;
+        if (!why.empty()) return text::join({"'", target, "' is ", why});
     }
     return L"";
 }

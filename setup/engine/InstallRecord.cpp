@@ -31,7 +31,7 @@ bool ParseHead(const std::string& line, long long& number, long long& lastKeep) 
 }  // namespace
 
 std::string FileFields(const RecordedFile& f) {
-    return std::to_string(f.size) + "\t" + Utf8(sha256::hex(f.sha));
+    return text::join({std::to_string(f.size), "\t", Utf8(sha256::hex(f.sha))});
 }
 
 bool ParseFileFields(const std::string& size, const std::string& sha, RecordedFile& file) {
@@ -101,23 +101,23 @@ TakenOut TakeOutForUpdate(InstallRecord& record, const std::wstring& packageName
 }
 
 std::wstring RecordFolderOf(const std::wstring& folder) {
-    return folder + L"\\" + RecordFolderName;
+    return text::join({folder, "\\", RecordFolderName});
 }
 
 std::wstring RecordPathOf(const std::wstring& folder) {
-    return RecordFolderOf(folder) + L"\\RECORD";
+    return text::join({RecordFolderOf(folder), "\\RECORD"});
 }
 
 std::wstring RecordDraftOf(const std::wstring& folder) {
-    return RecordPathOf(folder) + L".NEW";
+    return text::join({RecordPathOf(folder), ".NEW"});
 }
 
 std::wstring RecordReadmeOf(const std::wstring& folder) {
-    return RecordFolderOf(folder) + L"\\README.TXT";
+    return text::join({RecordFolderOf(folder), "\\README.TXT"});
 }
 
 std::wstring TakeBackProgramOf(const std::wstring& folder) {
-    return RecordFolderOf(folder) + L"\\SETUP.EXE";
+    return text::join({RecordFolderOf(folder), "\\SETUP.EXE"});
 }
 
 std::wstring RecordKeepFolderOf(const std::wstring& folder, int keep) {
@@ -133,29 +133,32 @@ std::wstring RecordKeptNameOf(int keep) {
 }
 
 std::string FormatRecord(const InstallRecord& record) {
-    std::string out = std::string(RecordHeading) + "\nRecord\t" + std::to_string(record.number) +
-                      "\t" + std::to_string(record.lastKeep) + "\n";
+    std::string out = text::join({RecordHeading, "\nRecord\t", std::to_string(record.number), "\t",
+                                  std::to_string(record.lastKeep), "\n"});
     for (const RecordedPackage& p : record.packages) {
-        out += "Package\t" + Utf8(OneLine(p.name)) + "\t" + Utf8(OneLine(p.author)) + "\t" +
-               std::to_string(p.game == 1 || p.game == 2 ? p.game : 0) + "\t" +
-               Utf8(OneLine(p.time));
+        out += text::join({"Package\t", Utf8(OneLine(p.name)), "\t", Utf8(OneLine(p.author)), "\t",
+                           std::to_string(p.game == 1 || p.game == 2 ? p.game : 0), "\t",
+                           Utf8(OneLine(p.time))});
         // The version and the address are the line's last fields, where it has
         // them: a record of an installer that had neither reads as packages
         // without them.
-        if (!p.version.empty() || !p.address.empty()) out += "\t" + Utf8(OneLine(p.version));
-        if (!p.address.empty()) out += "\t" + Utf8(OneLine(p.address));
+        if (!p.version.empty() || !p.address.empty()) {
+            out += text::join({"\t", Utf8(OneLine(p.version))});
+        }
+        if (!p.address.empty()) out += text::join({"\t", Utf8(OneLine(p.address))});
         out += "\n";
         for (const RecordedTarget& t : p.targets) {
             if (t.replaced) {
-                out += "Replace\t" + FileFields(t.put) + "\t" + std::to_string(t.keep) + "\t" +
-                       AttributesField(t.attributes) + "\t" + FileFields(t.old) + "\t" +
-                       Utf8(t.name) + "\n";
+                out += text::join({"Replace\t", FileFields(t.put), "\t", std::to_string(t.keep),
+                                   "\t", AttributesField(t.attributes), "\t", FileFields(t.old),
+                                   "\t", Utf8(t.name), "\n"});
             } else {
-                out += "Put\t" + FileFields(t.put) + "\t" + Utf8(t.name) + "\n";
+                out += text::join({"Put\t", FileFields(t.put), "\t", Utf8(t.name), "\n"});
             }
         }
     }
-    return out + "End\n";
+    out += "End\n";
+    return out;
 }
 
 bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& why) {
@@ -176,7 +179,8 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
     std::set<std::wstring> packageNames;
     std::set<std::wstring> targetsOfPackage;
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
-        const std::wstring line = L"its line " + text::dec(static_cast<long long>(i + 1));
+        const std::wstring line =
+            text::join({"its line ", text::dec(static_cast<long long>(i + 1))});
         std::vector<std::string> f = FieldsOf(lines[i]);
         if (f.size() >= 5 && f.size() <= 7 && f[0] == "Package") {
             long long game = 0;
@@ -185,7 +189,7 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
             if (f.size() > 5) p.version = text::fromUtf8(f[5]);
             if (f.size() > 6) p.address = text::fromUtf8(f[6]);
             if (!ParseNumber(f[3], 10, 2, game) || !packageNames.insert(p.name).second) {
-                why = line + L" cannot be read";
+                why = text::join({line, " cannot be read"});
                 return false;
             }
             p.game = static_cast<int>(game);
@@ -208,11 +212,11 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
             t.keep = static_cast<int>(keep);
         }
         if (!read || record.packages.empty()) {
-            why = line + L" cannot be read";
+            why = text::join({line, " cannot be read"});
             return false;
         }
         if (t.replaced && !keeps.insert(keep).second) {
-            why = line + L" names a kept file that another line names";
+            why = text::join({line, " names a kept file that another line names"});
             return false;
         }
         // A record is read from the game folder, where anyone may have written
@@ -220,11 +224,11 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
         // installer's own folders.
         std::wstring refusal = RefusalOf(t.name);
         if (!refusal.empty()) {
-            why = L"it names '" + t.name + L"', which " + refusal;
+            why = text::join({"it names '", t.name, "', which ", refusal});
             return false;
         }
         if (!targetsOfPackage.insert(names::upper(t.name)).second) {
-            why = line + L" names a file that its package names already";
+            why = text::join({line, " names a file that its package names already"});
             return false;
         }
         record.packages.back().targets.push_back(std::move(t));
@@ -233,14 +237,15 @@ bool ParseRecord(const std::string& bytes, InstallRecord& record, std::wstring& 
 }
 
 std::wstring DamagedRecordText(const std::wstring& folder, const std::wstring& why) {
-    return L"The installer's record of the add-ons installed into '" + folder + L"' (the file '" +
-           RecordPathOf(folder) + L"') cannot be used: " + why + L".";
+    return text::join({"The installer's record of the add-ons installed into '", folder,
+                       "' (the file '", RecordPathOf(folder), "') cannot be used: ", why, "."});
 }
 
 std::wstring SetRecordAsideText(const std::wstring& folder) {
-    return L"move the folder '" + RecordFolderOf(folder) +
-           L"' out of the game folder, to the desktop for one, and keep it: it holds the game's "
-           L"files that the add-ons replaced, which you can copy back by hand.";
+    return text::join(
+        {"move the folder '", RecordFolderOf(folder),
+         "' out of the game folder, to the desktop for one, and keep it: it holds the game's "
+         "files that the add-ons replaced, which you can copy back by hand."});
 }
 
 std::wstring LinkInRecordFolder(const std::wstring& folder, bool whole) {
@@ -265,7 +270,7 @@ RecordState ReadRecordFile(const std::wstring& folder, InstallRecord& record, st
     std::string bytes;
     sys::Status st = sys::readFileStart(RecordPathOf(folder), MaxRecordBytes, bytes, length);
     if (st.ok() && length > MaxRecordBytes) {
-        st = sys::Status::failure(sys::errOverflow, L"it is too large");
+        st = sys::Status::failure(sys::errOverflow, "it is too large");
     }
     if (!st.ok()) {
         why = st.description;
@@ -340,7 +345,7 @@ sys::Status HashFile(const std::wstring& path, RecordedFile& file, const sys::Sp
     const int64_t end = span.offset + length;
     for (int64_t at = span.offset; at < end && st.ok(); at += static_cast<int64_t>(bytes.size())) {
         st = in.read(at, static_cast<size_t>(std::min(Piece, end - at)), bytes);
-        if (st.ok() && bytes.empty()) st = sys::Status::failure(sys::errDamaged, L"cut short");
+        if (st.ok() && bytes.empty()) st = sys::Status::failure(sys::errDamaged, "cut short");
         hasher.add(bytes.data(), bytes.size());
     }
     file = {length, hasher.finish()};

@@ -7,6 +7,7 @@
 #include "platform/crc32.h"
 #include "platform/forms.h"
 #include "platform/names.h"
+#include "platform/text.h"
 #include "setup/engine/Links.h"
 #include "setup/engine/TakeBack.h"
 #include "setup/engine/TaskRunner.h"
@@ -104,12 +105,13 @@ sys::Status InstallTransaction::prepare(const std::vector<Entry>& entries) {
 sys::Status InstallTransaction::readRecord() {
     std::wstring why;
     if (ReadRecord(folder_, record_, why) == RecordState::Damaged) {
-        return sys::Status::failure(sys::errPathFileAccess,
-                                    DamagedRecordText(folder_, why) +
-                                        L" The installer does not install over it, so that the "
-                                        L"game's files it keeps can still be put back. To "
-                                        L"install anyway, " +
-                                        SetRecordAsideText(folder_));
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            text::join({DamagedRecordText(folder_, why),
+                        " The installer does not install over it, so that the "
+                        "game's files it keeps can still be put back. To "
+                        "install anyway, ",
+                        SetRecordAsideText(folder_)}));
     }
     place_ = record_.find(package_.name);
     TakenOut out = TakeOutForUpdate(record_, package_.name);
@@ -159,12 +161,12 @@ sys::Status InstallTransaction::resolveTargets() {
                 planned.file && entries_[i].recorded && *planned.file != *entries_[i].recorded;
             if (twoRecorded || planned.size != sources_[i].length) {
                 failedEntry_ = static_cast<int>(i);
-                const std::wstring text = L"The package is damaged: it names one file twice, as '" +
-                                          earlier.name + L"' and as '" + entries_[i].name +
-                                          L"', and " +
-                                          (twoRecorded ? L"records different contents for them"
-                                                       : L"the two files differ in size") +
-                                          L"; download the package again.";
+                const std::wstring text =
+                    text::join({"The package is damaged: it names one file twice, as '",
+                                earlier.name, "' and as '", entries_[i].name, "', and ",
+                                (twoRecorded ? L"records different contents for them"
+                                             : L"the two files differ in size"),
+                                "; download the package again."});
                 return sys::Status::failure(sys::errDamaged, text, text);
             }
             targets_[same->second].entries.push_back(static_cast<int>(i));
@@ -175,7 +177,8 @@ sys::Status InstallTransaction::resolveTargets() {
         size_t slash = name.rfind(L'\\');
         std::wstring inside = slash == std::wstring::npos ? L"" : name.substr(0, slash + 1);
         std::wstring leaf = name.substr(inside.size());
-        std::wstring folder = inside.empty() ? folder_ : folder_ + L"\\" + name.substr(0, slash);
+        std::wstring folder =
+            inside.empty() ? folder_ : text::join({folder_, "\\", name.substr(0, slash)});
 
         auto listing = listings.find(names::upper(inside));
         if (listing == listings.end()) {
@@ -186,13 +189,13 @@ sys::Status InstallTransaction::resolveTargets() {
                 if (!sys::folderExists(folder_)) {
                     return sys::Status::failure(
                         sys::errPathNotFound,
-                        L"The game folder '" + folder_ + L"' is no longer there");
+                        text::join({"The game folder '", folder_, "' is no longer there"}));
                 }
                 if (!sys::folderExists(folder)) {
                     return sys::Status::failure(
                         sys::errPathNotFound,
-                        L"The game folder has no folder '" + name.substr(0, slash) +
-                            L"': is it the folder of the game that the add-on is for?");
+                        text::join({"The game folder has no folder '", name.substr(0, slash),
+                                    "': is it the folder of the game that the add-on is for?"}));
                 }
                 return st;
             }
@@ -223,9 +226,10 @@ sys::Status InstallTransaction::resolveTargets() {
                 failedEntry_ = static_cast<int>(i);
                 return sys::Status::failure(
                     sys::errPathFileAccess,
-                    L"'" + folder + L"\\" + old.name +
-                        L"' is a folder, where the package puts a file: move the folder out of "
-                        L"the game folder, and start the installer again");
+                    text::join(
+                        {"'", folder, "\\", old.name,
+                         "' is a folder, where the package puts a file: move the folder out of "
+                         "the game folder, and start the installer again"}));
             }
             planned.kind = JournalTarget::Keep;
             planned.name = inside + old.name;
@@ -243,7 +247,7 @@ sys::Status InstallTransaction::resolveTargets() {
             target.prior = prior->second;
             kept_.erase(prior);
         }
-        target.path = folder_ + L"\\" + planned.name;
+        target.path = text::join({folder_, "\\", planned.name});
         target.entries.push_back(static_cast<int>(i));
         byKey.emplace(key, targets_.size());
         targets_.push_back(std::move(target));
@@ -260,7 +264,8 @@ namespace {
 sys::Status NotRead(const std::wstring& path, const wchar_t* why, const sys::Status& read) {
     const std::wstring cause = read.cause.empty() ? read.description : read.cause;
     return sys::Status::failure(
-        read.number, L"The installer could not read '" + path + L"'" + why + L": " + cause, cause);
+        read.number, text::join({"The installer could not read '", path, "'", why, ": ", cause}),
+        cause);
 }
 
 }  // namespace
@@ -412,7 +417,7 @@ void InstallTransaction::mapEntryPaths() {
     for (const Untouched& u : untouched_) {
         for (int e : u.entries) {
             entryPaths_[static_cast<size_t>(e)] =
-                folder_ + L"\\" + Normalized(entries_[static_cast<size_t>(e)].name);
+                text::join({folder_, "\\", Normalized(entries_[static_cast<size_t>(e)].name)});
         }
     }
 }
@@ -422,7 +427,7 @@ void InstallTransaction::mapEntryPaths() {
 // it is not. A kept file that is not what the record says leaves the package's
 // file where it is, as a take-back leaves it.
 sys::Status InstallTransaction::planDropped(const RecordedTarget& t, int& workKeeps) {
-    const std::wstring path = folder_ + L"\\" + t.name;
+    const std::wstring path = text::join({folder_, "\\", t.name});
     std::optional<RecordedFile> now;
     sys::Status st = HashIfThere(path, now);
     if (!st.ok()) {
@@ -661,12 +666,13 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
         std::wstring why =
             LinkRefusal(real, folderReals_[target.folder], target.leaf, plan.attributes);
         if (!why.empty()) {
-            why = L"it is " + why +
-                  L", and the installer cannot replace a link without changing the file it leads "
-                  L"to: put the file itself in the link's place, and start the installer again";
-            return sys::Status::failure(sys::errPathFileAccess,
-                                        L"Path/File access error: '" + target.path + L"': " + why,
-                                        why);
+            why = text::join(
+                {"it is ", why,
+                 ", and the installer cannot replace a link without changing the file it leads "
+                 "to: put the file itself in the link's place, and start the installer again"});
+            return sys::Status::failure(
+                sys::errPathFileAccess,
+                text::join({"Path/File access error: '", target.path, "': ", why}), why);
         }
     }
     if (!target.prior) {

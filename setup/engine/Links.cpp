@@ -4,6 +4,7 @@
 
 #include "platform/names.h"
 #include "platform/system.h"
+#include "platform/text.h"
 
 std::wstring InRealFolder(const std::wstring& folderReal, const std::wstring& name) {
     bool root = !folderReal.empty() && folderReal.back() == L'\\';  // a drive's root, "C:\"
@@ -25,7 +26,8 @@ bool FileShownAsLink(uint32_t attributes) {
 std::wstring LinkRefusal(const std::wstring& real, const std::wstring& folderReal,
                          const std::wstring& name, uint32_t attributes) {
     if (FileShownAsLink(attributes)) return L"";
-    if (!names::same(real, InRealFolder(folderReal, name))) return L"a link to '" + real + L"'";
+    if (!names::same(real, InRealFolder(folderReal, name)))
+        return text::join({"a link to '", real, "'"});
     return ShownAsLink(attributes) ? L"a link" : L"";
 }
 
@@ -38,7 +40,8 @@ std::wstring LinkRefusalOf(const std::wstring& path, const std::wstring& folderR
 }
 
 sys::Status Untrusted(const std::wstring& why) {
-    return sys::Status::failure(sys::errPathFileAccess, L"Path/File access error: " + why, why);
+    return sys::Status::failure(sys::errPathFileAccess,
+                                text::join({"Path/File access error: ", why}), why);
 }
 
 bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {
@@ -51,18 +54,18 @@ bool LiesIn(const std::wstring& real, const std::wstring& rootReal) {
 std::wstring LinkInTree(const std::wstring& path, const std::wstring& parentReal,
                         const std::wstring& name, bool whole) {
     std::wstring why = LinkRefusalOf(path, parentReal, name, sys::attrFolder);
-    if (!why.empty()) return L"'" + path + L"' is " + why;
+    if (!why.empty()) return text::join({"'", path, "' is ", why});
     const std::wstring real = InRealFolder(parentReal, name);
     std::vector<sys::FolderEntry> entries;
     sys::listEntries(path, entries);  // what cannot be listed cannot be removed either
     for (const sys::FolderEntry& e : entries) {
-        const std::wstring inner = path + L"\\" + e.name;
+        const std::wstring inner = text::join({path, "\\", e.name});
         if (whole && (e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink)) {
             why = LinkInTree(inner, real, e.name);
             if (!why.empty()) return why;
         } else {
             why = LinkRefusalOf(inner, real, e.name, e.attributes);
-            if (!why.empty()) return L"'" + inner + L"' is " + why;
+            if (!why.empty()) return text::join({"'", inner, "' is ", why});
         }
     }
     return L"";
@@ -77,7 +80,7 @@ std::wstring LinkOfEntry(const std::wstring& path, const std::wstring& folderRea
     sys::FileInfo info;
     if (!sys::fileInfo(path, info).ok()) return L"";
     const std::wstring why = LinkRefusalOf(path, folderReal, name, info.attributes);
-    return why.empty() ? L"" : L"'" + path + L"' is " + why;
+    return why.empty() ? L"" : text::join({"'", path, "' is ", why});
 }
 
 }  // namespace

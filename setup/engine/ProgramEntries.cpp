@@ -23,7 +23,7 @@ std::wstring RealFolder(const std::wstring& folder) {
 
 // The key of a package of the folder whose real path is `real`.
 std::wstring KeyOf(const std::wstring& real, const std::wstring& packageName) {
-    const std::string id = text::toUtf8(names::upper(real) + L"\n" + packageName);
+    const std::string id = text::toUtf8(text::join({names::upper(real), "\n", packageName}));
     return KeyPrefix + sha256::hex(sha256::of(id)).substr(0, 16);
 }
 
@@ -70,8 +70,8 @@ std::wstring CommandNameOf(const std::wstring& folder, const std::wstring& real,
 // The command the entry runs, of the folder whose real path is `real`.
 std::wstring TakeBackCommandIn(const std::wstring& folder, const std::wstring& real,
                                const std::wstring& packageName) {
-    return L"\"" + TakeBackProgramOf(folder) + L"\" remove " +
-           QuoteArgument(CommandNameOf(folder, real, packageName));
+    return text::join({"\"", TakeBackProgramOf(folder), "\" remove ",
+                       QuoteArgument(CommandNameOf(folder, real, packageName))});
 }
 
 // The command without a window, of the folder whose real path is `real`.
@@ -80,9 +80,9 @@ std::wstring UnattendedCommandIn(const std::wstring& folder, const std::wstring&
     // The folder's path is in it twice: a batch file could read the text
     // between the two as a variable, quotes and all.
     if (Expands(folder)) return L"";
-    return L"\"" + TakeBackProgramOf(folder) + L"\" /VERYSILENT /REMOVE=" +
-           QuoteArgument(CommandNameOf(folder, real, packageName)) + L" /DIR=" +
-           QuoteArgument(folder);
+    return text::join({"\"", TakeBackProgramOf(folder), "\" /VERYSILENT /REMOVE=",
+                       QuoteArgument(CommandNameOf(folder, real, packageName)),
+                       " /DIR=", QuoteArgument(folder)});
 }
 
 std::wstring GameNameOf(int game) {
@@ -138,7 +138,7 @@ sys::Status SyncProgramEntries(const std::wstring& folder, const InstallRecord& 
             if (c != L'-') date += c;
         }
         sys::ProgramEntry entry{KeyOf(real, p.name),
-                                game.empty() ? p.name : p.name + L" (" + game + L")",
+                                game.empty() ? p.name : text::join({p.name, " (", game, ")"}),
                                 p.author,
                                 folder,
                                 TakeBackCommandIn(folder, real, p.name),

@@ -31,7 +31,7 @@ sys::Status EmptyAroundProgram(const std::wstring& folder) {
     std::vector<sys::FolderEntry> entries;
     sys::Status st = sys::listEntries(root, entries);
     for (const sys::FolderEntry& e : entries) {
-        const std::wstring path = root + L"\\" + e.name;
+        const std::wstring path = text::join({root, "\\", e.name});
         if (!st.ok()) break;
         if (names::same(e.name, L"SETUP.EXE") || names::same(e.name, L"RECORD")) continue;
         st = (e.attributes & sys::attrFolder) ? RemoveTree(path) : RemoveFile(path);
@@ -94,9 +94,9 @@ sys::Status SettleKeepFolders(const std::wstring& folder, const InstallRecord& r
         if ((e.attributes & sys::attrFolder) && !(e.attributes & sys::attrLink) &&
             e.name.size() > 1 && e.name[0] == L'K' &&
             ParseNumber(text::toUtf8(e.name.substr(1)), 10, 1'000'000'000, n)) {
-            keepFolders.push_back(root + L"\\" + e.name);
+            keepFolders.push_back(text::join({root, "\\", e.name}));
         } else if (names::same(e.name, L"RECORD.NEW") || names::same(e.name, L"SETUP.EXE.NEW")) {
-            st = RemoveFile(root + L"\\" + e.name);
+            st = RemoveFile(text::join({root, "\\", e.name}));
             if (!st.ok()) return st;
         }
     }
@@ -112,7 +112,7 @@ sys::Status SettleKeepFolders(const std::wstring& folder, const InstallRecord& r
             if (!(e.attributes & sys::attrFolder) &&
                 ParseNumber(text::toUtf8(e.name), 10, 1'000'000'000, n) &&
                 !named.count(static_cast<int>(n))) {
-                listed = RemoveFile(keepFolders[i] + L"\\" + e.name);
+                listed = RemoveFile(text::join({keepFolders[i], "\\", e.name}));
                 --left;
             }
         }
@@ -173,7 +173,7 @@ sys::Status RemoveUnrecordedFolder(const std::wstring& folder) {
         if (!st.ok()) break;
         if (!(e.attributes & sys::attrFolder)) continue;
         std::vector<sys::FolderEntry> kept;
-        st = sys::listEntries(root + L"\\" + e.name, kept);
+        st = sys::listEntries(text::join({root, "\\", e.name}), kept);
         if (st.ok() && !kept.empty()) return sys::Status::success();
     }
     return st.ok() ? RemoveTree(root) : st;

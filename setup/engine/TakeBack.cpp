@@ -9,6 +9,7 @@
 
 #include "platform/forms.h"
 #include "platform/names.h"
+#include "platform/text.h"
 #include "setup/engine/InstallTransaction.h"
 #include "setup/engine/Links.h"
 #include "setup/engine/TaskRunner.h"
@@ -18,7 +19,7 @@ namespace {
 // What the file `name` below the game folder holds now.
 sys::Status Current(const std::wstring& folder, const std::wstring& name,
                     std::optional<RecordedFile>& now) {
-    return HashIfThere(folder + L"\\" + name, now);
+    return HashIfThere(text::join({folder, "\\", name}), now);
 }
 
 // The target `name` of the nearest package below `package` that wrote it (the
@@ -65,7 +66,7 @@ struct Looked {
 std::wstring LinkInItem(const std::wstring& folder, const std::wstring& rootReal,
                         const RecordedTarget& t, TakeBackItem::Kind kind) {
     if (kind != TakeBackItem::PutBack && kind != TakeBackItem::Remove) return L"";
-    std::wstring why = LinkAt(folder + L"\\" + t.name);
+    std::wstring why = LinkAt(text::join({folder, "\\", t.name}));
     if (why.empty() && kind == TakeBackItem::PutBack) {
         why = LinkOnTheWay(folder, rootReal, RecordKeptNameOf(t.keep));
     }
@@ -267,7 +268,7 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
                      info.length == t->old.size;
         }
         if (item.kind == TakeBackItem::PutBack || item.kind == TakeBackItem::Remove) {
-            c.present = sys::fileInfo(folder + L"\\" + item.name, info);
+            c.present = sys::fileInfo(text::join({folder, "\\", item.name}), info);
             c.attributes = info.attributes;
         }
         return sys::Status::success();
@@ -281,11 +282,11 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
         }
         if (!checked[i].kept) {
             failedItem = static_cast<int>(i);
-            st = sys::Status::failure(sys::errFileNotFound,
-                                      L"the file it replaced, kept as '" +
-                                          RecordKeptFileOf(folder, t->keep) +
-                                          L"', has gone or changed since the take-back was "
-                                          L"planned: start the installer again");
+            st = sys::Status::failure(
+                sys::errFileNotFound,
+                text::join({"the file it replaced, kept as '", RecordKeptFileOf(folder, t->keep),
+                            "', has gone or changed since the take-back was "
+                            "planned: start the installer again"}));
         }
     }
     return st;
@@ -295,7 +296,7 @@ sys::Status CheckBeforeChange(const std::wstring& folder, const TakeBackPlan& pl
 
 sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, const JournalTarget& t,
                          uint32_t attributes, bool& hardLinks) {
-    const std::wstring target = folder + L"\\" + t.name;
+    const std::wstring target = text::join({folder, "\\", t.name});
     const std::wstring taken = journal.keptFileOf(folder, t);
     bool linked = false;
     sys::Status st;
@@ -342,15 +343,17 @@ sys::Status TakeBackTransaction::prepare() {
     const RecordState read = ReadRecordInTransaction(folder_, record, why);
     if (read == RecordState::Damaged) {
         untrusted_ = true;
-        return Untrusted(L"the record '" + RecordPathOf(folder_) + L"' cannot be used: " + why);
+        return Untrusted(
+            text::join({"the record '", RecordPathOf(folder_), "' cannot be used: ", why}));
     }
     const int index = record.find(plan_.packageName);
     if (read != RecordState::Read || record.number != plan_.record || index < 0 ||
         !Fits(record, plan_.after)) {
-        return sys::Status::failure(sys::errPathFileAccess,
-                                    L"The record of '" + folder_ +
-                                        L"' has changed since the take-back was planned: " +
-                                        (why.empty() ? L"start the installer again" : why));
+        return sys::Status::failure(
+            sys::errPathFileAccess,
+            text::join({"The record of '", folder_,
+                        "' has changed since the take-back was planned: ",
+                        (why.empty() ? L"start the installer again" : why)}));
     }
     index_ = static_cast<size_t>(index);
     std::vector<Checked> checked;
@@ -359,7 +362,8 @@ sys::Status TakeBackTransaction::prepare() {
     package_ = record.packages[index_];
     change_ = changeIn(record, index_);
     st = JournalOf(plan_, record, checked, journal_, lines_);
-    if (st.ok()) st = writeJournal(L"the take-back of '" + plan_.packageName + L"'");  // R3
+    if (st.ok())
+        st = writeJournal(text::join({"the take-back of '", plan_.packageName, "'"}));  // R3
     if (!st.ok()) return st;
     // The folders the package's files are kept in while it runs (R4).
     phase_ = Phase::Failed;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/forms.h"
+#include "platform/text.h"
 #include "setup/engine/RecordFolder.h"
 
 namespace {
@@ -35,9 +36,11 @@ const char* NameOfPhase(Transaction::Phase phase) {
 // A fact of the phase table that the disk does not show: another program has
 // changed the game folder's installer folders while this run held the folder.
 sys::Status NotAsPlanned(const std::wstring& folder, const std::wstring& what) {
-    const std::wstring cause = what + L": another program has changed the installer's folders";
+    const std::wstring cause =
+        text::join({what, ": another program has changed the installer's folders"});
     return sys::Status::failure(sys::errPathFileAccess,
-                                L"Path/File access error: '" + folder + L"': " + cause, cause);
+                                text::join({"Path/File access error: '", folder, "': ", cause}),
+                                cause);
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ void Transaction::expect(std::initializer_list<Phase> allowed, const char* call)
     for (Phase p : allowed) {
         if (p == phase_) return;
     }
-    throw ui::Error(std::string(kind_) + "::" + call + " called when " + NameOfPhase(phase_));
+    throw ui::Error(text::join({kind_, "::", call, " called when ", NameOfPhase(phase_)}));
 }
 
 sys::Status Transaction::onDisk() const {
@@ -59,8 +62,8 @@ sys::Status Transaction::onDisk() const {
         case Phase::Planned:
             // R2: recovery has settled what an earlier run left.
             if (sys::folderExists(WorkFolderOf(folder_))) {
-                return NotAsPlanned(folder_, L"the work folder '" + WorkFolderOf(folder_) +
-                                                 L"' of an earlier run is there");
+                return NotAsPlanned(folder_, text::join({"the work folder '", WorkFolderOf(folder_),
+                                                         "' of an earlier run is there"}));
             }
             return sys::Status::success();
         case Phase::Prepared:
@@ -71,17 +74,19 @@ sys::Status Transaction::onDisk() const {
             if (!sys::fileExists(JournalPathOf(folder_))) {
                 return NotAsPlanned(
                     folder_,
-                    L"the file '" + JournalPathOf(folder_) +
-                        L"', where the installer notes what it changes, is no longer there");
+                    text::join(
+                        {"the file '", JournalPathOf(folder_),
+                         "', where the installer notes what it changes, is no longer there"}));
             }
             // R1 before the commit, R6 after it: the record is the one the
             // transaction read, or the one it wrote, as its number says.
             int number = 0;
             const int want = phase_ == Phase::Committed ? journal_.record : journal_.record - 1;
             if (!ReadRecordNumber(folder_, number) || number != want) {
-                return NotAsPlanned(folder_, L"the record '" + RecordPathOf(folder_) +
-                                                 L"' is not the one the installer " +
-                                                 (phase_ == Phase::Committed ? L"wrote" : L"read"));
+                return NotAsPlanned(
+                    folder_, text::join({"the record '", RecordPathOf(folder_),
+                                         "' is not the one the installer ",
+                                         (phase_ == Phase::Committed ? L"wrote" : L"read")}));
             }
             return sys::Status::success();
         }
@@ -99,11 +104,12 @@ sys::Status Transaction::writeJournal(const std::wstring& what) {
     if (st.ok()) st = WriteJournal(folder_, journal_);
     if (st.ok()) return st;
     // The work folder's own names mean nothing to the user: the reason does.
-    std::wstring why = L"The installer could not prepare " + what + L" in '" + folder_ + L"': " +
-                       (st.cause.empty() ? st.description : st.cause);
+    std::wstring why = text::join({"The installer could not prepare ", what, " in '", folder_,
+                                   "': ", (st.cause.empty() ? st.description : st.cause)});
     if (sys::folderExists(WorkFolderOf(folder_))) {
         sys::Status left = RemoveWorkFolder(folder_);
-        if (!left.ok()) why += L"; its work folder could not be removed: " + left.description;
+        if (!left.ok())
+            why += text::join({"; its work folder could not be removed: ", left.description});
     }
     return sys::Status::failure(st.number, why, st.cause);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/names.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -66,5 +67,5 @@ bool OlderVersion(std::wstring_view version, std::wstring_view installed) {
 
 std::wstring VersionStep(const std::wstring& from, const std::wstring& to) {
     auto named = [](const std::wstring& v) { return v.empty() ? L"no version" : v; };
-    return named(from) + L" -> " + named(to);
+    return text::join({named(from), " -> ", named(to)});
 }

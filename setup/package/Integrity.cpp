@@ -26,13 +26,13 @@ std::wstring Grouped(int64_t n) {
 // The player reads of the checks of the package's files, not of the section.
 [[noreturn]] void RefuseKey(const std::wstring& key, const std::wstring& value,
                             const wchar_t* expected) {
-    std::wstring text =
-        L"The checks of the package's files in its install.ini cannot be read: the line " + key +
-        L"= ";
+    std::wstring text = text::join(
+        {"The checks of the package's files in its install.ini cannot be read: the line ", key,
+         "= "});
     if (value.empty()) {
         text += L"is empty or missing";
     } else {
-        text += L"holds '" + value + L"', ";
+        text += text::join({"holds '", value, "', "});
         text += expected;
     }
     text += L". The installer cannot check the package's files.";
@@ -76,7 +76,7 @@ namespace {
 sys::Status DamagedBecause(const wchar_t* kind, const std::wstring& name, const std::wstring& why) {
     std::wstring text = L"The package ";
     text += kind;
-    text += L" '" + name + L"' is damaged: " + why + L"; download the package again.";
+    text += text::join({" '", name, "' is damaged: ", why, "; download the package again."});
     return sys::Status::failure(sys::errDamaged, text, text);
 }
 
@@ -85,10 +85,10 @@ sys::Status DamagedBecause(const wchar_t* kind, const std::wstring& name, const 
 sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length,
                    const sha256::Digest* digest, const RecordedFile& recorded) {
     if (length != recorded.size) {
-        return DamagedBecause(kind, name,
-                              L"it holds " + Grouped(length) +
-                                  (length == 1 ? L" byte" : L" bytes") +
-                                  L" where the package says " + Grouped(recorded.size));
+        return DamagedBecause(
+            kind, name,
+            text::join({"it holds ", Grouped(length), (length == 1 ? L" byte" : L" bytes"),
+                        " where the package says ", Grouped(recorded.size)}));
     }
     if (digest && *digest != recorded.sha) return Damaged(kind, name);
     return sys::Status::success();

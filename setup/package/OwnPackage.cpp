@@ -52,7 +52,7 @@ const wchar_t* const MadeWrongly =
 [[noreturn]] void Refuse(const wchar_t* what, const std::wstring* file = nullptr,
                          const std::wstring* detail = nullptr,
                          const wchar_t* remedy = DownloadAgain) {
-    std::wstring text = L"The package '" + sys::exePath() + L"' ";
+    std::wstring text = text::join({"The package '", sys::exePath(), "' "});
     if (file) {
         text += L"is damaged: its packed file '";
         text += *file;
@@ -202,7 +202,7 @@ void CheckBytes(const sys::OpenFile& exe, const PackedFile& file, std::string* k
 }  // namespace
 
 std::wstring PackedIniPath() {
-    return sys::exePath() + L"\\" + desc::InstallIni;
+    return text::join({sys::exePath(), "\\", desc::InstallIni});
 }
 
 namespace {
@@ -270,7 +270,7 @@ bool ReadOwnPackageForHelp(PackedFiles& into) {
     } catch (const Refusal&) {
         into = {};
         // Not a package folder's setup.exe either: nothing beside the exe is read.
-        ReadIniFromBytes(sys::exeFolder() + L"\\" + desc::InstallIni, {});
+        ReadIniFromBytes(text::join({sys::exeFolder(), "\\", desc::InstallIni}), {});
         return false;
     }
 }

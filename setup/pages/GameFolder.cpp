@@ -15,29 +15,30 @@ std::wstring ListOf(const std::vector<NotRestored>& failed) {
     constexpr size_t Shown = 20;
     std::wstring list;
     for (size_t i = 0; i < failed.size() && i < Shown; ++i) {
-        list += text::CRLF + failed[i].target + L" (" + failed[i].why + L")";
+        list += text::join({text::CRLF, failed[i].target, " (", failed[i].why, ")"});
     }
     if (failed.size() > Shown) {
-        list += std::wstring(text::CRLF) + L"and " +
-                text::dec(static_cast<long long>(failed.size() - Shown)) + L" other files";
+        list +=
+            text::join({text::CRLF, "and ",
+                        text::dec(static_cast<long long>(failed.size() - Shown)), " other files"});
     }
     return list;
 }
 
 std::wstring GoneText(const std::wstring& folder) {
-    return L"The game folder '" + folder +
-           L"' is no longer there: it was moved, renamed or removed, or its drive was "
-           L"disconnected.";
+    return text::join({"The game folder '", folder,
+                       "' is no longer there: it was moved, renamed or removed, or its drive was "
+                       "disconnected."});
 }
 
 std::wstring CloseProgramsText(const std::wstring& files) {
-    return L"Close the programs that use " + files +
-           L" (the game, for one) and start the installer again";
+    return text::join({"Close the programs that use ", files,
+                       " (the game, for one) and start the installer again"});
 }
 
 std::wstring CloseProgramsAfter(const sys::Status& failure) {
     if (failure.number != sys::errPermissionDenied) return L"";
-    return L" " + CloseProgramsText(L"it") + L".";
+    return text::join({" ", CloseProgramsText(L"it"), "."});
 }
 
 namespace {
@@ -47,12 +48,13 @@ namespace {
 // files that run replaced are kept in the record folder, and the next
 // installation would remove the kept files that the record does not name.
 std::wstring SetAsideText(const std::wstring& folder) {
-    return std::wstring(L"To install anyway, move the folder '") + WorkFolderOf(folder) +
-           L"' and the folder '" + RecordFolderOf(folder) +
-           L"' (if it is there) out of the game folder, to the desktop for one, and start the "
-           L"installer again. Keep both: they hold the game's files that the add-ons replaced, "
-           L"which you can then copy back by hand; the add-ons installed before can then no "
-           L"longer be taken back by the installer.";
+    return text::join(
+        {"To install anyway, move the folder '", WorkFolderOf(folder), "' and the folder '",
+         RecordFolderOf(folder),
+         "' (if it is there) out of the game folder, to the desktop for one, and start the "
+         "installer again. Keep both: they hold the game's files that the add-ons replaced, "
+         "which you can then copy back by hand; the add-ons installed before can then no "
+         "longer be taken back by the installer."});
 }
 
 }  // namespace
@@ -64,25 +66,26 @@ std::wstring SetAsideText(const std::wstring& folder) {
 // asks as on the pages before; then the page is as it was. The time waited is
 // counted in ticks, which never come early: a limit is waited out in full.
 void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder, int waitSeconds) {
-    const std::wstring lockFile = folder + L"\\" + LockFileName;
+    const std::wstring lockFile = text::join({folder, "\\", LockFileName});
     sys::Status st = lock.take(lockFile);
     if (st.number == sys::errFileAlreadyOpen) {
         page.lblStatus.setCaption(
             L"Waiting for another installation into this folder to finish...");
-        page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"Folder: " + folder +
-                                   text::CRLF +
-                                   L"Another installation into this folder is running. The "
-                                   L"installer goes on by itself as soon as it has finished.");
+        page.lblDetails.setCaption(
+            text::join({"Details:", text::CRLF, "Folder: ", folder, text::CRLF,
+                        "Another installation into this folder is running. The "
+                        "installer goes on by itself as soon as it has finished."}));
         page.setMousePointer(ui::MouseShape::ArrowHourglass);
         page.cmdCancel.setEnabled(true);
-        LogStep(L"Waiting for another installation into '" + folder + L"' to finish");
+        LogStep(text::join({"Waiting for another installation into '", folder, "' to finish"}));
         for (int64_t waitedMs = 0; st.number == sys::errFileAlreadyOpen;
              waitedMs += page.tmrWait.interval()) {
             if (waitSeconds >= 0 && waitedMs >= waitSeconds * int64_t{1000}) {
-                LogStep(L"Another installation into '" + folder + L"' still runs after " +
-                        text::dec(waitSeconds) + (waitSeconds == 1 ? L" second" : L" seconds") +
-                        L", the longest /WAIT lets this run wait. Nothing was changed. Run it "
-                        L"again once the other has finished, or with a longer /WAIT.");
+                LogStep(text::join(
+                    {"Another installation into '", folder, "' still runs after ",
+                     text::dec(waitSeconds), (waitSeconds == 1 ? L" second" : L" seconds"),
+                     ", the longest /WAIT lets this run wait. Nothing was changed. Run it "
+                     "again once the other has finished, or with a longer /WAIT."}));
                 if (UnattendedBoxes* sink = UnattendedSink()) sink->end(ExitFolderBusy);
                 ui::endProgram(ExitFolderBusy);
             }
@@ -97,16 +100,18 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
     }
     if (st.ok()) return;
     if (!sys::folderExists(folder)) {
-        ReportError(sys::errPathNotFound, GoneText(folder) + text::CRLF +
-                                              L"Nothing has been changed. Check where the game "
-                                              L"is, and start the installer again.");
+        ReportError(sys::errPathNotFound,
+                    text::join({GoneText(folder), text::CRLF,
+                                "Nothing has been changed. Check where the game "
+                                "is, and start the installer again."}));
     }
-    ReportError(st.number, L"The installer cannot write to the game folder '" + folder + L"': " +
-                               Sentence(st.cause.empty() ? st.description : st.cause) + text::CRLF +
-                               L"Nothing has been changed. The game folder is as it was "
-                               L"before. Make sure that the folder is "
-                               L"not read-only and that your account may change it, and start "
-                               L"the installer again.");
+    ReportError(st.number,
+                text::join({"The installer cannot write to the game folder '", folder, "': ",
+                            Sentence(st.cause.empty() ? st.description : st.cause), text::CRLF,
+                            "Nothing has been changed. The game folder is as it was "
+                            "before. Make sure that the folder is "
+                            "not read-only and that your account may change it, and start "
+                            "the installer again."}));
 }
 
 // An installation or a take-back in this folder that did not finish (killed, or
@@ -114,13 +119,13 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
 // whose it was.
 void UndoUnfinishedInstallation(const std::wstring& folder) {
     Recovery r = RecoverFolder(folder);
-    const std::wstring earlier =
-        (r.takeBack ? L"An earlier take-back of '" + r.packageName + L"' from '"
-                    : L"An earlier installation of '" + r.packageName + L"' into '") +
-        folder + L"' did not finish";
+    const std::wstring earlier = text::join(
+        {(r.takeBack ? text::join({"An earlier take-back of '", r.packageName, "' from '"})
+                     : text::join({"An earlier installation of '", r.packageName, "' into '"})),
+         folder, "' did not finish"});
     const std::wstring undone =
-        r.takeBack ? L". The installer has undone it: the files of '" + r.packageName +
-                         L"' are back in place, and it is still recorded."
+        r.takeBack ? text::join({". The installer has undone it: the files of '", r.packageName,
+                                 "' are back in place, and it is still recorded."})
                    : L". The installer has undone it: the files it replaced are back and the "
                      L"files it added are removed.";
     switch (r.outcome) {
@@ -134,41 +139,44 @@ void UndoUnfinishedInstallation(const std::wstring& folder) {
                 for (const std::wstring& file : r.left) {
                     others.push_back({file, L"not a file it put there"});
                 }
-                left = text::CRLF +
-                       std::wstring(
-                           L"These files are not ones it put there, and "
-                           L"the installer has left them as they are:") +
-                       ListOf(others);
+                left = text::join({text::CRLF,
+                                   "These files are not ones it put there, and the installer has "
+                                   "left them as they are:",
+                                   ListOf(others)});
             }
             Tell(earlier + undone + left, ProductTitle, ui::BoxIcon::Information);
             return;
         }
         case Recovery::Unreadable:
-            ReportError(sys::errPathFileAccess,
-                        L"An earlier installation into '" + folder +
-                            L"' did not finish, and the installer cannot undo it: the file '" +
-                            r.unreadable + L"' cannot be read: " + r.why + L"." + text::CRLF +
-                            L"Nothing has been changed: the game folder is as that installation "
-                            L"left it." +
-                            text::CRLF + SetAsideText(folder));
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({"An earlier installation into '", folder,
+                            "' did not finish, and the installer cannot undo it: the file '",
+                            r.unreadable, "' cannot be read: ", r.why, ".", text::CRLF,
+                            "Nothing has been changed: the game folder is as that installation "
+                            "left it.",
+                            text::CRLF, SetAsideText(folder)}));
         case Recovery::Untrusted:
-            ReportError(sys::errPathFileAccess,
-                        L"An earlier installation into '" + folder +
-                            L"' did not finish, and the installer does not trust what it left: " +
-                            r.why + L"." + text::CRLF +
-                            L"Nothing has been changed, so that nothing outside the game folder "
-                            L"is touched: the game folder is as that installation left it." +
-                            text::CRLF + SetAsideText(folder));
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({"An earlier installation into '", folder,
+                            "' did not finish, and the installer does not trust what it left: ",
+                            r.why, ".", text::CRLF,
+                            "Nothing has been changed, so that nothing outside the game folder "
+                            "is touched: the game folder is as that installation left it.",
+                            text::CRLF, SetAsideText(folder)}));
         case Recovery::NotUndone:
-            ReportError(sys::errPathFileAccess,
-                        earlier + L", and these of its files could not be put back:" +
-                            ListOf(r.failed) + text::CRLF + L"Nothing else has been changed. " +
-                            CloseProgramsText(L"these files") + L": it puts them back first.");
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({earlier, ", and these of its files could not be put back:",
+                            ListOf(r.failed), text::CRLF, "Nothing else has been changed. ",
+                            CloseProgramsText(L"these files"), ": it puts them back first."}));
         case Recovery::NotCleared:
-            ReportError(sys::errPathFileAccess,
-                        L"The installer cannot remove the work folder '" + WorkFolderOf(folder) +
-                            L"' of an earlier installation: " + Sentence(r.why) + text::CRLF +
-                            L"Nothing else has been changed. " +
-                            CloseProgramsText(L"files in that folder") + L": it removes it first.");
+            ReportError(
+                sys::errPathFileAccess,
+                text::join({"The installer cannot remove the work folder '", WorkFolderOf(folder),
+                            "' of an earlier installation: ", Sentence(r.why), text::CRLF,
+                            "Nothing else has been changed. ",
+                            CloseProgramsText(L"files in that folder"), ": it removes it first."}));
     }
 }

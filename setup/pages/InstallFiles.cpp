@@ -42,16 +42,16 @@ std::vector<InstallTransaction::Entry> ReadCheckedEntries(int total) {
         std::wstring why = RefusalOf(name);
         if (!why.empty()) {
             ReportError(sys::errRefusedPath,
-                        L"The package entry " + desc::FileKey(index) + L" ('" + name +
-                            L"') was refused: " + why + L"." + text::CRLF +
-                            L"Nothing has been installed; the game folder is unchanged. " +
-                            PackageAtFault);
+                        text::join({"The package entry ", desc::FileKey(index), " ('", name,
+                                    "') was refused: ", why, ".", text::CRLF,
+                                    "Nothing has been installed; the game folder is unchanged. ",
+                                    PackageAtFault}));
         }
         if (const PackedFile* packed = PackedFileOf(name)) {
             entries.push_back(
                 {sys::exePath(), std::move(name), {packed->offset, packed->length}, packed->crc});
         } else {
-            entries.push_back({PackageFolder() + L"\\" + name, std::move(name)});
+            entries.push_back({text::join({PackageFolder(), "\\", name}), std::move(name)});
         }
         if (recorded) entries.back().recorded = record.files[static_cast<size_t>(index - 1)];
     }
@@ -63,7 +63,7 @@ namespace {
 // The file an entry is copied from, as the user knows it: in the package folder,
 // or packed into the exe, named below it.
 std::wstring SourceOf(const InstallTransaction::Entry& entry) {
-    return PackageFolder() + L"\\" + entry.name;
+    return text::join({PackageFolder(), "\\", entry.name});
 }
 
 // Puts the game folder back and ends in the error report, which names the file,
@@ -76,38 +76,39 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
     if (failure.number == sys::errDamaged) {
         what = cause;
     } else if (int entry = transaction.failedEntry(); entry >= 0) {
-        what = L"The installer could not install '" + SourceOf(transaction.entryOf(entry)) +
-               L"' as '" + transaction.targetOf(entry) + L"': " + Sentence(cause);
+        what =
+            text::join({"The installer could not install '", SourceOf(transaction.entryOf(entry)),
+                        "' as '", transaction.targetOf(entry), "': ", Sentence(cause)});
         then = CloseProgramsAfter(failure);
     }
     std::vector<NotRestored> failed = transaction.rollBack();
     std::wstring outcome;
     if (!sys::folderExists(State.DestinationFolder)) {
-        outcome = L"The installation has stopped. " + GoneText(State.DestinationFolder);
+        outcome = text::join({"The installation has stopped. ", GoneText(State.DestinationFolder)});
     } else if (failed.empty()) {
         outcome =
             L"The installation has stopped. The game folder is as it was before: the "
             L"files it replaced are back and the files it added are removed." +
             then;
     } else {
-        outcome = L"The installation has stopped, but these files could not be put back:" +
-                  ListOf(failed) + text::CRLF + CloseProgramsText(L"them") +
-                  L": it puts them back first.";
+        outcome = text::join(
+            {"The installation has stopped, but these files could not be put back:", ListOf(failed),
+             text::CRLF, CloseProgramsText(L"them"), ": it puts them back first."});
     }
-    ReportError(failure.number, what + text::CRLF + outcome);
+    ReportError(failure.number, text::join({what, text::CRLF, outcome}));
 }
 
 // The file being copied, as the player finds it: its path in the package folder,
 // or, packed into the exe, its name there and the exe's ("cabs_sound.ar, from
 // Downtown Cabs.exe"), since the path below the exe names no file.
 void ShowDetails(FrmAR5a& page, const InstallTransaction::Entry& entry, int64_t length) {
-    std::wstring file = L"File: " + State.CurrentSource;
+    std::wstring file = text::join({"File: ", State.CurrentSource});
     if (PackedFileOf(entry.name)) {
         const std::wstring exe = sys::exePath();
-        file = entry.name + L", from " + exe.substr(exe.rfind(L'\\') + 1);
+        file = text::join({entry.name, ", from ", exe.substr(exe.rfind(L'\\') + 1)});
     }
-    page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + file + text::CRLF +
-                               L"Size (bytes): " + text::dec(length));
+    page.lblDetails.setCaption(text::join(
+        {"Details:", text::CRLF, file, text::CRLF, "Size (bytes): ", text::dec(length)}));
 }
 
 // The demo package walks the page through every entry, half a second each, and
@@ -115,7 +116,7 @@ void ShowDetails(FrmAR5a& page, const InstallTransaction::Entry& entry, int64_t 
 void RunDemo(FrmAR5a& page, int total) {
     for (int index = 1; index <= total; ++index) {
         State.CurrentFileIndex = static_cast<int16_t>(index);
-        page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
+        page.lblStatus.setCaption(text::join({"Status: Installing '", State.PackageName, "'"}));
         page.lblDetails.setCaption(L"This is the Quillet Demo.  No files are being copied.");
         ui::doEvents();
         page.tmrDemo.setEnabled(true);
@@ -132,8 +133,8 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     const std::wstring& folder = State.DestinationFolder;
     sys::FolderLock lock;  // to the end of the clean-up
     HoldFolder(page, lock, folder, State.WaitSeconds);
-    LogStep(L"Working in the game folder '" + folder +
-            L"' (another installation into it waits until this run ends)");
+    LogStep(text::join({"Working in the game folder '", folder,
+                        "' (another installation into it waits until this run ends)"}));
     UndoUnfinishedInstallation(folder);
     InstallTransaction transaction(folder,
                                    {State.PackageName,
@@ -155,30 +156,33 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
         if (int failed = transaction.failedEntry(); failed >= 0) {
             State.CurrentSource = SourceOf(entries[static_cast<size_t>(failed)]);
             if (st.number == sys::errFileNotFound) {
-                what = L"The package file '" + State.CurrentSource +
-                       L"' is missing: the package is not complete.";
+                what = text::join({"The package file '", State.CurrentSource,
+                                   "' is missing: the package is not complete."});
                 then = L" Get the whole package again, from where you downloaded it.";
             } else if (st.number != sys::errDamaged) {
-                what = L"The installer could not install '" + State.CurrentSource + L"': " +
-                       Sentence(st.cause.empty() ? st.description : st.cause);
+                what = text::join({"The installer could not install '", State.CurrentSource,
+                                   "': ", Sentence(st.cause.empty() ? st.description : st.cause)});
             }
         }
         if (!sys::folderExists(folder)) {
-            ReportError(st.number, GoneText(folder) + text::CRLF +
-                                       L"Nothing has been installed. Check where the game is, "
-                                       L"and start the installer again.");
+            ReportError(st.number,
+                        text::join({GoneText(folder), text::CRLF,
+                                    "Nothing has been installed. Check where the game is, "
+                                    "and start the installer again."}));
         }
-        ReportError(st.number, what + text::CRLF +
-                                   L"Nothing has been installed. The game folder is as it was "
-                                   L"before." +
-                                   then);
+        ReportError(st.number,
+                    text::join({what, text::CRLF,
+                                "Nothing has been installed. The game folder is as it was "
+                                "before.",
+                                then}));
     }
     for (const std::wstring& file : transaction.keptAsYours()) {
-        LogStep(L"Kept '" + file +
-                L"', which you changed since the add-on's earlier version put it there");
+        LogStep(
+            text::join({"Kept '", file,
+                        "', which you changed since the add-on's earlier version put it there"}));
     }
     for (const std::wstring& file : transaction.takenBack()) {
-        LogStep(L"Taking back '" + file + L"', which this version no longer has");
+        LogStep(text::join({"Taking back '", file, "', which this version no longer has"}));
     }
     State.KeptAsYours = transaction.keptAsYours();
     st = transaction.start();
@@ -196,16 +200,18 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     while (transaction.next(batch)) {
         for (const InstallTransaction::News& news : batch) {
             if (news.kind == InstallTransaction::News::Unchanged) {
-                LogStep(L"Left '" + transaction.targetOf(news.entry) + L"' as it is (unchanged)");
+                LogStep(text::join(
+                    {"Left '", transaction.targetOf(news.entry), "' as it is (unchanged)"}));
                 page.pgbStatus.setValue(++installed);
             } else if (news.kind == InstallTransaction::News::Started) {
                 copying.push_back(news.entry);
-                page.lblStatus.setCaption(L"Status: Installing '" + State.PackageName + L"'");
+                page.lblStatus.setCaption(
+                    text::join({"Status: Installing '", State.PackageName, "'"}));
                 show(news.entry);
             } else {
                 bool shown = State.CurrentFileIndex == news.entry + 1;
                 std::erase(copying, news.entry);
-                LogStep(L"Installed '" + transaction.targetOf(news.entry) + L"'");
+                LogStep(text::join({"Installed '", transaction.targetOf(news.entry), "'"}));
                 if (shown && !copying.empty()) show(copying.back());
                 page.pgbStatus.setValue(++installed);
             }
@@ -215,13 +221,14 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     st = transaction.finish();
     if (st.ok()) st = transaction.commit();
     if (!st.ok()) StopInstallation(transaction, st);
-    LogStep(L"The installation of '" + State.PackageName + L"' is complete");
+    LogStep(text::join({"The installation of '", State.PackageName, "' is complete"}));
     st = transaction.cleanUp();
     if (!st.ok()) {
-        Tell(L"The files are installed, but the installer could not remove its work folder '" +
-                 WorkFolderOf(folder) + L"': " + Sentence(st.description) + text::CRLF +
-                 L"The game is ready to play; the next installation into this folder removes "
-                 L"the work folder.",
+        Tell(text::join(
+                 {"The files are installed, but the installer could not remove its work folder '",
+                  WorkFolderOf(folder), "': ", Sentence(st.description), text::CRLF,
+                  "The game is ready to play; the next installation into this folder removes "
+                  "the work folder."}),
              ProductTitle, ui::BoxIcon::Warning);
     }
 }
@@ -245,7 +252,7 @@ void InstallFiles() {
         RunDemo(*page, total);
     } else if (total > 0) {
         const std::vector<InstallTransaction::Entry> entries = ReadCheckedEntries(total);
-        LogStep(L"Checked the " + text::dec(total) + L" files that the package lists");
+        LogStep(text::join({"Checked the ", text::dec(total), " files that the package lists"}));
         RunInstallation(*page, entries);
     }
     State.CurrentFileIndex = static_cast<int16_t>(std::max(total, 0) + 1);

@@ -1,6 +1,7 @@
 #include "setup/pages/OlderVersion.h"
 
 #include "common/MessageBoxes.h"
+#include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 #include "setup/engine/Versions.h"
 #include "setup/pages/Utility.h"
@@ -16,9 +17,10 @@ std::optional<std::wstring> RecordedVersionOf(const std::wstring& folder) {
 
 std::wstring OlderVersionText(const std::wstring& folder, const std::wstring& installed) {
     if (!OlderVersion(State.PackageVersion, installed)) return L"";
-    return L"The game folder '" + folder + L"' holds " +
-           PackageNamed(State.PackageName, installed) + L"; this package is " +
-           PackageNamed(State.PackageName, State.PackageVersion) + L", an older version.";
+    return text::join({"The game folder '", folder, "' holds ",
+                       PackageNamed(State.PackageName, installed), "; this package is ",
+                       PackageNamed(State.PackageName, State.PackageVersion),
+                       ", an older version."});
 }
 
 bool InstallOverNewerAllowed() {
@@ -26,8 +28,8 @@ bool InstallOverNewerAllowed() {
     const std::wstring older =
         installed ? OlderVersionText(State.DestinationFolder, *installed) : L"";
     return older.empty() ||
-           Ask(older +
-                   L"\r\n\r\nInstalling it replaces the newer version with the older one."
-                   L"\r\n\r\nAre you sure you want to install the older version?",
+           Ask(text::join({older,
+                           "\r\n\r\nInstalling it replaces the newer version with the older one."
+                           "\r\n\r\nAre you sure you want to install the older version?"}),
                ProductTitle, ui::BoxAnswer::No);
 }

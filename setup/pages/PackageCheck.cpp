@@ -12,6 +12,7 @@
 #include "platform/crc32.h"
 #include "platform/sha256.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "setup/engine/TaskRunner.h"
 #include "setup/package/Integrity.h"
 #include "setup/pages/InstallFiles.h"
@@ -106,7 +107,7 @@ std::vector<PackageCheck::File> FilesToCheck() {
             f.span = {packed->offset, packed->length};
             if (!recorded) f.crc = packed->crc;
         } else if (State.Packed.empty()) {
-            f.path = PackageFolder() + L"\\" + f.name;
+            f.path = text::join({PackageFolder(), "\\", f.name});
         } else {
             continue;  // not packed: left to the copy's refusal
         }

@@ -36,14 +36,14 @@ std::wstring GameFolderAround(const std::wstring& exeFolder) {
         return L"";
     }
     std::wstring game = exeFolder.substr(0, slash);
-    return game.size() == 2 ? game + L"\\" : game;  // a drive's root
+    return game.size() == 2 ? text::join({game, "\\"}) : game;  // a drive's root
 }
 
 // The packages taken back so far, quoted and joined.
 std::wstring NamesTakenBack() {
     std::wstring names;
     for (const TakeBackPlan& done : State.TakenBack) {
-        names += (names.empty() ? L"'" : L", '") + done.packageName + L"'";
+        names += text::join({(names.empty() ? L"'" : L", '"), done.packageName, "'"});
     }
     return names;
 }
@@ -54,11 +54,12 @@ std::wstring UnchangedSince() {
     if (State.TakenBack.empty()) {
         return L"Nothing has been taken back; the game folder is unchanged.";
     }
-    return L"The installer has taken back " + NamesTakenBack() + L" and has stopped there.";
+    return text::join(
+        {"The installer has taken back ", NamesTakenBack(), " and has stopped there."});
 }
 
 std::wstring FileInFolder(const TakeBackItem& item) {
-    return State.TakeBackFolder + L"\\" + item.name;
+    return text::join({State.TakeBackFolder, "\\", item.name});
 }
 
 // What the details say of a file once the take-back has dealt with it.
@@ -69,13 +70,13 @@ std::wstring DoneWith(const TakeBackItem& item) {
         case TakeBackItem::Remove:
             return L"The file it added is removed.";
         case TakeBackItem::PassedOn:
-            return L"Left in place: '" + item.laterPackage + L"' replaced it later.";
+            return text::join({"Left in place: '", item.laterPackage, "' replaced it later."});
         case TakeBackItem::Lost:
             return L"Left as the add-on put it: the file it replaced is lost (its copy in "
                    L"~QUILLET.REC is missing or changed).";
         case TakeBackItem::ChangedUnder:
-            return L"Left in place: it was changed since it was installed, then '" +
-                   item.laterPackage + L"' replaced it; both files stay kept.";
+            return text::join({"Left in place: it was changed since it was installed, then '",
+                               item.laterPackage, "' replaced it; both files stay kept."});
         case TakeBackItem::Changed:
             break;
     }
@@ -86,21 +87,22 @@ std::wstring DoneWith(const TakeBackItem& item) {
 // change a file (`why` names it and where it leads), or a record that cannot be
 // read or trusted; nothing has been changed.
 [[noreturn]] void ReportUntrusted(const std::wstring& why) {
-    ReportError(sys::errPathFileAccess,
-                L"The installer does not trust what it would change in '" + State.TakeBackFolder +
-                    L"': " + Sentence(why) + text::CRLF + UnchangedSince() +
-                    L" Nothing outside the game folder has been touched, and the add-ons stay "
-                    L"installed." +
-                    text::CRLF +
-                    L"If you made the link, put the file or folder it leads to in its place, "
-                    L"and start the installer again.",
-                ExitRecordDamaged);
+    ReportError(
+        sys::errPathFileAccess,
+        text::join({"The installer does not trust what it would change in '", State.TakeBackFolder,
+                    "': ", Sentence(why), text::CRLF, UnchangedSince(),
+                    " Nothing outside the game folder has been touched, and the add-ons stay "
+                    "installed.",
+                    text::CRLF,
+                    "If you made the link, put the file or folder it leads to in its place, "
+                    "and start the installer again."}),
+        ExitRecordDamaged);
 }
 
 // A plan that could not be made ends in the error report; nothing is changed.
 [[noreturn]] void ReportUnplanned(const TakeBackPlan& plan, const sys::Status& st) {
     if (!plan.untrusted.empty()) ReportUntrusted(plan.untrusted);
-    ReportError(st.number, st.description + text::CRLF + UnchangedSince());
+    ReportError(st.number, text::join({st.description, text::CRLF, UnchangedSince()}));
 }
 
 // The package planned under the folder's lock on the record as it is now
@@ -127,38 +129,39 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     if (result.untrusted) ReportUntrusted(failure.cause);
     const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
     const std::wstring& folder = State.TakeBackFolder;
-    std::wstring what = result.failedItem >= 0
-                            ? L"The installer could not take back '" +
-                                  FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]) +
-                                  L"': " + Sentence(cause)
-                            : L"The installer could not complete the take-back of '" +
-                                  plan.packageName + L"': " + Sentence(cause);
+    std::wstring what =
+        result.failedItem >= 0
+            ? text::join({"The installer could not take back '",
+                          FileInFolder(plan.items[static_cast<size_t>(result.failedItem)]),
+                          "': ", Sentence(cause)})
+            : text::join({"The installer could not complete the take-back of '", plan.packageName,
+                          "': ", Sentence(cause)});
     std::wstring outcome;
     if (!sys::folderExists(folder)) {
-        outcome = L"The take-back has stopped. " + GoneText(folder);
+        outcome = text::join({"The take-back has stopped. ", GoneText(folder)});
     } else if (result.notRestored.empty()) {
         outcome =
-            L"The take-back has stopped. The game folder is as it was before: the files "
-            L"of '" +
-            plan.packageName + L"' are in place, and it is still recorded." +
-            (result.failedItem >= 0 ? CloseProgramsAfter(failure) : L"");
+            text::join({"The take-back has stopped. The game folder is as it was before: the files "
+                        "of '",
+                        plan.packageName, "' are in place, and it is still recorded.",
+                        (result.failedItem >= 0 ? CloseProgramsAfter(failure) : L"")});
     } else {
-        outcome = L"The take-back has stopped, but these files could not be put back:" +
-                  ListOf(result.notRestored) + text::CRLF + CloseProgramsText(L"them") +
-                  L": it puts them back first.";
+        outcome = text::join({"The take-back has stopped, but these files could not be put back:",
+                              ListOf(result.notRestored), text::CRLF, CloseProgramsText(L"them"),
+                              ": it puts them back first."});
     }
     if (!State.TakenBack.empty()) {
-        outcome += text::CRLF + (L"Taken back before it: " + NamesTakenBack() + L".");
+        outcome += text::join({text::CRLF, "Taken back before it: ", NamesTakenBack(), "."});
     }
-    ReportError(failure.number, what + text::CRLF + outcome);
+    ReportError(failure.number, text::join({what, text::CRLF, outcome}));
 }
 
 void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
     const std::wstring& folder = State.TakeBackFolder;
     sys::FolderLock lock;  // to the end of the last take-back
     HoldFolder(page, lock, folder, State.WaitSeconds);
-    LogStep(L"Working in the game folder '" + folder +
-            L"' (another installation into it waits until this run ends)");
+    LogStep(text::join({"Working in the game folder '", folder,
+                        "' (another installation into it waits until this run ends)"}));
     int done = 0;
     bool read = false;  // State.Record is the record as it is now
     for (const std::wstring& name : names) {
@@ -172,16 +175,16 @@ void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
         const std::optional<TakeBackPlan> again = PlanAgain(name);
         if (!again) continue;
         const TakeBackPlan& plan = *again;
-        page.lblStatus.setCaption(L"Status: Taking back '" + plan.packageName + L"'");
+        page.lblStatus.setCaption(text::join({"Status: Taking back '", plan.packageName, "'"}));
         ui::doEvents();
         TakeBackResult result = TakeBack(
             folder, plan,
             [&](size_t item) {
-                page.lblDetails.setCaption(L"Details:" + std::wstring(text::CRLF) + L"File: " +
-                                           FileInFolder(plan.items[item]) + text::CRLF +
-                                           DoneWith(plan.items[item]));
-                LogStep(L"'" + FileInFolder(plan.items[item]) + L"': " +
-                        DoneWith(plan.items[item]));
+                page.lblDetails.setCaption(
+                    text::join({"Details:", text::CRLF, "File: ", FileInFolder(plan.items[item]),
+                                text::CRLF, DoneWith(plan.items[item])}));
+                LogStep(text::join(
+                    {"'", FileInFolder(plan.items[item]), "': ", DoneWith(plan.items[item])}));
                 page.pgbStatus.setValue(std::min(++done, page.pgbStatus.max()));
                 ui::doEvents();
             },
@@ -189,15 +192,16 @@ void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
         if (!result.status.ok() && !result.committed) StopTakeBack(plan, result);
         State.Record = std::move(result.record);
         if (!result.status.ok()) {
-            Tell(L"'" + plan.packageName +
-                     L"' is taken back, but the installer could not tidy up after "
-                     L"it: " +
-                     Sentence(result.status.description) + text::CRLF +
-                     L"The game is ready to play; the next run of the installer in this folder "
-                     L"tidies up.",
+            Tell(text::join(
+                     {"'", plan.packageName,
+                      "' is taken back, but the installer could not tidy up after "
+                      "it: ",
+                      Sentence(result.status.description), text::CRLF,
+                      "The game is ready to play; the next run of the installer in this folder "
+                      "tidies up."}),
                  ProductTitle, ui::BoxIcon::Warning);
         }
-        LogStep(L"Took back '" + plan.packageName + L"'");
+        LogStep(text::join({"Took back '", plan.packageName, "'"}));
         State.TakenBack.push_back(plan);
     }
 }
@@ -217,7 +221,7 @@ void RemoveEarlierCopies() {
         return;
     }
     for (const sys::FolderEntry& entry : entries) {
-        const std::wstring folder = base + L"\\" + entry.name;
+        const std::wstring folder = text::join({base, "\\", entry.name});
         if (!(entry.attributes & sys::attrFolder) ||
             !names::same(entry.name.substr(0, prefix.size()), prefix) ||
             !LinkRefusalOf(folder, baseReal, entry.name, entry.attributes).empty()) {
@@ -227,7 +231,7 @@ void RemoveEarlierCopies() {
         std::vector<sys::FolderEntry> files;
         if (!sys::listEntries(folder, files).ok()) continue;
         for (const sys::FolderEntry& file : files) {
-            const std::wstring path = folder + L"\\" + file.name;
+            const std::wstring path = text::join({folder, "\\", file.name});
             if (!(file.attributes & sys::attrFolder) &&
                 LinkRefusalOf(path, folderReal, file.name, file.attributes).empty()) {
                 sys::deleteFile(path);
@@ -273,7 +277,8 @@ void StartTakeBack(const std::wstring& name) {
 bool OpenGameFolderRecord(const std::wstring& folder) {
     if (sys::folderExists(WorkFolderOf(folder))) {
         sys::FolderLock lock;
-        if (lock.take(folder + L"\\" + LockFileName).ok()) UndoUnfinishedInstallation(folder);
+        if (lock.take(text::join({folder, "\\", LockFileName})).ok())
+            UndoUnfinishedInstallation(folder);
     }
     return ReadGameFolderRecord(folder);
 }
@@ -281,19 +286,20 @@ bool OpenGameFolderRecord(const std::wstring& folder) {
 bool ReadGameFolderRecord(const std::wstring& folder) {
     std::wstring why;
     if (ReadRecord(folder, State.Record, why) == RecordState::Damaged) {
-        ReportError(sys::errPathFileAccess,
-                    DamagedRecordText(folder, why) + L" " + UnchangedSince() +
-                        L" The add-ons it records stay installed, but the installer cannot take "
-                        L"them back. To install into the folder again, " +
-                        SetRecordAsideText(folder),
-                    ExitRecordDamaged);
+        ReportError(
+            sys::errPathFileAccess,
+            text::join({DamagedRecordText(folder, why), " ", UnchangedSince(),
+                        " The add-ons it records stay installed, but the installer cannot take "
+                        "them back. To install into the folder again, ",
+                        SetRecordAsideText(folder)}),
+            ExitRecordDamaged);
     }
     return !State.Record.packages.empty();
 }
 
 std::wstring NoRecordText(const std::wstring& folder) {
-    return L"No add-on that the installer installed is recorded in '" + folder +
-           L"'. The installer can only take back the add-ons that it installed.";
+    return text::join({"No add-on that the installer installed is recorded in '", folder,
+                       "'. The installer can only take back the add-ons that it installed."});
 }
 
 void PlanChosenTakeBack() {

@@ -54,12 +54,13 @@ std::wstring ReadMainText(const wchar_t* key) {
 int16_t ReadSmallNumber(const wchar_t* key, int32_t largest) {
     int32_t value = ReadIniInt(IniPath(), desc::Main, key, 0);
     if (value < INT16_MIN || value > largest) {
-        ReportError(sys::errOverflow,
-                    L"The key " + std::wstring(key) + L" of install.ini holds " + text::dec(value) +
-                        L", which is beyond what this installer supports (the largest number it "
-                        L"takes is " +
-                        text::dec(largest) + L", the smallest " + text::dec(INT16_MIN) + L")." +
-                        text::CRLF + L"Nothing has been installed. " + PackageAtFault);
+        ReportError(
+            sys::errOverflow,
+            text::join({"The key ", std::wstring(key), " of install.ini holds ", text::dec(value),
+                        ", which is beyond what this installer supports (the largest number it "
+                        "takes is ",
+                        text::dec(largest), ", the smallest ", text::dec(INT16_MIN), ").",
+                        text::CRLF, "Nothing has been installed. ", PackageAtFault}));
     }
     return static_cast<int16_t>(value);
 }
@@ -69,7 +70,7 @@ std::wstring PackageFolder() {
 }
 
 std::wstring IniPath() {
-    return PackageFolder() + L"\\" + desc::InstallIni;
+    return text::join({PackageFolder(), "\\", desc::InstallIni});
 }
 
 void ConfirmCancel(const std::wstring& source) {

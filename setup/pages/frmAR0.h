@@ -10,7 +10,7 @@ public:
     FrmAR0();
 
     ui::Label lblEngine{*this, "lblEngine", {98, 1800, 6645, 435}};
-    ui::HiddenLabel lblProgress{*this, "lblProgress", {390, 2340}, L"Progress"};
+    ui::HiddenLabel lblProgress{*this, "lblProgress", {390, 2340}, "Progress"};
     ui::ProgressBar pgbStatus{*this, "pgbStatus", {390, 2340, 6075, 195}};
     ui::Label lblSwitch{*this, "lblSwitch", {1500, 4500, 2655, 315}};
     ui::Timer tmrLoad{*this, "tmrLoad", 1000, true};

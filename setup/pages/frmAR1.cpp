@@ -1,6 +1,7 @@
 #include "setup/pages/frmAR1.h"
 
 #include "common/ErrorReport.h"
+#include "platform/text.h"
 #include "setup/pages/Utility.h"
 #include "setup/pages/frmAR2.h"
 #include "setup/pages/frmARDetails.h"
@@ -18,10 +19,10 @@ FrmAR1::FrmAR1() : WizardPage("frmAR1") {
 }
 
 void FrmAR1::Form_Load() {
-    lblWelcome.setCaption(
-        L"This wizard will guide you through the process of installing '" + State.PackageName +
-        L".'  In order for the installation to continue, you should close down Midtown Madness "
-        L"if it's running.  This will ensure that the AR file is correctly read.");
+    lblWelcome.setCaption(text::join(
+        {"This wizard will guide you through the process of installing '", State.PackageName,
+         ".'  In order for the installation to continue, you should close down Midtown Madness "
+         "if it's running.  This will ensure that the AR file is correctly read."}));
 }
 
 void FrmAR1::cmdCancel_Click() {

@@ -8,8 +8,8 @@ public:
     FrmAR1();
 
     ui::Label lblWelcome{*this, "lblWelcome", {540, 1440, 6135, 915}};
-    ui::Button cmdDetails{*this, "cmdDetails", {5520, 3960, 1215, 375}, L"&AR Details..."};
-    ui::HyperLink HLink1{*this, "HLink1", {2340, 4560, 1575, 255}, L"Quillet Web Site"};
+    ui::Button cmdDetails{*this, "cmdDetails", {5520, 3960, 1215, 375}, "&AR Details..."};
+    ui::HyperLink HLink1{*this, "HLink1", {2340, 4560, 1575, 255}, "Quillet Web Site"};
 
 private:
     void Form_Load();

@@ -15,9 +15,9 @@ FrmAR2::FrmAR2() : WizardPage("frmAR2") {
 }
 
 void FrmAR2::Form_Load() {
-    lblunAR.setCaption(L"Would you like to visit the author's web site?  Send " + State.Author +
-                       L" comments from the site." + text::CRLF + L"Their email address is " +
-                       State.AuthEmail);
+    lblunAR.setCaption(text::join({"Would you like to visit the author's web site?  Send ",
+                                   State.Author, " comments from the site.", text::CRLF,
+                                   "Their email address is ", State.AuthEmail}));
     // The link stays visible even without an address; it then opens nothing.
     HLink1.setAddress(State.WWW);
 }

@@ -8,7 +8,7 @@ public:
     FrmAR2();
 
     ui::Label lblunAR{*this, "lblunAR", {480, 1620, 6015, 855}};
-    ui::HyperLink HLink1{*this, "HLink1", {5520, 3960, 1215, 315}, L"Visit Site"};
+    ui::HyperLink HLink1{*this, "HLink1", {5520, 3960, 1215, 315}, "Visit Site"};
 
 private:
     void Form_Load();

@@ -31,7 +31,7 @@ bool InWindowsFolder(const std::wstring& folder) {
 // starts setup from a folder whose path is too long to be its current folder, so
 // Next would install there. The drive's root stands in for it too.
 FrmAR3::FrmAR3() : WizardPage("frmAR3") {
-    if (Dir1.path().empty()) Dir1.setPath(text::upper(sys::currentDrive()) + L"\\");
+    if (Dir1.path().empty()) Dir1.setPath(text::join({text::upper(sys::currentDrive()), "\\"}));
     LeaveWindowsFolder();
     onLoad = ui::handler<&FrmAR3::Form_Load>(this);
     Dir1.onChange = ui::handler<&FrmAR3::Dir1_Change>(this);
@@ -44,22 +44,22 @@ FrmAR3::FrmAR3() : WizardPage("frmAR3") {
 
 void FrmAR3::Form_Load() {
     if (State.GameType == 1) {
-        lblAid.setCaption(L"You must install this file to your " + State.GameName +
-                          L" folder.  By default, Midtown Madness is installed at "
-                          L"'C:\\Program Files\\Microsoft Games\\Midtown Madness'.");
+        lblAid.setCaption(text::join({"You must install this file to your ", State.GameName,
+                                      " folder.  By default, Midtown Madness is installed at "
+                                      "'C:\\Program Files\\Microsoft Games\\Midtown Madness'."}));
     } else if (State.GameType == 2) {
-        lblAid.setCaption(L"You must install this file to your " + State.GameName +
-                          L" folder.  By default, Midtown Madness 2 is installed at "
-                          L"'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'.");
+        lblAid.setCaption(text::join({"You must install this file to your ", State.GameName,
+                                      " folder.  By default, Midtown Madness 2 is installed at "
+                                      "'C:\\Program Files\\Microsoft Games\\Midtown Madness 2'."}));
     }
     const bool findable = !GameExeOf(State.GameType).empty();
     cmdFind.setVisible(findable);
     cmdFind.setEnabled(findable);
-    lblPath.setCaption(L"Folder: " + Dir1.path());
+    lblPath.setCaption(text::join({"Folder: ", Dir1.path()}));
 }
 
 void FrmAR3::Dir1_Change() {
-    lblPath.setCaption(L"Folder: " + Dir1.path());
+    lblPath.setCaption(text::join({"Folder: ", Dir1.path()}));
     State.DestinationFolder = Dir1.path();
 }
 
@@ -67,8 +67,8 @@ void FrmAR3::Dir1_Change() {
 // lists go back to the drive and folder that were open; nothing else changes.
 void FrmAR3::Drive1_Change() {
     bool opened = OpenPickedDrive(Drive1, Dir1, [this](const sys::Status&) {
-        Tell(L"The drive " + text::upper(Drive1.drive()) +
-                 L" cannot be read. Insert a disk or choose another drive.",
+        Tell(text::join({"The drive ", text::upper(Drive1.drive()),
+                         " cannot be read. Insert a disk or choose another drive."}),
              ProductTitle, ui::BoxIcon::Warning);
     });
     if (opened) {
@@ -85,14 +85,14 @@ void FrmAR3::LeaveWindowsFolder() {
 void FrmAR3::cmdFind_Click() {
     const std::wstring exe = GameExeOf(State.GameType);
     OfferFoundFolders(*this, Drive1, Dir1, FindGameFolders(State.GameType, SystemGameLookup()),
-                      State.GameName +
-                          L" is installed in each of these folders.  Choose the "
-                          L"one you want to install this file to.",
-                      L"The installer could not find your " + State.GameName +
-                          L" folder: none of the folders where the game is usually "
-                          L"installed holds " +
-                          exe + L".  Open your " + State.GameName +
-                          L" folder in the lists, then press Next.");
+                      text::join({State.GameName,
+                                  " is installed in each of these folders.  Choose the "
+                                  "one you want to install this file to."}),
+                      text::join({"The installer could not find your ", State.GameName,
+                                  " folder: none of the folders where the game is usually "
+                                  "installed holds ",
+                                  exe, ".  Open your ", State.GameName,
+                                  " folder in the lists, then press Next."}));
 }
 
 void FrmAR3::cmdCancel_Click() {

@@ -26,10 +26,10 @@ void FrmAR4::Form_Load() {
         txtSettings.setText(L"During an install, you'll get Setup information here.");
         return;
     }
-    txtSettings.setText(L"AR Package Name: " + State.PackageName + text::CRLF + L"Author's Name: " +
-                        State.Author + text::CRLF + L"Destination Folder: " +
-                        State.DestinationFolder + text::CRLF + L"Total Files to install: " +
-                        text::dec(State.TotalFiles));
+    txtSettings.setText(text::join({"AR Package Name: ", State.PackageName, text::CRLF,
+                                    "Author's Name: ", State.Author, text::CRLF,
+                                    "Destination Folder: ", State.DestinationFolder, text::CRLF,
+                                    "Total Files to install: ", text::dec(State.TotalFiles)}));
 }
 
 void FrmAR4::cmdCancel_Click() {

@@ -10,12 +10,12 @@ public:
     ui::Label lblReady{*this,
                        "lblReady",
                        {720, 1140, 5535, 435},
-                       L"Before you install, please review the settings found below.  If "
-                       L"something's not right, simply click Back and fix it."};
-    ui::HiddenLabel lblSettings{*this, "lblSettings", {180, 1680}, L"Installation summary"};
+                       "Before you install, please review the settings found below.  If "
+                       "something's not right, simply click Back and fix it."};
+    ui::HiddenLabel lblSettings{*this, "lblSettings", {180, 1680}, "Installation summary"};
     ui::TextBox txtSettings{*this, "txtSettings", {180, 1680, 6435, 2535}};
     // Opens the window of what will change, file by file (frmARChanges).
-    ui::Button cmdChanges{*this, "cmdChanges", {1440, 4440, 1215, 375}, L"&Changes..."};
+    ui::Button cmdChanges{*this, "cmdChanges", {1440, 4440, 1215, 375}, "&Changes..."};
 
 private:
     void Form_Load();

@@ -12,7 +12,7 @@ public:
 
     ui::Label lblStatus{*this, "lblStatus", {360, 1140, 6135, 255}};
     ui::Label lblDetails{*this, "lblDetails", {360, 1500, 6135, 1335}};
-    ui::HiddenLabel lblProgress{*this, "lblProgress", {360, 3480}, L"Progress"};
+    ui::HiddenLabel lblProgress{*this, "lblProgress", {360, 3480}, "Progress"};
     ui::ProgressBar pgbStatus{*this, "pgbStatus", {360, 3480, 6135, 315}};
     // The demo package's pause: every enabling gives exactly one tick.
     ui::Timer tmrDemo{*this, "tmrDemo", 500, false};

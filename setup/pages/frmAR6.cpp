@@ -23,9 +23,10 @@ void FrmAR6::Form_Load() {
         chkMM.setValue(false);
         return;
     }
-    lblSetup.setCaption(L"The installation is now completed.  If you'd like, you may launch " +
-                        State.GameName + L" by checking the box below before clicking Finish.");
-    chkMM.setCaption(L"Start " + State.GameName);
+    lblSetup.setCaption(
+        text::join({"The installation is now completed.  If you'd like, you may launch ",
+                    State.GameName, " by checking the box below before clicking Finish."}));
+    chkMM.setCaption(text::join({"Start ", State.GameName}));
     // An update names the files the player had changed, which it kept.
     if (!State.KeptAsYours.empty()) {
         std::wstring names;
@@ -33,8 +34,8 @@ void FrmAR6::Form_Load() {
             names +=
                 (names.empty() ? L"" : L", ") + file.substr(State.DestinationFolder.size() + 1);
         }
-        lblSetup.setCaption(lblSetup.caption() + L"  The files you had changed are kept: " + names +
-                            L".");
+        lblSetup.setCaption(
+            text::join({lblSetup.caption(), "  The files you had changed are kept: ", names, "."}));
     }
 }
 
@@ -49,13 +50,13 @@ void FrmAR6::Form_QueryUnload() {
     if (!chkMM.value()) return;
     const std::wstring program = GameExeOf(State.GameType);  // none for another game type
     if (program.empty()) return;
-    const std::wstring game = State.DestinationFolder + L"\\" + program;
+    const std::wstring game = text::join({State.DestinationFolder, "\\", program});
     sys::Status started = sys::startProgram(game);
     if (!started.ok()) {
-        Tell(L"The installer could not start " + State.GameName + L" from '" + game + L"': " +
-                 Sentence(started.cause.empty() ? started.description : started.cause) +
-                 text::CRLF + text::CRLF +
-                 L"The add-on is installed: start the game as you usually do.",
+        Tell(text::join({"The installer could not start ", State.GameName, " from '", game, "': ",
+                         Sentence(started.cause.empty() ? started.description : started.cause),
+                         text::CRLF, text::CRLF,
+                         "The add-on is installed: start the game as you usually do."}),
              ProductTitle, ui::BoxIcon::Warning);
     }
 }

@@ -9,7 +9,7 @@ public:
     FrmAR6();
 
     ui::Label lblSetup{*this, "lblSetup", {780, 1440, 5475, 555}};
-    ui::CheckBox chkMM{*this, "chkMM", {1620, 2640, 4335, 255}, L""};
+    ui::CheckBox chkMM{*this, "chkMM", {1620, 2640, 4335, 255}, ""};
 
 private:
     void Form_Load();

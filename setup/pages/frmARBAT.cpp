@@ -2,27 +2,29 @@
 
 #include "platform/forms.h"
 #include "platform/program.h"
+#include "platform/text.h"
 #include "setup/pages/Utility.h"
 
 ui::FormSlot<FrmARBAT> frmARBAT;
 
 namespace {
 
-const wchar_t* const SwitchPassingText =
-    L"Here's how to pass a switch for the end-user to see (provided you're using a "
-    L"Self-Extracting EXE):\r\n"
-    L"1. In your package folder, rename setup.exe to setupa.exe\r\n"
-    L"2. Copy setup.bat to your package folder, and open the copy in the package folder.  You "
-    L"can use Notepad for this.\r\n"
-    L"3. On the line right after 'REM Below, change the switches as needed', change the switch "
-    L"to whatever switch you want to pass.\r\n"
-    L"4. When creating the Self-Extracting EXE, tell it that the program to launch should be "
-    L"'setup.bat'.\r\n"
-    L"I have instructions on the Quillet site on how to set this up for the following "
-    L"programs:\r\n"
-    L"InstallShield PackageForTheWeb 4.0, WinZip Self-Extractor 2.2, and ZipCentral 3.00 (with "
-    L"the exception of WinZip SE, they are free downloads and links to all three are at the "
-    L"Quillet web site)";
+// In 8 bits (ASCII): the text box takes it widened.
+constexpr char SwitchPassingText[] =
+    "Here's how to pass a switch for the end-user to see (provided you're using a "
+    "Self-Extracting EXE):\r\n"
+    "1. In your package folder, rename setup.exe to setupa.exe\r\n"
+    "2. Copy setup.bat to your package folder, and open the copy in the package folder.  You "
+    "can use Notepad for this.\r\n"
+    "3. On the line right after 'REM Below, change the switches as needed', change the switch "
+    "to whatever switch you want to pass.\r\n"
+    "4. When creating the Self-Extracting EXE, tell it that the program to launch should be "
+    "'setup.bat'.\r\n"
+    "I have instructions on the Quillet site on how to set this up for the following "
+    "programs:\r\n"
+    "InstallShield PackageForTheWeb 4.0, WinZip Self-Extractor 2.2, and ZipCentral 3.00 (with "
+    "the exception of WinZip SE, they are free downloads and links to all three are at the "
+    "Quillet web site)";
 
 }  // namespace
 
@@ -36,7 +38,7 @@ FrmARBAT::FrmARBAT() : WizardPage("frmARBAT") {
 }
 
 void FrmARBAT::Form_Load() {
-    txtSwitch.setText(SwitchPassingText);
+    txtSwitch.setText(text::wide(SwitchPassingText));
 }
 
 void FrmARBAT::cmdNext_Click() {

@@ -9,7 +9,7 @@ class FrmARBAT : public WizardPage {
 public:
     FrmARBAT();
 
-    ui::HiddenLabel lblSwitches{*this, "lblSwitches", {60, 960}, L"Passing switches"};
+    ui::HiddenLabel lblSwitches{*this, "lblSwitches", {60, 960}, "Passing switches"};
     ui::TextBox txtSwitch{*this, "txtSwitch", {60, 960, 6735, 3315}};
 
 private:

@@ -17,19 +17,20 @@ FrmARDetails::FrmARDetails() : WizardPage("frmARDetails") {
 }
 
 void FrmARDetails::Form_Load() {
-    std::wstring details = L"AR Package Name: " + State.PackageName + text::CRLF +
-                           L"Author's Name: " + State.Author + text::CRLF +
-                           L"Author's Email Address: " + State.AuthEmail + text::CRLF +
-                           L"Midtown Madness Edition Required: " + State.GameName + text::CRLF +
-                           L"Web Site: " + State.WWW + text::CRLF;
+    std::wstring details = text::join({"AR Package Name: ", State.PackageName, text::CRLF,
+                                       "Author's Name: ", State.Author, text::CRLF,
+                                       "Author's Email Address: ", State.AuthEmail, text::CRLF,
+                                       "Midtown Madness Edition Required: ", State.GameName,
+                                       text::CRLF, "Web Site: ", State.WWW, text::CRLF});
     if (IsDemoPackage()) {
         details += L"This is the Quillet Demo, therefore no files will be installed.";
     } else {
-        details += L"Number of AR files to be installed: " + text::dec(State.TotalFiles);
+        details +=
+            text::join({"Number of AR files to be installed: ", text::dec(State.TotalFiles)});
     }
     if (!State.Switch.empty()) {
-        details += std::wstring(text::CRLF) + text::CRLF + L"Quillet Switch Detected: " +
-                   text::trim(text::lower(State.Switch));
+        details += text::join({text::CRLF, text::CRLF,
+                               "Quillet Switch Detected: ", text::trim(text::lower(State.Switch))});
     }
     txtDetails.setText(details);
 

@@ -7,9 +7,9 @@ class FrmARDetails : public WizardPage {
 public:
     FrmARDetails();
 
-    ui::HiddenLabel lblDetails{*this, "lblDetails", {300, 1140}, L"AR file details"};
+    ui::HiddenLabel lblDetails{*this, "lblDetails", {300, 1140}, "AR file details"};
     ui::TextBox txtDetails{*this, "txtDetails", {300, 1140, 6375, 2595}};
-    ui::HyperLink HLink1{*this, "HLink1", {3300, 3900, 3375, 315}, L"Visit Author's Website"};
+    ui::HyperLink HLink1{*this, "HLink1", {3300, 3900, 3375, 315}, "Visit Author's Website"};
 
 private:
     void Form_Load();

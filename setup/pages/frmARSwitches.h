@@ -8,7 +8,7 @@ class FrmARSwitches : public WizardPage {
 public:
     FrmARSwitches();
 
-    ui::HiddenLabel lblSwitches{*this, "lblSwitches", {60, 960}, L"Command line switches"};
+    ui::HiddenLabel lblSwitches{*this, "lblSwitches", {60, 960}, "Command line switches"};
     ui::TextBox txtSwitch{*this, "txtSwitch", {60, 960, 6735, 3315}};
 
 private:

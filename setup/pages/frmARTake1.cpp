@@ -26,7 +26,7 @@ std::vector<std::wstring> RecordedFoldersThere() {
 }  // namespace
 
 FrmARTake1::FrmARTake1() : WizardPage("frmARTake1") {
-    if (Dir1.path().empty()) Dir1.setPath(text::upper(sys::currentDrive()) + L"\\");
+    if (Dir1.path().empty()) Dir1.setPath(text::join({text::upper(sys::currentDrive()), "\\"}));
     onLoad = ui::handler<&FrmARTake1::Form_Load>(this);
     Dir1.onChange = ui::handler<&FrmARTake1::Dir1_Change>(this);
     Drive1.onChange = ui::handler<&FrmARTake1::Drive1_Change>(this);
@@ -44,11 +44,11 @@ void FrmARTake1::Form_Load() {
         if (recorded.size() == 1) folder = recorded[0];
     }
     if (!folder.empty() && sys::folderExists(folder)) OpenFoundFolder(Drive1, Dir1, folder);
-    lblPath.setCaption(L"Folder: " + Dir1.path());
+    lblPath.setCaption(text::join({"Folder: ", Dir1.path()}));
 }
 
 void FrmARTake1::Dir1_Change() {
-    lblPath.setCaption(L"Folder: " + Dir1.path());
+    lblPath.setCaption(text::join({"Folder: ", Dir1.path()}));
     lblRecord.setCaption(L"");
 }
 
@@ -56,8 +56,8 @@ void FrmARTake1::Dir1_Change() {
 // lists stay where they were.
 void FrmARTake1::Drive1_Change() {
     bool opened = OpenPickedDrive(Drive1, Dir1, [this](const sys::Status&) {
-        Tell(L"The drive " + text::upper(Drive1.drive()) +
-                 L" cannot be read. Insert a disk or choose another drive.",
+        Tell(text::join({"The drive ", text::upper(Drive1.drive()),
+                         " cannot be read. Insert a disk or choose another drive."}),
              ProductTitle, ui::BoxIcon::Warning);
     });
     if (opened) Dir1_Change();

@@ -1,5 +1,6 @@
 #include "setup/pages/frmARTake2.h"
 
+#include "platform/text.h"
 #include "setup/engine/ProgramEntries.h"
 #include "setup/pages/TakeBackFiles.h"
 #include "setup/pages/Utility.h"
@@ -22,7 +23,8 @@ FrmARTake2::FrmARTake2() : WizardPage("frmARTake2") {
 // package the command line names; one add-on alone in it is chosen already.
 void FrmARTake2::Form_Load() {
     for (const RecordedPackage& p : State.Record.packages) {
-        lstPackages.addItem(p.time.empty() ? p.name : p.name + L" (installed " + p.time + L")");
+        lstPackages.addItem(p.time.empty() ? p.name
+                                           : text::join({p.name, " (installed ", p.time, ")"}));
     }
     bool missing = false;
     if (!State.TakeEverything && State.TakeBackIndex < 0 && !State.TakeBackName.empty()) {
@@ -34,15 +36,16 @@ void FrmARTake2::Form_Load() {
         State.TakeBackIndex = 0;
     }
     if (missing) {
-        lblAid.setCaption(L"'" + State.TakeBackName + L"' is not recorded in '" +
-                          State.TakeBackFolder +
-                          L"' (it may have been taken back already).  These add-ons are, the "
-                          L"newest last: choose the one you want to take back, or take "
-                          L"everything back.");
+        lblAid.setCaption(
+            text::join({"'", State.TakeBackName, "' is not recorded in '", State.TakeBackFolder,
+                        "' (it may have been taken back already).  These add-ons are, the "
+                        "newest last: choose the one you want to take back, or take "
+                        "everything back."}));
     } else {
-        lblAid.setCaption(L"The add-ons recorded in '" + State.TakeBackFolder +
-                          L"', the newest last.  Choose the one you want to take back, or take "
-                          L"everything back.");
+        lblAid.setCaption(
+            text::join({"The add-ons recorded in '", State.TakeBackFolder,
+                        "', the newest last.  Choose the one you want to take back, or take "
+                        "everything back."}));
     }
     chkAll.setValue(State.TakeEverything);
     lstPackages.setListIndex(State.TakeBackIndex);

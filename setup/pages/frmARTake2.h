@@ -9,12 +9,12 @@ public:
     FrmARTake2();
 
     ui::Label lblAid{*this, "lblAid", {240, 1020, 6375, 615}};
-    ui::HiddenLabel lblPackages{*this, "lblPackages", {360, 1680}, L"Add-ons"};
+    ui::HiddenLabel lblPackages{*this, "lblPackages", {360, 1680}, "Add-ons"};
     ui::ListBox lstPackages{*this, "lstPackages", {360, 1680, 6255, 1800}};
     ui::CheckBox chkAll{*this,
                         "chkAll",
                         {360, 3600, 6255, 255},
-                        L"Take &everything back (every add-on in the list, the newest first)"};
+                        "Take &everything back (every add-on in the list, the newest first)"};
 
 private:
     void Form_Load();

@@ -17,9 +17,9 @@ std::wstring ReviewGroup(const TakeBackPlan& plan, TakeBackItem::Kind kind,
     for (const TakeBackItem& item : plan.items) {
         if (item.kind != kind) continue;
         lines += text::CRLF + (L"    " + item.name);
-        if (!item.laterPackage.empty()) lines += L" (by '" + item.laterPackage + L"')";
+        if (!item.laterPackage.empty()) lines += text::join({" (by '", item.laterPackage, "')"});
     }
-    return lines.empty() ? L"" : text::CRLF + (heading + lines);
+    return lines.empty() ? L"" : text::join({text::CRLF, (heading + lines)});
 }
 
 std::wstring ReviewFiles(const TakeBackPlan& plan) {
@@ -52,22 +52,22 @@ FrmARTake3::FrmARTake3() : WizardPage("frmARTake3") {
 
 // The summary is only shown: the take-back works from the plans.
 void FrmARTake3::Form_Load() {
-    const std::wstring folder = L"Game Folder: " + State.TakeBackFolder;
+    const std::wstring folder = text::join({"Game Folder: ", State.TakeBackFolder});
     if (!State.TakeEverything) {
         const RecordedPackage& p = State.Record.packages[static_cast<size_t>(State.TakeBackIndex)];
-        txtSettings.setText(L"AR Package Name: " + p.name + text::CRLF + L"Author's Name: " +
-                            p.author + text::CRLF + folder +
-                            ReviewFiles(State.TakeBackPlans.front()));
+        txtSettings.setText(
+            text::join({"AR Package Name: ", p.name, text::CRLF, "Author's Name: ", p.author,
+                        text::CRLF, folder, ReviewFiles(State.TakeBackPlans.front())}));
         return;
     }
     std::wstring names, files;
     for (const TakeBackPlan& plan : State.TakeBackPlans) {
         names += (names.empty() ? L"" : L", ") + plan.packageName;
-        files += text::CRLF + (text::CRLF + (L"AR Package Name: " + plan.packageName)) +
-                 ReviewFiles(plan);
+        files += text::join(
+            {text::CRLF, text::CRLF, "AR Package Name: ", plan.packageName, ReviewFiles(plan)});
     }
-    txtSettings.setText(L"AR Packages (taken back in this order): " + names + text::CRLF + folder +
-                        files);
+    txtSettings.setText(
+        text::join({"AR Packages (taken back in this order): ", names, text::CRLF, folder, files}));
 }
 
 void FrmARTake3::cmdCancel_Click() {

@@ -21,9 +21,10 @@ void FrmARTake4::Form_Load() {
             L"The take-back of every recorded add-on is now completed.  The files "
             L"they replaced are back, and the files they added are removed.");
     } else {
-        lblDone.setCaption(L"The take-back of '" + State.TakeBackPlans.front().packageName +
-                           L"' is now completed.  The files it replaced are back, and the files "
-                           L"it added are removed.");
+        lblDone.setCaption(
+            text::join({"The take-back of '", State.TakeBackPlans.front().packageName,
+                        "' is now completed.  The files it replaced are back, and the files "
+                        "it added are removed."}));
     }
     long long counts[TakeBackItem::Lost + 1] = {};
     std::wstring changed, lost;
@@ -36,28 +37,34 @@ void FrmARTake4::Form_Load() {
             }
             std::wstring& list = item.kind == TakeBackItem::Lost ? lost : changed;
             list += text::CRLF + (L"    " + item.name);
-            if (State.TakeEverything) list += L" ('" + plan.packageName + L"')";
+            if (State.TakeEverything) list += text::join({" ('", plan.packageName, "')"});
         }
     }
-    std::wstring done = L"Game Folder: " + State.TakeBackFolder + text::CRLF + L"Files put back: " +
-                        text::dec(counts[TakeBackItem::PutBack]) + text::CRLF + L"Files removed: " +
-                        text::dec(counts[TakeBackItem::Remove]);
+    std::wstring done =
+        text::join({"Game Folder: ", State.TakeBackFolder, text::CRLF,
+                    "Files put back: ", text::dec(counts[TakeBackItem::PutBack]), text::CRLF,
+                    "Files removed: ", text::dec(counts[TakeBackItem::Remove])});
     if (counts[TakeBackItem::PassedOn] > 0) {
-        done += text::CRLF +
-                (L"Files left to a later add-on: " + text::dec(counts[TakeBackItem::PassedOn]));
+        done += text::join({text::CRLF, "Files left to a later add-on: ",
+                            text::dec(counts[TakeBackItem::PassedOn])});
     }
     if (!changed.empty()) {
-        done += text::CRLF +
-                (L"Files left as they are (changed since they were installed; the add-on stays "
-                 L"recorded with them):" +
-                 changed);
+        done += text::join(
+            {text::CRLF,
+             (text::join(
+                 {"Files left as they are (changed since they were installed; the add-on stays "
+                  "recorded with them):",
+                  changed}))});
     }
     if (!lost.empty()) {
-        done += text::CRLF +
-                (L"Files left as the add-on put them (the files they replaced were lost from the "
-                 L"folder ~QUILLET.REC: copy the game's own files back by hand, from the game's CD "
-                 L"for one):" +
-                 lost);
+        done += text::join(
+            {text::CRLF,
+             (text::join(
+                 {"Files left as the add-on put them (the files they replaced were lost from the "
+                  "folder ~QUILLET.REC: copy the game's own files back by hand, from the game's "
+                  "CD "
+                  "for one):",
+                  lost}))});
     }
     txtDone.setText(done);
 }

@@ -9,7 +9,7 @@ public:
     FrmARTake4();
 
     ui::Label lblDone{*this, "lblDone", {780, 1140, 5475, 615}};
-    ui::HiddenLabel lblResult{*this, "lblResult", {180, 1860}, L"Take-back result"};
+    ui::HiddenLabel lblResult{*this, "lblResult", {180, 1860}, "Take-back result"};
     ui::TextBox txtDone{*this, "txtDone", {180, 1860, 6435, 2355}};
 
 private:

@@ -28,10 +28,10 @@ std::wstring CountdownLine(int n, bool atLoad) {
     std::wstring number = text::dec(n);
     std::wstring unit = L" seconds.";
     if (!atLoad && n < 10) {
-        number = L"0" + number;
+        number = text::join({"0", number});
         if (n == 1) unit = L" second.";
     }
-    return L"You may continue in " + number + unit + L"  Please read the author's readme!";
+    return text::join({"You may continue in ", number, unit, "  Please read the author's readme!"});
 }
 
 }  // namespace
@@ -84,47 +84,51 @@ namespace {
 // a Readme that names anything but a file below the package folder.
 void RefuseUnnamedReadme() {
     if (State.Packed.empty() && !sys::fileExists(IniPath())) {
-        ReportError(sys::errFileNotFound,
-                    L"There is no install.ini in the folder '" + sys::exeFolder() +
-                        L"', so there is no package to install: the installer installs the "
-                        L"package of the folder it lies in. Start the setup.exe that came with "
-                        L"the package, in its own folder.");
+        ReportError(
+            sys::errFileNotFound,
+            text::join({"There is no install.ini in the folder '", sys::exeFolder(),
+                        "', so there is no package to install: the installer installs the "
+                        "package of the folder it lies in. Start the setup.exe that came with "
+                        "the package, in its own folder."}));
     }
     if (State.Readme.empty()) {
-        ReportError(sys::errFileNotFound,
-                    L"The key Readme of install.ini is empty or missing, so the package names no "
-                    L"readme to show." +
-                        std::wstring(text::CRLF) + L"Nothing has been installed. " +
-                        PackageAtFault);
+        ReportError(
+            sys::errFileNotFound,
+            text::join(
+                {"The key Readme of install.ini is empty or missing, so the package names no "
+                 "readme to show.",
+                 text::CRLF, "Nothing has been installed. ", PackageAtFault}));
     }
     std::wstring why = RefusalOf(State.Readme);
     if (!why.empty()) {
-        ReportError(sys::errRefusedPath, L"The package readme ('" + State.Readme +
-                                             L"') was refused: " + why + L"." + text::CRLF +
-                                             L"Nothing has been installed. " + PackageAtFault);
+        ReportError(sys::errRefusedPath,
+                    text::join({"The package readme ('", State.Readme, "') was refused: ", why, ".",
+                                text::CRLF, "Nothing has been installed. ", PackageAtFault}));
     }
 }
 
 std::wstring ReadmePath() {
-    return PackageFolder() + L"\\" + State.Readme;
+    return text::join({PackageFolder(), "\\", State.Readme});
 }
 
 // Ends in the error report unless the readme was read: a missing one, one that
 // cannot be read, or one that is not what the package records (errDamaged).
 void ReportUnread(const sys::Status& loaded) {
     if (loaded.number == sys::errFileNotFound) {
-        ReportError(loaded.number, L"The package readme '" + ReadmePath() +
-                                       L"' is missing: the package is not complete." + text::CRLF +
-                                       L"Nothing has been installed. Get the whole package again, "
-                                       L"from where you downloaded it.");
+        ReportError(loaded.number,
+                    text::join({"The package readme '", ReadmePath(),
+                                "' is missing: the package is not complete.", text::CRLF,
+                                "Nothing has been installed. Get the whole package again, "
+                                "from where you downloaded it."}));
     }
     if (!loaded.ok() && loaded.number != sys::errDamaged) {
-        ReportError(loaded.number, L"The installer could not read the package readme: " +
-                                       Sentence(loaded.description) + text::CRLF +
-                                       L"Nothing has been installed. Make sure that the "
-                                       L"package's files can be read (close the programs that "
-                                       L"use them, or copy the whole package to a folder on this "
-                                       L"computer's own disk), and start the installer again.");
+        ReportError(loaded.number,
+                    text::join({"The installer could not read the package readme: ",
+                                Sentence(loaded.description), text::CRLF,
+                                "Nothing has been installed. Make sure that the "
+                                "package's files can be read (close the programs that "
+                                "use them, or copy the whole package to a folder on this "
+                                "computer's own disk), and start the installer again."}));
     }
     if (!loaded.ok()) ReportError(loaded);
 }
@@ -156,12 +160,12 @@ void FrmReadme::LoadReadme() {
     // a packed readme is no file of its own, but ZIP programs open the package.
     const std::wstring path = ReadmePath();
     const PackedFile* packed = PackedFileOf(State.Readme);
-    const std::wstring cutNote =
-        L"[This is only the first part of the readme: it is too long to be shown here in "
-        L"full. To read all of it, open " +
-        (packed ? L"the package '" + sys::exePath() + L"' with a ZIP program, and the file '" +
-                      State.Readme + L"' in it.]"
-                : L"the file '" + path + L"'.]");
+    const std::wstring cutNote = text::join(
+        {"[This is only the first part of the readme: it is too long to be shown here in "
+         "full. To read all of it, open ",
+         (packed ? text::join({"the package '", sys::exePath(),
+                               "' with a ZIP program, and the file '", State.Readme, "' in it.]"})
+                 : text::join({"the file '", path, "'.]"}))});
     sys::Status loaded;
     if (packed) {
         // Read whole where it is checked, so that what is shown is what was checked.

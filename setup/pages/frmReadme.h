@@ -13,14 +13,14 @@ public:
     ui::Label lblReadme{*this,
                         "lblReadme",
                         {2257, 60, 5040, 195},
-                        L"In order to install this file, you must read its author's (or "
-                        L"authors') readme."};
-    ui::HiddenLabel lblText{*this, "lblText", {0, 360}, L"Readme"};
+                        "In order to install this file, you must read its author's (or "
+                        "authors') readme."};
+    ui::HiddenLabel lblText{*this, "lblText", {0, 360}, "Readme"};
     ui::RichTextBox txtReadMe{*this, "txtReadMe", {0, 360, 9555, 5295}};
-    ui::HiddenLabel lblProgress{*this, "lblProgress", {180, 5760}, L"Reading time"};
+    ui::HiddenLabel lblProgress{*this, "lblProgress", {180, 5760}, "Reading time"};
     ui::ProgressBar pgbStatus{*this, "pgbStatus", {180, 5760, 9195, 315}};
     ui::Label lblLegal{*this, "lblLegal", {60, 6240, 8295, 315}};
-    ui::Button cmdNext{*this, "cmdNext", {8535, 6135, 975, 435}, L"&Cancel"};
+    ui::Button cmdNext{*this, "cmdNext", {8535, 6135, 975, 435}, "&Cancel"};
     ui::Timer tmrLegal{*this, "tmrLegal", 1000, true};
 
     // The seconds still to wait.

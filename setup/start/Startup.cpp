@@ -29,24 +29,27 @@ constexpr const wchar_t* CopyrightNotice = L" Copyright (C) 2026 the Quillet dev
 constexpr const wchar_t* AuthorHeading = L"Copyright Message from the .AR file Author:";
 
 std::wstring switchTextOf(const std::wstring& typed) {
-    return L"Switches Detected: " + text::lower(text::trim(typed));
+    return text::join({"Switches Detected: ", text::lower(text::trim(typed))});
 }
 
 std::wstring installStatus() {
-    return L"Status: '" + State.PackageName + L"' is preparing the Quillet, please stand by...";
+    return text::join(
+        {"Status: '", State.PackageName, "' is preparing the Quillet, please stand by..."});
 }
 
 std::wstring helpStatus(const std::wstring& what) {
-    return L"Status: '" + what + L"' is preparing the Quillet (Help Mode), please stand by...";
+    return text::join(
+        {"Status: '", what, "' is preparing the Quillet (Help Mode), please stand by..."});
 }
 
 std::wstring versionLine() {
-    return L"Quillet 2.0 (Internal Version " + text::dec(VersionMajor) + L"." +
-           text::dec(VersionMinor) + L" Rev " + text::dec(VersionRevision) + L")" + CopyrightNotice;
+    return text::join({"Quillet 2.0 (Internal Version ", text::dec(VersionMajor), ".",
+                       text::dec(VersionMinor), " Rev ", text::dec(VersionRevision), ")",
+                       CopyrightNotice});
 }
 
 std::wstring copyrightTitle() {
-    return std::wstring(ProductTitle) + L" Copyright Information";
+    return text::join({ProductTitle, " Copyright Information"});
 }
 
 [[noreturn]] void showCopyrightBox() {
@@ -84,8 +87,8 @@ void installPath() {
 void promptPath() {
     std::wstring name = ReadMainText(desc::Name);
     std::wstring author = ReadMainText(desc::Author);
-    if (!Ask(L"Would you like to install '" + name + L"' created by " + author + L"?", ProductTitle,
-             ui::BoxAnswer::Yes)) {
+    if (!Ask(text::join({"Would you like to install '", name, "' created by ", author, "?"}),
+             ProductTitle, ui::BoxAnswer::Yes)) {
         ui::setExitCode(ExitDeclined);  // no window is open, so the installer ends
         return;
     }
@@ -104,9 +107,9 @@ void switchListPath() {
 }
 
 void unrecognisedPath() {
-    Tell(L"Unknown switch '" + State.Switch + L"'." + text::CRLF + text::CRLF +
-             L"I will now bring up a list of switches.",
-         std::wstring(ProductTitle) + L" Error", ui::BoxIcon::Information);
+    Tell(text::join({"Unknown switch '", State.Switch, "'.", text::CRLF, text::CRLF,
+                     "I will now bring up a list of switches."}),
+         text::join({ProductTitle, " Error"}), ui::BoxIcon::Information);
     State.Switch = L"Command";
     switchListPath();
 }
@@ -124,9 +127,9 @@ void copyrightThenInstallPath() {
     showLoadingScreen();
     // Unlike the copyright box, this one always names the author's part and says
     // what comes next, even when the author left the message empty.
-    Tell(versionLine() + text::CRLF + text::CRLF + AuthorHeading + text::CRLF +
-             ReadMainText(desc::Copyright) + text::CRLF + text::CRLF +
-             L"This will start the installer.",
+    Tell(text::join({versionLine(), text::CRLF, text::CRLF, AuthorHeading, text::CRLF,
+                     ReadMainText(desc::Copyright), text::CRLF, text::CRLF,
+                     "This will start the installer."}),
          copyrightTitle(), ui::BoxIcon::Information);
     loadPackage();
     State.StatusText = helpStatus(State.PackageName);

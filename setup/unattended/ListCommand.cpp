@@ -7,6 +7,7 @@
 #include "platform/forms.h"
 #include "platform/names.h"
 #include "platform/system.h"
+#include "platform/text.h"
 #include "setup/engine/ChangePlan.h"
 #include "setup/engine/FolderListing.h"
 #include "setup/engine/InstallRecord.h"
@@ -14,9 +15,9 @@
 ExitCode ListGameFolder(const std::wstring& folder,
                         const std::function<void(const std::wstring&, bool error)>& line) {
     if (!sys::folderExists(folder)) {
-        line(L"The game folder '" + folder +
-                 L"' is not there. Check where the game is, and name its folder: setup.exe "
-                 L"list \"<game folder>\"",
+        line(text::join({"The game folder '", folder,
+                         "' is not there. Check where the game is, and name its folder: setup.exe "
+                         "list \"<game folder>\""}),
              true);
         return ExitBadCommandLine;
     }
@@ -31,15 +32,16 @@ ExitCode ListGameFolder(const std::wstring& folder,
     InstallRecord record;
     std::wstring why;
     if (ReadRecord(folder, record, why) == RecordState::Damaged) {
-        line(DamagedRecordText(folder, why) +
-                 L" Nothing has been changed; the installer can neither list the add-ons it "
-                 L"records nor take them back. To install into the folder again, " +
-                 SetRecordAsideText(folder),
+        line(text::join({DamagedRecordText(folder, why),
+                         " Nothing has been changed; the installer can neither list the add-ons it "
+                         "records nor take them back. To install into the folder again, ",
+                         SetRecordAsideText(folder)}),
              true);
         return ExitRecordDamaged;
     }
     if (record.packages.empty()) {
-        line(L"No add-on that the installer installed is recorded in '" + folder + L"'.", true);
+        line(text::join({"No add-on that the installer installed is recorded in '", folder, "'."}),
+             true);
         return ExitNoRecord;
     }
     Expected current;

@@ -45,7 +45,7 @@ class Reader {
 public:
     void read(const Word& w) {
         if (w.name == L"/SILENT" || w.name == L"/VERYSILENT") {
-            if (w.value) return refuse(L"The switch '" + w.text + L"' takes no value");
+            if (w.value) return refuse(text::join({"The switch '", w.text, "' takes no value"}));
             set(display_, w.name, w, false);
         } else if (w.name == L"/DIR") {
             if (needsValue(w)) set(folder_, *w.value, w, true);
@@ -56,18 +56,19 @@ public:
         } else if (w.name == L"/WAIT") {
             if (!needsValue(w)) return;
             if (!SecondsOf(*w.value)) {
-                return refuse(L"The switch '" + w.text + L"' needs a number of seconds from 0 to " +
-                              text::dec(UnattendedCommand::LongestWait));
+                return refuse(
+                    text::join({"The switch '", w.text, "' needs a number of seconds from 0 to ",
+                                text::dec(UnattendedCommand::LongestWait)}));
             }
             set(wait_, *w.value, w, false);
         } else if (w.name == L"/WHATIF" || w.name == L"/LIST" || w.name == L"/ALLOWOLDER") {
-            if (w.value) return refuse(L"The switch '" + w.text + L"' takes no value");
+            if (w.value) return refuse(text::join({"The switch '", w.text, "' takes no value"}));
             set(w.name == L"/LIST"     ? list_
                 : w.name == L"/WHATIF" ? whatIf_
                                        : allowOlder_,
                 w.name, w, false);
         } else {
-            refuse(L"Unknown switch '" + w.text + L"'");
+            refuse(text::join({"Unknown switch '", w.text, "'"}));
         }
     }
 
@@ -89,9 +90,11 @@ public:
         // Listing is an action of its own, which changes nothing anyway.
         if (!list_.word.empty()) {
             if (!remove_.word.empty())
-                refuse(L"The switch '" + remove_.word + L"' contradicts '" + list_.word + L"'");
+                refuse(
+                    text::join({"The switch '", remove_.word, "' contradicts '", list_.word, "'"}));
             if (!whatIf_.word.empty())
-                refuse(L"The switch '" + whatIf_.word + L"' contradicts '" + list_.word + L"'");
+                refuse(
+                    text::join({"The switch '", whatIf_.word, "' contradicts '", list_.word, "'"}));
             c.action = UnattendedCommand::List;
         }
         c.whatIf = !whatIf_.word.empty();
@@ -108,7 +111,7 @@ private:
 
     bool needsValue(const Word& w) {
         if (w.value && !w.value->empty()) return true;
-        refuse(L"The switch '" + w.text + L"' needs a value: " + w.name + L"=\"...\"");
+        refuse(text::join({"The switch '", w.text, "' needs a value: ", w.name, "=\"...\""}));
         return false;
     }
 
@@ -117,7 +120,7 @@ private:
         if (s.word.empty()) {
             s = {value, w.text};
         } else if (path ? !names::same(s.value, value) : s.value != value) {
-            refuse(L"The switch '" + w.text + L"' contradicts '" + s.word + L"'");
+            refuse(text::join({"The switch '", w.text, "' contradicts '", s.word, "'"}));
         }
     }
 

@@ -57,11 +57,12 @@ public:
     }
 
     void line(const std::wstring& text) override {
-        if (open_) file_.write(text::toUtf8(sys::localTime() + L" " + OneLine(text) + L"\r\n"));
+        if (open_)
+            file_.write(text::toUtf8(text::join({sys::localTime(), " ", OneLine(text), "\r\n"})));
     }
 
     [[noreturn]] void end(ExitCode code) override {
-        line(L"Ended with exit code " + text::dec(static_cast<int>(code)));
+        line(text::join({"Ended with exit code ", text::dec(static_cast<int>(code))}));
         ui::endProgram(code);
     }
 
@@ -78,9 +79,10 @@ public:
         if (command.display == UnattendedCommand::Silent &&
             command.action != UnattendedCommand::List) {
             SetUnattendedBoxes(nullptr);
-            Tell(why + text::CRLF +
-                     L"Correct the command line (the README lists its switches) and start the "
-                     L"installer again.",
+            Tell(text::join(
+                     {why, text::CRLF,
+                      "Correct the command line (the README lists its switches) and start the "
+                      "installer again."}),
                  ProductTitle, ui::BoxIcon::Warning);
         }
         ui::endProgram(ExitBadCommandLine);
@@ -138,14 +140,14 @@ void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
     LoadSettings();
     CheckReadme();  // the gate's checks, the readme's record among them
     const std::wstring files =
-        L"(" + text::dec(State.TotalFiles) + L" files) into '" + folder + L"'";
+        text::join({"(", text::dec(State.TotalFiles), " files) into '", folder, "'"});
     State.DestinationFolder = folder;
     if (command.whatIf) {
-        LogStep(L"Planning the installation of '" + State.PackageName + L"' " + files);
+        LogStep(text::join({"Planning the installation of '", State.PackageName, "' ", files}));
         std::vector<std::wstring> lines;
         const sys::Status st = InstallationChanges(lines);
         if (!st.ok()) {
-            LogStep(st.description + L" Nothing was changed.");
+            LogStep(text::join({st.description, " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
         UnattendedPlan(log, lines);
@@ -153,12 +155,13 @@ void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
     const std::optional<std::wstring> installed = RecordedVersionOf(folder);
     if (const std::wstring older = installed ? OlderVersionText(folder, *installed) : L"";
         !older.empty() && !command.allowOlder) {
-        LogStep(older + L" /ALLOWOLDER installs it over the newer one. Nothing was changed.");
+        LogStep(text::join(
+            {older, " /ALLOWOLDER installs it over the newer one. Nothing was changed."}));
         log.end(ExitOlderVersion);
     }
-    LogStep(installed ? L"Updating '" + State.PackageName + L"' " +
-                            VersionStep(*installed, State.PackageVersion) + L" " + files
-                      : L"Installing '" + State.PackageName + L"' " + files);
+    LogStep(installed ? text::join({"Updating '", State.PackageName, "' ",
+                                    VersionStep(*installed, State.PackageVersion), " ", files})
+                      : text::join({"Installing '", State.PackageName, "' ", files}));
     InstallFiles();
 }
 
@@ -174,7 +177,7 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
             L"the take-back finishes or undoes it first, so what it will change can be "
             L"said only after that.");
         if (!st.ok()) {
-            LogStep(st.description + L" Nothing was changed.");
+            LogStep(text::join({st.description, " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
     }
@@ -184,15 +187,15 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
     }
     if (command.action == UnattendedCommand::TakeBackAll) {
         State.TakeEverything = true;
-        LogStep(L"Taking back every add-on recorded in '" + folder + L"'");
+        LogStep(text::join({"Taking back every add-on recorded in '", folder, "'"}));
     } else {
         State.TakeBackIndex = FindNamedPackage(folder, State.Record, command.packageName);
         if (State.TakeBackIndex < 0) {
-            LogStep(L"No add-on named '" + command.packageName + L"' is recorded in '" + folder +
-                    L"'. Nothing was changed.");
+            LogStep(text::join({"No add-on named '", command.packageName, "' is recorded in '",
+                                folder, "'. Nothing was changed."}));
             log.end(ExitNoRecord);
         }
-        LogStep(L"Taking back " + InWords(TakeBackSubject()) + L" from '" + folder + L"'");
+        LogStep(text::join({"Taking back ", InWords(TakeBackSubject()), " from '", folder, "'"}));
     }
     // The take-back plans each package under the folder's lock, as it runs:
     // a plan made before it would only be made again there.
@@ -221,38 +224,41 @@ void RunUnattended(const UnattendedCommand& command) {
         if (own.empty() && opened.ok()) own = InstallersOwn(path);
         if (!own.empty()) {
             log.refuse(command,
-                       L"Bad command line: the log '" + path +
-                           L"' that /LOG names is, or lies in, the installer's own " + own +
-                           L" of a game folder. Nothing was changed.",
+                       text::join({"Bad command line: the log '", path,
+                                   "' that /LOG names is, or lies in, the installer's own ", own,
+                                   " of a game folder. Nothing was changed."}),
                        false);
         }
         if (!opened.ok()) {
-            log.refuse(command,
-                       L"Bad command line: the log '" + path +
-                           L"' that /LOG names cannot be written: " +
-                           Sentence(opened.cause.empty() ? opened.description : opened.cause) +
-                           L" Nothing was changed.",
-                       false);
+            log.refuse(
+                command,
+                text::join({"Bad command line: the log '", path,
+                            "' that /LOG names cannot be written: ",
+                            Sentence(opened.cause.empty() ? opened.description : opened.cause),
+                            " Nothing was changed."}),
+                false);
         }
     }
     State.Unattended = true;
     State.NoWindow = command.display == UnattendedCommand::VerySilent;
     State.WaitSeconds = command.waitSeconds;
-    LogStep(L"Started " + sys::exePath() + L" (" + ProductTitle + L", version " +
-            text::dec(VersionMajor) + L"." + text::dec(VersionMinor) + L"." +
-            text::dec(VersionRevision) + L") with: " + text::trim(sys::commandLineArgs()));
+    LogStep(
+        text::join({"Started ", sys::exePath(), " (", ProductTitle, ", version ",
+                    text::dec(VersionMajor), ".", text::dec(VersionMinor), ".",
+                    text::dec(VersionRevision), ") with: ", text::trim(sys::commandLineArgs())}));
     if (!command.refusal.empty()) {
-        log.refuse(command, L"Bad command line: " + command.refusal + L". Nothing was changed.");
+        log.refuse(command,
+                   text::join({"Bad command line: ", command.refusal, ". Nothing was changed."}));
     }
     const std::wstring folder = FullPath(command.folder);
     if (const std::wstring own = InstallersOwn(folder); !own.empty()) {
-        log.refuse(command, L"Bad command line: the folder '" + folder +
-                                L"' that /DIR names is, or lies in, the installer's own " + own +
-                                L" of a game folder. Nothing was changed.");
+        log.refuse(command, text::join({"Bad command line: the folder '", folder,
+                                        "' that /DIR names is, or lies in, the installer's own ",
+                                        own, " of a game folder. Nothing was changed."}));
     }
     if (!sys::folderExists(folder)) {
-        log.refuse(command, L"Bad command line: the game folder '" + folder +
-                                L"' that /DIR names is not there. Nothing was changed.");
+        log.refuse(command, text::join({"Bad command line: the game folder '", folder,
+                                        "' that /DIR names is not there. Nothing was changed."}));
     }
     if (command.action == UnattendedCommand::List) {
         const bool logged = !command.log.empty();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -49,6 +50,27 @@ TEST(Numbers, HexadecimalHasCapitalsAndAtLeastTheDigitsAskedFor) {
         {0xffffffffULL, 1, L"FFFFFFFF"},
     };
     for (const Case& c : cases) EXPECT_EQ(text::hex(c.n, c.digits), c.text) << c.n;
+}
+
+// A message's parts come out in order, whole, whatever form each takes: an ASCII
+// literal widened, a wide text beyond Latin-1, a view that ends before its text
+// does, and a part held nowhere else (it lives to the end of the call).
+TEST(Join, PutsEveryKindOfPartInOrderAndWhole) {
+    const std::wstring wide = L"Caf\u00e9 \u0422\u0430\u043a\u0441\u0456";
+    const wchar_t* pointer = L"\\readme.rtf";
+    const std::wstring_view cut = std::wstring_view(L"Downtown Cabs").substr(0, 8);
+    EXPECT_EQ(text::join({"The file '", wide, pointer, "' (", cut, ") ", text::dec(12), "",
+                          L"\uff50", text::CRLF, "\t\"\\~"}),
+              L"The file 'Caf\u00e9 \u0422\u0430\u043a\u0441\u0456\\readme.rtf' (Downtown) 12"
+              L"\uff50\r\n\t\"\\~");
+    EXPECT_EQ(text::join({std::wstring_view()}), L"");
+    EXPECT_EQ(text::join({"", std::wstring()}), L"");
+    EXPECT_EQ(text::wide("Quillet 2.0 Command Line Options:\r\n"),
+              L"Quillet 2.0 Command Line Options:\r\n");
+    EXPECT_EQ(text::wide(wide), wide);
+    // The 8-bit join, for the record's and the journal's lines.
+    EXPECT_EQ(text::join({"Put\t", std::string("12\t-"), std::string_view("\tA.AR\n")}),
+              "Put\t12\t-\tA.AR\n");
 }
 
 }  // namespace
