@@ -341,8 +341,8 @@ sys::Status TakeBackTransaction::prepare() {
     std::wstring why;
     const RecordState read = ReadRecordInTransaction(folder_, record, why);
     if (read == RecordState::Damaged) {
-        untrusted_ = true;
-        return Untrusted(L"the record '" + RecordPathOf(folder_) + L"' cannot be used: " + why);
+        damagedRecord_ = true;
+        return sys::Status::failure(sys::errPathFileAccess, DamagedRecordText(folder_, why), why);
     }
     const int index = record.find(plan_.packageName);
     if (read != RecordState::Read || record.number != plan_.record || index < 0 ||
@@ -479,6 +479,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
     if (result.status.ok()) result.status = t.commit();
     result.failedItem = t.failedItem();
     result.untrusted = t.untrusted();
+    result.damagedRecord = t.damagedRecord();
     if (t.phase() == Transaction::Phase::Failed) {
         result.notRestored = t.rollBack();
     } else if (t.phase() == Transaction::Phase::Committed) {
