@@ -474,6 +474,9 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
                         const std::function<void(size_t item)>& step, int workers) {
     TakeBackResult result;
     TakeBackTransaction t(folder, plan, workers);
+    // A work folder there before the prepare is another program's, which the
+    // prepare refuses: it is not one this run failed to remove.
+    const bool another = sys::folderExists(WorkFolderOf(folder));
     result.status = t.prepare();
     if (result.status.ok()) result.status = t.run(step);
     if (result.status.ok()) result.status = t.commit();
@@ -488,7 +491,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
         result.committed = true;
         result.status = t.cleanUp();
         result.record = t.takeCommitted();
-    } else if (t.phase() == Transaction::Phase::Refused &&
+    } else if (t.phase() == Transaction::Phase::Refused && !another &&
                sys::folderExists(WorkFolderOf(folder))) {
         // Nothing changed, but a work folder stays for the next run to clear.
         result.notRestored.push_back({WorkFolderOf(folder), result.status.description});
