@@ -157,6 +157,7 @@ sys::Status InstallTransaction::resolveTargets() {
             // Two different files for one target (recorded so, or of two sizes
             // on a volume that tells the names apart): which one the package
             // means cannot be told, nor which one a recovery would find there.
+            // The package was made so, and a new download does not mend it.
             const bool twoRecorded =
                 planned.file && entries_[i].recorded && *planned.file != *entries_[i].recorded;
             if (twoRecorded || planned.size != sources_[i].length) {
@@ -166,7 +167,10 @@ sys::Status InstallTransaction::resolveTargets() {
                                 earlier.name, "' and as '", entries_[i].name, "', and ",
                                 (twoRecorded ? L"records different contents for them"
                                              : L"the two files differ in size"),
-                                "; download the package again."});
+                                ", so the installer cannot tell which one to install. "
+                                "The package itself is at fault: its author must make "
+                                "it again with packsmith.exe, which lists each file of "
+                                "the package's folder once."});
                 return sys::Status::failure(sys::errDamaged, text, text);
             }
             targets_[same->second].entries.push_back(static_cast<int>(i));

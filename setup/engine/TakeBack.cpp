@@ -342,9 +342,8 @@ sys::Status TakeBackTransaction::prepare() {
     std::wstring why;
     const RecordState read = ReadRecordInTransaction(folder_, record, why);
     if (read == RecordState::Damaged) {
-        untrusted_ = true;
-        return Untrusted(
-            text::join({"the record '", RecordPathOf(folder_), "' cannot be used: ", why}));
+        damagedRecord_ = true;
+        return sys::Status::failure(sys::errPathFileAccess, DamagedRecordText(folder_, why), why);
     }
     const int index = record.find(plan_.packageName);
     if (read != RecordState::Read || record.number != plan_.record || index < 0 ||
@@ -478,11 +477,15 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
                         const std::function<void(size_t item)>& step, int workers) {
     TakeBackResult result;
     TakeBackTransaction t(folder, plan, workers);
+    // A work folder there before the prepare is another program's, which the
+    // prepare refuses: it is not one this run failed to remove.
+    const bool another = sys::folderExists(WorkFolderOf(folder));
     result.status = t.prepare();
     if (result.status.ok()) result.status = t.run(step);
     if (result.status.ok()) result.status = t.commit();
     result.failedItem = t.failedItem();
     result.untrusted = t.untrusted();
+    result.damagedRecord = t.damagedRecord();
     if (t.phase() == Transaction::Phase::Failed) {
         result.notRestored = t.rollBack();
     } else if (t.phase() == Transaction::Phase::Committed) {
@@ -491,7 +494,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
         result.committed = true;
         result.status = t.cleanUp();
         result.record = t.takeCommitted();
-    } else if (t.phase() == Transaction::Phase::Refused &&
+    } else if (t.phase() == Transaction::Phase::Refused && !another &&
                sys::folderExists(WorkFolderOf(folder))) {
         // Nothing changed, but a work folder stays for the next run to clear.
         result.notRestored.push_back({WorkFolderOf(folder), result.status.description});

@@ -146,9 +146,12 @@ public:
     // failedItem() (the other workers stopped at it).
     sys::Status run(const std::function<void(size_t item)>& step);
     int failedItem() const { return failedItem_; }
-    // The failure was a record that cannot be trusted, or a file to change
-    // that is a link: nothing has changed.
+    // The failure was a file to change that is a link, or one behind a link:
+    // nothing has changed.
     bool untrusted() const { return untrusted_; }
+    // The failure was a record that cannot be read any more (damaged since the
+    // plan was made): nothing has changed.
+    bool damagedRecord() const { return damagedRecord_; }
 
 private:
     // What the clean-up looks at: this package's entry and those of the
@@ -167,6 +170,7 @@ private:
     std::vector<int> lines_;  // each item's line in the journal, or -1
     int failedItem_ = -1;
     bool untrusted_ = false;
+    bool damagedRecord_ = false;
 };
 
 // Carries a plan out as one transaction: `step(i)` is told as the plan's item i
@@ -176,12 +180,13 @@ private:
 // next run. `failedItem` is the item whose file failed, if one did. A failure after the commit
 // (`committed`) is one of the clean-up: the take-back is final, and the next run finishes the rest.
 // Before its first change it reads the record again and checks every file it changes as the plan
-// does, but for the hash of a kept file: a record that cannot be read or trusted, or a file it
-// would change that is a link, fails it with nothing changed
-// (`untrusted`).
+// does, but for the hash of a kept file: a record that cannot be read (`damagedRecord`, the
+// status's description then DamagedRecordText), or a file it would change that is a link
+// (`untrusted`), fails it with nothing changed.
 struct TakeBackResult {
     sys::Status status;
     bool untrusted = false;
+    bool damagedRecord = false;
     std::vector<NotRestored> notRestored;
     int failedItem = -1;
     bool committed = false;

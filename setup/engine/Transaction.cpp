@@ -35,12 +35,10 @@ const char* NameOfPhase(Transaction::Phase phase) {
 
 // A fact of the phase table that the disk does not show: another program has
 // changed the game folder's installer folders while this run held the folder.
-sys::Status NotAsPlanned(const std::wstring& folder, const std::wstring& what) {
-    const std::wstring cause =
-        text::join({what, ": another program has changed the installer's folders"});
-    return sys::Status::failure(sys::errPathFileAccess,
-                                text::join({"Path/File access error: '", folder, "': ", cause}),
-                                cause);
+// `says` is the whole of it for the player: what changed, what the folder
+// holds, and what to do, as the phase where it is found decides.
+sys::Status NotAsPlanned(const std::wstring& says) {
+    return sys::Status::failure(sys::errPathFileAccess, says, says);
 }
 
 }  // namespace
@@ -58,12 +56,17 @@ void Transaction::expect(std::initializer_list<Phase> allowed, const char* call)
 }
 
 sys::Status Transaction::onDisk() const {
+    const bool committed = phase_ == Phase::Committed;
     switch (phase_) {
         case Phase::Planned:
             // R2: recovery has settled what an earlier run left.
             if (sys::folderExists(WorkFolderOf(folder_))) {
-                return NotAsPlanned(folder_, text::join({"the work folder '", WorkFolderOf(folder_),
-                                                         "' of an earlier run is there"}));
+                return NotAsPlanned(text::join(
+                    {"the folder '", WorkFolderOf(folder_),
+                     "', where an installer notes what it changes in the game folder, has "
+                     "appeared since this run began: another program is changing the game "
+                     "folder. Let it finish, then start the installer again, which finishes or "
+                     "undoes what that program left"}));
             }
             return sys::Status::success();
         case Phase::Prepared:
@@ -72,21 +75,39 @@ sys::Status Transaction::onDisk() const {
         case Phase::Committed: {
             // R3: the journal stays until the clean-up.
             if (!sys::fileExists(JournalPathOf(folder_))) {
+                const std::wstring gone =
+                    text::join({"another program has removed the file '", JournalPathOf(folder_),
+                                "', where the installer notes what it changes. "});
                 return NotAsPlanned(
-                    folder_,
-                    text::join(
-                        {"the file '", JournalPathOf(folder_),
-                         "', where the installer notes what it changes, is no longer there"}));
+                    gone + (committed
+                                ? L"The change is complete and recorded, so nothing is lost: "
+                                  L"the folder that is left holds nothing that is still needed"
+                                : L"Without it a run cut short could not be undone, so the "
+                                  L"installer goes no further. Close the program that clears "
+                                  L"folders (a cleaning tool, for one), then start the "
+                                  L"installer again"));
             }
             // R1 before the commit, R6 after it: the record is the one the
             // transaction read, or the one it wrote, as its number says.
             int number = 0;
-            const int want = phase_ == Phase::Committed ? journal_.record : journal_.record - 1;
+            const int want = committed ? journal_.record : journal_.record - 1;
             if (!ReadRecordNumber(folder_, number) || number != want) {
-                return NotAsPlanned(
-                    folder_, text::join({"the record '", RecordPathOf(folder_),
-                                         "' is not the one the installer ",
-                                         (phase_ == Phase::Committed ? L"wrote" : L"read")}));
+                return NotAsPlanned(text::join(
+                    {"another program has written the installer's record of the add-ons "
+                     "installed into this folder (the file '",
+                     RecordPathOf(folder_), "')",
+                     (committed ? L" over the one the installer wrote"
+                                : L" since the installer read it"),
+                     ": another installation may be running there. ",
+                     (committed
+                          ? L"The installer's notes of this run stay in its work folder, so "
+                            L"that its next run in this folder undoes what this run changed, "
+                            L"where the files are still as it left them. Once that installation "
+                            L"has finished, start the installer again, then install or take back "
+                            L"the add-on once more"
+                          : L"So as not to write over what that one recorded, the installer goes "
+                            L"no further; let that installation finish, then start the installer "
+                            L"again")}));
             }
             return sys::Status::success();
         }

@@ -40,11 +40,16 @@ struct Refusal {
 };
 
 // What the player can do about a damaged download, and about a package that was
-// made wrongly, which a new download does not mend.
+// made wrongly, which a new download does not mend: a file stored compressed,
+// or two files of one name.
 const wchar_t* const DownloadAgain = L"Download the package again. Nothing has been installed.";
 const wchar_t* const MadeWrongly =
     L"Nothing has been installed. The package itself is at fault: its author must make it again "
     L"with packsmith.exe, which stores every file as it is.";
+const wchar_t* const NamedTwice =
+    L"Nothing has been installed. The package itself is at fault: the installer cannot tell "
+    L"which of the two files to install. Its author must make it again with packsmith.exe, "
+    L"which packs each file of the package's folder once.";
 
 // Refuses the package: `what` follows "The package '...exe' ", or with a file
 // "The package '...exe' is damaged: its packed file '...' "; `detail` follows
@@ -243,7 +248,8 @@ void ReadPackage(PackedFiles& into) {
         previousEnd = e.end();
         CheckLocalHeader(exe, list, e);
         if (!into.byName.emplace(KeyOf(e.file.name), size_t{i}).second) {
-            Refuse(L"is packed twice", &e.file.name);
+            Refuse(L"is packed twice (two of its files have this name, in these or other letters)",
+                   &e.file.name, nullptr, NamedTwice);
         }
         into.files.push_back(e.file);
     }

@@ -84,8 +84,7 @@ std::wstring DoneWith(const TakeBackItem& item) {
 }
 
 // Ends in the error report of a take-back that found a link where it would
-// change a file (`why` names it and where it leads), or a record that cannot be
-// read or trusted; nothing has been changed.
+// change a file (`why` names it and where it leads); nothing has been changed.
 [[noreturn]] void ReportUntrusted(const std::wstring& why) {
     ReportError(
         sys::errPathFileAccess,
@@ -97,6 +96,17 @@ std::wstring DoneWith(const TakeBackItem& item) {
                     "If you made the link, put the file or folder it leads to in its place, "
                     "and start the installer again."}),
         ExitRecordDamaged);
+}
+
+// Ends in the error report of a record that cannot be read (`damaged` is
+// DamagedRecordText): nothing has been changed, and nothing can be taken back.
+[[noreturn]] void ReportDamagedRecord(const std::wstring& folder, const std::wstring& damaged) {
+    ReportError(sys::errPathFileAccess,
+                text::join({damaged, " ", UnchangedSince(),
+                            " The add-ons it records stay installed, but the installer cannot take "
+                            "them back. To install into the folder again, ",
+                            SetRecordAsideText(folder)}),
+                ExitRecordDamaged);
 }
 
 // A plan that could not be made ends in the error report; nothing is changed.
@@ -126,6 +136,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
 // package has been undone, or these files could not be put back.
 [[noreturn]] void StopTakeBack(const TakeBackPlan& plan, const TakeBackResult& result) {
     const sys::Status& failure = result.status;
+    if (result.damagedRecord) ReportDamagedRecord(State.TakeBackFolder, failure.description);
     if (result.untrusted) ReportUntrusted(failure.cause);
     const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
     const std::wstring& folder = State.TakeBackFolder;
@@ -286,13 +297,7 @@ bool OpenGameFolderRecord(const std::wstring& folder) {
 bool ReadGameFolderRecord(const std::wstring& folder) {
     std::wstring why;
     if (ReadRecord(folder, State.Record, why) == RecordState::Damaged) {
-        ReportError(
-            sys::errPathFileAccess,
-            text::join({DamagedRecordText(folder, why), " ", UnchangedSince(),
-                        " The add-ons it records stay installed, but the installer cannot take "
-                        "them back. To install into the folder again, ",
-                        SetRecordAsideText(folder)}),
-            ExitRecordDamaged);
+        ReportDamagedRecord(folder, DamagedRecordText(folder, why));
     }
     return !State.Record.packages.empty();
 }

@@ -1290,8 +1290,9 @@ TEST_F(Recovery, APlayersFileWhereTheKilledRunPutNothingYetStays) {
 
 // A package that names one target twice (in other letters) with two different
 // files, recorded so or (on a volume that tells the names apart) of two sizes,
-// is refused before any change, with code 5: the player's file stays, no work
-// folder is left, and the next installation works.
+// is refused before any change, with code 5, as the author's fault (a new
+// download does not mend it): the player's file stays, no work folder is
+// left, and the next installation works.
 TEST_F(Recovery, ATargetNamedTwiceWithTwoDifferentFilesIsRefusedBeforeAnyChange) {
     for (bool integrity : {true, false}) {
         SCOPED_TRACE(integrity ? "recorded" : "of two sizes");
@@ -1313,8 +1314,10 @@ TEST_F(Recovery, ATargetNamedTwiceWithTwoDifferentFilesIsRefusedBeforeAnyChange)
             L"The package is damaged: it names one file twice, as 'a.ar' and as 'A.AR', and " +
                 std::wstring(integrity ? L"records different contents for them"
                                        : L"the two files differ in size") +
-                L"; download the package again.\r\nNothing has been installed. The game "
-                L"folder is as it was before.");
+                L", so the installer cannot tell which one to install. The package itself is at "
+                L"fault: its author must make it again with packsmith.exe, which lists each file "
+                L"of the package's folder once.\r\nNothing has been installed. The game folder is "
+                L"as it was before.");
         s->run([] { frmAR4->show(); });
         EXPECT_EQ(s->failure(), "");
         EXPECT_TRUE(s->scriptDone()) << s->pendingStep();

@@ -136,13 +136,18 @@ protected:
         headless::machine().faults = faults;
         headless::machine().noHardLinks = fat;
         watchOldFiles();
+        pressInstall();
+        ASSERT_EQ(s->failure(), "");
+    }
+    // Presses Install on the review page, answers every box with OK and presses
+    // Finish if the run gets there.
+    void pressInstall() {
         s->click(reviewPage, "cmdNext");
         s->okEveryBox();
         s->when(
             "finish page", [] { return frmAR6.ifLoaded() && frmAR6->visible(); },
             [] { frmAR6->cmdNext.click(); });
         s->run([] { frmAR4->show(); });
-        ASSERT_EQ(s->failure(), "");
     }
 
     // From now on, after every change to the disk: each of the player's old files
@@ -244,6 +249,103 @@ protected:
     std::string lostFile;
     int workers = 1;
 };
+
+// Another program that changes the installer's own folders while it works is
+// named with what it did and what the player can do: before the copies the
+// installation stops and the game folder is as it was; after the commit the
+// files stay installed, the notes of the run stay for the next one, and the
+// player is told what that run will do.
+TEST_F(GameFolder, AnotherProgramInTheInstallersFoldersIsNamedWithWhatToDo) {
+    const std::wstring keeps = host(RecordKeepFolderOf(Dest, 1)).wstring();
+    const std::wstring record = RecordPathOf(Dest);
+    const std::wstring Record =
+        L"another program has written the installer's record of the add-ons installed into "
+        L"this folder (the file 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD')";
+    const std::wstring Stopped =
+        L"\r\nThe installation has stopped. The game folder is as it was before: the files it "
+        L"replaced are back and the files it added are removed.";
+    const struct {
+        const char* what;
+        std::function<bool()> when;
+        std::function<void()> change;
+        std::wstring says;
+        bool installed;
+    } cases[] = {
+        {"the journal removed before the copies",
+         [&] { return fs::exists(keeps) && journalThere(); },
+         [&] { fs::remove(host(JournalPathOf(Dest))); },
+         L"The installer could not complete the installation: another program has removed the "
+         L"file 'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL', where the installer notes what it "
+         L"changes. Without it a run cut short could not be undone, so the installer goes no "
+         L"further. Close the program that clears folders (a cleaning tool, for one), then start "
+         L"the installer again." +
+             Stopped,
+         false},
+        {"a record written before the copies", [&] { return fs::exists(keeps); },
+         [&] {
+             writeFile(record, FormatRecord({5, 0, {{L"City Bus", L"", 2, L"now", {}, L"", L""}}}));
+         },
+         L"The installer could not complete the installation: " + Record +
+             L" since the installer read it: another installation may be running there. So as "
+             L"not to write over what that one recorded, the installer goes no further; let that "
+             L"installation finish, then start the installer again." +
+             Stopped,
+         false},
+        {"the record written over after the commit",
+         [&] { return fileExists(record) && journalThere(); },
+         [&] {
+             std::string bytes = readFile(record);
+             bytes.replace(bytes.find("\nRecord\t1\t"), 10, "\nRecord\t6\t");
+             writeFile(record, bytes);
+         },
+         L"The files are installed, but the installer could not remove its work folder "
+         L"'C:\\Games\\MM2\\~QUILLET.TMP': " +
+             Record +
+             L" over the one the installer wrote: another installation may be running there. The "
+             L"installer's notes of this run stay in its work folder, so that its next run in "
+             L"this folder undoes what this run changed, where the files are still as it left "
+             L"them. Once that installation has finished, start the installer again, then "
+             L"install or take back the add-on once more.\r\nThe game is ready to play; the next "
+             L"installation into this folder removes the work folder.",
+         true},
+    };
+    measure();
+    const Snapshot installed = gameFiles();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrange();
+        before = StateOf(host(Dest));
+        bool done = false;
+        headless::machine().faults.watch = [&] {
+            if (done || !c.when()) return;
+            done = true;
+            c.change();
+        };
+        pressInstall();
+        headless::machine().faults.watch = nullptr;
+
+        ASSERT_EQ(s->failure(), "");
+        EXPECT_TRUE(done);
+        ASSERT_EQ(s->boxes().size(), 1u);
+        const ui::MessageBox& box = s->boxes()[0].box;
+        if (c.installed) {
+            EXPECT_EQ(box.title, Product);
+            EXPECT_EQ(box.text, c.says);
+            EXPECT_EQ(s->exitCode(), ExitFinished);
+            EXPECT_EQ(gameFiles(), installed);
+            EXPECT_TRUE(journalThere());
+        } else {
+            EXPECT_EQ(box.title, L"Quillet Error 75");
+            EXPECT_EQ(box.text, L"The following error has occured:\r\n" + c.says +
+                                    L"\r\nError ID: 75\r\nPlease visit "
+                                    L"'https://quillet.example.org/docs/errors.md' for more "
+                                    L"information.");
+            EXPECT_EQ(s->exitCode(), ExitErrorReport);
+            EXPECT_TRUE(changedFiles().empty());
+            EXPECT_FALSE(folderExists(WorkFolderOf(Dest)));
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Double faults.

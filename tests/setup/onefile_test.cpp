@@ -232,6 +232,11 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
     const std::wstring MakeAgain =
         L".\r\nNothing has been installed. The package itself is at fault: its author must make "
         L"it again with packsmith.exe, which stores every file as it is.";
+    const std::wstring PackOnce =
+        L" (two of its files have this name, in these or other letters).\r\nNothing has been "
+        L"installed. The package itself is at fault: the installer cannot tell which of the two "
+        L"files to install. Its author must make it again with packsmith.exe, which packs each "
+        L"file of the package's folder once.";
     struct Case {
         const char* what;
         std::string exe;
@@ -257,7 +262,7 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
          spoilt(good.central[3] + 20, (5000ull + 400) * 0x100000001ull, 8),
          L"its packed file 'cabs_sound.ar' lies outside the files packed into it"},
         {"a name repeated in other letters", plus("CABS.AR"),
-         L"its packed file 'CABS.AR' is packed twice"},
+         L"its packed file 'CABS.AR' is packed twice", PackOnce},
         {"a name that steps out with ..", plus("../evil.ar"),
          L"its packed file '..\\evil.ar' was refused: it steps out of its folder with \"..\""},
         {"a name with a drive", plus("C:/evil.ar"),
@@ -304,7 +309,7 @@ TEST_F(OneFile, AnArchiveCutShortDamagedOrHoldingWhatItShouldNotIsRefusedBeforeA
             << text::toUtf8(says);
         const std::wstring& then = c.then.empty() ? Download : c.then;
         EXPECT_NE(says.find(then), std::wstring::npos) << text::toUtf8(says);
-        if (then == MakeAgain) {
+        if (then != Download) {
             EXPECT_EQ(says.find(L"Download the package"), std::wstring::npos);
         }
         EXPECT_FALSE(transcriptHas("load frmAR0"));

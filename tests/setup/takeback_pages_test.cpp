@@ -607,6 +607,57 @@ TEST_F(TakeBack, ADamagedRecordEndsInTheReportWithCode7AndChangesNothing) {
     }
 }
 
+// A record damaged after the take-back of all has begun (here once the first
+// package is taken back, when the next is planned on the record that one
+// wrote) is reported as a damaged record, with code 7: the package taken back
+// stays so, and nothing more changes.
+TEST_F(TakeBack, ARecordDamagedWhileTheTakeBackOfAllRunsIsReportedAsDamaged) {
+    install();
+    install(Uptown(), L"2026-12-22 09:30");
+    const std::wstring record = RecordFolder + L"\\RECORD";
+    std::optional<Snapshot> damaged;
+    headless::machine().faults.watch = [&] {
+        if (damaged || folderExists(Game + L"\\~QUILLET.TMP") ||
+            readFile(record).find("Uptown Cabs") != std::string::npos) {
+            return;
+        }
+        writeFile(record, "not a record");
+        damaged = snapshot(root);
+        damaged->erase("Games/MM2/~QUILLET.LCK");  // held to the end of the run
+    };
+    pickGameFolder();
+    s->onForm(listPage, [](ui::Form& f) {
+        auto& p = static_cast<FrmARTake2&>(f);
+        EXPECT_TRUE(p.chkAll.click());
+        p.cmdNext.click();
+    });
+    s->click(takeReviewPage, "cmdNext");
+    s->answer(BoxAnswer::OK, L"cannot be used");
+    runRemove();
+    headless::machine().faults.watch = nullptr;
+
+    EXPECT_EQ(s->failure(), "");
+    EXPECT_TRUE(s->scriptDone()) << s->pendingStep();
+    EXPECT_EQ(s->exitCode(), ExitRecordDamaged);
+    ASSERT_EQ(s->boxes().size(), 1u);
+    EXPECT_EQ(s->boxes()[0].box.title, L"Quillet Error 75");
+    EXPECT_EQ(s->boxes()[0].box.text,
+              L"The following error has occured:\r\n"
+              L"The installer's record of the add-ons installed into 'C:\\Games\\MM2' (the file "
+              L"'C:\\Games\\MM2\\~QUILLET.REC\\RECORD') cannot be used: it is cut short, or it is "
+              L"not one that the installer wrote. The installer has taken back 'Uptown Cabs' and "
+              L"has stopped there. The add-ons it records stay installed, but the installer "
+              L"cannot take them back. To install into the folder again, move the folder "
+              L"'C:\\Games\\MM2\\~QUILLET.REC' out of the game folder, to the desktop for one, "
+              L"and keep it: it holds the game's files that the add-ons replaced, which you can "
+              L"copy back by hand.\r\nError ID: 75\r\nPlease visit "
+              L"'https://quillet.example.org/docs/errors.md' for more information.");
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(snapshot(root), *damaged);
+    EXPECT_TRUE(fileExists(Game + L"\\cabs_sound.ar"));
+    EXPECT_FALSE(fileExists(Game + L"\\uptown.ar"));
+}
+
 // The installed-programs entry runs the record folder's program with the
 // package's name: the game folder is that folder's parent, and the wizard opens
 // at the package's review page (Back leads to the list, the package chosen). A
@@ -1424,14 +1475,15 @@ TEST_F(TakeBack, AKeptFileLostDuringTheTakeBackNeverLocksTheFolder) {
 }
 
 // The take-back itself checks again, before its first change, what was planned:
-// a file swapped for a link since, or a kept file gone since, fails it with
-// nothing changed.
+// a file swapped for a link since, a kept file gone since, or the record
+// damaged since, fails it with nothing changed.
 TEST_F(TakeBackLinks, TheTakeBackChecksAgainBeforeItsFirstChange) {
     const struct {
         const char* what;
         std::function<void()> change;
         bool untrusted;
         const wchar_t* why;
+        bool damagedRecord = false;
     } cases[] = {
         {"a file swapped for a link",
          [this] { moveOutAndLink(Game + L"\\cabs_sound.ar", Elsewhere + L"\\secret.ar"); }, true,
@@ -1440,6 +1492,12 @@ TEST_F(TakeBackLinks, TheTakeBackChecksAgainBeforeItsFirstChange) {
          false,
          L"the file it replaced, kept as 'C:\\Games\\MM2\\~QUILLET.REC\\K0\\1', has gone or "
          L"changed since the take-back was planned"},
+        {"the record damaged", [this] { writeFile(RecordFolder + L"\\RECORD", "not a record"); },
+         false,
+         L"The installer's record of the add-ons installed into 'C:\\Games\\MM2' (the file "
+         L"'C:\\Games\\MM2\\~QUILLET.REC\\RECORD') cannot be used: it is cut short, or it is "
+         L"not one that the installer wrote.",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1456,6 +1514,7 @@ TEST_F(TakeBackLinks, TheTakeBackChecksAgainBeforeItsFirstChange) {
         EXPECT_FALSE(result.status.ok());
         EXPECT_FALSE(result.committed);
         EXPECT_EQ(result.untrusted, c.untrusted);
+        EXPECT_EQ(result.damagedRecord, c.damagedRecord);
         EXPECT_NE(result.status.description.find(c.why), std::wstring::npos)
             << text::toUtf8(result.status.description);
         EXPECT_EQ(snapshot(root), before);

@@ -549,25 +549,46 @@ TEST_F(Phases, ACallFindsTheDiskNotAsItsPhaseSaysAndStops) {
         record.number += 5;
         writeFile(RecordPathOf(Dest), FormatRecord(record));
     };
+    const std::wstring Record =
+        L"another program has written the installer's record of the add-ons installed into "
+        L"this folder (the file 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD')";
+    const std::wstring Running = L": another installation may be running there. ";
     const struct {
         const char* what;
         int before;  // calls made first: 0 none, 1 prepare, 2 and the work, 3 and the commit
         std::function<void()> change;
-        const wchar_t* why;
+        std::wstring says;
         Transaction::Phase then;
     } cases[] = {
         {"a work folder before the prepare", 0, [this] { makeFolder(WorkFolderOf(Dest)); },
-         L"the work folder 'C:\\Games\\MM2\\~QUILLET.TMP' of an earlier run is there",
+         L"the folder 'C:\\Games\\MM2\\~QUILLET.TMP', where an installer notes what it "
+         L"changes in the game folder, has appeared since this run began: another program is "
+         L"changing the game folder. Let it finish, then start the installer again, which "
+         L"finishes or undoes what that program left",
          Transaction::Phase::Refused},
         {"the journal gone before the work", 1, [this] { fs::remove(host(JournalPathOf(Dest))); },
-         L"the file 'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL', where the installer notes what it "
-         L"changes, is no longer there",
+         L"another program has removed the file 'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL', "
+         L"where the installer notes what it changes. Without it a run cut short could not be "
+         L"undone, so the installer goes no further. Close the program that clears folders (a "
+         L"cleaning tool, for one), then start the installer again",
          Transaction::Phase::Failed},
+        {"the journal gone before the clean-up", 3,
+         [this] { fs::remove(host(JournalPathOf(Dest))); },
+         L"another program has removed the file 'C:\\Games\\MM2\\~QUILLET.TMP\\JOURNAL', "
+         L"where the installer notes what it changes. The change is complete and recorded, so "
+         L"nothing is lost: the folder that is left holds nothing that is still needed",
+         Transaction::Phase::CleanedUp},
         {"the record written by another before the commit", 2, renumberRecord,
-         L"the record 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD' is not the one the installer read",
+         Record + L" since the installer read it" + Running +
+             L"So as not to write over what that one recorded, the installer goes no further; "
+             L"let that installation finish, then start the installer again",
          Transaction::Phase::Failed},
         {"the record written by another before the clean-up", 3, renumberRecord,
-         L"the record 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD' is not the one the installer wrote",
+         Record + L" over the one the installer wrote" + Running +
+             L"The installer's notes of this run stay in its work folder, so that its next run "
+             L"in this folder undoes what this run changed, where the files are still as it "
+             L"left them. Once that installation has finished, start the installer again, then "
+             L"install or take back the add-on once more",
          Transaction::Phase::CleanedUp},
     };
     auto game = [](Snapshot s) {
@@ -587,8 +608,9 @@ TEST_F(Phases, ACallFindsTheDiskNotAsItsPhaseSaysAndStops) {
             const Snapshot changed = StateOf(host(Dest));
             const sys::Status st = calls[c.before]();
             EXPECT_FALSE(st.ok());
-            EXPECT_EQ(st.cause, std::wstring(c.why) +
-                                    L": another program has changed the installer's folders");
+            EXPECT_EQ(st.cause, c.says);
+            EXPECT_EQ(st.description, c.says);
+            EXPECT_EQ(st.number, sys::errPathFileAccess);
             EXPECT_EQ(e.t->phase(), c.then);
             if (c.then == Transaction::Phase::Failed) {
                 // Rolled back: the game's files as they were, no work folder.
@@ -601,6 +623,25 @@ TEST_F(Phases, ACallFindsTheDiskNotAsItsPhaseSaysAndStops) {
             }
         }
     }
+}
+
+// The take-back refused over a work folder that another program made: the
+// folder is left to that program, never named as one this run could not put
+// back, and the game folder is as it was.
+TEST_F(Phases, ATakeBackRefusedOverAnotherProgramsWorkFolderLeavesItToThatProgram) {
+    arrange();
+    const InstallRecord record = recordNow();
+    TakeBackPlan plan;
+    ASSERT_TRUE(PlanTakeBack(Dest, record, static_cast<size_t>(record.find(L"Bravo")), plan).ok());
+    makeFolder(WorkFolderOf(Dest));
+    const Snapshot was = StateOf(host(Dest));
+    const TakeBackResult r = TakeBack(Dest, plan, {});
+    EXPECT_FALSE(r.status.ok());
+    EXPECT_NE(r.status.cause.find(L"has appeared since this run began"), std::wstring::npos)
+        << text::toUtf8(r.status.cause);
+    EXPECT_TRUE(r.notRestored.empty());
+    EXPECT_FALSE(r.committed);
+    EXPECT_EQ(StateOf(host(Dest)), was);
 }
 
 }  // namespace
