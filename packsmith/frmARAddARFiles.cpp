@@ -104,7 +104,7 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
             IdkMessage(text::join({"File ", text::dec(step), " of the package, '", source,
                                    "', could not be copied into the package folder, so it is not "
                                    "part of the package.",
-                                   text::CRLF, Sentence(done.description)}),
+                                   text::CRLF, Sentence(done.description())}),
                        ui::BoxIcon::Warning);
         }
         create.pgbStatus.setValue(step);

@@ -85,7 +85,7 @@ void FrmARNew0::cmdNext_Click() {
     std::wstring problem = folderProblem(folder);
     if (problem.empty()) {
         sys::Status made = sys::makeDir(folder);
-        if (!made.ok()) problem = made.description;
+        if (!made.ok()) problem = made.description();
     }
     if (!problem.empty()) {
         IdkMessage(

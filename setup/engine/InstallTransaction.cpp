@@ -266,9 +266,9 @@ namespace {
 // words: the file, why the installer reads it (`why`, after a comma), and the
 // system's reason.
 sys::Status NotRead(const std::wstring& path, const wchar_t* why, const sys::Status& read) {
-    const std::wstring cause = read.cause.empty() ? read.description : read.cause;
+    const std::wstring cause = read.cause().empty() ? read.description() : read.cause();
     return sys::Status::failure(
-        read.number, text::join({"The installer could not read '", path, "'", why, ": ", cause}),
+        read.number(), text::join({"The installer could not read '", path, "'", why, ": ", cause}),
         cause);
 }
 
@@ -687,7 +687,7 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
     if (!shownAsLink && hardLinks_.load()) {
         st = sys::linkFile(target.path, kept);
         linked = st.ok();
-        if (st.number == sys::errUnsupported) {
+        if (st.number() == sys::errUnsupported) {
             hardLinks_ = false;
             st = sys::Status::success();
         }

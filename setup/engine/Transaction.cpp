@@ -126,13 +126,13 @@ sys::Status Transaction::writeJournal(const std::wstring& what) {
     if (st.ok()) return st;
     // The work folder's own names mean nothing to the user: the reason does.
     std::wstring why = text::join({"The installer could not prepare ", what, " in '", folder_,
-                                   "': ", (st.cause.empty() ? st.description : st.cause)});
+                                   "': ", (st.cause().empty() ? st.description() : st.cause())});
     if (sys::folderExists(WorkFolderOf(folder_))) {
         sys::Status left = RemoveWorkFolder(folder_);
         if (!left.ok())
-            why += text::join({"; its work folder could not be removed: ", left.description});
+            why += text::join({"; its work folder could not be removed: ", left.description()});
     }
-    return sys::Status::failure(st.number, why, st.cause);
+    return sys::Status::failure(st.number(), why, st.cause());
 }
 
 sys::Status Transaction::commit() {
@@ -182,11 +182,11 @@ std::vector<NotRestored> Transaction::rollBack() {
     }
     if (st.ok()) st = RemoveUnrecordedFolder(folder_);
     if (!st.ok()) {
-        failed.push_back({RecordFolderOf(folder_), st.description});
+        failed.push_back({RecordFolderOf(folder_), st.description()});
         return failed;
     }
     // The journal goes last (R7), so that the next run finishes what fails here.
     if (sys::folderExists(WorkFolderOf(folder_))) st = RemoveWorkFolder(folder_);
-    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
+    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description()});
     return failed;
 }

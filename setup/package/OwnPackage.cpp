@@ -83,8 +83,8 @@ void ReportRefusal(const Read& read) {
 
 void Read(const sys::OpenFile& exe, uint64_t at, uint32_t size, std::string& bytes) {
     sys::Status st = exe.read(static_cast<int64_t>(at), size, bytes);
-    if (st.number == sys::errPastEnd) Refuse(Incomplete);
-    if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description);
+    if (st.number() == sys::errPastEnd) Refuse(Incomplete);
+    if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description());
 }
 
 // Names in the archive and entries of install.ini meet under this key: "/" and
@@ -312,7 +312,7 @@ void CheckListed(const PackedFiles& packed, const std::wstring& readme, int tota
     if (const PackedFile* file = packed.find(readme)) {
         sys::OpenFile exe;
         sys::Status st = exe.open(sys::exePath());
-        if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description);
+        if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description());
         CheckBytes(exe, *file, nullptr);
     }
 }

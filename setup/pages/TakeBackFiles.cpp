@@ -112,7 +112,7 @@ std::wstring DoneWith(const TakeBackItem& item) {
 // A plan that could not be made ends in the error report; nothing is changed.
 [[noreturn]] void ReportUnplanned(const TakeBackPlan& plan, const sys::Status& st) {
     if (!plan.untrusted.empty()) ReportUntrusted(plan.untrusted);
-    ReportError(st.number, text::join({st.description, text::CRLF, UnchangedSince()}));
+    ReportError(st.number(), text::join({st.description(), text::CRLF, UnchangedSince()}));
 }
 
 // The package planned under the folder's lock on the record as it is now
@@ -136,9 +136,9 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
 // package has been undone, or these files could not be put back.
 [[noreturn]] void StopTakeBack(const TakeBackPlan& plan, const TakeBackResult& result) {
     const sys::Status& failure = result.status;
-    if (result.damagedRecord) ReportDamagedRecord(State.TakeBackFolder, failure.description);
-    if (result.untrusted) ReportUntrusted(failure.cause);
-    const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
+    if (result.damagedRecord) ReportDamagedRecord(State.TakeBackFolder, failure.description());
+    if (result.untrusted) ReportUntrusted(failure.cause());
+    const std::wstring cause = failure.cause().empty() ? failure.description() : failure.cause();
     const std::wstring& folder = State.TakeBackFolder;
     std::wstring what =
         result.failedItem >= 0
@@ -164,7 +164,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     if (!State.TakenBack.empty()) {
         outcome += text::join({text::CRLF, "Taken back before it: ", NamesTakenBack(), "."});
     }
-    ReportError(failure.number, text::join({what, text::CRLF, outcome}));
+    ReportError(failure.number(), text::join({what, text::CRLF, outcome}));
 }
 
 void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
@@ -207,7 +207,7 @@ void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
                      {"'", plan.packageName,
                       "' is taken back, but the installer could not tidy up after "
                       "it: ",
-                      Sentence(result.status.description), text::CRLF,
+                      Sentence(result.status.description()), text::CRLF,
                       "The game is ready to play; the next run of the installer in this folder "
                       "tidies up."}),
                  ProductTitle, ui::BoxIcon::Warning);

@@ -26,7 +26,7 @@ ExitCode ListGameFolder(const std::wstring& folder,
                                          L"to end; if none runs, the next installation or "
                                          L"take-back into the folder undoes it first.");
         !st.ok()) {
-        line(st.description, true);
+        line(st.description(), true);
         return ExitErrorReport;
     }
     InstallRecord record;
@@ -47,7 +47,7 @@ ExitCode ListGameFolder(const std::wstring& folder,
     Expected current;
     sys::Status st = HashRecordedFiles(folder, record, current);
     if (!st.ok()) {
-        line(st.description, true);
+        line(st.description(), true);
         return ExitErrorReport;
     }
     for (const std::wstring& text : ListingLines(folder, record, current)) line(text, false);

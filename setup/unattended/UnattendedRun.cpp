@@ -147,7 +147,7 @@ void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
         std::vector<std::wstring> lines;
         const sys::Status st = InstallationChanges(lines);
         if (!st.ok()) {
-            LogStep(text::join({st.description, " Nothing was changed."}));
+            LogStep(text::join({st.description(), " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
         UnattendedPlan(log, lines);
@@ -177,7 +177,7 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
             L"the take-back finishes or undoes it first, so what it will change can be "
             L"said only after that.");
         if (!st.ok()) {
-            LogStep(text::join({st.description, " Nothing was changed."}));
+            LogStep(text::join({st.description(), " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
     }
@@ -232,10 +232,10 @@ void RunUnattended(const UnattendedCommand& command) {
         if (!opened.ok()) {
             log.refuse(
                 command,
-                text::join({"Bad command line: the log '", path,
-                            "' that /LOG names cannot be written: ",
-                            Sentence(opened.cause.empty() ? opened.description : opened.cause),
-                            " Nothing was changed."}),
+                text::join(
+                    {"Bad command line: the log '", path, "' that /LOG names cannot be written: ",
+                     Sentence(opened.cause().empty() ? opened.description() : opened.cause()),
+                     " Nothing was changed."}),
                 false);
         }
     }
