@@ -55,14 +55,15 @@ bool FitsDescriptor(const std::wstring& what, const std::wstring& value, bool pi
                                     : static_cast<unsigned>(c[0]);
     std::wstring code = text::join({"U+", text::hex(number, 4)});
     IdkMessage(
-        text::join({what, " '", value, "' contains the character '", c, "' (", code,
-                    "), which the package's settings cannot hold: install.ini is written in the "
-                    "code page of this computer, and it has no such character.",
-                    text::CRLF,
-                    (picked ? L"Rename the file or folder whose name holds it, using only "
-                              L"characters of this computer's code page (or move the file into "
-                              L"another folder), and pick the file again."
-                            : L"Please use other characters.")}),
+        text::join(
+            {what, " '", value, "' contains the character '", c, "' (", code,
+             "), which the package's settings cannot hold: install.ini is written in the "
+             "code page of this computer, and it has no such character.",
+             text::CRLF,
+             (picked ? text::Part("Rename the file or folder whose name holds it, using only "
+                                  "characters of this computer's code page (or move the file into "
+                                  "another folder), and pick the file again.")
+                     : text::Part("Please use other characters."))}),
         ui::BoxIcon::Warning);
     return false;
 }
