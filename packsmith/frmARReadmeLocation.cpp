@@ -38,7 +38,7 @@ void FrmARReadmeLocation::File1_Click() {
 void FrmARReadmeLocation::cmdNext_Click() {
     std::wstring name = File1.fileName();
     if (name.empty()) {
-        IdkMessage(L"Please select the readme file in the file list first.",
+        IdkMessage(text::wide("Please select the readme file in the file list first."),
                    ui::BoxIcon::Information);
         return;
     }

@@ -89,5 +89,5 @@ sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length
 }
 
 sys::Status Damaged(const wchar_t* kind, const std::wstring& name) {
-    return DamagedBecause(kind, name, L"its content is not what the package says");
+    return DamagedBecause(kind, name, text::wide("its content is not what the package says"));
 }

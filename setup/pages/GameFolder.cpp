@@ -70,7 +70,7 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
     sys::Status st = lock.take(lockFile);
     if (st.number() == sys::errFileAlreadyOpen) {
         page.lblStatus.setCaption(
-            L"Waiting for another installation into this folder to finish...");
+            text::wide("Waiting for another installation into this folder to finish..."));
         page.lblDetails.setCaption(
             text::join({"Details:", text::CRLF, "Folder: ", folder, text::CRLF,
                         "Another installation into this folder is running. The "
@@ -95,7 +95,7 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
         }
         page.cmdCancel.setEnabled(false);
         page.setMousePointer(ui::MouseShape::Hourglass);
-        page.lblStatus.setCaption(L"Preparing to install...");
+        page.lblStatus.setCaption(text::wide("Preparing to install..."));
         page.lblDetails.setCaption(L"");
     }
     if (st.ok()) return;

@@ -117,7 +117,8 @@ void RunDemo(FrmAR5a& page, int total) {
     for (int index = 1; index <= total; ++index) {
         State.CurrentFileIndex = static_cast<int16_t>(index);
         page.lblStatus.setCaption(text::join({"Status: Installing '", State.PackageName, "'"}));
-        page.lblDetails.setCaption(L"This is the Quillet Demo.  No files are being copied.");
+        page.lblDetails.setCaption(
+            text::wide("This is the Quillet Demo.  No files are being copied."));
         ui::doEvents();
         page.tmrDemo.setEnabled(true);
         ui::waitWhile([&page] { return page.tmrDemo.enabled(); });
@@ -240,7 +241,7 @@ void InstallFiles() {
     ui::doEvents();
     page->pgbStatus.setMin(0);
     page->pgbStatus.setMax(ReadIniInt(IniPath(), desc::Main, desc::TotalFiles, 0));
-    page->lblStatus.setCaption(L"Preparing to install...");
+    page->lblStatus.setCaption(text::wide("Preparing to install..."));
     if (FrmAR4* review = frmAR4.ifLoaded()) review->unload();
     ui::doEvents();
 

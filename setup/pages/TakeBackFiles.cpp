@@ -52,7 +52,7 @@ std::wstring NamesTakenBack() {
 // changed anything more.
 std::wstring UnchangedSince() {
     if (State.TakenBack.empty()) {
-        return L"Nothing has been taken back; the game folder is unchanged.";
+        return text::wide("Nothing has been taken back; the game folder is unchanged.");
     }
     return text::join(
         {"The installer has taken back ", NamesTakenBack(), " and has stopped there."});
@@ -66,21 +66,22 @@ std::wstring FileInFolder(const TakeBackItem& item) {
 std::wstring DoneWith(const TakeBackItem& item) {
     switch (item.kind) {
         case TakeBackItem::PutBack:
-            return L"The file it replaced is back.";
+            return text::wide("The file it replaced is back.");
         case TakeBackItem::Remove:
-            return L"The file it added is removed.";
+            return text::wide("The file it added is removed.");
         case TakeBackItem::PassedOn:
             return text::join({"Left in place: '", item.laterPackage, "' replaced it later."});
         case TakeBackItem::Lost:
-            return L"Left as the add-on put it: the file it replaced is lost (its copy in "
-                   L"~QUILLET.REC is missing or changed).";
+            return text::wide(
+                "Left as the add-on put it: the file it replaced is lost (its copy in "
+                "~QUILLET.REC is missing or changed).");
         case TakeBackItem::ChangedUnder:
             return text::join({"Left in place: it was changed since it was installed, then '",
                                item.laterPackage, "' replaced it; both files stay kept."});
         case TakeBackItem::Changed:
             break;
     }
-    return L"Left as it is: it was changed since it was installed.";
+    return text::wide("Left as it is: it was changed since it was installed.");
 }
 
 // Ends in the error report of a take-back that found a link where it would
@@ -348,7 +349,7 @@ void TakeBackFiles() {
     }
     page->pgbStatus.setMin(0);
     page->pgbStatus.setMax(total);
-    page->lblStatus.setCaption(L"Preparing to take back...");
+    page->lblStatus.setCaption(text::wide("Preparing to take back..."));
     if (FrmARTake3* review = frmARTake3.ifLoaded()) review->unload();
     ui::doEvents();
 

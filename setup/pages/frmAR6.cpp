@@ -18,7 +18,7 @@ FrmAR6::FrmAR6() : WizardPage("frmAR6") {
 
 void FrmAR6::Form_Load() {
     if (IsDemoPackage()) {
-        lblSetup.setCaption(L"Thanks for using the Quillet Demo");
+        lblSetup.setCaption(text::wide("Thanks for using the Quillet Demo"));
         chkMM.setVisible(false);
         chkMM.setValue(false);
         return;

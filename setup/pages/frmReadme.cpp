@@ -243,7 +243,7 @@ void FrmReadme::cmdNext_Click() {
 // button cannot be pressed meanwhile, and turns into Next once the check is over.
 void FrmReadme::WaitForPackageCheck() {
     if (PackageCheckRunning()) {
-        lblLegal.setCaption(L"Checking the package's files, please stand by...");
+        lblLegal.setCaption(text::wide("Checking the package's files, please stand by..."));
         cmdNext.setEnabled(false);
         setMousePointer(ui::MouseShape::ArrowHourglass);
         ui::waitForWork([this] { return loaded() && PackageCheckRunning(); });

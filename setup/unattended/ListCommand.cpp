@@ -21,10 +21,10 @@ ExitCode ListGameFolder(const std::wstring& folder,
              true);
         return ExitBadCommandLine;
     }
-    if (sys::Status st = NoRunUnfinished(folder,
-                                         L"nothing is listed until it is over. Wait for it "
-                                         L"to end; if none runs, the next installation or "
-                                         L"take-back into the folder undoes it first.");
+    if (sys::Status st =
+            NoRunUnfinished(folder, text::wide("nothing is listed until it is over. Wait for it "
+                                               "to end; if none runs, the next installation or "
+                                               "take-back into the folder undoes it first."));
         !st.ok()) {
         line(st.description(), true);
         return ExitErrorReport;
@@ -69,7 +69,8 @@ void ListCommand(const std::wstring& commandLine) {
         }
     }
     if (folder.empty()) {
-        sys::consoleLine(L"Name the game folder to list: setup.exe list \"<game folder>\"", true);
+        sys::consoleLine(
+            text::wide("Name the game folder to list: setup.exe list \"<game folder>\""), true);
         ui::endProgram(ExitBadCommandLine);
     }
     ui::endProgram(ListGameFolder(

@@ -129,7 +129,7 @@ std::wstring InstallersOwn(const std::wstring& path) {
 // no record folder.
 [[noreturn]] void UnattendedPlan(UnattendedLog& log, const std::vector<std::wstring>& lines) {
     for (const std::wstring& line : lines) LogStep(line);
-    LogStep(L"Nothing was changed (/WHATIF).");
+    LogStep(text::wide("Nothing was changed (/WHATIF)."));
     log.end(ExitFinished);
 }
 
@@ -174,8 +174,8 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
     if (command.whatIf) {
         const sys::Status st = NoRunUnfinished(
             folder,
-            L"the take-back finishes or undoes it first, so what it will change can be "
-            L"said only after that.");
+            text::wide("the take-back finishes or undoes it first, so what it will change can be "
+                       "said only after that."));
         if (!st.ok()) {
             LogStep(text::join({st.description(), " Nothing was changed."}));
             log.end(ExitErrorReport);
