@@ -32,5 +32,5 @@ void ReportError(int32_t number, const std::wstring& description, ExitCode code)
 }
 
 void ReportError(const sys::Status& failure) {
-    ReportError(failure.number, failure.description);
+    ReportError(failure.number(), failure.description());
 }

@@ -10,7 +10,7 @@ bool IsSeparator(wchar_t c) {
 }
 
 std::wstring RefusalOfPart(const std::wstring& part) {
-    if (part.empty()) return L"it has an empty folder part";
+    if (part.empty()) return text::wide("it has an empty folder part");
     if (part == L"." || part == L"..")
         return text::join({"it steps out of its folder with \"", part, "\""});
     if (part.back() == L'.' || part.back() == L' ') {
@@ -24,12 +24,12 @@ std::wstring RefusalOfPart(const std::wstring& part) {
 
 std::wstring RefusalOf(const std::wstring& entry) {
     if (entry.empty()) return L"it names no file";
-    if (IsSeparator(entry.front())) return L"it is an absolute path";
+    if (IsSeparator(entry.front())) return text::wide("it is an absolute path");
     for (wchar_t c : entry) {
-        if (c == L':') return L"it names a drive or a stream (\":\")";
+        if (c == L':') return text::wide("it names a drive or a stream (\":\")");
         if (c < L' ' || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' ||
             c == L'*') {
-            return L"it holds a character that no file name may hold";
+            return text::wide("it holds a character that no file name may hold");
         }
     }
     size_t start = 0;
@@ -40,13 +40,13 @@ std::wstring RefusalOf(const std::wstring& entry) {
         std::wstring why = RefusalOfPart(part);
         if (!why.empty()) return why;
         if (start == 0 && names::same(part, WorkFolderName)) {
-            return L"it names the installer's work folder";
+            return text::wide("it names the installer's work folder");
         }
         if (start == 0 && names::same(part, LockFileName)) {
-            return L"it names the installer's lock file";
+            return text::wide("it names the installer's lock file");
         }
         if (start == 0 && names::same(part, RecordFolderName)) {
-            return L"it names the installer's record folder";
+            return text::wide("it names the installer's record folder");
         }
         if (end == entry.size()) return L"";
         start = end + 1;

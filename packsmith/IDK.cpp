@@ -55,14 +55,15 @@ bool FitsDescriptor(const std::wstring& what, const std::wstring& value, bool pi
                                     : static_cast<unsigned>(c[0]);
     std::wstring code = text::join({"U+", text::hex(number, 4)});
     IdkMessage(
-        text::join({what, " '", value, "' contains the character '", c, "' (", code,
-                    "), which the package's settings cannot hold: install.ini is written in the "
-                    "code page of this computer, and it has no such character.",
-                    text::CRLF,
-                    (picked ? L"Rename the file or folder whose name holds it, using only "
-                              L"characters of this computer's code page (or move the file into "
-                              L"another folder), and pick the file again."
-                            : L"Please use other characters.")}),
+        text::join(
+            {what, " '", value, "' contains the character '", c, "' (", code,
+             "), which the package's settings cannot hold: install.ini is written in the "
+             "code page of this computer, and it has no such character.",
+             text::CRLF,
+             (picked ? text::Part("Rename the file or folder whose name holds it, using only "
+                                  "characters of this computer's code page (or move the file into "
+                                  "another folder), and pick the file again.")
+                     : text::Part("Please use other characters."))}),
         ui::BoxIcon::Warning);
     return false;
 }
@@ -100,9 +101,12 @@ sys::Status CopyIntoPackage(const std::wstring& source, const std::wstring& name
         if (!done.ok()) sys::deleteFile(partial);
     }
     // The author is told of the file in the package, never of the copy's own name.
-    if (!done.ok() && done.description.find(partial) != std::wstring::npos) {
-        done.description = text::join(
-            {"'", target, "': ", (done.cause.empty() ? L"it could not be written" : done.cause)});
+    if (!done.ok() && done.description().find(partial) != std::wstring::npos) {
+        done = sys::Status::failure(
+            done.number(),
+            text::join({"'", target,
+                        "': ", (done.cause().empty() ? L"it could not be written" : done.cause())}),
+            done.cause());
     }
     return done;
 }
@@ -121,7 +125,7 @@ void DeploySetup() {
     if (!copied.ok()) {
         IdkMessage(text::join({"The installer program '", installer,
                                "' could not be copied into the package folder.", text::CRLF,
-                               Sentence(copied.description), text::CRLF,
+                               Sentence(copied.description()), text::CRLF,
                                "Make sure that the package folder can be written and has room, and "
                                "click Create Setup again."}),
                    ui::BoxIcon::Warning);
@@ -134,7 +138,7 @@ void DeploySetup() {
     if (!packed.ok()) {
         IdkMessage(
             text::join({"The one-file package '", package, "' could not be made.", text::CRLF,
-                        Sentence(packed.description), text::CRLF,
+                        Sentence(packed.description()), text::CRLF,
                         "The package folder is complete. Mend the cause and click Create Setup "
                         "again, or hand out the folder as it is."}),
             ui::BoxIcon::Warning);
@@ -154,7 +158,7 @@ void ConfirmCancel() {
 void FollowDrive(ui::DriveList& drive, ui::DirList& dir, ui::FileList& file) {
     bool opened = OpenPickedDrive(drive, dir, [&drive](const sys::Status& why) {
         IdkMessage(text::join({"The drive ", text::upper(drive.drive()), " cannot be read.",
-                               text::CRLF, Sentence(why.description), text::CRLF,
+                               text::CRLF, Sentence(why.description()), text::CRLF,
                                "Insert a disk into the drive, or choose another drive."}),
                    ui::BoxIcon::Warning);
     });
@@ -168,6 +172,6 @@ void FollowFolder(ui::DirList& dir, ui::FileList& file) {
 
 void ReportFolder(const std::wstring& folder, const sys::Status& why) {
     IdkMessage(text::join({"The folder '", folder, "' cannot be opened.", text::CRLF,
-                           Sentence(why.description), text::CRLF, "Choose another folder."}),
+                           Sentence(why.description()), text::CRLF, "Choose another folder."}),
                ui::BoxIcon::Warning);
 }

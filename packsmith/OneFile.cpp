@@ -239,9 +239,12 @@ uint64_t ArchiveLength(const Package& p, uint64_t imageEnd) {
 // The file layer names the file it could not write; the author is told of the
 // package, never of its temporary name.
 Status NamingOutput(Status st, const std::wstring& partial, const std::wstring& output) {
-    if (!st.ok() && st.description.find(partial) != std::wstring::npos) {
-        st.description = text::join(
-            {"'", output, "': ", (st.cause.empty() ? L"it could not be written" : st.cause)});
+    if (!st.ok() && st.description().find(partial) != std::wstring::npos) {
+        st = Status::failure(
+            st.number(),
+            text::join({"'", output,
+                        "': ", (st.cause().empty() ? L"it could not be written" : st.cause())}),
+            st.cause());
     }
     return st;
 }

@@ -40,7 +40,7 @@ void PackCommand(const std::vector<std::wstring>& arguments) {
     sys::Status packed =
         WriteOneFilePackage(folder, BuilderFolder() + L"\\Redist\\setup.exe", output);
     if (!packed.ok()) {
-        Fail(Sentence(packed.description) +
+        Fail(Sentence(packed.description()) +
              L" The one-file package has not been made: mend what this names and pack again.");
     }
     sys::consoleLine(text::join({"The one-file package '", output, "' is complete."}), false);

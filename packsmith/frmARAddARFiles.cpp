@@ -40,7 +40,7 @@ void FrmARAddARFiles::Dir1_Change() {
 // holds a path in any folder.
 void FrmARAddARFiles::File1_DblClick() {
     std::wstring source = text::join({File1.path(), "\\", File1.fileName()});
-    if (!FitsDescriptor(L"The name of the .AR file", File1.fileName(), true)) return;
+    if (!FitsDescriptor(text::wide("The name of the .AR file"), File1.fileName(), true)) return;
     PickCount = static_cast<int16_t>(PickCount + 1);
     PackageFileCount = PickCount;
     lblAmount.setCaption(text::join({"Amount of files in package: ", text::dec(PackageFileCount)}));
@@ -51,9 +51,10 @@ void FrmARAddARFiles::File1_DblClick() {
 
 void FrmARAddARFiles::cmdBack_Click() {
     Tell(
-        L"*To add an .AR file to your package, double click on the file (the list below the "
-        L"folder list)\r\n*Clicking Add will add all the files to the package and close the Add "
-        L"AR Files window",
+        text::wide(
+            "*To add an .AR file to your package, double click on the file (the list below the "
+            "folder list)\r\n*Clicking Add will add all the files to the package and close the Add "
+            "AR Files window"),
         L"Quillet IDK Help", ui::BoxIcon::Information);
 }
 
@@ -78,7 +79,7 @@ void FrmARAddARFiles::cmdNext_Click() {
 // responsive. Returns the number of files copied.
 int FrmARAddARFiles::CopyPickedFiles(int total) {
     FrmARCreate& create = *frmARCreate;
-    create.lblStatus.setCaption(L"Adding Files to Package Folder...");
+    create.lblStatus.setCaption(text::wide("Adding Files to Package Folder..."));
     std::wstring ini = InstallIniPath(), temp = TempIniPath();
     create.pgbStatus.setMin(0);
     create.pgbStatus.setMax(total);
@@ -104,7 +105,7 @@ int FrmARAddARFiles::CopyPickedFiles(int total) {
             IdkMessage(text::join({"File ", text::dec(step), " of the package, '", source,
                                    "', could not be copied into the package folder, so it is not "
                                    "part of the package.",
-                                   text::CRLF, Sentence(done.description)}),
+                                   text::CRLF, Sentence(done.description())}),
                        ui::BoxIcon::Warning);
         }
         create.pgbStatus.setValue(step);

@@ -34,7 +34,7 @@ void FrmARDone::cmdTest_Click() {
     if (!started.ok()) {
         IdkMessage(
             text::join({"The IDK could not start the package's installer '", installer, "': ",
-                        Sentence(started.cause.empty() ? started.description : started.cause),
+                        Sentence(started.cause().empty() ? started.description() : started.cause()),
                         text::CRLF, "The package is made: you can start its setup.exe yourself."}),
             ui::BoxIcon::Warning);
     }

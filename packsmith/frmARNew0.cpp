@@ -17,12 +17,15 @@ namespace {
 std::wstring folderProblem(const std::wstring& folder) {
     bool absolute = (folder.size() >= 3 && folder[1] == L':' && folder[2] == L'\\') ||
                     folder.rfind(L"\\\\", 0) == 0;
-    if (!absolute) return L"The package folder must be a full path, such as C:\\Packages\\Cabs.";
+    if (!absolute)
+        return text::wide("The package folder must be a full path, such as C:\\Packages\\Cabs.");
     std::wstring name = folder.substr(folder.rfind(L'\\') + 1);
-    if (name.empty()) return L"A drive's root cannot be the package folder: add a folder to it.";
+    if (name.empty())
+        return text::wide("A drive's root cannot be the package folder: add a folder to it.");
     for (wchar_t c : name) {
         if (c < L' ' || std::wstring_view(L"/:*?\"<>|").find(c) != std::wstring_view::npos) {
-            return L"A folder name cannot contain any of the characters / : * ? \" < > |.";
+            return text::wide(
+                "A folder name cannot contain any of the characters / : * ? \" < > |.");
         }
     }
     if (names::isDevice(name)) {
@@ -30,7 +33,7 @@ std::wstring folderProblem(const std::wstring& folder) {
             {"'", name, "' is reserved by Windows for a device and cannot be a folder name."});
     }
     if (name.back() == L'.' || name.back() == L' ') {
-        return L"A folder name cannot end with a dot or a blank.";
+        return text::wide("A folder name cannot end with a dot or a blank.");
     }
     std::wstring parent = folder.substr(0, folder.rfind(L'\\'));
     if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
@@ -74,7 +77,7 @@ void FrmARNew0::txtProject_Change() {
 // once that folder exists, and only with a name that install.ini can record.
 void FrmARNew0::cmdNext_Click() {
     if (txtPackage.text().empty()) {
-        IdkMessage(L"The package needs a name: type it into the Package Name box.",
+        IdkMessage(text::wide("The package needs a name: type it into the Package Name box."),
                    ui::BoxIcon::Warning);
         return;
     }
@@ -85,7 +88,7 @@ void FrmARNew0::cmdNext_Click() {
     std::wstring problem = folderProblem(folder);
     if (problem.empty()) {
         sys::Status made = sys::makeDir(folder);
-        if (!made.ok()) problem = made.description;
+        if (!made.ok()) problem = made.description();
     }
     if (!problem.empty()) {
         IdkMessage(

@@ -31,7 +31,8 @@ void FrmARNew1::Form_Load() {
 }
 
 void FrmARNew1::txtReadme_Click() {
-    IdkMessage(L"Use the Browse button to locate the readme file.", ui::BoxIcon::Information);
+    IdkMessage(text::wide("Use the Browse button to locate the readme file."),
+               ui::BoxIcon::Information);
 }
 
 void FrmARNew1::cmdBrowse_Click() {

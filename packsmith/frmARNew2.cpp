@@ -48,9 +48,9 @@ void FrmARNew2::cmdStart_Click() {
     long long delay = 0;
     if (!text::parseWhole(txtReadmeDelay.text(), delay) || delay < 1 || delay > 99) {
         IdkMessage(
-            L"The example needs a readme delay of whole seconds, from 1 to 99.  Type a "
-            L"number into the Readme Delay box or use its arrows, then start the example "
-            L"again.",
+            text::wide("The example needs a readme delay of whole seconds, from 1 to 99.  Type a "
+                       "number into the Readme Delay box or use its arrows, then start the example "
+                       "again."),
             ui::BoxIcon::Warning);
         return;
     }
@@ -74,7 +74,7 @@ void FrmARNew2::tmrExample_Timer() {
 
 void FrmARNew2::cmdNext_Click() {
     if (optMMV.selected() < 0) {
-        IdkMessage(L"You need to select the required version of Midtown Madness!",
+        IdkMessage(text::wide("You need to select the required version of Midtown Madness!"),
                    ui::BoxIcon::Warning);
         return;
     }

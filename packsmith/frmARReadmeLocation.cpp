@@ -38,7 +38,7 @@ void FrmARReadmeLocation::File1_Click() {
 void FrmARReadmeLocation::cmdNext_Click() {
     std::wstring name = File1.fileName();
     if (name.empty()) {
-        IdkMessage(L"Please select the readme file in the file list first.",
+        IdkMessage(text::wide("Please select the readme file in the file list first."),
                    ui::BoxIcon::Information);
         return;
     }
@@ -55,7 +55,7 @@ void FrmARReadmeLocation::cmdNext_Click() {
     if (!copied.ok()) {
         IdkMessage(text::join({"The readme file '", source,
                                "' could not be copied into the package folder.", text::CRLF,
-                               Sentence(copied.description), text::CRLF,
+                               Sentence(copied.description()), text::CRLF,
                                "Make sure that the package folder can be written and has room, or "
                                "choose another readme."}),
                    ui::BoxIcon::Warning);

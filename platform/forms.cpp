@@ -436,7 +436,7 @@ sys::Status DirList::userOpen(int i) {
             runHandler([&] { onOpenFailed(target, st); });
         } else {
             ui::msgBox(
-                {st.description, form().caption(), BoxIcon::Warning, BoxButtons::OK, 1, false});
+                {st.description(), form().caption(), BoxIcon::Warning, BoxButtons::OK, 1, false});
         }
     }
     return st;
@@ -637,7 +637,7 @@ const char* Error::what() const noexcept {
 }
 
 WindowError::WindowError(sys::Status why)
-    : Error(text::toUtf8(why.description)), status_(std::move(why)) {}
+    : Error(text::toUtf8(why.description())), status_(std::move(why)) {}
 
 Form::Form(std::string_view name, text::Part caption, int widthTwips, int heightTwips)
     : name_(name), caption_(text::wide(caption)), width_(widthTwips), height_(heightTwips) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -40,19 +41,43 @@ enum ErrorNumber : int32_t {
     errRefusedPath = 31001,  // a path that would leave its folder
 };
 
-struct Status {
-    int32_t number = 0;        // 0: success
-    std::wstring description;  // empty on success
+// One pointer: null on success, so that the many calls that succeed make,
+// move and destroy nothing; a failure's number and texts are held behind it.
+class Status {
+public:
+    Status() = default;
+    Status(const Status& other);
+    Status& operator=(const Status& other);
+    Status(Status&& other) noexcept : failure_(other.failure_) { other.failure_ = nullptr; }
+    Status& operator=(Status&& other) noexcept {
+        std::swap(failure_, other.failure_);
+        return *this;
+    }
+    ~Status() {
+        if (failure_) release(failure_);
+    }
+
+    bool ok() const { return failure_ == nullptr; }
+    int32_t number() const { return failure_ ? failure_->number : 0; }  // 0: success
+    const std::wstring& description() const;                            // empty on success
     // The reason alone, without the file ("Access is denied"), where the system
     // gave one; for a message that names the file in its own way.
-    std::wstring cause;
-    bool ok() const { return number == 0; }
+    const std::wstring& cause() const;
+
     static Status success() { return {}; }
     // Out of line: the texts are made once here, not at each of the many callers.
+    // A number of 0 is success, whatever the texts.
     [[gnu::noinline]] static Status failure(int32_t number, text::Part description,
-                                            text::Part cause = std::wstring_view()) {
-        return {number, text::wide(description), text::wide(cause)};
-    }
+                                            text::Part cause = std::wstring_view());
+
+private:
+    struct Failure {
+        int32_t number;
+        std::wstring description;
+        std::wstring cause;
+    };
+    [[gnu::noinline]] static void release(Failure* failure);
+    Failure* failure_ = nullptr;
 };
 
 // The running executable's full path, and the folder that holds it (without a

@@ -151,7 +151,7 @@ Status startProgram(const std::wstring& path) {
     }
     if (!started) {
         Status failed = lastError(text::join({"starting ", quoted(path)}));
-        return Status::failure(errCannotStart, failed.description, failed.cause);
+        return Status::failure(errCannotStart, failed.description(), failed.cause());
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

@@ -36,11 +36,11 @@ std::wstring LineWords(const ChangeLine& line) {
         case ChangeLine::Added:
             return L"added";
         case ChangeLine::ReplacesOriginal:
-            return L"replaces the game's own file (kept, comes back on take-back)";
+            return text::wide("replaces the game's own file (kept, comes back on take-back)");
         case ChangeLine::ReplacesPackage:
             return text::join({"replaces the file of '", line.package, "'"});
         case ChangeLine::ReplacesChanged:
-            return L"replaces a file you changed (kept)";
+            return text::wide("replaces a file you changed (kept)");
         case ChangeLine::Unchanged:
             return line.package.empty()
                        ? L"unchanged"
@@ -48,32 +48,33 @@ std::wstring LineWords(const ChangeLine& line) {
                                      "', installed later, stays; this version's goes under it)"});
         case ChangeLine::TakenBack:
             if (line.how == TakeBackItem::PutBack)
-                return L"taken back (the file it replaced comes back)";
+                return text::wide("taken back (the file it replaced comes back)");
             if (line.how == TakeBackItem::Remove) return L"taken back (removed)";
             if (line.how == TakeBackItem::PassedOn) {
                 return text::join(
                     {"taken back (the file of '", line.package, "', installed later, stays)"});
             }
             if (line.how == TakeBackItem::Lost) {
-                return L"taken back (left as the add-on put it: the file it replaced is lost)";
+                return text::wide(
+                    "taken back (left as the add-on put it: the file it replaced is lost)");
             }
-            return L"taken back (you changed it: it stays)";
+            return text::wide("taken back (you changed it: it stays)");
         case ChangeLine::PutBack:
-            return L"put back (the file it replaced)";
+            return text::wide("put back (the file it replaced)");
         case ChangeLine::Removed:
-            return L"removed (the file it added)";
+            return text::wide("removed (the file it added)");
         case ChangeLine::Left:
             if (line.how == TakeBackItem::PassedOn) {
                 return text::join({"left (a later add-on, '", line.package, "', replaced it)"});
             }
             if (line.how == TakeBackItem::Lost) {
-                return L"left as the add-on put it (the file it replaced is lost)";
+                return text::wide("left as the add-on put it (the file it replaced is lost)");
             }
             if (line.how == TakeBackItem::ChangedUnder) {
                 return text::join({"left (changed since it was installed, then a later add-on, '",
                                    line.package, "', replaced it; both files stay kept)"});
             }
-            return L"left (changed since it was installed)";
+            return text::wide("left (changed since it was installed)");
     }
     return L"";
 }

@@ -442,7 +442,7 @@ std::vector<NotRestored> UndoInstallation(const std::wstring& folder, const Jour
                                          ? RecordKeptFileOf(folder, t.keep)
                                          : InGame(folder, t.name);
         if (!st.ok()) {
-            failed.push_back({changed, st.description});
+            failed.push_back({changed, st.description()});
         } else if (leftThere && left) {
             left->push_back(changed);
         }
@@ -479,7 +479,7 @@ Leftover FindLeftover(const std::wstring& folder) {
     }
     found.kind = Leftover::Unreadable;
     if (!st.ok()) {
-        found.why = st.description;
+        found.why = st.description();
     } else if (ParseJournal(bytes, found.journal, found.why)) {
         found.kind = Leftover::Unfinished;
     }
@@ -559,7 +559,7 @@ Recovery RecoverFolder(const std::wstring& folder) {
             // What a recovery cut short may have left of a record folder.
             if (sys::Status st = RemoveUnrecordedFolder(folder); !st.ok()) {
                 r.outcome = Recovery::NotCleared;
-                r.why = st.description;
+                r.why = st.description();
             }
             return r;
         case Leftover::Unreadable:
@@ -596,7 +596,7 @@ Recovery RecoverFolder(const std::wstring& folder) {
     if (st.ok()) st = RemoveWorkFolder(folder);
     if (!st.ok()) {
         r.outcome = Recovery::NotCleared;
-        r.why = st.description;
+        r.why = st.description();
     } else {
         r.outcome =
             left.kind == Leftover::Unfinished && !committed ? Recovery::Undone : Recovery::Cleared;

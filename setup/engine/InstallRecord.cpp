@@ -273,7 +273,7 @@ RecordState ReadRecordFile(const std::wstring& folder, InstallRecord& record, st
         st = sys::Status::failure(sys::errOverflow, "it is too large");
     }
     if (!st.ok()) {
-        why = st.description;
+        why = st.description();
         return RecordState::Damaged;
     }
     return ParseRecord(bytes, record, why) ? RecordState::Read : RecordState::Damaged;

@@ -165,8 +165,8 @@ sys::Status InstallTransaction::resolveTargets() {
                 const std::wstring text =
                     text::join({"The package is damaged: it names one file twice, as '",
                                 earlier.name, "' and as '", entries_[i].name, "', and ",
-                                (twoRecorded ? L"records different contents for them"
-                                             : L"the two files differ in size"),
+                                (twoRecorded ? text::Part("records different contents for them")
+                                             : text::Part("the two files differ in size")),
                                 ", so the installer cannot tell which one to install. "
                                 "The package itself is at fault: its author must make "
                                 "it again with packsmith.exe, which lists each file of "
@@ -265,10 +265,10 @@ namespace {
 // An update's read of a file in the game folder that failed, in the player's
 // words: the file, why the installer reads it (`why`, after a comma), and the
 // system's reason.
-sys::Status NotRead(const std::wstring& path, const wchar_t* why, const sys::Status& read) {
-    const std::wstring cause = read.cause.empty() ? read.description : read.cause;
+sys::Status NotRead(const std::wstring& path, text::Part why, const sys::Status& read) {
+    const std::wstring cause = read.cause().empty() ? read.description() : read.cause();
     return sys::Status::failure(
-        read.number, text::join({"The installer could not read '", path, "'", why, ": ", cause}),
+        read.number(), text::join({"The installer could not read '", path, "'", why, ": ", cause}),
         cause);
 }
 
@@ -315,11 +315,12 @@ sys::Status InstallTransaction::planUpdate() {
         JournalTarget& plan = journal_.targets[i];
         const std::optional<RecordedFile>& now = hashed[i].now;
         if (!hashed[i].nowRead.ok()) {
-            return NotRead(target.path,
-                           target.prior ? L", which the add-on's earlier version put there, to see "
-                                          L"whether you changed it"
-                                        : L"",
-                           hashed[i].nowRead);
+            return NotRead(
+                target.path,
+                target.prior ? text::Part(", which the add-on's earlier version put there, to see "
+                                          "whether you changed it")
+                             : text::Part(""),
+                hashed[i].nowRead);
         }
         if (!hashed[i].bytesRead.ok()) return hashed[i].bytesRead;
         const std::optional<RecordedFile>& bytes = hashed[i].bytes;
@@ -436,8 +437,8 @@ sys::Status InstallTransaction::planDropped(const RecordedTarget& t, int& workKe
     sys::Status st = HashIfThere(path, now);
     if (!st.ok()) {
         return NotRead(path,
-                       L", which the add-on's earlier version put there and this one no longer "
-                       L"has, to see whether you changed it",
+                       ", which the add-on's earlier version put there and this one no longer "
+                       "has, to see whether you changed it",
                        st);
     }
     if (now != t.put) {
@@ -687,7 +688,7 @@ sys::Status InstallTransaction::keep(Target& target, const JournalTarget& plan, 
     if (!shownAsLink && hardLinks_.load()) {
         st = sys::linkFile(target.path, kept);
         linked = st.ok();
-        if (st.number == sys::errUnsupported) {
+        if (st.number() == sys::errUnsupported) {
             hardLinks_ = false;
             st = sys::Status::success();
         }

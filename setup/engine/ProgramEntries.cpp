@@ -86,7 +86,7 @@ std::wstring UnattendedCommandIn(const std::wstring& folder, const std::wstring&
 }
 
 std::wstring GameNameOf(int game) {
-    if (game == 1) return L"Midtown Madness: Chicago Edition";
+    if (game == 1) return text::wide("Midtown Madness: Chicago Edition");
     if (game == 2) return L"Midtown Madness 2";
     return L"";
 }

@@ -303,7 +303,7 @@ sys::Status TakeBackFile(const std::wstring& folder, const Journal& journal, con
     if (t.kind == JournalTarget::Restore && hardLinks) {
         st = sys::linkFile(target, taken);
         linked = st.ok();
-        if (st.number == sys::errUnsupported) {
+        if (st.number() == sys::errUnsupported) {
             hardLinks = false;
             st = sys::Status::success();
         }
@@ -497,7 +497,7 @@ TakeBackResult TakeBack(const std::wstring& folder, const TakeBackPlan& plan,
     } else if (t.phase() == Transaction::Phase::Refused && !another &&
                sys::folderExists(WorkFolderOf(folder))) {
         // Nothing changed, but a work folder stays for the next run to clear.
-        result.notRestored.push_back({WorkFolderOf(folder), result.status.description});
+        result.notRestored.push_back({WorkFolderOf(folder), result.status.description()});
     }
     return result;
 }

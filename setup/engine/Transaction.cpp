@@ -75,17 +75,16 @@ sys::Status Transaction::onDisk() const {
         case Phase::Committed: {
             // R3: the journal stays until the clean-up.
             if (!sys::fileExists(JournalPathOf(folder_))) {
-                const std::wstring gone =
-                    text::join({"another program has removed the file '", JournalPathOf(folder_),
-                                "', where the installer notes what it changes. "});
-                return NotAsPlanned(
-                    gone + (committed
-                                ? L"The change is complete and recorded, so nothing is lost: "
-                                  L"the folder that is left holds nothing that is still needed"
-                                : L"Without it a run cut short could not be undone, so the "
-                                  L"installer goes no further. Close the program that clears "
-                                  L"folders (a cleaning tool, for one), then start the "
-                                  L"installer again"));
+                return NotAsPlanned(text::join(
+                    {"another program has removed the file '", JournalPathOf(folder_),
+                     "', where the installer notes what it changes. ",
+                     (committed
+                          ? text::Part("The change is complete and recorded, so nothing is lost: "
+                                       "the folder that is left holds nothing that is still needed")
+                          : text::Part("Without it a run cut short could not be undone, so the "
+                                       "installer goes no further. Close the program that clears "
+                                       "folders (a cleaning tool, for one), then start the "
+                                       "installer again"))}));
             }
             // R1 before the commit, R6 after it: the record is the one the
             // transaction read, or the one it wrote, as its number says.
@@ -96,18 +95,22 @@ sys::Status Transaction::onDisk() const {
                     {"another program has written the installer's record of the add-ons "
                      "installed into this folder (the file '",
                      RecordPathOf(folder_), "')",
-                     (committed ? L" over the one the installer wrote"
-                                : L" since the installer read it"),
+                     (committed ? text::Part(" over the one the installer wrote")
+                                : text::Part(" since the installer read it")),
                      ": another installation may be running there. ",
                      (committed
-                          ? L"The installer's notes of this run stay in its work folder, so "
-                            L"that its next run in this folder undoes what this run changed, "
-                            L"where the files are still as it left them. Once that installation "
-                            L"has finished, start the installer again, then install or take back "
-                            L"the add-on once more"
-                          : L"So as not to write over what that one recorded, the installer goes "
-                            L"no further; let that installation finish, then start the installer "
-                            L"again")}));
+                          ? text::Part(
+                                "The installer's notes of this run stay in its work folder, so "
+                                "that its next run in this folder undoes what this run changed, "
+                                "where the files are still as it left them. Once that installation "
+                                "has finished, start the installer again, then install or take "
+                                "back "
+                                "the add-on once more")
+                          : text::Part("So as not to write over what that one recorded, the "
+                                       "installer goes "
+                                       "no further; let that installation finish, then start the "
+                                       "installer "
+                                       "again"))}));
             }
             return sys::Status::success();
         }
@@ -126,13 +129,13 @@ sys::Status Transaction::writeJournal(const std::wstring& what) {
     if (st.ok()) return st;
     // The work folder's own names mean nothing to the user: the reason does.
     std::wstring why = text::join({"The installer could not prepare ", what, " in '", folder_,
-                                   "': ", (st.cause.empty() ? st.description : st.cause)});
+                                   "': ", (st.cause().empty() ? st.description() : st.cause())});
     if (sys::folderExists(WorkFolderOf(folder_))) {
         sys::Status left = RemoveWorkFolder(folder_);
         if (!left.ok())
-            why += text::join({"; its work folder could not be removed: ", left.description});
+            why += text::join({"; its work folder could not be removed: ", left.description()});
     }
-    return sys::Status::failure(st.number, why, st.cause);
+    return sys::Status::failure(st.number(), why, st.cause());
 }
 
 sys::Status Transaction::commit() {
@@ -182,11 +185,11 @@ std::vector<NotRestored> Transaction::rollBack() {
     }
     if (st.ok()) st = RemoveUnrecordedFolder(folder_);
     if (!st.ok()) {
-        failed.push_back({RecordFolderOf(folder_), st.description});
+        failed.push_back({RecordFolderOf(folder_), st.description()});
         return failed;
     }
     // The journal goes last (R7), so that the next run finishes what fails here.
     if (sys::folderExists(WorkFolderOf(folder_))) st = RemoveWorkFolder(folder_);
-    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description});
+    if (!st.ok()) failed.push_back({WorkFolderOf(folder_), st.description()});
     return failed;
 }

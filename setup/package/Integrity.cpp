@@ -25,21 +25,15 @@ std::wstring Grouped(int64_t n) {
 // `value` (empty when the key is empty or missing), which is not `expected`.
 // The player reads of the checks of the package's files, not of the section.
 [[noreturn]] void RefuseKey(const std::wstring& key, const std::wstring& value,
-                            const wchar_t* expected) {
-    std::wstring text = text::join(
+                            text::Part expected) {
+    const std::wstring text = text::join(
         {"The checks of the package's files in its install.ini cannot be read: the line ", key,
-         "= "});
-    if (value.empty()) {
-        text += L"is empty or missing";
-    } else {
-        text += text::join({"holds '", value, "', "});
-        text += expected;
-    }
-    text += L". The installer cannot check the package's files.";
-    text += text::CRLF;
-    text +=
-        L"Nothing has been installed. Download the package again; if the new download says the "
-        L"same, the package itself is at fault: tell its author.";
+         "= ", value.empty() ? text::Part("is empty or missing") : text::Part("holds '"), value,
+         value.empty() ? text::Part("") : text::Part("', "),
+         value.empty() ? text::Part("") : expected,
+         ". The installer cannot check the package's files.", text::CRLF,
+         "Nothing has been installed. Download the package again; if the new download says the "
+         "same, the package itself is at fault: tell its author."});
     ReportError(sys::errDamaged, text);
 }
 
@@ -47,7 +41,7 @@ RecordedFile ReadLine(const IniSection& section, const std::wstring& key) {
     const std::wstring value = section.ReadString(key, L"");
     std::optional<RecordedFile> file = onefile::ParseIntegrityValue(value);
     if (!file) {
-        RefuseKey(key, value, L"which is not the size and the check of a file");
+        RefuseKey(key, value, "which is not the size and the check of a file");
     }
     return *file;
 }
@@ -60,7 +54,7 @@ bool ReadIntegrity(const std::wstring& iniPath, bool withReadme, int total,
     if (section.Empty()) return false;
     const std::wstring format = section.ReadString(onefile::FormatKey, L"");
     if (format != onefile::IntegrityFormat) {
-        RefuseKey(onefile::FormatKey, format, L"a kind of check that this installer does not know");
+        RefuseKey(onefile::FormatKey, format, "a kind of check that this installer does not know");
     }
     // A package without a readme records none.
     if (withReadme) record.readme = ReadLine(section, desc::Readme);
@@ -95,5 +89,5 @@ sys::Status Verify(const wchar_t* kind, const std::wstring& name, int64_t length
 }
 
 sys::Status Damaged(const wchar_t* kind, const std::wstring& name) {
-    return DamagedBecause(kind, name, L"its content is not what the package says");
+    return DamagedBecause(kind, name, text::wide("its content is not what the package says"));
 }

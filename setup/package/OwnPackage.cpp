@@ -27,11 +27,11 @@ constexpr uint32_t MostNameBytes = 3 * 254;
 constexpr uint32_t MostIniBytes = 32 << 20;
 constexpr uint32_t ReadBlock = 1 << 16;
 
-const wchar_t* const Incomplete =
-    L"is incomplete: it ends before the list of the files packed into it (the download was "
-    L"probably cut short)";
-const wchar_t* const ListDamaged =
-    L"is damaged: the list of the files packed into it does not hold together";
+constexpr text::Part Incomplete(
+    "is incomplete: it ends before the list of the files packed into it (the download was "
+    "probably cut short)");
+constexpr text::Part ListDamaged(
+    "is damaged: the list of the files packed into it does not hold together");
 
 // What refuses the package: the text of its report. It is thrown where the
 // fault is found and reported where the reading began (ReportRefusal).
@@ -42,32 +42,26 @@ struct Refusal {
 // What the player can do about a damaged download, and about a package that was
 // made wrongly, which a new download does not mend: a file stored compressed,
 // or two files of one name.
-const wchar_t* const DownloadAgain = L"Download the package again. Nothing has been installed.";
-const wchar_t* const MadeWrongly =
-    L"Nothing has been installed. The package itself is at fault: its author must make it again "
-    L"with packsmith.exe, which stores every file as it is.";
-const wchar_t* const NamedTwice =
-    L"Nothing has been installed. The package itself is at fault: the installer cannot tell "
-    L"which of the two files to install. Its author must make it again with packsmith.exe, "
-    L"which packs each file of the package's folder once.";
+constexpr text::Part DownloadAgain("Download the package again. Nothing has been installed.");
+constexpr text::Part MadeWrongly(
+    "Nothing has been installed. The package itself is at fault: its author must make it again "
+    "with packsmith.exe, which stores every file as it is.");
+constexpr text::Part NamedTwice(
+    "Nothing has been installed. The package itself is at fault: the installer cannot tell "
+    "which of the two files to install. Its author must make it again with packsmith.exe, "
+    "which packs each file of the package's folder once.");
 
 // Refuses the package: `what` follows "The package '...exe' ", or with a file
 // "The package '...exe' is damaged: its packed file '...' "; `detail` follows
 // it, and `remedy` on a line of its own.
-[[noreturn]] void Refuse(const wchar_t* what, const std::wstring* file = nullptr,
-                         const std::wstring* detail = nullptr,
-                         const wchar_t* remedy = DownloadAgain) {
-    std::wstring text = text::join({"The package '", sys::exePath(), "' "});
-    if (file) {
-        text += L"is damaged: its packed file '";
-        text += *file;
-        text += L"' ";
-    }
-    text += what;
-    if (detail) text += *detail;
-    text += L".";
-    text += text::CRLF;
-    text += remedy;
+[[noreturn]] void Refuse(text::Part what, const std::wstring* file = nullptr,
+                         const std::wstring* detail = nullptr, text::Part remedy = DownloadAgain) {
+    const std::wstring none;
+    std::wstring text =
+        text::join({"The package '", sys::exePath(), "' ",
+                    file ? text::Part("is damaged: its packed file '") : text::Part(""),
+                    file ? *file : none, file ? text::Part("' ") : text::Part(""), what,
+                    detail ? *detail : none, ".", text::CRLF, remedy});
     throw Refusal{std::move(text)};
 }
 
@@ -83,8 +77,8 @@ void ReportRefusal(const Read& read) {
 
 void Read(const sys::OpenFile& exe, uint64_t at, uint32_t size, std::string& bytes) {
     sys::Status st = exe.read(static_cast<int64_t>(at), size, bytes);
-    if (st.number == sys::errPastEnd) Refuse(Incomplete);
-    if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description);
+    if (st.number() == sys::errPastEnd) Refuse(Incomplete);
+    if (!st.ok()) Refuse("cannot be read: ", nullptr, &st.description());
 }
 
 // Names in the archive and entries of install.ini meet under this key: "/" and
@@ -157,20 +151,20 @@ void ReadListed(const std::string& list, uint32_t& at, uint32_t begin, uint32_t 
     if (text::toUtf8(name) != raw ||
         (!(f.flags & onefile::Utf8Name) &&
          std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; }))) {
-        Refuse(L"is damaged: the name of one of the files packed into it is not text");
+        Refuse("is damaged: the name of one of the files packed into it is not text");
     }
     std::replace(name.begin(), name.end(), L'/', L'\\');
     // Stored as it is: not compressed, not encrypted (a flag), the same length
     // packed and unpacked, nothing a newer reader would be needed for.
     if (f.method != onefile::Stored || (f.flags & ~onefile::Utf8Name) != 0 ||
         f.version > onefile::NewestVersion || f.packedSize != f.size) {
-        Refuse(L"is compressed or encrypted; the installer reads only files stored as they are",
+        Refuse("is compressed or encrypted; the installer reads only files stored as they are",
                &name, nullptr, MadeWrongly);
     }
     std::wstring why = RefusalOf(name);
-    if (!why.empty()) Refuse(L"was refused: ", &name, &why);
+    if (!why.empty()) Refuse("was refused: ", &name, &why);
     if (e.header < begin || e.end() > listAt) {
-        Refuse(L"lies outside the files packed into it", &name);
+        Refuse("lies outside the files packed into it", &name);
     }
 }
 
@@ -184,7 +178,7 @@ void CheckLocalHeader(const sys::OpenFile& exe, const std::string& list, Listed&
         l->crc != f.crc || l->packedSize != f.size || l->size != f.size ||
         l->nameBytes != f.nameBytes || l->extraBytes != 0 ||
         b.compare(LocalHeaderBytes, f.nameBytes, list, e.nameAt, f.nameBytes) != 0) {
-        Refuse(L"does not agree with the list of the files packed into it", &e.file.name);
+        Refuse("does not agree with the list of the files packed into it", &e.file.name);
     }
     e.file.offset = int64_t{e.header} + LocalHeaderBytes + f.nameBytes;
 }
@@ -201,7 +195,7 @@ void CheckBytes(const sys::OpenFile& exe, const PackedFile& file, std::string* k
         if (keep) *keep += block;
         done += n;
     }
-    if (crc != file.crc) Refuse(L"is not as it was packed", &file.name);
+    if (crc != file.crc) Refuse("is not as it was packed", &file.name);
 }
 
 }  // namespace
@@ -244,11 +238,11 @@ void ReadPackage(PackedFiles& into) {
     into.files.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         ReadListed(list, at, static_cast<uint32_t>(begin), listAt, e);
-        if (e.header < previousEnd) Refuse(L"overlaps the one before it in the list", &e.file.name);
+        if (e.header < previousEnd) Refuse("overlaps the one before it in the list", &e.file.name);
         previousEnd = e.end();
         CheckLocalHeader(exe, list, e);
         if (!into.byName.emplace(KeyOf(e.file.name), size_t{i}).second) {
-            Refuse(L"is packed twice (two of its files have this name, in these or other letters)",
+            Refuse("is packed twice (two of its files have this name, in these or other letters)",
                    &e.file.name, nullptr, NamedTwice);
         }
         into.files.push_back(e.file);
@@ -256,8 +250,8 @@ void ReadPackage(PackedFiles& into) {
     if (at != list.size()) Refuse(ListDamaged);
 
     const PackedFile* ini = into.find(desc::InstallIni);
-    if (!ini) Refuse(L"is damaged: it holds no install.ini");
-    if (ini->length > MostIniBytes) Refuse(L"is larger than any package's", &ini->name);
+    if (!ini) Refuse("is damaged: it holds no install.ini");
+    if (ini->length > MostIniBytes) Refuse("is larger than any package's", &ini->name);
     std::string bytes;
     CheckBytes(exe, *ini, &bytes);
     ReadIniFromBytes(PackedIniPath(), std::move(bytes));
@@ -295,7 +289,7 @@ void CheckListed(const PackedFiles& packed, const std::wstring& readme, int tota
         if (file) {
             named[static_cast<size_t>(file - packed.files.data())] = 1;
         } else if (needed) {
-            Refuse(L"is damaged: it does not hold a file that its install.ini lists: ", nullptr,
+            Refuse("is damaged: it does not hold a file that its install.ini lists: ", nullptr,
                    &entry);
         }
     };
@@ -307,12 +301,12 @@ void CheckListed(const PackedFiles& packed, const std::wstring& readme, int tota
     }
     size_t unnamed = named.find('\0');
     if (unnamed != std::string::npos) {
-        Refuse(L"is not listed in its install.ini", &packed.files[unnamed].name);
+        Refuse("is not listed in its install.ini", &packed.files[unnamed].name);
     }
     if (const PackedFile* file = packed.find(readme)) {
         sys::OpenFile exe;
         sys::Status st = exe.open(sys::exePath());
-        if (!st.ok()) Refuse(L"cannot be read: ", nullptr, &st.description);
+        if (!st.ok()) Refuse("cannot be read: ", nullptr, &st.description());
         CheckBytes(exe, *file, nullptr);
     }
 }

@@ -37,7 +37,7 @@ std::wstring CloseProgramsText(const std::wstring& files) {
 }
 
 std::wstring CloseProgramsAfter(const sys::Status& failure) {
-    if (failure.number != sys::errPermissionDenied) return L"";
+    if (failure.number() != sys::errPermissionDenied) return L"";
     return text::join({" ", CloseProgramsText(L"it"), "."});
 }
 
@@ -68,9 +68,9 @@ std::wstring SetAsideText(const std::wstring& folder) {
 void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder, int waitSeconds) {
     const std::wstring lockFile = text::join({folder, "\\", LockFileName});
     sys::Status st = lock.take(lockFile);
-    if (st.number == sys::errFileAlreadyOpen) {
+    if (st.number() == sys::errFileAlreadyOpen) {
         page.lblStatus.setCaption(
-            L"Waiting for another installation into this folder to finish...");
+            text::wide("Waiting for another installation into this folder to finish..."));
         page.lblDetails.setCaption(
             text::join({"Details:", text::CRLF, "Folder: ", folder, text::CRLF,
                         "Another installation into this folder is running. The "
@@ -78,7 +78,7 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
         page.setMousePointer(ui::MouseShape::ArrowHourglass);
         page.cmdCancel.setEnabled(true);
         LogStep(text::join({"Waiting for another installation into '", folder, "' to finish"}));
-        for (int64_t waitedMs = 0; st.number == sys::errFileAlreadyOpen;
+        for (int64_t waitedMs = 0; st.number() == sys::errFileAlreadyOpen;
              waitedMs += page.tmrWait.interval()) {
             if (waitSeconds >= 0 && waitedMs >= waitSeconds * int64_t{1000}) {
                 LogStep(text::join(
@@ -95,7 +95,7 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
         }
         page.cmdCancel.setEnabled(false);
         page.setMousePointer(ui::MouseShape::Hourglass);
-        page.lblStatus.setCaption(L"Preparing to install...");
+        page.lblStatus.setCaption(text::wide("Preparing to install..."));
         page.lblDetails.setCaption(L"");
     }
     if (st.ok()) return;
@@ -105,13 +105,14 @@ void HoldFolder(FrmAR5a& page, sys::FolderLock& lock, const std::wstring& folder
                                 "Nothing has been changed. Check where the game "
                                 "is, and start the installer again."}));
     }
-    ReportError(st.number,
-                text::join({"The installer cannot write to the game folder '", folder, "': ",
-                            Sentence(st.cause.empty() ? st.description : st.cause), text::CRLF,
-                            "Nothing has been changed. The game folder is as it was "
-                            "before. Make sure that the folder is "
-                            "not read-only and that your account may change it, and start "
-                            "the installer again."}));
+    ReportError(
+        st.number(),
+        text::join({"The installer cannot write to the game folder '", folder,
+                    "': ", Sentence(st.cause().empty() ? st.description() : st.cause()), text::CRLF,
+                    "Nothing has been changed. The game folder is as it was "
+                    "before. Make sure that the folder is "
+                    "not read-only and that your account may change it, and start "
+                    "the installer again."}));
 }
 
 // An installation or a take-back in this folder that did not finish (killed, or

@@ -70,10 +70,10 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
 // its target and the reason, never a work file. A damaged package file is named
 // as the package names it: what the player can do is download the package again.
 [[noreturn]] void StopInstallation(InstallTransaction& transaction, const sys::Status& failure) {
-    std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
+    std::wstring cause = failure.cause().empty() ? failure.description() : failure.cause();
     std::wstring what = L"The installer could not complete the installation: " + Sentence(cause);
     std::wstring then;
-    if (failure.number == sys::errDamaged) {
+    if (failure.number() == sys::errDamaged) {
         what = cause;
     } else if (int entry = transaction.failedEntry(); entry >= 0) {
         what =
@@ -95,7 +95,7 @@ std::wstring SourceOf(const InstallTransaction::Entry& entry) {
             {"The installation has stopped, but these files could not be put back:", ListOf(failed),
              text::CRLF, CloseProgramsText(L"them"), ": it puts them back first."});
     }
-    ReportError(failure.number, text::join({what, text::CRLF, outcome}));
+    ReportError(failure.number(), text::join({what, text::CRLF, outcome}));
 }
 
 // The file being copied, as the player finds it: its path in the package folder,
@@ -117,7 +117,8 @@ void RunDemo(FrmAR5a& page, int total) {
     for (int index = 1; index <= total; ++index) {
         State.CurrentFileIndex = static_cast<int16_t>(index);
         page.lblStatus.setCaption(text::join({"Status: Installing '", State.PackageName, "'"}));
-        page.lblDetails.setCaption(L"This is the Quillet Demo.  No files are being copied.");
+        page.lblDetails.setCaption(
+            text::wide("This is the Quillet Demo.  No files are being copied."));
         ui::doEvents();
         page.tmrDemo.setEnabled(true);
         ui::waitWhile([&page] { return page.tmrDemo.enabled(); });
@@ -151,26 +152,26 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
         StopInstallation(transaction, st);
     }
     if (!st.ok()) {
-        std::wstring what = Sentence(st.description);
+        std::wstring what = Sentence(st.description());
         std::wstring then = CloseProgramsAfter(st);
         if (int failed = transaction.failedEntry(); failed >= 0) {
             State.CurrentSource = SourceOf(entries[static_cast<size_t>(failed)]);
-            if (st.number == sys::errFileNotFound) {
+            if (st.number() == sys::errFileNotFound) {
                 what = text::join({"The package file '", State.CurrentSource,
                                    "' is missing: the package is not complete."});
                 then = L" Get the whole package again, from where you downloaded it.";
-            } else if (st.number != sys::errDamaged) {
-                what = text::join({"The installer could not install '", State.CurrentSource,
-                                   "': ", Sentence(st.cause.empty() ? st.description : st.cause)});
+            } else if (st.number() != sys::errDamaged) {
+                what = text::join({"The installer could not install '", State.CurrentSource, "': ",
+                                   Sentence(st.cause().empty() ? st.description() : st.cause())});
             }
         }
         if (!sys::folderExists(folder)) {
-            ReportError(st.number,
+            ReportError(st.number(),
                         text::join({GoneText(folder), text::CRLF,
                                     "Nothing has been installed. Check where the game is, "
                                     "and start the installer again."}));
         }
-        ReportError(st.number,
+        ReportError(st.number(),
                     text::join({what, text::CRLF,
                                 "Nothing has been installed. The game folder is as it was "
                                 "before.",
@@ -226,7 +227,7 @@ void RunInstallation(FrmAR5a& page, const std::vector<InstallTransaction::Entry>
     if (!st.ok()) {
         Tell(text::join(
                  {"The files are installed, but the installer could not remove its work folder '",
-                  WorkFolderOf(folder), "': ", Sentence(st.description), text::CRLF,
+                  WorkFolderOf(folder), "': ", Sentence(st.description()), text::CRLF,
                   "The game is ready to play; the next installation into this folder removes "
                   "the work folder."}),
              ProductTitle, ui::BoxIcon::Warning);
@@ -240,7 +241,7 @@ void InstallFiles() {
     ui::doEvents();
     page->pgbStatus.setMin(0);
     page->pgbStatus.setMax(ReadIniInt(IniPath(), desc::Main, desc::TotalFiles, 0));
-    page->lblStatus.setCaption(L"Preparing to install...");
+    page->lblStatus.setCaption(text::wide("Preparing to install..."));
     if (FrmAR4* review = frmAR4.ifLoaded()) review->unload();
     ui::doEvents();
 

@@ -8,8 +8,8 @@ sys::Status InstallationChanges(std::vector<std::wstring>& lines) {
     const std::wstring& folder = State.DestinationFolder;
     sys::Status st = NoRunUnfinished(
         folder,
-        L"the installation finishes or undoes it first, so what it will change can be "
-        L"said only after that.");
+        text::wide("the installation finishes or undoes it first, so what it will change can be "
+                   "said only after that."));
     if (!st.ok()) return st;
     const RecordedPackage package{State.PackageName,    State.Author, State.GameType, L"", {},
                                   State.PackageVersion, State.WWW};

@@ -52,7 +52,7 @@ std::wstring NamesTakenBack() {
 // changed anything more.
 std::wstring UnchangedSince() {
     if (State.TakenBack.empty()) {
-        return L"Nothing has been taken back; the game folder is unchanged.";
+        return text::wide("Nothing has been taken back; the game folder is unchanged.");
     }
     return text::join(
         {"The installer has taken back ", NamesTakenBack(), " and has stopped there."});
@@ -66,21 +66,22 @@ std::wstring FileInFolder(const TakeBackItem& item) {
 std::wstring DoneWith(const TakeBackItem& item) {
     switch (item.kind) {
         case TakeBackItem::PutBack:
-            return L"The file it replaced is back.";
+            return text::wide("The file it replaced is back.");
         case TakeBackItem::Remove:
-            return L"The file it added is removed.";
+            return text::wide("The file it added is removed.");
         case TakeBackItem::PassedOn:
             return text::join({"Left in place: '", item.laterPackage, "' replaced it later."});
         case TakeBackItem::Lost:
-            return L"Left as the add-on put it: the file it replaced is lost (its copy in "
-                   L"~QUILLET.REC is missing or changed).";
+            return text::wide(
+                "Left as the add-on put it: the file it replaced is lost (its copy in "
+                "~QUILLET.REC is missing or changed).");
         case TakeBackItem::ChangedUnder:
             return text::join({"Left in place: it was changed since it was installed, then '",
                                item.laterPackage, "' replaced it; both files stay kept."});
         case TakeBackItem::Changed:
             break;
     }
-    return L"Left as it is: it was changed since it was installed.";
+    return text::wide("Left as it is: it was changed since it was installed.");
 }
 
 // Ends in the error report of a take-back that found a link where it would
@@ -112,7 +113,7 @@ std::wstring DoneWith(const TakeBackItem& item) {
 // A plan that could not be made ends in the error report; nothing is changed.
 [[noreturn]] void ReportUnplanned(const TakeBackPlan& plan, const sys::Status& st) {
     if (!plan.untrusted.empty()) ReportUntrusted(plan.untrusted);
-    ReportError(st.number, text::join({st.description, text::CRLF, UnchangedSince()}));
+    ReportError(st.number(), text::join({st.description(), text::CRLF, UnchangedSince()}));
 }
 
 // The package planned under the folder's lock on the record as it is now
@@ -136,9 +137,9 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
 // package has been undone, or these files could not be put back.
 [[noreturn]] void StopTakeBack(const TakeBackPlan& plan, const TakeBackResult& result) {
     const sys::Status& failure = result.status;
-    if (result.damagedRecord) ReportDamagedRecord(State.TakeBackFolder, failure.description);
-    if (result.untrusted) ReportUntrusted(failure.cause);
-    const std::wstring cause = failure.cause.empty() ? failure.description : failure.cause;
+    if (result.damagedRecord) ReportDamagedRecord(State.TakeBackFolder, failure.description());
+    if (result.untrusted) ReportUntrusted(failure.cause());
+    const std::wstring cause = failure.cause().empty() ? failure.description() : failure.cause();
     const std::wstring& folder = State.TakeBackFolder;
     std::wstring what =
         result.failedItem >= 0
@@ -164,7 +165,7 @@ std::optional<TakeBackPlan> PlanAgain(const std::wstring& packageName) {
     if (!State.TakenBack.empty()) {
         outcome += text::join({text::CRLF, "Taken back before it: ", NamesTakenBack(), "."});
     }
-    ReportError(failure.number, text::join({what, text::CRLF, outcome}));
+    ReportError(failure.number(), text::join({what, text::CRLF, outcome}));
 }
 
 void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
@@ -207,7 +208,7 @@ void RunTakeBack(FrmAR5a& page, const std::vector<std::wstring>& names) {
                      {"'", plan.packageName,
                       "' is taken back, but the installer could not tidy up after "
                       "it: ",
-                      Sentence(result.status.description), text::CRLF,
+                      Sentence(result.status.description()), text::CRLF,
                       "The game is ready to play; the next run of the installer in this folder "
                       "tidies up."}),
                  ProductTitle, ui::BoxIcon::Warning);
@@ -348,7 +349,7 @@ void TakeBackFiles() {
     }
     page->pgbStatus.setMin(0);
     page->pgbStatus.setMax(total);
-    page->lblStatus.setCaption(L"Preparing to take back...");
+    page->lblStatus.setCaption(text::wide("Preparing to take back..."));
     if (FrmARTake3* review = frmARTake3.ifLoaded()) review->unload();
     ui::doEvents();
 

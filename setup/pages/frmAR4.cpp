@@ -23,7 +23,7 @@ FrmAR4::FrmAR4() : WizardPage("frmAR4") {
 // whatever the user types here.
 void FrmAR4::Form_Load() {
     if (IsDemoPackage()) {
-        txtSettings.setText(L"During an install, you'll get Setup information here.");
+        txtSettings.setText(text::wide("During an install, you'll get Setup information here."));
         return;
     }
     txtSettings.setText(text::join({"AR Package Name: ", State.PackageName, text::CRLF,

@@ -18,7 +18,7 @@ FrmAR6::FrmAR6() : WizardPage("frmAR6") {
 
 void FrmAR6::Form_Load() {
     if (IsDemoPackage()) {
-        lblSetup.setCaption(L"Thanks for using the Quillet Demo");
+        lblSetup.setCaption(text::wide("Thanks for using the Quillet Demo"));
         chkMM.setVisible(false);
         chkMM.setValue(false);
         return;
@@ -53,11 +53,12 @@ void FrmAR6::Form_QueryUnload() {
     const std::wstring game = text::join({State.DestinationFolder, "\\", program});
     sys::Status started = sys::startProgram(game);
     if (!started.ok()) {
-        Tell(text::join({"The installer could not start ", State.GameName, " from '", game, "': ",
-                         Sentence(started.cause.empty() ? started.description : started.cause),
-                         text::CRLF, text::CRLF,
-                         "The add-on is installed: start the game as you usually do."}),
-             ProductTitle, ui::BoxIcon::Warning);
+        Tell(
+            text::join({"The installer could not start ", State.GameName, " from '", game, "': ",
+                        Sentence(started.cause().empty() ? started.description() : started.cause()),
+                        text::CRLF, text::CRLF,
+                        "The add-on is installed: start the game as you usually do."}),
+            ProductTitle, ui::BoxIcon::Warning);
     }
 }
 

@@ -27,7 +27,7 @@ void FrmARChanges::Form_Load() {
     if (State.TakingBack) {
         lines = TakeBackChangeLines();
     } else if (sys::Status st = InstallationChanges(lines); !st.ok()) {
-        lines = {st.description};
+        lines = {st.description()};
     }
     std::wstring shown;
     for (const std::wstring& line : lines) {

@@ -64,12 +64,13 @@ void FrmARTake1::Drive1_Change() {
 }
 
 void FrmARTake1::cmdFind_Click() {
-    OfferFoundFolders(*this, Drive1, Dir1, RecordedFoldersThere(),
-                      L"Add-ons were installed into each of these game folders.  Choose the one "
-                      L"you want to take add-ons back from.",
-                      L"The installer could not find a game folder that add-ons were installed "
-                      L"into: none is recorded in the list of installed programs.  Open the game "
-                      L"folder in the lists, then press Next.");
+    OfferFoundFolders(
+        *this, Drive1, Dir1, RecordedFoldersThere(),
+        text::wide("Add-ons were installed into each of these game folders.  Choose the one "
+                   "you want to take add-ons back from."),
+        text::wide("The installer could not find a game folder that add-ons were installed "
+                   "into: none is recorded in the list of installed programs.  Open the game "
+                   "folder in the lists, then press Next."));
 }
 
 // Ended while the page says that the open folder records no add-on, Setup

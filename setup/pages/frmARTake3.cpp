@@ -11,30 +11,29 @@ ui::FormSlot<FrmARTake3> frmARTake3;
 namespace {
 
 // The files of a plan that it deals with in one way, under their heading.
-std::wstring ReviewGroup(const TakeBackPlan& plan, TakeBackItem::Kind kind,
-                         const wchar_t* heading) {
+std::wstring ReviewGroup(const TakeBackPlan& plan, TakeBackItem::Kind kind, text::Part heading) {
     std::wstring lines;
     for (const TakeBackItem& item : plan.items) {
         if (item.kind != kind) continue;
         lines += text::CRLF + (L"    " + item.name);
         if (!item.laterPackage.empty()) lines += text::join({" (by '", item.laterPackage, "')"});
     }
-    return lines.empty() ? L"" : text::join({text::CRLF, (heading + lines)});
+    return lines.empty() ? L"" : text::join({text::CRLF, heading, lines});
 }
 
 std::wstring ReviewFiles(const TakeBackPlan& plan) {
-    return ReviewGroup(plan, TakeBackItem::PutBack, L"Files to put back (the files it replaced):") +
-           ReviewGroup(plan, TakeBackItem::Remove, L"Files to remove (the files it added):") +
+    return ReviewGroup(plan, TakeBackItem::PutBack, "Files to put back (the files it replaced):") +
+           ReviewGroup(plan, TakeBackItem::Remove, "Files to remove (the files it added):") +
            ReviewGroup(plan, TakeBackItem::PassedOn,
-                       L"Files that stay (a later add-on replaced them):") +
+                       "Files that stay (a later add-on replaced them):") +
            ReviewGroup(plan, TakeBackItem::Changed,
-                       L"Files that stay (changed since it installed them):") +
+                       "Files that stay (changed since it installed them):") +
            ReviewGroup(plan, TakeBackItem::ChangedUnder,
-                       L"Files that stay (changed since it installed them, then replaced by a "
-                       L"later add-on; both files stay kept):") +
+                       "Files that stay (changed since it installed them, then replaced by a "
+                       "later add-on; both files stay kept):") +
            ReviewGroup(plan, TakeBackItem::Lost,
-                       L"Files that stay as it put them (the files they replaced are lost: "
-                       L"missing or changed in the folder ~QUILLET.REC):");
+                       "Files that stay as it put them (the files they replaced are lost: "
+                       "missing or changed in the folder ~QUILLET.REC):");
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ FrmARTake4::FrmARTake4() : WizardPage("frmARTake4") {
 void FrmARTake4::Form_Load() {
     if (State.TakeEverything) {
         lblDone.setCaption(
-            L"The take-back of every recorded add-on is now completed.  The files "
-            L"they replaced are back, and the files they added are removed.");
+            text::wide("The take-back of every recorded add-on is now completed.  The files "
+                       "they replaced are back, and the files they added are removed."));
     } else {
         lblDone.setCaption(
             text::join({"The take-back of '", State.TakeBackPlans.front().packageName,

@@ -114,17 +114,17 @@ std::wstring ReadmePath() {
 // Ends in the error report unless the readme was read: a missing one, one that
 // cannot be read, or one that is not what the package records (errDamaged).
 void ReportUnread(const sys::Status& loaded) {
-    if (loaded.number == sys::errFileNotFound) {
-        ReportError(loaded.number,
+    if (loaded.number() == sys::errFileNotFound) {
+        ReportError(loaded.number(),
                     text::join({"The package readme '", ReadmePath(),
                                 "' is missing: the package is not complete.", text::CRLF,
                                 "Nothing has been installed. Get the whole package again, "
                                 "from where you downloaded it."}));
     }
-    if (!loaded.ok() && loaded.number != sys::errDamaged) {
-        ReportError(loaded.number,
+    if (!loaded.ok() && loaded.number() != sys::errDamaged) {
+        ReportError(loaded.number(),
                     text::join({"The installer could not read the package readme: ",
-                                Sentence(loaded.description), text::CRLF,
+                                Sentence(loaded.description()), text::CRLF,
                                 "Nothing has been installed. Make sure that the "
                                 "package's files can be read (close the programs that "
                                 "use them, or copy the whole package to a folder on this "
@@ -243,7 +243,7 @@ void FrmReadme::cmdNext_Click() {
 // button cannot be pressed meanwhile, and turns into Next once the check is over.
 void FrmReadme::WaitForPackageCheck() {
     if (PackageCheckRunning()) {
-        lblLegal.setCaption(L"Checking the package's files, please stand by...");
+        lblLegal.setCaption(text::wide("Checking the package's files, please stand by..."));
         cmdNext.setEnabled(false);
         setMousePointer(ui::MouseShape::ArrowHourglass);
         ui::waitForWork([this] { return loaded() && PackageCheckRunning(); });

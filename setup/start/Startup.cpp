@@ -100,7 +100,7 @@ void promptPath() {
 }
 
 void switchListPath() {
-    State.StatusText = helpStatus(L"Quillet Command Line Switches");
+    State.StatusText = helpStatus(text::wide("Quillet Command Line Switches"));
     State.SwitchText = switchTextOf(State.Switch);
     showLoadingScreen();
     frmARSwitches->show();
@@ -139,7 +139,7 @@ void copyrightThenInstallPath() {
 }
 
 void switchHelpPath() {
-    State.StatusText = helpStatus(L"Quillet Run Time Switch Use");
+    State.StatusText = helpStatus(text::wide("Quillet Run Time Switch Use"));
     State.SwitchText = switchTextOf(State.Switch);
     showLoadingScreen();
     frmARBAT->show();

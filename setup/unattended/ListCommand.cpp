@@ -21,12 +21,12 @@ ExitCode ListGameFolder(const std::wstring& folder,
              true);
         return ExitBadCommandLine;
     }
-    if (sys::Status st = NoRunUnfinished(folder,
-                                         L"nothing is listed until it is over. Wait for it "
-                                         L"to end; if none runs, the next installation or "
-                                         L"take-back into the folder undoes it first.");
+    if (sys::Status st =
+            NoRunUnfinished(folder, text::wide("nothing is listed until it is over. Wait for it "
+                                               "to end; if none runs, the next installation or "
+                                               "take-back into the folder undoes it first."));
         !st.ok()) {
-        line(st.description, true);
+        line(st.description(), true);
         return ExitErrorReport;
     }
     InstallRecord record;
@@ -47,7 +47,7 @@ ExitCode ListGameFolder(const std::wstring& folder,
     Expected current;
     sys::Status st = HashRecordedFiles(folder, record, current);
     if (!st.ok()) {
-        line(st.description, true);
+        line(st.description(), true);
         return ExitErrorReport;
     }
     for (const std::wstring& text : ListingLines(folder, record, current)) line(text, false);
@@ -69,7 +69,8 @@ void ListCommand(const std::wstring& commandLine) {
         }
     }
     if (folder.empty()) {
-        sys::consoleLine(L"Name the game folder to list: setup.exe list \"<game folder>\"", true);
+        sys::consoleLine(
+            text::wide("Name the game folder to list: setup.exe list \"<game folder>\""), true);
         ui::endProgram(ExitBadCommandLine);
     }
     ui::endProgram(ListGameFolder(

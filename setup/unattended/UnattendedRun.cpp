@@ -129,7 +129,7 @@ std::wstring InstallersOwn(const std::wstring& path) {
 // no record folder.
 [[noreturn]] void UnattendedPlan(UnattendedLog& log, const std::vector<std::wstring>& lines) {
     for (const std::wstring& line : lines) LogStep(line);
-    LogStep(L"Nothing was changed (/WHATIF).");
+    LogStep(text::wide("Nothing was changed (/WHATIF)."));
     log.end(ExitFinished);
 }
 
@@ -147,7 +147,7 @@ void UnattendedInstall(UnattendedLog& log, const UnattendedCommand& command,
         std::vector<std::wstring> lines;
         const sys::Status st = InstallationChanges(lines);
         if (!st.ok()) {
-            LogStep(text::join({st.description, " Nothing was changed."}));
+            LogStep(text::join({st.description(), " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
         UnattendedPlan(log, lines);
@@ -174,10 +174,10 @@ void UnattendedTakeBack(UnattendedLog& log, const UnattendedCommand& command,
     if (command.whatIf) {
         const sys::Status st = NoRunUnfinished(
             folder,
-            L"the take-back finishes or undoes it first, so what it will change can be "
-            L"said only after that.");
+            text::wide("the take-back finishes or undoes it first, so what it will change can be "
+                       "said only after that."));
         if (!st.ok()) {
-            LogStep(text::join({st.description, " Nothing was changed."}));
+            LogStep(text::join({st.description(), " Nothing was changed."}));
             log.end(ExitErrorReport);
         }
     }
@@ -232,10 +232,10 @@ void RunUnattended(const UnattendedCommand& command) {
         if (!opened.ok()) {
             log.refuse(
                 command,
-                text::join({"Bad command line: the log '", path,
-                            "' that /LOG names cannot be written: ",
-                            Sentence(opened.cause.empty() ? opened.description : opened.cause),
-                            " Nothing was changed."}),
+                text::join(
+                    {"Bad command line: the log '", path, "' that /LOG names cannot be written: ",
+                     Sentence(opened.cause().empty() ? opened.description() : opened.cause()),
+                     " Nothing was changed."}),
                 false);
         }
     }

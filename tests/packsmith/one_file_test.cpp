@@ -76,7 +76,7 @@ TEST_F(OneFile, HoldsThePackageInItsOrderAndAnyZipToolReadsIt) {
     // What follows the installer's image (a signature, say) is not carried over.
     writeFile(Installer, installerProgram() + "a signature of the kit's installer");
     sys::Status st = pack();
-    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description);
+    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description());
 
     std::vector<ZipFile> files = archive();
     // File4 names cabs.ar again (names match as Windows matches them), and File5
@@ -120,7 +120,7 @@ TEST_F(OneFile, ASignedInstallerGivesAPackageWhoseHeadersNameNoSignature) {
     }
     writeFile(Installer, installer + std::string(16, 'S'));
     sys::Status st = pack();
-    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description);
+    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description());
     EXPECT_EQ(readFile(Exe).substr(0, 1024), installerProgram()) << "its entry cleared";
     EXPECT_EQ(archive().size(), 5u);
 }
@@ -261,7 +261,7 @@ TEST_F(OneFile, FilesOfManyBlocksAndManySmallFilesArePackedWholeInTheirOrder) {
     }
     writeFile(Pkg + L"\\install.ini", ini);
     sys::Status st = pack();
-    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description);
+    ASSERT_TRUE(st.ok()) << text::toUtf8(st.description());
 
     std::vector<ZipFile> files = archive();
     ASSERT_EQ(files.size(), 49u);
@@ -339,7 +339,8 @@ TEST_F(OneFile, APackageTheInstallerWouldRefuseIsRefusedWithTheReason) {
         Snapshot before = snapshot(host(L"C:\\Kit"));
         sys::Status st = pack();
         EXPECT_FALSE(st.ok());
-        EXPECT_NE(st.description.find(c.says), std::wstring::npos) << text::toUtf8(st.description);
+        EXPECT_NE(st.description().find(c.says), std::wstring::npos)
+            << text::toUtf8(st.description());
         EXPECT_EQ(snapshot(host(L"C:\\Kit")), before);
     }
 }
@@ -354,10 +355,10 @@ TEST_F(OneFile, APackageThatWouldReachFourGigabytesIsRefused) {
     }
     sys::Status st = pack();
     ASSERT_FALSE(st.ok());
-    EXPECT_NE(st.description.find(L"more than the 4 GB (4294967295 bytes) that a ZIP archive "
-                                  L"holds"),
+    EXPECT_NE(st.description().find(L"more than the 4 GB (4294967295 bytes) that a ZIP archive "
+                                    L"holds"),
               std::wstring::npos)
-        << text::toUtf8(st.description);
+        << text::toUtf8(st.description());
     EXPECT_FALSE(fileExists(Exe));
     EXPECT_FALSE(fileExists(Exe + L".partial"));
 }
@@ -411,14 +412,15 @@ TEST_F(OneFile, AFileThatChangesWhileItIsPackedNeverDisagreesWithTheSection) {
         // they are read.
         afterChange(1, [&] { writeFile(Pkg + L"\\cabs.ar", c.now); });
         sys::Status st = pack();
-        EXPECT_EQ(st.ok(), c.packed) << text::toUtf8(st.description);
+        EXPECT_EQ(st.ok(), c.packed) << text::toUtf8(st.description());
         if (!c.packed) {
-            EXPECT_NE(st.description.find(L"The file 'C:\\Kit\\Cabs\\cabs.ar' changed while it was "
-                                          L"packed (it had 5011 bytes, then " +
-                                          text::dec(static_cast<long long>(c.now.size())) +
-                                          L"). Pack the package again."),
-                      std::wstring::npos)
-                << text::toUtf8(st.description);
+            EXPECT_NE(
+                st.description().find(L"The file 'C:\\Kit\\Cabs\\cabs.ar' changed while it was "
+                                      L"packed (it had 5011 bytes, then " +
+                                      text::dec(static_cast<long long>(c.now.size())) +
+                                      L"). Pack the package again."),
+                std::wstring::npos)
+                << text::toUtf8(st.description());
             EXPECT_FALSE(fileExists(Exe));
             EXPECT_FALSE(fileExists(Exe + L".partial"));
             continue;

@@ -14,6 +14,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A failure is held behind one pointer: its copies keep the number and both
+// texts, what it was moved from reads as success, and a number of 0 is success.
+TEST(Status, CopiesKeepTheFailureAndWhatWasMovedFromIsSuccess) {
+    sys::Status failed =
+        sys::Status::failure(sys::errDiskFull, "'C:\\a.ar': the disk is full", L"the disk is full");
+    sys::Status copy = failed;
+    sys::Status assigned;
+    assigned = copy;
+    for (const sys::Status* st : {&failed, &copy, &assigned}) {
+        EXPECT_FALSE(st->ok());
+        EXPECT_EQ(st->number(), sys::errDiskFull);
+        EXPECT_EQ(st->description(), L"'C:\\a.ar': the disk is full");
+        EXPECT_EQ(st->cause(), L"the disk is full");
+    }
+    sys::Status moved = std::move(copy);
+    EXPECT_EQ(moved.number(), sys::errDiskFull);
+    EXPECT_TRUE(copy.ok());  // NOLINT: what a move leaves is read on purpose
+    EXPECT_EQ(copy.number(), 0);
+    EXPECT_EQ(copy.description(), L"");
+    assigned = sys::Status::success();
+    EXPECT_TRUE(assigned.ok());
+    EXPECT_EQ(assigned.cause(), L"");
+    EXPECT_EQ(failed.description(), L"'C:\\a.ar': the disk is full");  // copies are apart
+
+    sys::Status none = sys::Status::failure(0, "no failure");
+    EXPECT_TRUE(none.ok());
+    EXPECT_EQ(none.description(), L"");
+}
+
 class Files : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,7 +67,7 @@ protected:
 
 TEST_F(Files, MoveFileTakesOnlyAFreeNameAndReplaceFileTakesAnyName) {
     sys::Status refused = sys::moveFile(L"C:\\new.tmp", L"C:\\Game\\old.ar");
-    EXPECT_EQ(refused.number, sys::errFileExists);
+    EXPECT_EQ(refused.number(), sys::errFileExists);
     EXPECT_EQ(read("Game/old.ar"), "old");
     EXPECT_EQ(read("new.tmp"), "new");
 
@@ -67,8 +96,8 @@ TEST_F(Files, FailuresCarryTheirNumberAndNameThePath) {
          sys::errPathNotFound, L"Q:\\x.ar"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.status.number, c.number) << c.what;
-        EXPECT_NE(c.status.description.find(c.named), std::wstring::npos) << c.what;
+        EXPECT_EQ(c.status.number(), c.number) << c.what;
+        EXPECT_NE(c.status.description().find(c.named), std::wstring::npos) << c.what;
     }
     EXPECT_TRUE(sys::makeDir(L"C:\\Game").ok()) << "an existing folder is no failure";
 }
@@ -94,12 +123,12 @@ TEST_F(Files, ACopyOfASpanTakesThosePartsAloneAndShowsEveryByteWritten) {
         sys::Status st =
             sys::copyDurably(L"C:\\packed.exe", L"C:\\Game\\part.ar", c.span,
                              [&](const char* data, size_t size) { seen.append(data, size); });
-        EXPECT_EQ(st.number, c.number);
+        EXPECT_EQ(st.number(), c.number);
         if (c.copied) {
             EXPECT_EQ(read("Game/part.ar"), c.copied);
             EXPECT_EQ(seen, c.copied);
         } else {
-            EXPECT_NE(st.description.find(L"C:\\packed.exe"), std::wstring::npos);
+            EXPECT_NE(st.description().find(L"C:\\packed.exe"), std::wstring::npos);
             EXPECT_FALSE(fs::exists(root / "Game/part.ar"));
             EXPECT_EQ(seen, "");
         }
@@ -132,13 +161,13 @@ TEST_F(Files, AnOpenFileGivesAnyPartOfItAndNoneThatReachesPastItsEnd) {
         SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.size));
         std::string bytes = "left over";
         sys::Status st = file.read(c.offset, c.size, bytes);
-        EXPECT_EQ(st.number, c.number);
+        EXPECT_EQ(st.number(), c.number);
         EXPECT_EQ(bytes, c.read);
         if (!st.ok()) {
-            EXPECT_NE(st.description.find(L"C:\\packed.exe"), std::wstring::npos);
+            EXPECT_NE(st.description().find(L"C:\\packed.exe"), std::wstring::npos);
         }
     }
-    EXPECT_EQ(sys::OpenFile().open(L"C:\\missing.exe").number, sys::errFileNotFound);
+    EXPECT_EQ(sys::OpenFile().open(L"C:\\missing.exe").number(), sys::errFileNotFound);
 }
 
 TEST_F(Files, TheExePathIsTheExeInItsFolder) {
@@ -164,13 +193,13 @@ TEST_F(Files, AWriterMakesAFileOfPartsAndWritesOverWhatItWrote) {
     EXPECT_TRUE(out.write(":tail").ok());
     EXPECT_TRUE(out.writeAt(0, "HEAD").ok());
     sys::Status missing = out.writeFile(L"C:\\Game\\none.ar", {});
-    EXPECT_EQ(missing.number, sys::errFileNotFound);
-    EXPECT_NE(missing.description.find(L"C:\\Game\\none.ar"), std::wstring::npos);
+    EXPECT_EQ(missing.number(), sys::errFileNotFound);
+    EXPECT_NE(missing.description().find(L"C:\\Game\\none.ar"), std::wstring::npos);
     EXPECT_TRUE(out.finish().ok());
     EXPECT_EQ(read("Game/whole.bin"), "HEAD:PART:tail");
 
     sys::FileWriter nowhere;
-    EXPECT_EQ(nowhere.create(L"C:\\Gone\\whole.bin").number, sys::errPathNotFound);
+    EXPECT_EQ(nowhere.create(L"C:\\Gone\\whole.bin").number(), sys::errPathNotFound);
 }
 
 }  // namespace

@@ -150,8 +150,8 @@ TEST(FormsRuntime, AWindowThatCannotBeMadeThrowsAndLeavesTheFormUnloaded) {
         listed = !ui::loadedForms().empty();
     });
     EXPECT_EQ(s.failure(), "");
-    EXPECT_EQ(why.number, ui::errWindowNotMade);
-    EXPECT_NE(why.description.find(L"Page"), std::wstring::npos);
+    EXPECT_EQ(why.number(), ui::errWindowNotMade);
+    EXPECT_NE(why.description().find(L"Page"), std::wstring::npos);
     EXPECT_FALSE(loaded);
     EXPECT_FALSE(listed);
     EXPECT_EQ(loads, 0);
@@ -510,7 +510,7 @@ TEST_F(FolderList, AFolderThatCannotBeOpenedGoesToTheWindowsOwnReportWhenItHasOn
         browser->show();
         ui::DirList& list = browser->Dir1;
         list.onOpenFailed = [&](const std::wstring& folder, const sys::Status& why) {
-            reported.push_back(folder + L" | " + why.description);
+            reported.push_back(folder + L" | " + why.description());
         };
         std::filesystem::remove_all(root / "Games" / "Gone");
         EXPECT_FALSE(list.userOpen(list.indexOfPath(L"C:\\Games\\Gone")).ok());

@@ -110,8 +110,8 @@ TEST_F(ProgramEntries, AKeyThatWouldNameAnotherKeyIsRefused) {
         SCOPED_TRACE(std::string(c.key.begin(), c.key.end()));
         for (const sys::Status& st :
              {sys::writeProgramEntry(entry(c.key, L"x")), sys::removeProgramEntry(c.key)}) {
-            EXPECT_EQ(st.number, sys::errRefusedPath);
-            EXPECT_EQ(st.description,
+            EXPECT_EQ(st.number(), sys::errRefusedPath);
+            EXPECT_EQ(st.description(),
                       L"The installed-programs entry '" + c.key + L"' was refused: " + c.why);
         }
     }
@@ -128,21 +128,21 @@ TEST_F(ProgramEntries, ARefusedChangeLeavesTheListAsItWas) {
 
     machine().programsLocked = true;
     sys::Status st = sys::writeProgramEntry(entry(L"Quillet.b2", L"Downtown Cabs"));
-    EXPECT_EQ(st.number, sys::errPermissionDenied);
-    EXPECT_EQ(st.description,
+    EXPECT_EQ(st.number(), sys::errPermissionDenied);
+    EXPECT_EQ(st.description(),
               L"Permission denied: writing the installed-programs entry 'Quillet.b2'");
     st = sys::removeProgramEntry(L"Quillet.a1");
-    EXPECT_EQ(st.number, sys::errPermissionDenied);
-    EXPECT_EQ(st.description,
+    EXPECT_EQ(st.number(), sys::errPermissionDenied);
+    EXPECT_EQ(st.description(),
               L"Permission denied: removing the installed-programs entry 'Quillet.a1'");
     EXPECT_TRUE(sys::removeProgramEntry(L"Quillet.none").ok()) << "nothing to remove";
     machine().programsLocked = false;
 
     failChange(1);
-    EXPECT_EQ(sys::writeProgramEntry(entry(L"Quillet.a1", L"Renamed")).number,
+    EXPECT_EQ(sys::writeProgramEntry(entry(L"Quillet.a1", L"Renamed")).number(),
               sys::errPermissionDenied);
     failChange(1);
-    EXPECT_EQ(sys::removeProgramEntry(L"Quillet.a1").number, sys::errPermissionDenied);
+    EXPECT_EQ(sys::removeProgramEntry(L"Quillet.a1").number(), sys::errPermissionDenied);
 
     std::vector<sys::ProgramEntry> list;
     ASSERT_TRUE(sys::programEntries(L"", list).ok());
@@ -254,15 +254,15 @@ TEST_F(OwnProgram, AProgramThatIsNoWholeExeIsNotCopied) {
         SCOPED_TRACE(c.what);
         writeFile(L"C:\\Downloads\\Downtown Cabs.exe", c.exe);
         sys::Status st = sys::copyOwnProgram(Copy);
-        EXPECT_EQ(st.number, sys::errPathFileAccess);
-        EXPECT_EQ(st.description,
+        EXPECT_EQ(st.number(), sys::errPathFileAccess);
+        EXPECT_EQ(st.description(),
                   L"The program 'C:\\Downloads\\Downtown Cabs.exe' is not a whole Windows "
                   L"program, so it cannot be copied to '" +
                       std::wstring(Copy) + L"'");
         EXPECT_TRUE(namesIn(L"C:\\Game\\~QUILLET.REC").empty());
     }
     std::filesystem::remove(host(L"C:\\Downloads\\Downtown Cabs.exe"));
-    EXPECT_EQ(sys::copyOwnProgram(Copy).number, sys::errFileNotFound);
+    EXPECT_EQ(sys::copyOwnProgram(Copy).number(), sys::errFileNotFound);
 }
 
 // Taking a package back runs the kept copy, which may be asked to keep itself.

@@ -167,7 +167,8 @@ TEST_F(LongReadme, OnlyTheStartOfAFileIsReadWithTheLengthOfTheWhole) {
     ASSERT_TRUE(sys::readFileStart(L"C:\\big.txt", 9000, bytes, length).ok());
     EXPECT_EQ(bytes.size(), 5000u);
     EXPECT_EQ(length, 5000);
-    EXPECT_EQ(sys::readFileStart(L"C:\\none.txt", 10, bytes, length).number, sys::errFileNotFound);
+    EXPECT_EQ(sys::readFileStart(L"C:\\none.txt", 10, bytes, length).number(),
+              sys::errFileNotFound);
 }
 
 class Viewer : public ui::Form {
@@ -231,8 +232,8 @@ TEST_F(LongReadme, ACheckSeesTheWholeFileBeforeTheBoxShowsAnyOfIt) {
     sys::Status refused = v.box.loadFile(L"C:\\short.txt", Note, [](const std::string&) {
         return sys::Status::failure(sys::errDamaged, L"damaged");
     });
-    EXPECT_EQ(refused.number, sys::errDamaged);
-    EXPECT_EQ(refused.description, L"damaged");
+    EXPECT_EQ(refused.number(), sys::errDamaged);
+    EXPECT_EQ(refused.description(), L"damaged");
     EXPECT_EQ(v.box.content(), unchecked.box.content());
 }
 

@@ -349,7 +349,7 @@ TEST_F(Transaction, AFailedCopyLeavesTheTargetAsItWas) {
     makeFolder(L"C:\\Dest\\dir");
     InstallTransaction t(L"C:\\Dest", L"Test");
     sys::Status st = t.prepare({{L"C:\\Src\\a", L"dir"}});
-    EXPECT_EQ(st.description,
+    EXPECT_EQ(st.description(),
               L"'C:\\Dest\\dir' is a folder, where the package puts a file: move the folder out "
               L"of the game folder, and start the installer again");
     EXPECT_EQ(snapshot(host(L"C:\\Dest")),
@@ -433,7 +433,7 @@ TEST_F(Transaction, AReinstallRemovesEveryKeptOldFileAfterTheCommit) {
         if (failing) failChange(failing);
         sys::Status cleaned = t.cleanUp();
         headless::machine().faults.failAt = 0;
-        EXPECT_EQ(cleaned.ok(), failing == 0) << text::toUtf8(cleaned.description);
+        EXPECT_EQ(cleaned.ok(), failing == 0) << text::toUtf8(cleaned.description());
         if (!cleaned.ok()) {
             EXPECT_EQ(RecoverFolder(L"C:\\Dest").outcome, ::Recovery::Cleared);
         }
@@ -1410,7 +1410,7 @@ TEST_F(OneInstallation, AnInstallationWaitsWhileAnotherHoldsTheFolderThenInstall
         EXPECT_EQ(p.mousePointer(), ui::MouseShape::Hourglass);
         EXPECT_TRUE(fileExists(Lock));
         sys::FolderLock another;
-        EXPECT_EQ(another.take(Lock).number, sys::errFileAlreadyOpen);
+        EXPECT_EQ(another.take(Lock).number(), sys::errFileAlreadyOpen);
     });
     thenFinish();
     s->run([] { frmAR4->show(); });

@@ -334,8 +334,8 @@ TEST_F(Integrity, AFileChangedAfterItsSizeWasCheckedIsCaughtInItsCopy) {
         while (t.next(news)) {
         }
         sys::Status st = t.finish();
-        EXPECT_EQ(st.number, sys::errDamaged);
-        EXPECT_EQ(st.description,
+        EXPECT_EQ(st.number(), sys::errDamaged);
+        EXPECT_EQ(st.description(),
                   L"The package file 'b' is damaged: " + c.why + L"; download the package again.");
         EXPECT_EQ(t.failedEntry(), 1);
         EXPECT_TRUE(t.rollBack().empty());

@@ -233,9 +233,9 @@ TEST_F(RecordRun, ARecordOfThePlansNumberWithoutWhatItChangesStopsTheTakeBack) {
         const Snapshot before = snapshot(root);
         const TakeBackResult r = TakeBack(Dest, p, {});
         EXPECT_FALSE(r.status.ok());
-        EXPECT_NE(r.status.description.find(L"has changed since the take-back was planned"),
+        EXPECT_NE(r.status.description().find(L"has changed since the take-back was planned"),
                   std::wstring::npos)
-            << text::toUtf8(r.status.description);
+            << text::toUtf8(r.status.description());
         EXPECT_EQ(snapshot(root), before);
     }
 }
@@ -250,14 +250,14 @@ TEST_F(RecordRun, ADamagedRecordStopsAnInstallationBeforeAnyChange) {
     sys::Status st = t.prepare({{L"C:\\Packages\\bravo.ar", L"bravo.ar"}});
     EXPECT_FALSE(st.ok());
     EXPECT_NE(
-        st.description.find(L"The installer's record of the add-ons installed into "
-                            L"'C:\\Games\\MM2' (the file 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD') "
-                            L"cannot be used: its line 4 cannot be read. The installer does not "
-                            L"install over it, so that the game's files it keeps can still be "
-                            L"put back. To install anyway, move the folder "
-                            L"'C:\\Games\\MM2\\~QUILLET.REC' out of the game folder"),
+        st.description().find(L"The installer's record of the add-ons installed into "
+                              L"'C:\\Games\\MM2' (the file 'C:\\Games\\MM2\\~QUILLET.REC\\RECORD') "
+                              L"cannot be used: its line 4 cannot be read. The installer does not "
+                              L"install over it, so that the game's files it keeps can still be "
+                              L"put back. To install anyway, move the folder "
+                              L"'C:\\Games\\MM2\\~QUILLET.REC' out of the game folder"),
         std::wstring::npos)
-        << text::toUtf8(st.description);
+        << text::toUtf8(st.description());
     EXPECT_EQ(snapshot(root), withSource);
     EXPECT_NE(before, withSource);
 }

@@ -1515,8 +1515,8 @@ TEST_F(TakeBackLinks, TheTakeBackChecksAgainBeforeItsFirstChange) {
         EXPECT_FALSE(result.committed);
         EXPECT_EQ(result.untrusted, c.untrusted);
         EXPECT_EQ(result.damagedRecord, c.damagedRecord);
-        EXPECT_NE(result.status.description.find(c.why), std::wstring::npos)
-            << text::toUtf8(result.status.description);
+        EXPECT_NE(result.status.description().find(c.why), std::wstring::npos)
+            << text::toUtf8(result.status.description());
         EXPECT_EQ(snapshot(root), before);
     }
 }
@@ -1542,9 +1542,9 @@ TEST_F(TakeBackLinks, TheRecordFoldersCleanUpRemovesNothingThroughALink) {
                                           : RemoveUnrecordedFolder(Game);
         EXPECT_EQ(st.ok(), !withRecord);
         if (withRecord) {
-            EXPECT_NE(st.description.find(L"~QUILLET.REC\\K0' is a link to 'C:\\Elsewhere\\K0'"),
+            EXPECT_NE(st.description().find(L"~QUILLET.REC\\K0' is a link to 'C:\\Elsewhere\\K0'"),
                       std::wstring::npos)
-                << text::toUtf8(st.description);
+                << text::toUtf8(st.description());
         }
         EXPECT_EQ(snapshot(root), before);
     }

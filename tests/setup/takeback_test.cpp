@@ -293,7 +293,7 @@ protected:
         if (!st.ok()) return st;
         TakeBackResult r = TakeBack(Dest, plan, {}, GetParam());
         EXPECT_TRUE(r.notRestored.empty());
-        EXPECT_EQ(text::toUtf8(r.status.description), "");
+        EXPECT_EQ(text::toUtf8(r.status.description()), "");
         return r.status;
     }
 

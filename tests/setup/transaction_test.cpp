@@ -608,9 +608,9 @@ TEST_F(Phases, ACallFindsTheDiskNotAsItsPhaseSaysAndStops) {
             const Snapshot changed = StateOf(host(Dest));
             const sys::Status st = calls[c.before]();
             EXPECT_FALSE(st.ok());
-            EXPECT_EQ(st.cause, c.says);
-            EXPECT_EQ(st.description, c.says);
-            EXPECT_EQ(st.number, sys::errPathFileAccess);
+            EXPECT_EQ(st.cause(), c.says);
+            EXPECT_EQ(st.description(), c.says);
+            EXPECT_EQ(st.number(), sys::errPathFileAccess);
             EXPECT_EQ(e.t->phase(), c.then);
             if (c.then == Transaction::Phase::Failed) {
                 // Rolled back: the game's files as they were, no work folder.
@@ -637,8 +637,8 @@ TEST_F(Phases, ATakeBackRefusedOverAnotherProgramsWorkFolderLeavesItToThatProgra
     const Snapshot was = StateOf(host(Dest));
     const TakeBackResult r = TakeBack(Dest, plan, {});
     EXPECT_FALSE(r.status.ok());
-    EXPECT_NE(r.status.cause.find(L"has appeared since this run began"), std::wstring::npos)
-        << text::toUtf8(r.status.cause);
+    EXPECT_NE(r.status.cause().find(L"has appeared since this run began"), std::wstring::npos)
+        << text::toUtf8(r.status.cause());
     EXPECT_TRUE(r.notRestored.empty());
     EXPECT_FALSE(r.committed);
     EXPECT_EQ(StateOf(host(Dest)), was);

@@ -415,7 +415,7 @@ protected:
     void install(const std::wstring& name, const std::wstring& version,
                  const std::vector<InstallTransaction::Entry>& entries) {
         InstallTransaction t(Dest, package(name, version), 2);
-        ASSERT_EQ(text::toUtf8(RunInstallation(t, entries).description), "");
+        ASSERT_EQ(text::toUtf8(RunInstallation(t, entries).description()), "");
     }
     static RecordedPackage package(const std::wstring& name, const std::wstring& version) {
         return RecordedPackage{name, L"J. Doe", 2, L"now", {}, version, {}};
@@ -431,7 +431,7 @@ protected:
         TakeBackPlan plan;
         ASSERT_TRUE(PlanTakeBack(Dest, record, static_cast<size_t>(record.find(name)), plan).ok());
         TakeBackResult r = TakeBack(Dest, plan, {});
-        EXPECT_EQ(text::toUtf8(r.status.description), "");
+        EXPECT_EQ(text::toUtf8(r.status.description()), "");
         EXPECT_TRUE(r.notRestored.empty());
     }
     InstallRecord recordNow() {

@@ -60,7 +60,7 @@ std::vector<std::wstring> fieldsOf(const sys::ProgramEntry& e) {
 std::vector<sys::ProgramEntry> entriesOf(const std::wstring& prefix) {
     std::vector<sys::ProgramEntry> list;
     sys::Status st = sys::programEntries(prefix, list);
-    CHECK_EQ(st.description, L"");
+    CHECK_EQ(st.description(), L"");
     return list;
 }
 
@@ -173,7 +173,7 @@ CASE(entries_are_written_read_replaced_and_removed) {
     CHECK_EQ(keysOf(entriesOf(prefix)), cabs.key);
     CHECK(!keyExists(Uninstall + bus.key));
     sys::Status st = sys::removeProgramEntry(bus.key);
-    CHECK_EQ(st.description, L"");
+    CHECK_EQ(st.description(), L"");
     REQUIRE(sys::removeProgramEntry(cabs.key).ok());
     CHECK_EQ(keysOf(entriesOf(prefix)), L"");
 }
@@ -186,15 +186,15 @@ CASE(keys_that_would_name_another_key_are_refused) {
     REQUIRE(sys::writeProgramEntry(entry(prefix + L"kept", L"Kept")).ok());
     for (const std::wstring& key :
          {std::wstring(), prefix + L"kept\\Below", std::wstring(L"\\"), std::wstring(256, L'Q')}) {
-        CHECK_EQ(sys::writeProgramEntry(entry(key, L"x")).number, sys::errRefusedPath);
-        CHECK_EQ(sys::removeProgramEntry(key).number, sys::errRefusedPath);
+        CHECK_EQ(sys::writeProgramEntry(entry(key, L"x")).number(), sys::errRefusedPath);
+        CHECK_EQ(sys::removeProgramEntry(key).number(), sys::errRefusedPath);
     }
     CHECK(!keyExists(Uninstall + prefix + L"kept\\Below"));
     CHECK(!keyExists(Uninstall + std::wstring(256, L'Q')));
     CHECK_EQ(keysOf(entriesOf(prefix)), prefix + L"kept");
     const std::wstring longest(255, L'Q');
     sys::Status st = sys::writeProgramEntry(entry(longest, L"x"));
-    CHECK_EQ(st.description, L"");
+    CHECK_EQ(st.description(), L"");
     CHECK_EQ(keysOf(entriesOf(longest)), longest);
     CHECK(sys::removeProgramEntry(longest).ok());
     REQUIRE(sys::removeProgramEntry(prefix + L"kept").ok());
@@ -203,7 +203,7 @@ CASE(keys_that_would_name_another_key_are_refused) {
 CASE(leaves_an_entry_for_the_list) {
     sys::Status st =
         sys::writeProgramEntry(entry(L"QuilletCheck.listed", L"Quillet Check (Midtown Madness 2)"));
-    CHECK_EQ(st.description, L"");
+    CHECK_EQ(st.description(), L"");
 }
 
 // Runs `exe` with `args` and waits for it; its exit code, -1 when it cannot start
@@ -277,7 +277,7 @@ CASE(the_copy_is_the_image_without_its_certificate) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wstring(argv[1]) == L"copy-own") {
         sys::Status st = sys::copyOwnProgram(argv[2]);
-        if (!st.ok()) std::fwprintf(stderr, L"%ls\n", st.description.c_str());
+        if (!st.ok()) std::fwprintf(stderr, L"%ls\n", st.description().c_str());
         return st.ok() ? 0 : 2;
     }
     if (argc == 2 && std::wstring(argv[1]) == L"started") return 42;
